@@ -119,11 +119,140 @@ VOREL_API const char* NoticeText(void);
 
 /* @@PIXEL_FORMAT_CATALOGUE@@ */
 
+/* The pixel format served for a host's code: alternative and Windows codes
+ * fold to their layout; "R10k", "r210" and 32 take the form `range` selects
+ * (2 video, 1 full, anything else the default "F10k", "S210", 32); a bitmap
+ * description (codes 0, "DIB ", "BGR ", "ABGR" in memory, and 3 with the red,
+ * green and blue `masks`) resolves by the low 8 bits of `depth`, giving 0 when
+ * it cannot. `masks` is read only for code 3 at depth 16 or 24, and may be
+ * null (giving 0 there). Every other code comes back unchanged. */
+VOREL_API PixelFormat sf0(uint32_t depth, PixelFormat pixelFormat, const uint32_t* masks,
+                          int32_t range);
+/* 1 for a bitmap description code with a positive (bottom-up) height, else 0. */
+VOREL_API int32_t sf1(PixelFormat pixelFormat, int32_t height);
+/* Bits per component of the stored samples; 0 for an unknown code. */
+VOREL_API int32_t sfD(PixelFormat pixelFormat);
+/* Bits per sample an R'G'B' coding needs to hold the format losslessly; 0 if unknown. */
+VOREL_API int32_t sfy(PixelFormat pixelFormat);
+/* Bits per sample a Y'CbCr coding needs to hold the format losslessly; 0 if unknown. */
+VOREL_API int32_t sfA(PixelFormat pixelFormat);
+/* 1 when the format has an alpha channel, else 0. */
+VOREL_API int32_t sfR(PixelFormat pixelFormat);
+/* Samples per pixel (2 for 4:2:2 layouts); 1 for an unknown code. */
+VOREL_API int32_t sfJ(PixelFormat pixelFormat);
+/* Horizontal chroma subsampling factor, 1 or 2; 0 for an unknown code. */
+VOREL_API int32_t sfk(PixelFormat pixelFormat);
+/* Bytes per pixel, rounded up ("v210" gives 3); 0 for an unknown code. */
+VOREL_API int32_t PixelFormatSize(PixelFormat pixelFormat);
+
 /* ------------------------------------------------------------------------ */
 /* Image comparison                                                         */
 /* ------------------------------------------------------------------------ */
 
 /* @@IMAGE_COMPARISON@@ */
+
+/* Comparisons return 0 when every compared unit is equal and 6 at the first
+ * one that differs. imageA and imageB are the addresses of the first row
+ * compared; row k lies k times that image's own signed stride further on.
+ * Only the compared units of each row are read, never the bytes after them. */
+
+/* Dispatch by pixel format; a zero compareAlpha leaves alpha out. Returns 7
+ * for a format it does not handle, before reading either image. */
+VOREL_API CodecStatus i0F(PixelFormat pixelFormat, int32_t compareAlpha, uint32_t width,
+                          uint32_t height, int32_t rowBytesA, const void* imageA,
+                          int32_t rowBytesB, const void* imageB);
+
+/* Per-layout loops; functions in one group behave identically. */
+/* 16-byte pixels, all bytes ("r4fl" with alpha) */
+VOREL_API CodecStatus i0P(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0C(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 16-byte pixels, bytes 4 to 15 ("r4fl" without alpha) */
+VOREL_API CodecStatus i01(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0n(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 8-byte pixels, all bytes ("b64a", "L64A", "A46L" with alpha) */
+VOREL_API CodecStatus i0z(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i08(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i05(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 8-byte pixels, bytes 2 to 7 ("b64a", "L64A" without alpha) */
+VOREL_API CodecStatus i0B(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0d(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 8-byte pixels, bytes 0 to 5 ("A46L" without alpha) */
+VOREL_API CodecStatus i0f(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0K(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 6-byte pixels, all bytes ("b48r") */
+VOREL_API CodecStatus i0S(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0p(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixels, all bytes */
+VOREL_API CodecStatus i03(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0U(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0l(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus ImageVUYACompare(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0m(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixels, all bits but bits 0 and 1 of byte 0 ("v410") */
+VOREL_API CodecStatus i0k(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0E(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0N(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixels, all bits but bits 6 and 7 of byte 0 ("r210") */
+VOREL_API CodecStatus i0s(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0r(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixels, bytes 0 to 2 ("v408", "VUYA" without alpha) */
+VOREL_API CodecStatus i0W(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0y(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus ImageVUY_Compare(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixels, bytes 1 to 3 (32, "r408" without alpha) */
+VOREL_API CodecStatus i0R(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0a(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0X(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 4-byte pixel pairs, (width + 1) / 2 per row ("2vuy", "UYVY", "yuvs", "yuvu") */
+VOREL_API CodecStatus i07(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0j(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus ImageUYVYCompare(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0v(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* 8-byte pixel pairs, (width + 1) / 2 per row ("v216", "Y216") */
+VOREL_API CodecStatus i00(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+VOREL_API CodecStatus i0G(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* "v210" rows of (4 * pairs + 2) / 3 little-endian words: bits 0 to 29 of
+ * whole words, of a partial last word only the fields inside the row. */
+VOREL_API CodecStatus i0e(uint32_t pairCount, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
+/* As i0e with (width + 1) / 2 pairs. */
+VOREL_API CodecStatus i0H(uint32_t width, uint32_t height, int32_t rowBytesA,
+    const void* imageA, int32_t rowBytesB, const void* imageB);
 
 /* ------------------------------------------------------------------------ */
 /* Universal entry points                                                   */

@@ -1,0 +1,184 @@
+// The frame every coding routine runs around its rows: argument check,
+// start position and bound, the walk over the image rows, the per-row
+// framing (raw-row flag, coded attempt, raw rewrite), the after-row tests
+// and the end cursor.
+//
+// A family supplies a row codec with this shape:
+//
+//   struct Rows {
+//     static constexpr bool kProgressive;     // decoders keep a row in rowBuffer
+//     int64_t Bound(int32_t width, int32_t height) const;      // coded-size bound B
+//     int64_t RowBufferBytes(int32_t width) const;             // progressive decoders
+//     // encoders
+//     void Code(BitWriter&, const unsigned char* row, const unsigned char* above, int32_t y);
+//     void Raw(BitWriter&, const unsigned char* row, int32_t y);
+//     bool TooLong(int64_t words, int64_t codeBits, int32_t width, RawRule) const;
+//     // decoders; returns the bytes put into the kept row (0 when none),
+//     // or -1 for a damaged row
+//     int64_t Decode(BitReader&, bool raw, unsigned char* row, int32_t y);
+//   };
+#pragma once
+
+#include <cstdint>
+
+#include "core/bitio.h"
+#include "core/checks.h"
+#include "core/codec_api.h"
+
+namespace vorel {
+
+// The image walk: rows top first, each `rowBytes` after the one before, and
+// the span that the start of the next row must stay in.
+struct ImageWalk {
+  uintptr_t first;
+  uintptr_t lower;
+  uintptr_t upper;
+  intptr_t step;
+
+  static ImageWalk Make(const void* baseAddr, int32_t height, int32_t rowBytes) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(baseAddr);
+    const uintptr_t r = rowBytes < 0 ? static_cast<uintptr_t>(-static_cast<int64_t>(rowBytes))
+                                     : static_cast<uintptr_t>(rowBytes);
+    ImageWalk w;
+    w.step = rowBytes;
+    if (rowBytes >= 0) {
+      w.first = base;
+      w.lower = base + r;
+      w.upper = base + static_cast<uintptr_t>(height) * r;
+    } else {
+      w.first = base + static_cast<uintptr_t>(height - 1) * r;
+      w.lower = base - r;
+      w.upper = base + static_cast<uintptr_t>(static_cast<intptr_t>(height) - 2) * r;
+    }
+    return w;
+  }
+  uintptr_t Row(int32_t y) const { return first + static_cast<uintptr_t>(static_cast<intptr_t>(y) * step); }
+  // The start of the row after `rowStart` would leave the image.
+  bool NextOutside(uintptr_t rowStart) const {
+    const uintptr_t p = rowStart + static_cast<uintptr_t>(step);
+    return p < lower || p > upper;
+  }
+};
+
+// Which rows an encoder writes raw.
+enum class RawRule {
+  kWords,  // the coding's own threshold on completed words
+  kBits,   // raw whenever the coded row has more bits than the raw row
+};
+
+// The routine's identity and its check numbers.
+struct RoutineInfo {
+  const char* name;
+  int32_t bitsPerPixel;
+  uint32_t alignMask;
+  CheckKind check;
+};
+
+// Status and cursor of one encoding attempt.
+template <class Rows>
+CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const ImageWalk& walk,
+                       const StreamSpan& span, int32_t width, int32_t height, int32_t* wordPos,
+                       uint32_t* bitPos, void* codedBuffer, CodecStatus result) {
+  BitWriter w(codedBuffer, span);
+  for (int32_t y = 0; y < height; ++y) {
+    const uintptr_t row = walk.Row(y);
+    const unsigned char* above = y > 0 ? reinterpret_cast<const unsigned char*>(walk.Row(y - 1)) : nullptr;
+    const BitWriter::Mark start = w.mark();
+    w.Put(0u, 1);
+    rows.Code(w, reinterpret_cast<const unsigned char*>(row), above, y);
+    const int64_t words = w.word() - start.word;
+    const int64_t codeBits = (w.word() - start.word) * 32 + w.used() - start.used - 1;
+    if (rows.TooLong(words, codeBits, width, rule)) {
+      if (walk.NextOutside(row)) {
+        result = Vf(info.name, kVorelSourceRow);
+        break;
+      }
+      if (span.Passed(w.word())) {
+        result = Vf(info.name, kVorelCodedBoundExceeded);
+        break;
+      }
+      w.rewind(start);
+      w.Put(0x80000000u, 1);
+      rows.Raw(w, reinterpret_cast<const unsigned char*>(row), y);
+    }
+    if (walk.NextOutside(row)) {
+      result = Vf(info.name, kVorelSourceRow);
+      break;
+    }
+    if (span.Passed(w.word())) {
+      result = Vf(info.name, kVorelCodedBoundExceeded);
+      break;
+    }
+  }
+  w.Finish(wordPos, bitPos);
+  return result;
+}
+
+// Largest coded-size bound a routine accepts: the bound is a 32-bit value.
+inline bool BoundFits(int64_t bound) { return bound >= 0 && bound <= static_cast<int64_t>(UINT32_MAX); }
+
+// The frame of every encode routine. A frame that the coding's own raw-row
+// threshold cannot fit in the bound is coded again with the bit rule, which
+// always fits; frames that fit stay exactly as the threshold makes them.
+template <class Rows>
+CodecStatus EncodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, int32_t width,
+                        int32_t height, int32_t rowBytes, const void* baseAddr, int32_t* wordPos,
+                        uint32_t* bitPos, void* codedBuffer) {
+  CodecStatus r = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr,
+                           wordPos, bitPos, codedBuffer, nullptr, storedRowBytes);
+  if (r >= 1 && r <= 15) return r;
+  const int64_t bound = rows.Bound(width, height);
+  if (!BoundFits(bound)) return kVorelBadRowBytes;
+  const StreamSpan span = StreamSpan::Make(*wordPos, *bitPos, bound);
+  const ImageWalk walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  const int32_t entryWord = *wordPos;
+  const uint32_t entryBit = *bitPos;
+  CodecStatus s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, wordPos, bitPos,
+                             codedBuffer, r);
+  if (s == kVorelCodedBoundExceeded) {
+    *wordPos = entryWord;
+    *bitPos = entryBit;
+    s = EncodePass(info, rows, RawRule::kBits, walk, span, width, height, wordPos, bitPos, codedBuffer, r);
+  }
+  return s;
+}
+
+// The frame of every decode routine.
+template <class Rows>
+CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, int32_t width,
+                        int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
+                        const void* codedBuffer, const void* rowBuffer,
+                        CodecStatus rowFault = kVorelDestinationRow) {
+  CodecStatus r = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr,
+                           wordPos, bitPos, codedBuffer, rowBuffer, storedRowBytes);
+  if (r >= 1 && r <= 15) return r;
+  const int64_t bound = rows.Bound(width, height);
+  if (!BoundFits(bound)) return kVorelBadRowBytes;
+  const StreamSpan span = StreamSpan::Make(*wordPos, *bitPos, bound);
+  const ImageWalk walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(width) : 0;
+  BitReader rd(codedBuffer, span);
+  for (int32_t y = 0; y < height; ++y) {
+    const uintptr_t row = walk.Row(y);
+    const bool raw = rd.Take(1) != 0;
+    const int64_t kept = rows.Decode(rd, raw, reinterpret_cast<unsigned char*>(row), y);
+    // A negative result marks a row the decoder found damaged: the frame
+    // stops with status 4 once the row's other tests have passed.
+    if (Rows::kProgressive && kept > keptLimit) {
+      r = Vf(info.name, kVorelRowBufferOverflow);
+      break;
+    }
+    if (walk.NextOutside(row)) {
+      r = Vf(info.name, rowFault);
+      break;
+    }
+    if (kept < 0 || span.Passed(rd.word())) {
+      r = Vf(info.name, kVorelReadBoundExceeded);
+      break;
+    }
+  }
+  rd.Finish(wordPos, bitPos);
+  return r;
+}
+
+}  // namespace vorel

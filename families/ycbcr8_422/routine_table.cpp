@@ -1,0 +1,13 @@
+// The family's routine table, generated from its routine lists.
+#include "families/ycbcr8_422/routines.h"
+
+namespace vorel {
+
+const RoutineEntry kYCbCrA8bv4224Routines[] = {
+#define X VOREL_ROUTINE_ENTRY
+#include "families/ycbcr8_422/routines_native.def"
+#undef X
+};
+const size_t kYCbCrA8bv4224RoutineCount = sizeof(kYCbCrA8bv4224Routines) / sizeof(kYCbCrA8bv4224Routines[0]);
+
+}  // namespace vorel

@@ -1,0 +1,17 @@
+// The constant prefix-code table sets of every family and scan, built at
+// compile time from the code-length files beside this one.
+#pragma once
+
+#include "tables/prefix_code.h"
+#include "tables/ycbcr8_422_i.h"
+#include "tables/ycbcr8_422_p.h"
+
+namespace vorel {
+
+using CodeSet256 = PrefixCodeSet<256>;
+
+// 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
+extern const CodeSet256 kYCbCrA8bv4224iCodes;
+extern const CodeSet256 kYCbCrA8bv4224pCodes;
+
+}  // namespace vorel

@@ -1,0 +1,152 @@
+// Prefix-code tables built at compile time from code-length lists.
+//
+// A codebook gives every residual value 0..N-1 a code of 1 to 16 bits. The
+// codewords increase with the value, so the lengths alone define the code:
+// value 0 has the all-zero word of its length and each next value takes the
+// first free word of its own length. A table set holds two codebooks
+// (column 0 and column 1) in three tables:
+//  - encode: per value and column, (length << 24) | codeword left-aligned in
+//    the low 16 bits;
+//  - first level: per 8-bit prefix and column, either (length <= 8, value)
+//    or (selector >= 9, smallest value under the prefix);
+//  - second level: subtables of 256 entries (total length << 8 | addend),
+//    selector s naming subtable s - 9, identical subtables stored once and
+//    numbered by first need (column 0 rows 0..255, then column 1).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vorel {
+
+// One run of a code-length list: values lo..hi share length len.
+struct CodeRun {
+  int lo;
+  int hi;
+  int len;
+};
+
+template <int N>
+using CodeLengths = std::array<uint8_t, N>;
+
+template <int N, size_t R>
+constexpr CodeLengths<N> LengthsFromRuns(const CodeRun (&runs)[R]) {
+  CodeLengths<N> out{};
+  int next = 0;
+  for (const CodeRun& r : runs) {
+    if (r.lo != next || r.hi < r.lo || r.len < 1 || r.len > 16) throw "code-length runs must cover 0..N-1 in order";
+    for (int v = r.lo; v <= r.hi; ++v) out[static_cast<size_t>(v)] = static_cast<uint8_t>(r.len);
+    next = r.hi + 1;
+  }
+  if (next != N) throw "code-length runs must cover 0..N-1";
+  return out;
+}
+
+// First-level entry: bits 24..31 length (<= 8) or selector (>= 9),
+// bits 0..15 value or base.
+constexpr uint32_t FirstLength(uint32_t e) { return e >> 24; }
+constexpr uint32_t FirstValue(uint32_t e) { return e & 0xFFFFu; }
+
+template <int N, int MaxSub = 40>
+struct PrefixCodeSet {
+  static constexpr int kValues = N;
+  std::array<std::array<uint32_t, 2>, N> encode{};       // [value][column]
+  std::array<std::array<uint32_t, 2>, 256> first{};      // [prefix][column]
+  std::array<std::array<uint16_t, 256>, MaxSub> second{};  // [selector - 9][next 8 bits]
+  int subtables = 0;
+  std::array<int, 2> longPrefixes{};  // prefixes needing a second level, per column
+};
+
+namespace detail {
+
+// Start pattern (16-bit, left-aligned) of every value; checks alignment and
+// completeness.
+template <int N>
+constexpr std::array<uint32_t, N + 1> CodeStarts(const CodeLengths<N>& len) {
+  std::array<uint32_t, N + 1> start{};
+  uint32_t s = 0;
+  for (int v = 0; v < N; ++v) {
+    const uint32_t size = 1u << (16 - len[static_cast<size_t>(v)]);
+    if (s % size != 0) throw "code lengths are not aligned";
+    start[static_cast<size_t>(v)] = s;
+    s += size;
+  }
+  if (s != 65536u) throw "code lengths are not complete";
+  start[N] = s;
+  return start;
+}
+
+}  // namespace detail
+
+template <int N, int MaxSub = 40>
+constexpr PrefixCodeSet<N, MaxSub> BuildPrefixCodeSet(const CodeLengths<N>& col0, const CodeLengths<N>& col1) {
+  PrefixCodeSet<N, MaxSub> set{};
+  const CodeLengths<N>* cols[2] = {&col0, &col1};
+  std::array<uint32_t, N + 1> starts[2] = {detail::CodeStarts<N>(col0), detail::CodeStarts<N>(col1)};
+
+  for (int c = 0; c < 2; ++c) {
+    const CodeLengths<N>& len = *cols[c];
+    for (int v = 0; v < N; ++v) {
+      set.encode[static_cast<size_t>(v)][static_cast<size_t>(c)] =
+          (static_cast<uint32_t>(len[static_cast<size_t>(v)]) << 24) | starts[c][static_cast<size_t>(v)];
+    }
+  }
+
+  for (int c = 0; c < 2; ++c) {
+    const CodeLengths<N>& len = *cols[c];
+    const auto& st = starts[c];
+    int owner = 0;
+    for (int i = 0; i < 256; ++i) {
+      const uint32_t pattern = static_cast<uint32_t>(i) << 8;
+      while (st[static_cast<size_t>(owner) + 1] <= pattern) ++owner;
+      const int l = len[static_cast<size_t>(owner)];
+      if (l <= 8) {
+        set.first[static_cast<size_t>(i)][static_cast<size_t>(c)] =
+            (static_cast<uint32_t>(l) << 24) | static_cast<uint32_t>(owner);
+        continue;
+      }
+      ++set.longPrefixes[static_cast<size_t>(c)];
+      // Candidate subtable for this prefix.
+      std::array<uint16_t, 256> cand{};
+      int u = owner;
+      for (int j = 0; j < 256; ++j) {
+        const uint32_t p = pattern | static_cast<uint32_t>(j);
+        while (st[static_cast<size_t>(u) + 1] <= p) ++u;
+        cand[static_cast<size_t>(j)] =
+            static_cast<uint16_t>((len[static_cast<size_t>(u)] << 8) | (u - owner));
+      }
+      int sel = -1;
+      for (int k = 0; k < set.subtables && sel < 0; ++k) {
+        bool same = true;
+        for (int j = 0; j < 256 && same; ++j) same = set.second[static_cast<size_t>(k)][static_cast<size_t>(j)] == cand[static_cast<size_t>(j)];
+        if (same) sel = k;
+      }
+      if (sel < 0) {
+        if (set.subtables >= MaxSub) throw "too many second-level subtables";
+        sel = set.subtables++;
+        set.second[static_cast<size_t>(sel)] = cand;
+      }
+      set.first[static_cast<size_t>(i)][static_cast<size_t>(c)] =
+          (static_cast<uint32_t>(sel + 9) << 24) | static_cast<uint32_t>(owner);
+    }
+  }
+  return set;
+}
+
+// Decodes one code of column c from the next 16 stream bits (left-aligned in
+// the low 16 bits of `next16`). Returns the value; sets `length`.
+template <class Set>
+inline uint32_t DecodeCode(const Set& set, int c, uint32_t next16, uint32_t& length) {
+  const uint32_t e = set.first[next16 >> 8][static_cast<size_t>(c)];
+  const uint32_t l = FirstLength(e);
+  if (l <= 8) {
+    length = l;
+    return FirstValue(e);
+  }
+  const uint32_t s = set.second[l - 9][next16 & 0xFFu];
+  length = s >> 8;
+  return FirstValue(e) + (s & 0xFFu);
+}
+
+}  // namespace vorel

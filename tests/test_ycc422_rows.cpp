@@ -1,0 +1,182 @@
+// The 8-bit 4:2:2 codings on the native layouts: worked frames, round trips,
+// raw rows, statuses and cursors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "families/ycbcr8_422/routines.h"
+#include "tables/code_sets.h"
+
+namespace {
+
+using Enc = CodecStatus (*)(int32_t, int32_t, int32_t, const void*, int32_t*, uint32_t*, void*);
+using DecI = CodecStatus (*)(int32_t, int32_t, int32_t, void*, int32_t*, uint32_t*, const void*);
+using DecP = CodecStatus (*)(int32_t, int32_t, int32_t, void*, int32_t*, uint32_t*, const void*, void*);
+
+std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words, size_t n) {
+  std::vector<uint8_t> b(words.size() * 4);
+  std::memcpy(b.data(), words.data(), b.size());
+  b.resize(n);
+  return b;
+}
+
+TEST(Ycc422Tables, CheckCodes) {
+  struct Case {
+    const vorel::CodeSet256* set;
+    int column;
+    int residual;
+    const char* code;
+  };
+  const Case cases[] = {
+      {&vorel::kYCbCrA8bv4224iCodes, 0, 0, "000"},
+      {&vorel::kYCbCrA8bv4224iCodes, 0, 127, "1001001000110110"},
+      {&vorel::kYCbCrA8bv4224iCodes, 0, 253, "1100"},
+      {&vorel::kYCbCrA8bv4224iCodes, 1, 1, "100"},
+      {&vorel::kYCbCrA8bv4224iCodes, 1, 3, "101100"},
+      {&vorel::kYCbCrA8bv4224iCodes, 1, 128, "1011111100000001"},
+      {&vorel::kYCbCrA8bv4224iCodes, 1, 253, "11001"},
+      {&vorel::kYCbCrA8bv4224pCodes, 0, 127, "1001001010111110"},
+      {&vorel::kYCbCrA8bv4224pCodes, 0, 128, "1001001010111111"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 1, "10"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 2, "1100"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 127, "1101011100111010"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 253, "1101101"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 254, "110111"},
+      {&vorel::kYCbCrA8bv4224pCodes, 1, 255, "111"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t e = c.set->encode[c.residual][c.column];
+    const uint32_t len = e >> 24;
+    std::string bits;
+    for (uint32_t i = 0; i < len; ++i) bits += ((e >> (15 - i)) & 1) ? '1' : '0';
+    EXPECT_EQ(bits, c.code) << "residual " << c.residual << " column " << c.column;
+  }
+  EXPECT_EQ(vorel::kYCbCrA8bv4224iCodes.subtables, 13);
+  EXPECT_EQ(vorel::kYCbCrA8bv4224pCodes.subtables, 12);
+  EXPECT_EQ(vorel::kYCbCrA8bv4224iCodes.longPrefixes[0], 18);
+  EXPECT_EQ(vorel::kYCbCrA8bv4224iCodes.longPrefixes[1], 6);
+  EXPECT_EQ(vorel::kYCbCrA8bv4224pCodes.longPrefixes[0], 15);
+  EXPECT_EQ(vorel::kYCbCrA8bv4224pCodes.longPrefixes[1], 4);
+}
+
+TEST(Ycc422Tables, EveryCodeDecodesWithAnyTail) {
+  for (const vorel::CodeSet256* set : {&vorel::kYCbCrA8bv4224iCodes, &vorel::kYCbCrA8bv4224pCodes}) {
+    for (int c = 0; c < 2; ++c) {
+      for (uint32_t v = 0; v < 256; ++v) {
+        const uint32_t e = set->encode[v][c];
+        const uint32_t len = e >> 24;
+        for (uint32_t tail = 0; tail < (1u << (16 - len)); tail += 1 + (tail >> 4)) {
+          uint32_t got_len = 0;
+          const uint32_t got = vorel::DecodeCode(*set, c, (e & 0xFFFF) | tail, got_len);
+          ASSERT_EQ(got, v);
+          ASSERT_EQ(got_len, len);
+        }
+      }
+    }
+  }
+}
+
+TEST(Ycc422Interlaced, WorkedUYVYFrame) {
+  const uint8_t image[] = {16, 128, 17, 128, 20, 130, 20, 126, 18, 129, 18, 127, 19, 129, 21, 127};
+  std::vector<uint32_t> coded(64, 0xDEADBEEF);
+  int32_t word = 0;
+  uint32_t bit = 0;
+  ASSERT_EQ(VorelYCbCr8bv422iFromUYVYEncode(4, 2, 8, image, &word, &bit, coded.data()), 0);
+  EXPECT_EQ(word, 1);
+  EXPECT_EQ(bit, 27u);
+  const std::vector<uint8_t> expected = {0x49, 0x26, 0x12, 0xE8, 0xA2, 0x71, 0x09, 0x00};
+  EXPECT_EQ(Bytes(coded, 8), expected);
+
+  uint8_t out[16] = {};
+  word = 0;
+  bit = 0;
+  ASSERT_EQ(VorelYCbCr8bv422iToUYVYDecode(4, 2, 8, out, &word, &bit, coded.data()), 0);
+  EXPECT_EQ(std::memcmp(out, image, 16), 0);
+  EXPECT_EQ(word, 1);
+  EXPECT_EQ(bit, 27u);
+}
+
+TEST(Ycc422Interlaced, WorkedRawRow) {
+  // Pair Y0 253, Cb 0, Y1 125, Cr 0: four 16-bit codes make the row raw.
+  const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": Y0 Cb Y1 Cr
+  std::vector<uint32_t> coded(16, 0);
+  int32_t word = 0;
+  uint32_t bit = 0;
+  ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
+  EXPECT_EQ(word, 1);
+  EXPECT_EQ(bit, 1u);
+  const std::vector<uint8_t> expected = {0xFE, 0x80, 0x3E, 0x80, 0x00};
+  EXPECT_EQ(Bytes(coded, 5), expected);
+}
+
+using Routines = std::tuple<const char*, Enc, DecI, DecP>;
+
+struct Native {
+  const char* name;
+  Enc encI, encP;
+  DecI decI;
+  DecP decP;
+};
+
+const Native kNative[] = {
+    {"2vuy", VorelYCbCr8bv422iFrom2vuyEncode, VorelYCbCr8bv422pFrom2vuyEncode, VorelYCbCr8bv422iTo2vuyDecode,
+     VorelYCbCr8bv422pTo2vuyDecode},
+    {"yuvs", VorelYCbCr8bv422iFromyuvsEncode, VorelYCbCr8bv422pFromyuvsEncode, VorelYCbCr8bv422iToyuvsDecode,
+     VorelYCbCr8bv422pToyuvsDecode},
+    {"UYVY", VorelYCbCr8bv422iFromUYVYEncode, VorelYCbCr8bv422pFromUYVYEncode, VorelYCbCr8bv422iToUYVYDecode,
+     VorelYCbCr8bv422pToUYVYDecode},
+};
+
+std::vector<uint8_t> SmoothImage(int width, int height, int stride, uint32_t seed, int noise) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> img(static_cast<size_t>(stride) * height, 0xAA);
+  const int pairs = (width + 1) / 2;
+  for (int y = 0; y < height; ++y)
+    for (int k = 0; k < pairs * 4; ++k)
+      img[static_cast<size_t>(y) * stride + k] =
+          static_cast<uint8_t>(100 + (k * 3 + y * 5) % 60 + (noise ? static_cast<int>(rng() % noise) : 0));
+  return img;
+}
+
+TEST(Ycc422Native, RoundTripEveryWidthBothScansBothStrideSigns) {
+  for (const Native& f : kNative) {
+    for (int width = 1; width <= 40; ++width) {
+      for (int height : {1, 2, 5}) {
+        for (int noise : {0, 7, 256}) {
+          for (int sign : {1, -1}) {
+            const int stride = ((width + 1) / 2) * 4 + 4;
+            std::vector<uint8_t> src = SmoothImage(width, height, stride, width * 31 + height, noise);
+            const uint32_t bound = YCbCr8bv422pCodingBufferSize(width, height);
+            for (int scan = 0; scan < 2; ++scan) {
+              std::vector<uint32_t> coded(bound / 4 + 1, 0);
+              int32_t word = 0;
+              uint32_t bit = 0;
+              const Enc enc = scan ? f.encP : f.encI;
+              ASSERT_EQ(enc(width, height, sign * stride, src.data(), &word, &bit, coded.data()), 0)
+                  << f.name << " w" << width << " h" << height;
+              const int32_t endWord = word;
+              const uint32_t endBit = bit;
+              std::vector<uint8_t> out(src.size(), 0xAA);
+              std::vector<uint8_t> rowBuffer(YCbCr8bv422pRowBufferSize(width) + 1);
+              word = 0;
+              bit = 0;
+              const CodecStatus s = scan ? f.decP(width, height, sign * stride, out.data(), &word, &bit,
+                                                  coded.data(), rowBuffer.data() + 1)
+                                         : f.decI(width, height, sign * stride, out.data(), &word, &bit, coded.data());
+              ASSERT_EQ(s, 0) << f.name;
+              EXPECT_EQ(out, src) << f.name << " w" << width << " h" << height << " scan" << scan;
+              EXPECT_EQ(word, endWord);
+              EXPECT_EQ(bit, endBit);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
