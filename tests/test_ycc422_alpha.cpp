@@ -1,0 +1,116 @@
+// The 4:2:2:4 codings "C82i" and "C82p": worked rows, prediction, raw rows,
+// and decoding into the native layouts (alpha passed over).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "families/ycbcr8_422/codec.h"
+#include "families/ycbcr8_422/routines.h"
+
+namespace {
+
+using namespace vorel;
+using namespace vorel::ycc422;
+
+// A source whose rows hold the coding's pairs as they stand: A0 Y0 Cb A1 Y1 Cr.
+struct PairRows {
+  static constexpr PixelFormat kFormat = Fcc("v408");  // 4 bytes a pixel: 6 bytes a pair fit an even width
+  explicit PairRows(const RoutineCall&) {}
+  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
+    for (int k = 0; k < n; ++k) {
+      const unsigned char* g = row + 6 * (k0 + k);
+      out[k] = Pair{g[1], g[2], g[4], g[5], g[0], g[3]};
+    }
+  }
+};
+
+CodecStatus EncodeC82(bool progressive, int width, int height, int stride, const uint8_t* img, int32_t* wp,
+                      uint32_t* bp, void* coded) {
+  const RoutineCall c{width, height, stride, const_cast<uint8_t*>(img), 0, wp, bp, coded, nullptr, 1};
+  return progressive ? Encoder<true, true, PairRows>::Run("t", c) : Encoder<true, false, PairRows>::Run("t", c);
+}
+
+const uint8_t kRow0[12] = {235, 16, 129, 235, 20, 128, 16, 100, 100, 16, 100, 182};
+const uint8_t kRow1[12] = {235, 18, 130, 200, 22, 127, 20, 98, 104, 20, 98, 180};
+
+TEST(C82i, WorkedRowIsRewrittenRaw) {
+  std::vector<uint8_t> coded(64, 0xCC);
+  int32_t wp = 0;
+  uint32_t bp = 0;
+  ASSERT_EQ(EncodeC82(false, 3, 1, 12, kRow0, &wp, &bp, coded.data()), 0);
+  const uint8_t expected[12] = {0xF5, 0x88, 0x40, 0xF5, 0x8A, 0x40, 0x08, 0x32, 0x32, 0x08, 0x32, 0x5B};
+  EXPECT_EQ(std::memcmp(coded.data(), expected, 12), 0);
+  EXPECT_EQ(coded[12] & 0x80, 0);
+  EXPECT_EQ(wp, 3);
+  EXPECT_EQ(bp, 1u);
+}
+
+TEST(C82p, ResidualsOfTheWorkedRows) {
+  uint8_t img[24];
+  std::memcpy(img, kRow0, 12);
+  std::memcpy(img + 12, kRow1, 12);
+  std::vector<uint8_t> coded(128, 0);
+  int32_t wp = 0;
+  uint32_t bp = 0;
+  ASSERT_EQ(EncodeC82(true, 3, 2, 12, img, &wp, &bp, coded.data()), 0);
+  const int expected[2][12] = {{110, 147, 1, 0, 4, 0, 37, 80, 227, 0, 0, 54},
+                               {0, 2, 1, 221, 2, 255, 232, 17, 4, 1, 0, 255}};
+  const int columns[6] = {1, 0, 1, 1, 0, 1};
+  BitReader rd(coded.data(), StreamSpan::Make(0, 0, 128));
+  for (int row = 0; row < 2; ++row) {
+    if (rd.Take(1)) {
+      for (int i = 0; i < 12; ++i) EXPECT_EQ(rd.Take(8), (row ? kRow1 : kRow0)[i]);
+      continue;
+    }
+    for (int i = 0; i < 12; ++i) {
+      rd.Refill();
+      uint32_t len = 0;
+      const uint32_t v = DecodeCode(kYCbCrA8bv4224pCodes, columns[i % 6], rd.Peek32() >> 16, len);
+      rd.Skip(len);
+      EXPECT_EQ(static_cast<int>(v), expected[row][i]) << "row " << row << " sample " << i;
+    }
+  }
+}
+
+TEST(C82, RandomImagesDecodeIntoNativeLayoutsWithAlphaPassedOver) {
+  std::mt19937 rng(7);
+  for (int progressive = 0; progressive < 2; ++progressive) {
+    for (int width = 2; width <= 24; width += 2) {
+      const int height = 6, pairs = width / 2, stride = 4 * width;
+      std::vector<uint8_t> img(static_cast<size_t>(stride) * height);
+      for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<uint8_t>(rng() % (i % 3 == 0 ? 9 : 256));
+      const uint32_t bound = YCbCrA8bv4224iCodingBufferSize(width, height);
+      std::vector<uint8_t> coded(bound, 0);
+      int32_t wp = 0;
+      uint32_t bp = 0;
+      ASSERT_EQ(EncodeC82(progressive, width, height, stride, img.data(), &wp, &bp, coded.data()), 0);
+      const int32_t endWord = wp;
+      const uint32_t endBit = bp;
+      std::vector<uint8_t> out(static_cast<size_t>(4 * pairs) * height);
+      std::vector<uint8_t> rowBuffer(YCbCr8bv422pRowBufferSize(width));
+      wp = 0;
+      bp = 0;
+      const CodecStatus s = progressive ? VorelYCbCrA8bv4224pToyuvsDecode(width, height, 4 * pairs, out.data(), &wp,
+                                                                          &bp, coded.data(), rowBuffer.data())
+                                        : VorelYCbCrA8bv4224iToyuvsDecode(width, height, 4 * pairs, out.data(), &wp,
+                                                                          &bp, coded.data());
+      ASSERT_EQ(s, 0);
+      EXPECT_EQ(wp, endWord);
+      EXPECT_EQ(bp, endBit);
+      for (int y = 0; y < height; ++y)
+        for (int k = 0; k < pairs; ++k) {
+          const uint8_t* g = &img[static_cast<size_t>(y) * stride + 6 * k];
+          const uint8_t* o = &out[static_cast<size_t>(y) * 4 * pairs + 4 * k];
+          ASSERT_EQ(o[0], g[1]);
+          ASSERT_EQ(o[1], g[2]);
+          ASSERT_EQ(o[2], g[4]);
+          ASSERT_EQ(o[3], g[5]);
+        }
+    }
+  }
+}
+
+}  // namespace
