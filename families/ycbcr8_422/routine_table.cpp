@@ -6,6 +6,8 @@ namespace vorel {
 const RoutineEntry kYCbCrA8bv4224Routines[] = {
 #define X VOREL_ROUTINE_ENTRY
 #include "families/ycbcr8_422/routines_native.def"
+#include "families/ycbcr8_422/routines_encoders.def"
+#include "families/ycbcr8_422/routines_decoders.def"
 #undef X
 };
 const size_t kYCbCrA8bv4224RoutineCount = sizeof(kYCbCrA8bv4224Routines) / sizeof(kYCbCrA8bv4224Routines[0]);

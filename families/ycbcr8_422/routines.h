@@ -12,6 +12,8 @@ namespace cf = vorel::cf;
 
 #define X VOREL_DECLARE_ROUTINE
 #include "families/ycbcr8_422/routines_native.def"
+#include "families/ycbcr8_422/routines_encoders.def"
+#include "families/ycbcr8_422/routines_decoders.def"
 #undef X
 
 // Size functions of the family's codings (unsigned 32-bit arithmetic).
