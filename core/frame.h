@@ -80,6 +80,13 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
                        const StreamSpan& span, int32_t width, int32_t height, int32_t* wordPos,
                        uint32_t* bitPos, void* codedBuffer, CodecStatus result) {
   BitWriter w(codedBuffer, span);
+  // After a row, and before a row is rewritten raw: the next source row must
+  // lie in the image, then the output within the bound.
+  const auto rowFault = [&](uintptr_t row) -> CodecStatus {
+    if (walk.NextOutside(row)) return kVorelSourceRow;
+    if (span.Passed(w.word())) return kVorelCodedBoundExceeded;
+    return kVorelOk;
+  };
   for (int32_t y = 0; y < height; ++y) {
     const uintptr_t row = walk.Row(y);
     const unsigned char* above = y > 0 ? reinterpret_cast<const unsigned char*>(walk.Row(y - 1)) : nullptr;
@@ -89,24 +96,16 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
     const int64_t words = w.word() - start.word;
     const int64_t codeBits = (w.word() - start.word) * 32 + w.used() - start.used - 1;
     if (rows.TooLong(words, codeBits, width, rule)) {
-      if (walk.NextOutside(row)) {
-        result = Vf(info.name, kVorelSourceRow);
-        break;
-      }
-      if (span.Passed(w.word())) {
-        result = Vf(info.name, kVorelCodedBoundExceeded);
+      if (const CodecStatus f = rowFault(row)) {
+        result = Vf(info.name, f);
         break;
       }
       w.rewind(start);
       w.Put(0x80000000u, 1);
       rows.Raw(w, reinterpret_cast<const unsigned char*>(row), y);
     }
-    if (walk.NextOutside(row)) {
-      result = Vf(info.name, kVorelSourceRow);
-      break;
-    }
-    if (span.Passed(w.word())) {
-      result = Vf(info.name, kVorelCodedBoundExceeded);
+    if (const CodecStatus f = rowFault(row)) {
+      result = Vf(info.name, f);
       break;
     }
   }
