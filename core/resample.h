@@ -1,0 +1,117 @@
+// 4:2:2 chroma resampling. Chroma of a pair is co-sited with its even pixel.
+// Down-sampling filters 1, 2, 1 around the even pixel; up-sampling gives the
+// odd pixel the mean of its own pair's chroma and the next pair's. Both run
+// left to right and hold one pair back, so readers and writers apply them on
+// the fly without a row buffer.
+#pragma once
+
+#include <cstdint>
+
+namespace vorel {
+
+// How the filtered sum of four weights reaches the target width.
+enum class ChromaDown : uint8_t {
+  kSameWidth,      // (sum + 2) >> 2
+  kNarrowEncoder,  // 10-bit chroma into an 8-bit coding: (sum + 8) >> 4, one rounding
+  kNarrowDecoder,  // 10-bit coding into an 8-bit field: (sum + 2) >> 4, rounds then truncates
+  kWiden,          // 8-bit chroma into a 10-bit coding: the sum itself (x 4 before filtering)
+};
+
+// How the odd pixel's mean, and the even pixel's own chroma, reach the field.
+enum class ChromaUp : uint8_t {
+  kSameWidth,    // (a + b + 1) >> 1
+  k8To10Field,   // 8-bit 4:2:2 coding into "v410": (a + b) << 1, no rounding
+  k8To16Field,   // 8-bit 4:2:2 coding into "V416": (a + b) << 7, no rounding
+  k10To16Field,  // 10-bit 4:2:2 coding into "V416": ((a + b + 1) >> 1) << 6
+  k10To8Field,   // 10-bit 4:2:2 coding into "v408", "VUYA", "r408": (a + b + 1) >> 3
+};
+
+namespace resample_detail {
+
+struct DownForm {
+  int32_t round, shift;
+};
+inline constexpr DownForm kDownForms[] = {{2, 2}, {8, 4}, {2, 4}, {0, 0}};
+
+// mean = ((a + b + round) >> shiftRight) << shiftLeft;
+// even = (c << evenLeft) >> evenRight.
+struct UpForm {
+  int32_t round, shiftRight, shiftLeft, evenLeft, evenRight;
+};
+inline constexpr UpForm kUpForms[] = {
+    {1, 1, 0, 0, 0}, {0, 0, 1, 2, 0}, {0, 0, 7, 8, 0}, {1, 1, 6, 6, 0}, {1, 3, 0, 0, 2},
+};
+
+}  // namespace resample_detail
+
+// Chroma of the pair whose even pixel holds `cur`, between the odd pixels
+// `prev` (of the pair before) and `next` (of its own pair).
+template <ChromaDown V>
+constexpr int32_t Filter121(int32_t prev, int32_t cur, int32_t next) {
+  constexpr resample_detail::DownForm f = resample_detail::kDownForms[static_cast<int>(V)];
+  return (prev + 2 * cur + next + f.round) >> f.shift;
+}
+
+// Pixel 2k's own chroma C_k placed into the target field.
+template <ChromaUp V>
+constexpr int32_t UpEven(int32_t c) {
+  constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(V)];
+  return (c << f.evenLeft) >> f.evenRight;
+}
+
+// Pixel 2k + 1 from C_k and C_(k+1), in the target field.
+template <ChromaUp V>
+constexpr int32_t UpMean(int32_t a, int32_t b) {
+  constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(V)];
+  return ((a + b + f.round) >> f.shiftRight) << f.shiftLeft;
+}
+
+// One row of 4:4:4 pixels to 4:2:2 pairs. read(x) gives pixel x (a value
+// with int32_t members cb and cr) and is called once per pixel, left to
+// right; write(k, even, odd, cb, cr) receives pair k: pixel 2k, pixel 2k + 1
+// (for an odd width the last pair's is a copy of pixel 2k, luma and chroma)
+// and the pair's filtered chroma. The row starts as if pixel -1 were pixel 0.
+template <ChromaDown V, class Read, class Write>
+constexpr void DownsampleRow(int32_t width, Read&& read, Write&& write) {
+  if (width < 1) return;
+  const int32_t pairs = width / 2 + (width & 1);
+  int32_t prevCb = 0, prevCr = 0;
+  for (int32_t k = 0; k < pairs; ++k) {
+    const int32_t x = 2 * k;
+    const auto even = read(x);
+    const auto odd = x + 1 < width ? read(x + 1) : even;
+    if (k == 0) {
+      prevCb = even.cb;
+      prevCr = even.cr;
+    }
+    write(k, even, odd, Filter121<V>(prevCb, even.cb, odd.cb), Filter121<V>(prevCr, even.cr, odd.cr));
+    prevCb = odd.cb;
+    prevCr = odd.cr;
+  }
+}
+
+// One row of 4:2:2 pairs to 4:4:4 pixels. read(k) gives pair k (a value with
+// int32_t members cb and cr) and is called once per pair, in order, one pair
+// ahead of the writes; write(x, pair, second, cb, cr) receives pixel x, its
+// pair (second: x is the pair's odd pixel) and its chroma in the target
+// field. The odd pixel of the last pair takes that pair's chroma again; for
+// an odd width the last pair has no odd pixel.
+template <ChromaUp V, class Read, class Write>
+constexpr void UpsampleRow(int32_t width, Read&& read, Write&& write) {
+  if (width < 1) return;
+  const int32_t pairs = width / 2 + (width & 1);
+  auto cur = read(0);
+  for (int32_t k = 0; k < pairs; ++k) {
+    const int32_t x = 2 * k;
+    write(x, cur, false, UpEven<V>(cur.cb), UpEven<V>(cur.cr));
+    if (k + 1 < pairs) {
+      const auto next = read(k + 1);
+      write(x + 1, cur, true, UpMean<V>(cur.cb, next.cb), UpMean<V>(cur.cr, next.cr));
+      cur = next;
+    } else if (x + 1 < width) {
+      write(x + 1, cur, true, UpEven<V>(cur.cb), UpEven<V>(cur.cr));
+    }
+  }
+}
+
+}  // namespace vorel
