@@ -13,5 +13,8 @@ using CodeSet256 = PrefixCodeSet<256>;
 // 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
 extern const CodeSet256 kYCbCrA8bv4224iCodes;
 extern const CodeSet256 kYCbCrA8bv4224pCodes;
+// Luma code followed by chroma code, two at a time.
+extern const std::array<uint32_t, 1u << kPairBits> kYCbCrA8bv4224iLumaChroma;
+extern const std::array<uint32_t, 1u << kPairBits> kYCbCrA8bv4224pLumaChroma;
 
 }  // namespace vorel

@@ -137,7 +137,7 @@ constexpr PrefixCodeSet<N, MaxSub> BuildPrefixCodeSet(const CodeLengths<N>& col0
 // Decodes one code of column c from the next 16 stream bits (left-aligned in
 // the low 16 bits of `next16`). Returns the value; sets `length`.
 template <class Set>
-inline uint32_t DecodeCode(const Set& set, int c, uint32_t next16, uint32_t& length) {
+constexpr uint32_t DecodeCode(const Set& set, int c, uint32_t next16, uint32_t& length) {
   const uint32_t e = set.first[next16 >> 8][static_cast<size_t>(c)];
   const uint32_t l = FirstLength(e);
   if (l <= 8) {
@@ -147,6 +147,45 @@ inline uint32_t DecodeCode(const Set& set, int c, uint32_t next16, uint32_t& len
   const uint32_t s = set.second[l - 9][next16 & 0xFFu];
   length = s >> 8;
   return FirstValue(e) + (s & 0xFFu);
+}
+
+}  // namespace vorel
+
+namespace vorel {
+
+// Two consecutive codes at once: indexed by the next 12 stream bits, an entry
+// holds the values and lengths of a code of column A followed by a code of
+// column B when both lie within the 12 bits (count 2), of the first code
+// alone when only it does (count 1), or nothing (count 0). Decoders take the
+// common short codes two at a time and fall back to the two-level tables.
+//   bits 0..7 first value, 8..15 second value, 16..20 first length,
+//   21..25 total length, 26..27 count.
+inline constexpr int kPairBits = 12;
+
+constexpr uint32_t PairCount(uint32_t e) { return e >> 26; }
+constexpr uint32_t PairFirst(uint32_t e) { return e & 0xFFu; }
+constexpr uint32_t PairSecond(uint32_t e) { return (e >> 8) & 0xFFu; }
+constexpr uint32_t PairFirstLength(uint32_t e) { return (e >> 16) & 0x1Fu; }
+constexpr uint32_t PairTotalLength(uint32_t e) { return (e >> 21) & 0x1Fu; }
+
+template <class Set>
+constexpr std::array<uint32_t, 1u << kPairBits> BuildPairTable(const Set& set, int colA, int colB) {
+  std::array<uint32_t, 1u << kPairBits> t{};
+  for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
+    const uint32_t bits16 = i << (16 - kPairBits);  // the 12 bits followed by zeros
+    uint32_t lenA = 0;
+    const uint32_t vA = DecodeCode(set, colA, bits16, lenA);
+    if (lenA > static_cast<uint32_t>(kPairBits)) continue;
+    uint32_t e = vA | (lenA << 16) | (lenA << 21) | (1u << 26);
+    const uint32_t rest = (i << lenA) & ((1u << kPairBits) - 1);  // remaining bits, left-aligned in 12
+    uint32_t lenB = 0;
+    const uint32_t vB = DecodeCode(set, colB, rest << (16 - kPairBits), lenB);
+    if (lenA + lenB <= static_cast<uint32_t>(kPairBits)) {
+      e = vA | (vB << 8) | (lenA << 16) | ((lenA + lenB) << 21) | (2u << 26);
+    }
+    t[i] = e;
+  }
+  return t;
 }
 
 }  // namespace vorel

@@ -26,6 +26,10 @@ inline const CodeSet256& CodesFor(bool progressive) {
   return progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
 }
 
+inline const uint32_t* LumaChromaFor(bool progressive) {
+  return progressive ? kYCbCrA8bv4224pLumaChroma.data() : kYCbCrA8bv4224iLumaChroma.data();
+}
+
 inline int PairsOf(int32_t width) { return static_cast<int>((static_cast<int64_t>(width) + 1) >> 1); }
 
 template <bool kAlpha, bool kProgressive, class Source>
@@ -47,6 +51,7 @@ struct DecodeRows {
   using L = typename Target::Layout;
 
   const CodeSet256& set;
+  const uint32_t* lc;  // luma-chroma pair table of the set
   const Target& target;
   int pairs;
   unsigned char* kept;  // progressive: the kept row, 4-byte aligned inside rowBuffer
@@ -64,7 +69,7 @@ struct DecodeRows {
     if (raw) {
       DecodeRawRow<kAlpha, L>(rd, g, n);
     } else {
-      DecodeLeftRow<kAlpha, L>(set, rd, g, n, st);
+      DecodeLeftRow<kAlpha, L>(set, lc, rd, g, n, st);
     }
   }
 
@@ -76,9 +81,9 @@ struct DecodeRows {
         DecodeRawRow<kAlpha, L>(rd, kept, pairs);
       } else if (y == 0) {
         LeftState st = RowStart(0);
-        DecodeLeftRow<kAlpha, L>(set, rd, kept, pairs, st);
+        DecodeLeftRow<kAlpha, L>(set, lc, rd, kept, pairs, st);
       } else {
-        DecodeAboveRow<kAlpha, L>(set, rd, kept, pairs);
+        DecodeAboveRow<kAlpha, L>(set, lc, rd, kept, pairs);
       }
       target.Write(row, 0, pairs, kept, false);
       return keptOffset + static_cast<int64_t>(pairs) * L::kStride;
@@ -123,7 +128,7 @@ struct Decoder {
       offset = static_cast<int64_t>((0u - reinterpret_cast<uintptr_t>(c.rowBuffer)) & 3u);
       kept = static_cast<unsigned char*>(c.rowBuffer) + offset;
     }
-    DecodeRows<kAlpha, kProgressive, Target> rows{CodesFor(kProgressive), target, PairsOf(c.width), kept, offset};
+    DecodeRows<kAlpha, kProgressive, Target> rows{CodesFor(kProgressive), LumaChromaFor(kProgressive), target, PairsOf(c.width), kept, offset};
     return DecodeFrame(info, rows, StoredRowBytes(Target::kFormat, c.width), c.width, c.height, c.rowBytes,
                        c.baseAddr, c.wordPos, c.bitPos, c.codedBuffer, c.rowBuffer);
   }

@@ -88,6 +88,20 @@ inline uint32_t Decode(const CodeSet256& set, BitReader& rd) {
   return FirstValue(e) + (s & 0xFFu);
 }
 
+// A luma code and the chroma code after it, two at a time when both are
+// short (`lc`: the set's luma-chroma pair table).
+inline void DecodeLumaChroma(const CodeSet256& set, const uint32_t* lc, BitReader& rd, int& luma, int& chroma) {
+  const uint32_t e = lc != nullptr ? lc[rd.Peek32() >> (32 - kPairBits)] : 0u;
+  if (PairCount(e) == 2) {
+    luma = static_cast<int>(PairFirst(e));
+    chroma = static_cast<int>(PairSecond(e));
+    rd.Skip(PairTotalLength(e));
+    return;
+  }
+  luma = static_cast<int>(Decode<kLuma>(set, rd));
+  chroma = static_cast<int>(Decode<kChroma>(set, rd));
+}
+
 template <int kColumn>
 inline void Encode(const CodeSet256& set, BitWriter& w, int residual) {
   w.PutCode(set.encode[static_cast<uint8_t>(residual)][kColumn]);
@@ -114,7 +128,8 @@ struct LeftState {
 // Decodes pairs [0, n) of an interlaced-style row into groups of layout L.
 // kAlpha: the coding carries alpha (its codes are passed over when L keeps none).
 template <bool kAlpha, class L>
-inline void DecodeLeftRow(const CodeSet256& set, BitReader& rd, unsigned char* g, int n, LeftState& st) {
+inline void DecodeLeftRow(const CodeSet256& set, const uint32_t* lc, BitReader& rd, unsigned char* g, int n,
+                          LeftState& st) {
   int py = st.y, pcb = st.cb, pcr = st.cr, pa = st.a;
   for (int k = 0; k < n; ++k, g += L::kStride) {
     int a0 = 0, a1 = 0;
@@ -131,11 +146,14 @@ inline void DecodeLeftRow(const CodeSet256& set, BitReader& rd, unsigned char* g
       Store<L>(g, y0, cb, y1, cr, a0, a1);
       py = y1, pcb = cb, pcr = cr, pa = a1;
     } else {
-      const int y0 = (py + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-      const int cb = (pcb + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+      int r1, r2, r3, r4;
+      DecodeLumaChroma(set, lc, rd, r1, r2);
       rd.Refill();
-      const int y1 = (y0 + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-      const int cr = (pcr + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+      DecodeLumaChroma(set, lc, rd, r3, r4);
+      const int y0 = (py + r1) & 0xFF;
+      const int cb = (pcb + r2) & 0xFF;
+      const int y1 = (y0 + r3) & 0xFF;
+      const int cr = (pcr + r4) & 0xFF;
       Store<L>(g, y0, cb, y1, cr, a0, a1);
       py = y1, pcb = cb, pcr = cr;
     }
@@ -143,10 +161,15 @@ inline void DecodeLeftRow(const CodeSet256& set, BitReader& rd, unsigned char* g
   st = LeftState{py, pcb, pcr, pa};
 }
 
+template <bool kAlpha, class L>
+inline void DecodeLeftRow(const CodeSet256& set, BitReader& rd, unsigned char* g, int n, LeftState& st) {
+  DecodeLeftRow<kAlpha, L>(set, nullptr, rd, g, n, st);
+}
+
 // Decodes a progressive row after the first, in place over the kept row
 // (layout L), which holds the row above on entry.
 template <bool kAlpha, class L>
-inline void DecodeAboveRow(const CodeSet256& set, BitReader& rd, unsigned char* g, int n) {
+inline void DecodeAboveRow(const CodeSet256& set, const uint32_t* lc, BitReader& rd, unsigned char* g, int n) {
   // Left (this row) and above-left (row above) values of pair k - 1; at the
   // first pair both stand for the pair above itself.
   int ly = g[L::Y0], lcb = g[L::Cb], lcr = g[L::Cr], la = 0;
@@ -185,16 +208,24 @@ inline void DecodeAboveRow(const CodeSet256& set, BitReader& rd, unsigned char* 
         uly = uy1, ulcb = ucb, ulcr = ucr;
       }
     } else {
-      const int y0 = (Planar(ly, uy0, uly) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-      const int cb = (Gradient(lcb, ucb, ulcb) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+      int r1, r2, r3, r4;
+      DecodeLumaChroma(set, lc, rd, r1, r2);
       rd.Refill();
-      const int y1 = (Planar(y0, uy1, uy0) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-      const int cr = (Gradient(lcr, ucr, ulcr) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+      DecodeLumaChroma(set, lc, rd, r3, r4);
+      const int y0 = (Planar(ly, uy0, uly) + r1) & 0xFF;
+      const int cb = (Gradient(lcb, ucb, ulcb) + r2) & 0xFF;
+      const int y1 = (Planar(y0, uy1, uy0) + r3) & 0xFF;
+      const int cr = (Gradient(lcr, ucr, ulcr) + r4) & 0xFF;
       Store<L>(g, y0, cb, y1, cr, a0, a1);
       ly = y1, lcb = cb, lcr = cr;
       uly = uy1, ulcb = ucb, ulcr = ucr;
     }
   }
+}
+
+template <bool kAlpha, class L>
+inline void DecodeAboveRow(const CodeSet256& set, BitReader& rd, unsigned char* g, int n) {
+  DecodeAboveRow<kAlpha, L>(set, nullptr, rd, g, n);
 }
 
 // Takes a raw row's pairs [0, n) into groups of layout L.
