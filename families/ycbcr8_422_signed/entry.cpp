@@ -1,0 +1,129 @@
+// Exported entry points of the signed-chroma 4:2:2 family: encoder, decoder,
+// verify-decoder and the two buffer-size queries.
+//
+// The entry points handle the frame header, the cursor and the choice of
+// routine only; every routine is reached through the family's routine table.
+// The family has no vector routines, so decodeFlags is not read.
+#include "families/ycbcr8_422_signed/entry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/coding_format.h"
+#include "core/fourcc.h"
+#include "families/ycbcr8_422_signed/routines.h"
+
+namespace vorel::ycc422s {
+namespace {
+
+// Indexed by the interlaced bit.
+constexpr CodingFormat kCodings[2] = {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i};
+
+bool FamilyCoding(CodingFormat coding) { return coding == cf::kYCbCr8bw422p || coding == cf::kYCbCr8bw422i; }
+
+// The entry points dereference the cursor and read or write the header
+// before any routine checks its arguments, so null pointers stop here.
+CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer) {
+  if (wordPos == nullptr) return kVorelNullWordPos;
+  if (bitPos == nullptr) return kVorelNullBitPos;
+  if (codedBuffer == nullptr) return kVorelNullCodedBuffer;
+  return kVorelOk;
+}
+
+void SkipHeader(int32_t* wordPos) {
+  *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + kFrameHeaderWords);
+}
+
+CodecStatus RunDecodeRoutine(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
+  const RoutineEntry* routine = FindRoutine(Direction::kDecode, format, coding);
+  return routine != nullptr ? routine->call(call) : kVorelUnsupported;
+}
+
+}  // namespace
+
+const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingFormat coding) {
+  for (size_t i = 0; i < kYCbCr8bw422RoutineCount; ++i) {
+    const RoutineEntry& e = kYCbCr8bw422Routines[i];
+    if (e.direction == direction && e.format == format && e.coding == coding && !e.vector) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace vorel::ycc422s
+
+extern "C" {
+
+CodingFormat YCbCr8bw422CodingFormatFor(PixelFormat pixelFormat, uint32_t codingFlags) {
+  if (pixelFormat != vorel::Fcc("yuvu")) return 0;
+  return vorel::ycc422s::kCodings[(codingFlags & VOREL_CODING_INTERLACED) != 0 ? 1 : 0];
+}
+
+CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
+                                   int32_t rowBytes, const void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
+                                   void* codedBuffer) {
+  using namespace vorel;
+  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  const CodingFormat coding = YCbCr8bw422CodingFormatFor(pixelFormat, codingFlags);
+  if (coding == 0) return kVorelUnsupported;
+  const RoutineEntry* routine = ycc422s::FindRoutine(Direction::kEncode, pixelFormat, coding);
+  if (routine == nullptr) return kVorelUnsupported;
+  WriteFrameHeader(codedBuffer, wordPos, coding);
+  const RoutineCall call{width, height, rowBytes, const_cast<void*>(baseAddr), 0, wordPos, bitPos, codedBuffer,
+                         nullptr, 1};
+  return routine->call(call);
+}
+
+CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
+                                   void* baseAddr, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                   uint32_t decodeFlags, void* rowBuffer) {
+  using namespace vorel;
+  (void)decodeFlags;
+  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  // The header sits at word wordPos of the buffer as passed, whatever bitPos
+  // holds. A coding outside the family leaves the cursor as it was; past
+  // that point the cursor steps over the header and is realigned even when
+  // the magic is refused.
+  const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, true);
+  const CodingFormat coding = JU(FrameHeaderCoding(codedBuffer, *wordPos));
+  if (!ycc422s::FamilyCoding(coding)) return kVorelUnsupported;
+  ycc422s::SkipHeader(wordPos);
+  const void* aligned = RealignCodedBuffer(codedBuffer, bitPos);
+  if (!magicOk) return kVorelUnsupported;
+  const RoutineCall call{width,  height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(aligned),
+                         rowBuffer, 1};
+  return ycc422s::RunDecodeRoutine(pixelFormat, coding, call);
+}
+
+CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
+                                     int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
+                                     const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
+  using namespace vorel;
+  (void)decodeFlags;
+  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  // Only the frame the encoder wrote for these arguments passes: the written
+  // header form and exactly the chosen code, unnormalised. The buffer is used
+  // as given.
+  const CodingFormat expected = YCbCr8bw422CodingFormatFor(pixelFormat, codingFlags);
+  if (expected == 0) return kVorelUnsupported;
+  const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, false);
+  if (FrameHeaderCoding(codedBuffer, *wordPos) != expected) return kVorelUnsupported;
+  ycc422s::SkipHeader(wordPos);
+  if (!magicOk) return kVorelUnsupported;
+  const RoutineCall call{width,  height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
+                         rowBuffer, 1};
+  return ycc422s::RunDecodeRoutine(pixelFormat, expected, call);
+}
+
+uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height) {
+  // 0 is the interlaced coding, any other index the progressive one; the two
+  // bounds are equal.
+  return codingIndex == 0 ? YCbCr8bw422iCodingBufferSize(width, height)
+                          : YCbCr8bw422pCodingBufferSize(width, height);
+}
+
+uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width) {
+  (void)codingFlags;
+  return YCbCr8bw422pRowBufferSize(width);
+}
+
+}  // extern "C"
