@@ -260,17 +260,136 @@ VOREL_API CodecStatus i0H(uint32_t width, uint32_t height, int32_t rowBytesA,
 
 /* @@UNIVERSAL_ENTRY_POINTS@@ */
 
+/* Codes one image in the coding that Lf gives for (pixelFormat, codingFlags):
+ * writes the frame header at word *wordPos, advances *wordPos by 5 and runs
+ * the encode routine from the cursor. 7 with nothing written when Lf gives no
+ * coding, 7 after the header when no routine codes the format; 12, 13, 14 for
+ * a null wordPos, bitPos or codedBuffer, before anything is touched. */
+VOREL_API CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                     int32_t height, int32_t rowBytes, const void* baseAddr,
+                                     int32_t* wordPos, uint32_t* bitPos, void* codedBuffer);
+
+/* Decodes the frame at the cursor into pixelFormat. Accepts "Drov" for "Tuli"
+ * and 0xAD for 0xFF, normalises the coding with JU, reads an unaligned
+ * codedBuffer from the 4-byte boundary next to it (moving *bitPos, also when
+ * the header is refused), then advances *wordPos by 5 and runs the decode
+ * routine of the pair, its vector form when decodeFlags allow vector code and
+ * |rowBytes| is a multiple of 16 (7 then without SSE). ycbcrMatrix goes to
+ * routines that convert, rowBuffer to those of progressive codings. */
+VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                     int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                     int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                     uint32_t decodeFlags, void* rowBuffer);
+
+/* Decodes again a frame that VorelAnyEncode coded from an R'G'B' layout, from
+ * the encoder's start cursor. Only the written header form with exactly the
+ * coding Lf gives is accepted; *wordPos advances by 5 once Lf gives a coding;
+ * codedBuffer is used as passed. */
+VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                       int32_t height, int32_t rowBytes, void* baseAddr,
+                                       int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                       uint32_t decodeFlags, void* rowBuffer);
+
 /* ------------------------------------------------------------------------ */
 /* 8-bit Y'CbCr 4:2:2 family (YCbCrA8bv4224, codec type "Tul3")             */
 /* ------------------------------------------------------------------------ */
 
 /* @@FAMILY_YCBCRA8BV4224@@ */
 
+/* Codings of the family: "BYRY" (progressive), "BYRy" (interlaced), and with
+ * two alpha samples per pixel pair "C82p" and "C82i". */
+
+/* Encodes one image into a coded frame at the cursor. The coding follows
+ * from pixelFormat and codingFlags (keepAlpha chooses the alpha codings only
+ * for formats with an alpha channel). Writes the 20-byte frame header at word
+ * *wordPos whatever *bitPos holds, adds 5 to *wordPos and codes the rows from
+ * there. 7 without writing anything for a format the family does not code;
+ * 7 after the header for one it cannot read ("R10k", "r210"). codedBuffer
+ * must hold the header and VorelYCbCrA8bv4224CodingBufferSize bytes. */
+VOREL_API CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                               int32_t height, int32_t rowBytes, const void* baseAddr,
+                                               int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                               void* codedBuffer);
+
+/* Decodes the frame at the cursor into an image of pixelFormat. Accepts the
+ * header's alternative forms ("Drov", 0xAD) and the coding's aliases; reads
+ * a codedBuffer off a 4-byte boundary from the boundary below it, moving
+ * *bitPos to the same stream bit. Refusals give 7 (wrong header, coding,
+ * pixel format, or the vector route without SSE). decodeFlags: vector allowed,
+ * SSE available. rowBuffer: VorelYCbCrA8bv4224ImageBufferSize bytes for the
+ * progressive codings, unused (may be null) for the interlaced ones. */
+VOREL_API CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                               int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                               int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                               uint32_t decodeFlags, void* rowBuffer);
+
+/* Decodes again a frame just written by VorelYCbCrA8bv4224Encode, called
+ * with the encoder's pixelFormat, codingFlags and start cursor: only the
+ * written header form holding exactly the coding the encoder chooses is
+ * accepted, and codedBuffer is used as given. */
+VOREL_API CodecStatus VorelYCbCrA8bv4224Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                 int32_t height, int32_t rowBytes, void* baseAddr,
+                                                 int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                 const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* Worst-case bytes of coded rows after the header: codingIndex 0 "C82i",
+ * 1 "BYRy", 2 "C82p", 3 "BYRY" (other values as the alpha codings); 0 for a
+ * zero width or height. Unsigned 32-bit arithmetic. */
+VOREL_API uint32_t VorelYCbCrA8bv4224CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* Bytes of rowBuffer progressive decoding needs for width (taken as
+ * unsigned): the "C82p" size with keepAlpha set in codingFlags, which serves
+ * both progressive codings, else the "BYRY" size. */
+VOREL_API uint32_t VorelYCbCrA8bv4224ImageBufferSize(uint32_t codingFlags, int32_t width);
+
 /* ------------------------------------------------------------------------ */
 /* Signed-chroma 8-bit Y'CbCr 4:2:2 family (YCbCr8bw422, codec type "Tul4") */
 /* ------------------------------------------------------------------------ */
 
 /* @@FAMILY_YCBCR8BW422@@ */
+
+/* Codings of the family: "YbYr" (progressive) and "Ybyr" (interlaced) of
+ * "yuvu" images, whose chroma bytes are two's complement. The family has no
+ * colour matrix and no vector routines; decodeFlags is accepted and unread. */
+
+/* Encodes one "yuvu" image into a coded frame at the cursor: "Ybyr" when the
+ * interlaced bit of codingFlags is set, else "YbYr" (keepAlpha is ignored).
+ * Writes the 20-byte frame header at word *wordPos whatever *bitPos holds,
+ * adds 5 to *wordPos and codes the rows from there. 7 without writing
+ * anything for any other pixel format. codedBuffer must hold the header and
+ * VorelYCbCr8bw422CodingBufferSize bytes. */
+VOREL_API CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                             int32_t height, int32_t rowBytes, const void* baseAddr,
+                                             int32_t* wordPos, uint32_t* bitPos, void* codedBuffer);
+
+/* Decodes the frame at the cursor into a "yuvu" image. Accepts the header's
+ * alternative forms ("Drov", 0xAD) and the codings' aliases; a coding outside
+ * the family gives 7 with the cursor unchanged. Otherwise the cursor steps
+ * over the header and a codedBuffer off a 4-byte boundary is read from the
+ * boundary below it, *bitPos moved to the same stream bit; a refused magic
+ * or pixel format then gives 7. rowBuffer: VorelYCbCr8bw422ImageBufferSize
+ * bytes for "YbYr", unused for "Ybyr". */
+VOREL_API CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                             int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
+                                             const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* Decodes again a frame just written by VorelYCbCr8bw422Encode, called with
+ * the encoder's pixelFormat, codingFlags and start cursor: only the written
+ * header form holding exactly the coding the encoder chooses is accepted,
+ * and codedBuffer is used as given. */
+VOREL_API CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                               int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos,
+                                               uint32_t* bitPos, const void* codedBuffer, uint32_t decodeFlags,
+                                               void* rowBuffer);
+
+/* Worst-case bytes of coded rows after the header, the same for every
+ * codingIndex (0 "Ybyr", others "YbYr"); 0 for a zero width or height.
+ * Unsigned 32-bit arithmetic. */
+VOREL_API uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* Bytes of rowBuffer "YbYr" decoding needs for width (taken as unsigned),
+ * whatever codingFlags holds. */
+VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 #ifdef __cplusplus
 }
