@@ -16,7 +16,7 @@
 #include "families/ycbcr8_422_signed/codec.h"
 #include "families/ycbcr8_422_signed/entry.h"
 #include "families/ycbcr8_422_signed/routines.h"
-#include "tables/ycbcr8w_422_sets.h"
+#include "tables/code_sets.h"
 
 namespace {
 
@@ -355,10 +355,12 @@ TEST(SignedRows, TallNarrowNoiseEncodesThroughTheReEncode) {
         const ImageWalk walk = ImageWalk::Make(img.data(), height, 4);
         CodecStatus s;
         if (progressive) {
-          ycc422s::EncodeRows<true> rows{kYCbCr8bw422pCodes, source, 1};
+          ycc422::EncodeRows<false, true, ycc422s::YuvuSource, ycc422s::SignedConvention> rows{kYCbCr8bw422pCodes, source,
+                                                                                           width, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, &w2, &b2, scratch.data(), 0);
         } else {
-          ycc422s::EncodeRows<false> rows{kYCbCr8bw422iCodes, source, 1};
+          ycc422::EncodeRows<false, false, ycc422s::YuvuSource, ycc422s::SignedConvention> rows{kYCbCr8bw422iCodes, source,
+                                                                                            width, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, &w2, &b2, scratch.data(), 0);
         }
         EXPECT_TRUE(s == 0 || s == 1);

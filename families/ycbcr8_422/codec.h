@@ -22,30 +22,23 @@
 
 namespace vorel::ycc422 {
 
-inline const CodeSet256& CodesFor(bool progressive) {
-  return progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
-}
-
-inline const uint32_t* LumaChromaFor(bool progressive) {
-  return progressive ? kYCbCrA8bv4224pLumaChroma.data() : kYCbCrA8bv4224iLumaChroma.data();
-}
-
 inline int PairsOf(int32_t width) { return static_cast<int>((static_cast<int64_t>(width) + 1) >> 1); }
 
-template <bool kAlpha, bool kProgressive, class Source>
+template <bool kAlpha, bool kProgressive, class Source, class Convention = VideoConvention>
 struct Encoder {
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Source::kFormat, kAlpha);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};
     const Source src(c);
-    EncodeRows<kAlpha, kProgressive, Source> rows{CodesFor(kProgressive), src, c.width, PairsOf(c.width)};
+    EncodeRows<kAlpha, kProgressive, Source, Convention> rows{Convention::Codes(kProgressive), src, c.width,
+                                                             PairsOf(c.width)};
     return EncodeFrame(info, rows, StoredRowBytes(Source::kFormat, c.width), c.width, c.height, c.rowBytes,
                        c.baseAddr, c.wordPos, c.bitPos, c.codedBuffer);
   }
 };
 
 // Rows of a decode routine.
-template <bool kAlpha, bool kProgressive_, class Target>
+template <bool kAlpha, bool kProgressive_, class Target, class Convention = VideoConvention>
 struct DecodeRows {
   static constexpr bool kProgressive = kProgressive_;
   using L = typename Target::Layout;
@@ -56,13 +49,13 @@ struct DecodeRows {
   int pairs;
   unsigned char* kept;  // progressive: the kept row, 4-byte aligned inside rowBuffer
   int64_t keptOffset;
-  LeftState start{125, 128, 128, 125};  // "BYRy": first pair of the row above
+  LeftState start = Convention::kStart;  // "BYRy": first pair of the row above
 
   int64_t Bound(int32_t w, int32_t h) const { return RoutineBound(kAlpha, w, h); }
-  int64_t RowBufferBytes(int32_t w) const { return RowBufferSize(L::kHasAlpha, w); }
+  int64_t RowBufferBytes(int32_t w) const { return Convention::RowBufferBytes(L::kHasAlpha, w); }
 
   LeftState RowStart(int32_t y) const {
-    return (kAlpha || kProgressive || y == 0) ? LeftState{125, 128, 128, 125} : start;
+    return (kAlpha || kProgressive || y == 0) ? Convention::kStart : start;
   }
 
   void Groups(BitReader& rd, bool raw, unsigned char* g, int n, LeftState& st) const {
@@ -83,7 +76,7 @@ struct DecodeRows {
         LeftState st = RowStart(0);
         DecodeLeftRow<kAlpha, L>(set, lc, rd, kept, pairs, st);
       } else {
-        DecodeAboveRow<kAlpha, L>(set, lc, rd, kept, pairs);
+        DecodeAboveRow<kAlpha, L, typename Convention::Chroma>(set, lc, rd, kept, pairs);
       }
       target.Write(row, 0, pairs, kept, false);
       return keptOffset + static_cast<int64_t>(pairs) * L::kStride;
@@ -115,7 +108,7 @@ struct DecodeRows {
   }
 };
 
-template <bool kAlpha, bool kProgressive, class Target>
+template <bool kAlpha, bool kProgressive, class Target, class Convention = VideoConvention>
 struct Decoder {
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, kAlpha);
@@ -128,7 +121,8 @@ struct Decoder {
       offset = static_cast<int64_t>((0u - reinterpret_cast<uintptr_t>(c.rowBuffer)) & 3u);
       kept = static_cast<unsigned char*>(c.rowBuffer) + offset;
     }
-    DecodeRows<kAlpha, kProgressive, Target> rows{CodesFor(kProgressive), LumaChromaFor(kProgressive), target, PairsOf(c.width), kept, offset};
+    DecodeRows<kAlpha, kProgressive, Target, Convention> rows{Convention::Codes(kProgressive),
+                                                              Convention::LumaChroma(kProgressive), target, PairsOf(c.width), kept, offset};
     return DecodeFrame(info, rows, StoredRowBytes(Target::kFormat, c.width), c.width, c.height, c.rowBytes,
                        c.baseAddr, c.wordPos, c.bitPos, c.codedBuffer, c.rowBuffer);
   }

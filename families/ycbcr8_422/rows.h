@@ -74,6 +74,19 @@ inline constexpr int kChroma = 1;
 inline int Planar(int l, int u, int ul) { return (3 * l + 3 * u - 2 * ul) >> 2; }
 inline int Gradient(int l, int u, int ul) { return u + ((l - ul) >> 1); }
 
+// How a coding reads its chroma bytes in predictions: as unsigned codes
+// (video Y'CbCr) or as two's-complement values (the signed-chroma coding).
+struct UnsignedChroma {
+  static int Of(int b) { return b; }
+};
+struct SignedChroma {
+  static int Of(int b) { return (b ^ 0x80) - 0x80; }
+};
+template <class C>
+inline int ChromaGradient(int l, int u, int ul) {
+  return Gradient(C::Of(l), C::Of(u), C::Of(ul));
+}
+
 template <int kColumn>
 inline uint32_t Decode(const CodeSet256& set, BitReader& rd) {
   const uint32_t next16 = rd.Peek32() >> 16;
@@ -168,7 +181,7 @@ inline void DecodeLeftRow(const CodeSet256& set, BitReader& rd, unsigned char* g
 
 // Decodes a progressive row after the first, in place over the kept row
 // (layout L), which holds the row above on entry.
-template <bool kAlpha, class L>
+template <bool kAlpha, class L, class C = UnsignedChroma>
 inline void DecodeAboveRow(const CodeSet256& set, const uint32_t* lc, BitReader& rd, unsigned char* g, int n) {
   // Left (this row) and above-left (row above) values of pair k - 1; at the
   // first pair both stand for the pair above itself.
@@ -185,11 +198,11 @@ inline void DecodeAboveRow(const CodeSet256& set, const uint32_t* lc, BitReader&
         a0 = (Planar(la, ua0, ula) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         const int y0 = (Planar(ly, uy0, uly) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
         rd.Refill();
-        const int cb = (Gradient(lcb, ucb, ulcb) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+        const int cb = (ChromaGradient<C>(lcb, ucb, ulcb) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         a1 = (Planar(a0, ua1, ua0) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         rd.Refill();
         const int y1 = (Planar(y0, uy1, uy0) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-        const int cr = (Gradient(lcr, ucr, ulcr) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+        const int cr = (ChromaGradient<C>(lcr, ucr, ulcr) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         Store<L>(g, y0, cb, y1, cr, a0, a1);
         ly = y1, lcb = cb, lcr = cr, la = a1;
         uly = uy1, ulcb = ucb, ulcr = ucr, ula = ua1;
@@ -198,11 +211,11 @@ inline void DecodeAboveRow(const CodeSet256& set, const uint32_t* lc, BitReader&
         (void)Decode<kChroma>(set, rd);
         const int y0 = (Planar(ly, uy0, uly) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
         rd.Refill();
-        const int cb = (Gradient(lcb, ucb, ulcb) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+        const int cb = (ChromaGradient<C>(lcb, ucb, ulcb) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         (void)Decode<kChroma>(set, rd);
         rd.Refill();
         const int y1 = (Planar(y0, uy1, uy0) + static_cast<int>(Decode<kLuma>(set, rd))) & 0xFF;
-        const int cr = (Gradient(lcr, ucr, ulcr) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
+        const int cr = (ChromaGradient<C>(lcr, ucr, ulcr) + static_cast<int>(Decode<kChroma>(set, rd))) & 0xFF;
         Store<L>(g, y0, cb, y1, cr, 0, 0);
         ly = y1, lcb = cb, lcr = cr;
         uly = uy1, ulcb = ucb, ulcr = ucr;
@@ -213,9 +226,9 @@ inline void DecodeAboveRow(const CodeSet256& set, const uint32_t* lc, BitReader&
       rd.Refill();
       DecodeLumaChroma(set, lc, rd, r3, r4);
       const int y0 = (Planar(ly, uy0, uly) + r1) & 0xFF;
-      const int cb = (Gradient(lcb, ucb, ulcb) + r2) & 0xFF;
+      const int cb = (ChromaGradient<C>(lcb, ucb, ulcb) + r2) & 0xFF;
       const int y1 = (Planar(y0, uy1, uy0) + r3) & 0xFF;
-      const int cr = (Gradient(lcr, ucr, ulcr) + r4) & 0xFF;
+      const int cr = (ChromaGradient<C>(lcr, ucr, ulcr) + r4) & 0xFF;
       Store<L>(g, y0, cb, y1, cr, a0, a1);
       ly = y1, lcb = cb, lcr = cr;
       uly = uy1, ulcb = ucb, ulcr = ucr;
@@ -265,7 +278,7 @@ struct AboveState {
   Pair l, ul;
 };
 
-template <bool kAlpha>
+template <bool kAlpha, class C = UnsignedChroma>
 inline void EncodeAbovePairs(const CodeSet256& set, BitWriter& w, const Pair* p, const Pair* u, int n,
                              AboveState& st) {
   Pair l = st.l, ul = st.ul;
@@ -274,10 +287,10 @@ inline void EncodeAbovePairs(const CodeSet256& set, BitWriter& w, const Pair* p,
     const Pair& a = u[k];
     if constexpr (kAlpha) Encode<kChroma>(set, w, q.a0 - Planar(l.a1, a.a0, ul.a1));
     Encode<kLuma>(set, w, q.y0 - Planar(l.y1, a.y0, ul.y1));
-    Encode<kChroma>(set, w, q.cb - Gradient(l.cb, a.cb, ul.cb));
+    Encode<kChroma>(set, w, q.cb - ChromaGradient<C>(l.cb, a.cb, ul.cb));
     if constexpr (kAlpha) Encode<kChroma>(set, w, q.a1 - Planar(q.a0, a.a1, a.a0));
     Encode<kLuma>(set, w, q.y1 - Planar(q.y0, a.y1, a.y0));
-    Encode<kChroma>(set, w, q.cr - Gradient(l.cr, a.cr, ul.cr));
+    Encode<kChroma>(set, w, q.cr - ChromaGradient<C>(l.cr, a.cr, ul.cr));
     l = q;
     ul = a;
   }
@@ -297,9 +310,24 @@ inline void PutRawPair(BitWriter& w, const Pair& q, bool alpha) {
 
 inline constexpr int kChunk = 256;
 
+// What a coding of this row structure fixes beyond it: its code sets, the
+// predictions a row starts from, how it reads chroma bytes and the kept row
+// of its progressive decoders. The video Y'CbCr codings:
+struct VideoConvention {
+  using Chroma = UnsignedChroma;
+  static constexpr LeftState kStart{125, 128, 128, 125};
+  static const CodeSet256& Codes(bool progressive) {
+    return progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
+  }
+  static const uint32_t* LumaChroma(bool progressive) {
+    return progressive ? kYCbCrA8bv4224pLumaChroma.data() : kYCbCrA8bv4224iLumaChroma.data();
+  }
+  static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowBufferSize(alpha, width); }
+};
+
 // Rows of an encode routine. `Source` turns a stored row into pairs:
 //   void Read(const unsigned char* row, int k0, int n, Pair* out) const;
-template <bool kAlpha, bool kProgressive, class Source>
+template <bool kAlpha, bool kProgressive, class Source, class Convention = VideoConvention>
 struct EncodeRows {
   const CodeSet256& set;
   const Source& src;
@@ -312,7 +340,7 @@ struct EncodeRows {
   void Code(BitWriter& w, const unsigned char* row, const unsigned char* above, int32_t y) {
     Pair cur[kChunk];
     if (!kProgressive || y == 0) {
-      LeftState st = kAlpha || y == 0 ? LeftState{125, 128, 128, 125} : LeftState{first.y0, first.cb, first.cr, 125};
+      LeftState st = kAlpha || y == 0 ? Convention::kStart : LeftState{first.y0, first.cb, first.cr, 125};
       for (int k0 = 0; k0 < pairs; k0 += kChunk) {
         const int n = std::min(kChunk, pairs - k0);
         src.Read(row, k0, n, cur);
@@ -333,7 +361,7 @@ struct EncodeRows {
       src.Read(row, k0, n, cur);
       src.Read(above, k0, n, up);
       if (k0 == 0) first = cur[0];
-      EncodeAbovePairs<kAlpha>(set, w, cur, up, n, st);
+      EncodeAbovePairs<kAlpha, typename Convention::Chroma>(set, w, cur, up, n, st);
     }
   }
 
