@@ -256,21 +256,30 @@ constexpr Rgb YCbCrToRgb(int64_t y, int64_t cb, int64_t cr, const CoefficientSet
           static_cast<int32_t>(Clamp<int64_t>(b, 0, m))};
 }
 
+// How a division by a constant rounds: half away from zero (the rounding
+// half moves with the sign of the numerator), or half up with truncation
+// toward zero (the half is added whatever the sign).
+enum class Rounding : uint8_t { kHalfAway, kHalfUpTruncate };
+
 // Y'CbCr of a coding on scale S (219 or 876; samples 0..2^n - 1) to "VRGB"
-// or "S10k"/"S210" values: rounded half away from zero, offset by the
-// target's black level, then clamped to 1..254 or 4..1019.
-template <int S, VideoRgb V, Luma L>
+// or "S10k"/"S210" values: rounded (half away from zero unless a coding's
+// decoders say otherwise), offset by the target's black level, then clamped
+// to 1..254 or 4..1019.
+template <int S, VideoRgb V, Luma L, Rounding R = Rounding::kHalfAway>
 constexpr Rgb YCbCrToVideoRgb(int32_t y, int32_t cb, int32_t cr, const CoefficientSet& k) {
   using colour_detail::Clamp;
   using colour_detail::DivHalfAway;
   constexpr LumaScale sc = kScale<S>;
   constexpr colour_detail::VideoTargetForm f = colour_detail::kVideoTarget<S, V>;
+  const auto div = [](int32_t n, int32_t h, int32_t d) {
+    return R == Rounding::kHalfAway ? DivHalfAway(n, h, d) : (n + h) / d;
+  };
   if constexpr (L == Luma::kVideo) y -= sc.black;
   const int32_t nr = (cr - sc.zero) * k.Dr + y * sc.C;
   const int32_t nb = (cb - sc.zero) * k.Db + y * sc.C;
-  const int32_t r = DivHalfAway(f.mul * nr, f.half, f.div);
-  const int32_t b = DivHalfAway(f.mul * nb, f.half, f.div);
-  const int32_t g = DivHalfAway(y * f.T - k.Kr * r - k.Kb * b, k.Kg / 2, k.Kg);
+  const int32_t r = div(f.mul * nr, f.half, f.div);
+  const int32_t b = div(f.mul * nb, f.half, f.div);
+  const int32_t g = div(y * f.T - k.Kr * r - k.Kb * b, k.Kg / 2, k.Kg);
   return {Clamp(r + f.black, f.lo, f.hi), Clamp(g + f.black, f.lo, f.hi), Clamp(b + f.black, f.lo, f.hi)};
 }
 

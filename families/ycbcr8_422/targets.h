@@ -84,19 +84,6 @@ inline uint32_t CodedAlphaField(int32_t a) {
   }
 }
 
-// "S10k" and "S210" from 8-bit video Y'CbCr. Unlike "VRGB", the half divisor
-// is added whatever the numerator's sign, so a negative quotient is only
-// truncated toward zero: red -28/112 of a step gives 0, not -1.
-inline Rgb YCbCr8ToS10k(int32_t y, int32_t cb, int32_t cr, const CoefficientSet& k) {
-  constexpr LumaScale sc = kScale<219>;
-  const int32_t yd = y - sc.black;
-  const int32_t r = (4 * ((cr - sc.zero) * k.Dr + sc.C * yd) + sc.C / 2) / sc.C;
-  const int32_t b = (4 * ((cb - sc.zero) * k.Db + sc.C * yd) + sc.C / 2) / sc.C;
-  const int32_t g = (876 * yd - k.Kr * r - k.Kb * b + k.Kg / 2) / k.Kg;
-  return {pix::ClampToVideoLimits(r + 64, 10), pix::ClampToVideoLimits(g + 64, 10),
-          pix::ClampToVideoLimits(b + 64, 10)};
-}
-
 }  // namespace targets_detail
 
 // Pixel writers: kFormat, the chroma up-sampling variant kUp, a constructor
@@ -126,7 +113,9 @@ struct RgbPixel {
     } else if constexpr (kP == 8) {
       return YCbCrToVideoRgb<219, VideoRgb::kVrgb, Luma::kVideo>(y, cb, cr, k);
     } else {
-      return targets_detail::YCbCr8ToS10k(y, cb, cr, k);
+      // The decoders of this family add the half divisor whatever the
+      // sign into "S10k" and "S210": red -28/112 of a step gives 0, not -1.
+      return YCbCrToVideoRgb<219, VideoRgb::kS10k, Luma::kVideo, Rounding::kHalfUpTruncate>(y, cb, cr, k);
     }
   }
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
