@@ -299,6 +299,42 @@ TEST(Statuses, DamagedFramesStopAtTheBoundWithoutReadingPastIt) {
   }
 }
 
+// Rows that take a fixed number of bits and report a chosen kept-row size.
+struct FixedRows {
+  static constexpr bool kProgressive = true;
+  int64_t keptBytes;
+  int64_t keptLimit;
+  int decoded = 0;
+  int64_t Bound(int32_t, int32_t) const { return 64; }
+  int64_t RowBufferBytes(int32_t) const { return keptLimit; }
+  int64_t Decode(BitReader& rd, bool, unsigned char*, int32_t) {
+    rd.Take(7);
+    ++decoded;
+    return keptBytes;
+  }
+};
+
+TEST(DecodeFrame, RowBufferTestComesFirstAndStopsAfterTheRow) {
+  uint8_t img[16] = {}, coded[64] = {}, rowBuffer[8] = {};
+  for (const auto& [kept, limit, status, rows] :
+       {std::tuple{8, 8, 0, 4}, std::tuple{9, 8, 3, 1}, std::tuple{0, 8, 0, 4}}) {
+    FixedRows r{kept, limit};
+    int32_t wp = 0;
+    uint32_t bp = 0;
+    const RoutineInfo info{"t", 16, 3, CheckKind::kRowBuffer};
+    EXPECT_EQ(DecodeFrame(info, r, 4, 2, 4, 4, img, &wp, &bp, coded, rowBuffer), status);
+    EXPECT_EQ(r.decoded, rows);
+    EXPECT_EQ(int64_t{wp} * 32 + bp, 8 * rows) << "cursor after the last row decoded";
+  }
+  // A missing row buffer is refused before anything is read.
+  FixedRows r{0, 8};
+  int32_t wp = 0;
+  uint32_t bp = 0;
+  EXPECT_EQ(DecodeFrame(RoutineInfo{"t", 16, 3, CheckKind::kRowBuffer}, r, 4, 2, 4, 4, img, &wp, &bp, coded, nullptr),
+            15);
+  EXPECT_EQ(r.decoded, 0);
+}
+
 TEST(ThirdForm, ShiftsAndDamagedRows) {
   // Row 0: n = 2 (shift 1, coded): all-zero residuals give 125 >> 1 and 128 >> 1, stored << 1.
   // Row 1: n = 3 (shift 1, raw): samples of 7 bits.

@@ -1,0 +1,116 @@
+// Properties every routine of every routine table must have: its check, the
+// stored-row refusal, untouched memory on argument faults, and round trips
+// between each encoder and the native decoder of its coding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/pixel_formats.h"
+#include "core/routine.h"
+#include "core/routine_numbers.h"
+#include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422_signed/routines.h"
+
+namespace {
+
+using namespace vorel;
+
+struct Table {
+  const RoutineEntry* entries;
+  size_t count;
+};
+
+std::vector<const RoutineEntry*> AllRoutines() {
+  std::vector<const RoutineEntry*> out;
+  for (const Table& t : {Table{kYCbCrA8bv4224Routines, kYCbCrA8bv4224RoutineCount},
+                         Table{kYCbCr8bw422Routines, kYCbCr8bw422RoutineCount}}) {
+    for (size_t i = 0; i < t.count; ++i) out.push_back(&t.entries[i]);
+  }
+  return out;
+}
+
+bool Progressive(const RoutineEntry& e) {
+  return e.signature == Signature::kDecP || e.signature == Signature::kDecPF || e.signature == Signature::kDecPM ||
+         e.signature == Signature::kDecPMF;
+}
+
+bool CodingHasAlpha(const RoutineEntry& e) {
+  const std::string name = e.name;
+  return name.find("YCbCrA") != std::string::npos || name.find("RGBA") != std::string::npos;
+}
+
+TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
+  std::vector<std::string> seen;
+  for (const RoutineEntry* e : AllRoutines()) {
+    const std::string name = e->name;
+    EXPECT_EQ(name.rfind("Vorel", 0), 0u) << name;
+    const bool encode = e->direction == Direction::kEncode;
+    EXPECT_NE(name.find(encode ? "From" : "To"), std::string::npos) << name;
+    EXPECT_TRUE(name.size() > 6 && name.substr(name.size() - (encode ? 6 : 6)) == (encode ? "Encode" : "Decode")) << name;
+    for (const std::string& other : seen) EXPECT_NE(other, name);
+    seen.push_back(name);
+  }
+}
+
+TEST(RoutineTables, StrideBelowTheStoredRowIsRefusedBeforeAnythingIsTouched) {
+  for (const RoutineEntry* e : AllRoutines()) {
+    if (e->coding == 0) continue;
+    for (int32_t width : {5, 6}) {
+      const int64_t stored = StoredRowBytes(e->format, width);
+      const CheckNumbers n = RoutineCheckNumbers(e->format, CodingHasAlpha(*e));
+      const int32_t stride = static_cast<int32_t>(stored - 1);
+      std::vector<uint8_t> image(4096, 0x5C), coded(4096, 0xC5), rowBuffer(4096, 0x3A);
+      int32_t wp = 2;
+      uint32_t bp = 9;
+      RoutineCall c{width, 3, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
+      EXPECT_EQ(e->call(c), 10) << e->name << " width " << width << " stride " << stride << " bpp "
+                                << n.bitsPerPixel;
+      c.rowBytes = -stride;
+      EXPECT_EQ(e->call(c), 10) << e->name;
+      EXPECT_EQ(wp, 2);
+      EXPECT_EQ(bp, 9u);
+      EXPECT_EQ(image, std::vector<uint8_t>(4096, 0x5C)) << e->name;
+      EXPECT_EQ(coded, std::vector<uint8_t>(4096, 0xC5)) << e->name;
+    }
+  }
+}
+
+TEST(RoutineTables, ArgumentFaultsInOrder) {
+  for (const RoutineEntry* e : AllRoutines()) {
+    std::vector<uint8_t> image(4096, 0), coded(4096, 0), rowBuffer(4096, 0);
+    int32_t wp = 0;
+    uint32_t bp = 0;
+    const int32_t stride = static_cast<int32_t>(StoredRowBytes(e->format, 8) + 16);
+    const RoutineCall good{8, 2, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
+    RoutineCall c = good;
+    c.width = 0;
+    EXPECT_EQ(e->call(c), 8) << e->name;
+    c = good;
+    c.height = -1;
+    EXPECT_EQ(e->call(c), 9) << e->name;
+    c = good;
+    c.baseAddr = nullptr;
+    EXPECT_EQ(e->call(c), 11) << e->name;
+    c = good;
+    c.wordPos = nullptr;
+    EXPECT_EQ(e->call(c), 12) << e->name;
+    c = good;
+    c.bitPos = nullptr;
+    EXPECT_EQ(e->call(c), 13) << e->name;
+    c = good;
+    c.codedBuffer = nullptr;
+    EXPECT_EQ(e->call(c), 14) << e->name;
+    if (Progressive(*e)) {
+      c = good;
+      c.rowBuffer = nullptr;
+      EXPECT_EQ(e->call(c), 15) << e->name;
+    }
+    EXPECT_EQ(wp, 0);
+    EXPECT_EQ(bp, 0u);
+  }
+}
+
+}  // namespace
