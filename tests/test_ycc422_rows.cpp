@@ -9,6 +9,7 @@
 
 #include "core/codec_api.h"
 #include "families/ycbcr8_422/routines.h"
+#include "core/bitio.h"
 #include "tables/code_sets.h"
 
 namespace {
@@ -140,6 +141,89 @@ TEST(Ycc422Interlaced, WorkedRawRow) {
   EXPECT_EQ(bit, 1u);
   const std::vector<uint8_t> expected = {0xFE, 0x80, 0x3E, 0x80, 0x00};
   EXPECT_EQ(Bytes(coded, 5), expected);
+}
+
+TEST(Ycc422Progressive, WorkedResiduals) {
+  // "yuvs" bytes are Y0 Cb Y1 Cr: the pairs of the worked rows as they stand.
+  const uint8_t image[] = {100, 120, 104, 130, 108, 124, 112, 128, 102, 117, 106, 131, 110, 126, 115, 127};
+  std::vector<uint32_t> coded(16, 0);
+  int32_t word = 0;
+  uint32_t bit = 0;
+  ASSERT_EQ(VorelYCbCr8bv422pFromyuvsEncode(4, 2, 8, image, &word, &bit, coded.data()), 0);
+  const int expected[2][8] = {{231, 248, 4, 2, 4, 4, 4, 254}, {2, 253, 2, 1, 2, 4, 3, 255}};
+  vorel::BitReader rd(coded.data(), vorel::StreamSpan::Make(0, 0, 64));
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_EQ(rd.Take(1), 0u) << "row " << row << " stays coded";
+    for (int i = 0; i < 8; ++i) {
+      rd.Refill();
+      uint32_t len = 0;
+      const uint32_t v = vorel::DecodeCode(vorel::kYCbCrA8bv4224pCodes, i & 1, rd.Peek32() >> 16, len);
+      rd.Skip(len);
+      EXPECT_EQ(static_cast<int>(v), expected[row][i]) << "row " << row << " sample " << i;
+    }
+  }
+  EXPECT_EQ(rd.positionBits(), int64_t{word} * 32 + bit);
+}
+
+TEST(Ycc422Interlaced, RawThresholdCountsCompletedWords) {
+  // One pair from bit 0: residuals 128, 128, 128 take 16 bits each. With Cr
+  // predicted exactly the row is 1 + 49 bits, one completed word: it stays
+  // coded though longer than its 33-bit raw form. A 16-bit Cr code completes
+  // a second word and the row goes raw.
+  struct Case {
+    uint8_t cr;
+    bool raw;
+    uint32_t endBits;
+  };
+  for (const Case& c : {Case{128, false, 50}, Case{0, true, 33}}) {
+    const uint8_t image[] = {253, 0, 125, c.cr};  // "yuvs"
+    std::vector<uint32_t> coded(8, 0);
+    int32_t word = 0;
+    uint32_t bit = 0;
+    ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
+    EXPECT_EQ(static_cast<uint32_t>(word * 32) + bit, c.endBits);
+    EXPECT_EQ((Bytes(coded, 1)[0] >> 7) != 0, c.raw);
+    uint8_t out[4] = {};
+    word = 0;
+    bit = 0;
+    ASSERT_EQ(VorelYCbCr8bv422iToyuvsDecode(2, 1, 4, out, &word, &bit, coded.data()), 0);
+    EXPECT_EQ(std::memcmp(out, image, 4), 0);
+  }
+}
+
+TEST(Ycc422Interlaced, RawRewriteOfARowStartingAtBit31) {
+  // The flag 1 completes the start word, whose first 31 bits are kept.
+  const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": goes raw
+  std::vector<uint32_t> coded(8, 0xFFFFFFFFu);
+  std::memset(coded.data(), 0xFF, 3);
+  reinterpret_cast<uint8_t*>(coded.data())[3] = 0xFE;
+  int32_t word = 0;
+  uint32_t bit = 31;
+  ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
+  EXPECT_EQ(Bytes(coded, 12), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 253, 0, 125, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(word, 2);
+  EXPECT_EQ(bit, 0u);
+}
+
+TEST(Ycc422Sizes, SmallValues) {
+  EXPECT_EQ(YCbCr8bv422pRowBufferSize(1), 12u);
+  EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(1), 18u);
+  EXPECT_EQ(YCbCr8bv422pRowBufferSize(0), 12u);
+  EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(0), 18u);
+  for (int w : {2, 3}) {
+    EXPECT_EQ(YCbCr8bv422pRowBufferSize(w), 16u);
+    EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(w), 24u);
+  }
+  EXPECT_EQ(YCbCr8bv422pCodingBufferSize(3, 2), 37u);
+  EXPECT_EQ(YCbCrA8bv4224pCodingBufferSize(3, 2), 53u);
+  for (int w = 0; w < 50; w += 7)
+    for (int h = 0; h < 50; h += 5) {
+      EXPECT_EQ(YCbCr8bv422iCodingBufferSize(w, h), YCbCr8bv422pCodingBufferSize(w, h));
+      EXPECT_EQ(YCbCrA8bv4224iCodingBufferSize(w, h), YCbCrA8bv4224pCodingBufferSize(w, h));
+      if (w == 0 || h == 0) {
+        EXPECT_EQ(YCbCr8bv422pCodingBufferSize(w, h), 0u);
+      }
+    }
 }
 
 using Routines = std::tuple<const char*, Enc, DecI, DecP>;
