@@ -57,6 +57,7 @@ struct CodingInfo {
   Family family;
   uint32_t codecType;  // "Tul1".."Tul7", big-endian
   bool interlaced;
+  bool alpha;  // the coding carries alpha
   const char* name;  // coding name, e.g. "YCbCr8bv422i"
 };
 

@@ -116,6 +116,36 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
 // Largest coded-size bound a routine accepts: the bound is a 32-bit value.
 inline bool BoundFits(int64_t bound) { return bound >= 0 && bound <= static_cast<int64_t>(UINT32_MAX); }
 
+// The start of every routine: its argument check, then the bound. `status`
+// is the check's result (0 or a warning 16..20) unless `refused`, in which
+// case it is returned at once with nothing read or written.
+struct FrameStart {
+  CodecStatus status;
+  bool refused;
+  StreamSpan span;
+  ImageWalk walk;
+};
+
+template <class Rows>
+FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedRowBytes, int32_t width,
+                      int32_t height, int32_t rowBytes, const void* baseAddr, const int32_t* wordPos,
+                      const uint32_t* bitPos, const void* codedBuffer, const void* rowBuffer) {
+  FrameStart f{};
+  f.status = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr, wordPos,
+                      bitPos, codedBuffer, rowBuffer, storedRowBytes);
+  f.refused = f.status >= 1 && f.status <= 15;
+  if (f.refused) return f;
+  const int64_t bound = rows.Bound(width, height);
+  if (!BoundFits(bound)) {
+    f.status = kVorelBadRowBytes;
+    f.refused = true;
+    return f;
+  }
+  f.span = StreamSpan::Make(*wordPos, *bitPos, bound);
+  f.walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  return f;
+}
+
 // The frame of every encode routine. A frame that the coding's own raw-row
 // threshold cannot fit in the bound is coded again with the bit rule, which
 // always fits; frames that fit stay exactly as the threshold makes them.
@@ -123,21 +153,18 @@ template <class Rows>
 CodecStatus EncodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, int32_t width,
                         int32_t height, int32_t rowBytes, const void* baseAddr, int32_t* wordPos,
                         uint32_t* bitPos, void* codedBuffer) {
-  CodecStatus r = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr,
-                           wordPos, bitPos, codedBuffer, nullptr, storedRowBytes);
-  if (r >= 1 && r <= 15) return r;
-  const int64_t bound = rows.Bound(width, height);
-  if (!BoundFits(bound)) return kVorelBadRowBytes;
-  const StreamSpan span = StreamSpan::Make(*wordPos, *bitPos, bound);
-  const ImageWalk walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  const FrameStart f = StartFrame(info, rows, storedRowBytes, width, height, rowBytes, baseAddr, wordPos, bitPos,
+                                  codedBuffer, nullptr);
+  if (f.refused) return f.status;
   const int32_t entryWord = *wordPos;
   const uint32_t entryBit = *bitPos;
-  CodecStatus s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, wordPos, bitPos,
-                             codedBuffer, r);
+  CodecStatus s = EncodePass(info, rows, RawRule::kWords, f.walk, f.span, width, height, wordPos, bitPos,
+                             codedBuffer, f.status);
   if (s == kVorelCodedBoundExceeded) {
     *wordPos = entryWord;
     *bitPos = entryBit;
-    s = EncodePass(info, rows, RawRule::kBits, walk, span, width, height, wordPos, bitPos, codedBuffer, r);
+    s = EncodePass(info, rows, RawRule::kBits, f.walk, f.span, width, height, wordPos, bitPos, codedBuffer,
+                   f.status);
   }
   return s;
 }
@@ -148,13 +175,12 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
                         int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
                         const void* codedBuffer, const void* rowBuffer,
                         CodecStatus rowFault = kVorelDestinationRow) {
-  CodecStatus r = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr,
-                           wordPos, bitPos, codedBuffer, rowBuffer, storedRowBytes);
-  if (r >= 1 && r <= 15) return r;
-  const int64_t bound = rows.Bound(width, height);
-  if (!BoundFits(bound)) return kVorelBadRowBytes;
-  const StreamSpan span = StreamSpan::Make(*wordPos, *bitPos, bound);
-  const ImageWalk walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  const FrameStart f = StartFrame(info, rows, storedRowBytes, width, height, rowBytes, baseAddr, wordPos, bitPos,
+                                  codedBuffer, rowBuffer);
+  if (f.refused) return f.status;
+  CodecStatus r = f.status;
+  const StreamSpan& span = f.span;
+  const ImageWalk& walk = f.walk;
   const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(width) : 0;
   BitReader rd(codedBuffer, span);
   for (int32_t y = 0; y < height; ++y) {

@@ -12,6 +12,8 @@
 
 #include "core/checks.h"
 #include "core/coding_format.h"
+#include "core/dispatch.h"
+#include "core/routine_registry.h"
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
 #include "families/ycbcr8_422/routines.h"
@@ -61,72 +63,21 @@ const CodingInfo* FamilyCoding(CodingFormat coding) {
   return (c != nullptr && c->family == Family::kYCbCrA8bv4224) ? c : nullptr;
 }
 
-bool CodingCarriesAlpha(CodingFormat coding) {
-  return coding == cf::kYCbCrA8bv4224p || coding == cf::kYCbCrA8bv4224i;
-}
-
-// The entry points dereference the cursor and read or write the header
-// before any routine checks its arguments, so null pointers stop here.
-CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer) {
-  if (wordPos == nullptr) return kVorelNullWordPos;
-  if (bitPos == nullptr) return kVorelNullBitPos;
-  if (codedBuffer == nullptr) return kVorelNullCodedBuffer;
-  return kVorelOk;
-}
-
-void SkipHeader(int32_t* wordPos) {
-  *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + kFrameHeaderWords);
-}
-
-bool StrideMultipleOf16(int32_t rowBytes) {
-  const uint64_t stride = rowBytes < 0 ? -static_cast<int64_t>(rowBytes) : rowBytes;
-  return stride % 16 == 0;
-}
-
-// The vector route while the table lacks the vector routine: the scalar twin
-// decodes, behind the vector routine's own argument check, so that refusals
-// and warnings are the vector routine's.
-CodecStatus ScalarBehindVectorCheck(const RoutineEntry& scalar, PixelFormat format, CodingFormat coding,
-                                    bool progressive, const RoutineCall& call) {
-  const PixelFormatInfo* f = FindPixelFormat(format);
-  if (f == nullptr) return kVorelUnsupported;
-  const bool alpha = CodingCarriesAlpha(coding);
-  const CodecStatus check =
-      RunCheck(progressive ? CheckKind::kRowBufferStride16 : CheckKind::kPlain, CheckBitsPerPixel(*f, alpha),
-               CheckAlignMask(*f, true), call.width, call.height, call.rowBytes, call.baseAddr, call.wordPos,
-               call.bitPos, call.codedBuffer, call.rowBuffer, StoredRowBytes(*f, call.width));
-  if ((check >= 1 && check <= 15) || check == kVorelMisalignedRowBytes) return check;
-  const CodecStatus r = scalar.call(call);
-  return (r == kVorelOk && check >= 16 && check <= 20) ? check : r;
-}
-
 // The decode routine choice shared by the decoder and the verify-decoder:
 // the cursor is past the header and `call` carries every argument.
-CodecStatus RunDecodeRoutine(PixelFormat format, const CodingInfo& coding, uint32_t decodeFlags, RoutineCall call) {
-  const FamilyFormat* f = FindFamilyFormat(format);
-  if (f == nullptr) return kVorelUnsupported;
-  const bool progressive = !coding.interlaced;
-  if (!progressive) call.rowBuffer = nullptr;
-  const RoutineEntry* scalar = FindRoutine(Direction::kDecode, format, coding.code, false);
-  if (f->vector && (decodeFlags & VOREL_DECODE_VECTOR_ALLOWED) != 0 && StrideMultipleOf16(call.rowBytes)) {
-    if ((decodeFlags & VOREL_DECODE_SSE_AVAILABLE) == 0) return kVorelUnsupported;
-    if (const RoutineEntry* vector = FindRoutine(Direction::kDecode, format, coding.code, true)) {
-      return vector->call(call);
-    }
-    if (scalar == nullptr) return kVorelUnsupported;
-    return ScalarBehindVectorCheck(*scalar, format, coding.code, progressive, call);
-  }
-  return scalar != nullptr ? scalar->call(call) : kVorelUnsupported;
+CodecStatus RunDecodeRoutine(PixelFormat format, const CodingInfo& coding, uint32_t decodeFlags,
+                             const RoutineCall& call) {
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  if (FindFamilyFormat(format) == nullptr || f == nullptr) return kVorelUnsupported;
+  return DecodeWithVectorChoice(*f, coding, decodeFlags, call);
 }
 
 }  // namespace
 
 const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingFormat coding, bool vector) {
-  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
-    const RoutineEntry& e = kYCbCrA8bv4224Routines[i];
-    if (e.direction == direction && e.format == format && e.coding == coding && e.vector == vector) return &e;
-  }
-  return nullptr;
+  const CodingInfo* c = FindCoding(coding);
+  if (c == nullptr || c->family != Family::kYCbCrA8bv4224) return nullptr;
+  return vorel::FindRoutine(direction, format, coding, vector);
 }
 
 bool HasVectorRoute(PixelFormat format) {
@@ -151,7 +102,7 @@ CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFla
                                      int32_t rowBytes, const void* baseAddr, int32_t ycbcrMatrix,
                                      int32_t* wordPos, uint32_t* bitPos, void* codedBuffer) {
   using namespace vorel;
-  if (const CodecStatus s = ycc422::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   const CodingFormat coding = YCbCrA8bv4224CodingFormatFor(pixelFormat, codingFlags);
   if (coding == 0) return kVorelUnsupported;
   WriteFrameHeader(codedBuffer, wordPos, coding);
@@ -166,12 +117,12 @@ CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t width, int
                                      void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                      const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
-  if (const CodecStatus s = ycc422::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
   // holds; its coding is judged after normalisation.
   const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, true);
   const CodingInfo* coding = ycc422::FamilyCoding(JU(FrameHeaderCoding(codedBuffer, *wordPos)));
-  if (coding != nullptr) ycc422::SkipHeader(wordPos);
+  if (coding != nullptr) SkipFrameHeader(wordPos);
   // Realigned on every path, a refused frame included.
   const void* aligned = RealignCodedBuffer(codedBuffer, bitPos);
   if (coding == nullptr || !magicOk) return kVorelUnsupported;
@@ -185,14 +136,14 @@ CodecStatus VorelYCbCrA8bv4224Redecode(PixelFormat pixelFormat, uint32_t codingF
                                        int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                                        uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
-  if (const CodecStatus s = ycc422::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   // Only the frame the encoder wrote for these arguments passes: its exact
   // code, unnormalised, and the written header form.
   const CodingFormat expected = YCbCrA8bv4224CodingFormatFor(pixelFormat, codingFlags);
   if (expected == 0) return kVorelUnsupported;
   const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, false);
   if (FrameHeaderCoding(codedBuffer, *wordPos) != expected) return kVorelUnsupported;
-  ycc422::SkipHeader(wordPos);
+  SkipFrameHeader(wordPos);
   if (!magicOk) return kVorelUnsupported;
   const RoutineCall call{width,  height, rowBytes, baseAddr, ycbcrMatrix, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};

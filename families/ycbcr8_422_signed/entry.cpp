@@ -3,13 +3,15 @@
 //
 // The entry points handle the frame header, the cursor and the choice of
 // routine only; every routine is reached through the family's routine table.
-// The family has no vector routines, so decodeFlags is not read.
+// The family has no vector routines, so the scalar routine always runs.
 #include "families/ycbcr8_422_signed/entry.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/coding_format.h"
+#include "core/dispatch.h"
+#include "core/routine_registry.h"
 #include "core/fourcc.h"
 #include "families/ycbcr8_422_signed/routines.h"
 
@@ -21,32 +23,17 @@ constexpr CodingFormat kCodings[2] = {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i};
 
 bool FamilyCoding(CodingFormat coding) { return coding == cf::kYCbCr8bw422p || coding == cf::kYCbCr8bw422i; }
 
-// The entry points dereference the cursor and read or write the header
-// before any routine checks its arguments, so null pointers stop here.
-CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer) {
-  if (wordPos == nullptr) return kVorelNullWordPos;
-  if (bitPos == nullptr) return kVorelNullBitPos;
-  if (codedBuffer == nullptr) return kVorelNullCodedBuffer;
-  return kVorelOk;
-}
-
-void SkipHeader(int32_t* wordPos) {
-  *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + kFrameHeaderWords);
-}
-
-CodecStatus RunDecodeRoutine(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
-  const RoutineEntry* routine = FindRoutine(Direction::kDecode, format, coding);
-  return routine != nullptr ? routine->call(call) : kVorelUnsupported;
+CodecStatus RunDecodeRoutine(PixelFormat format, CodingFormat coding, uint32_t decodeFlags, const RoutineCall& call) {
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  if (f == nullptr || f->code != Fcc("yuvu")) return kVorelUnsupported;
+  return DecodeWithVectorChoice(*f, *FindCoding(coding), decodeFlags, call);
 }
 
 }  // namespace
 
 const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingFormat coding) {
-  for (size_t i = 0; i < kYCbCr8bw422RoutineCount; ++i) {
-    const RoutineEntry& e = kYCbCr8bw422Routines[i];
-    if (e.direction == direction && e.format == format && e.coding == coding && !e.vector) return &e;
-  }
-  return nullptr;
+  if (!FamilyCoding(coding)) return nullptr;
+  return vorel::FindRoutine(direction, format, coding, false);
 }
 
 }  // namespace vorel::ycc422s
@@ -62,7 +49,7 @@ CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t codingFlags
                                    int32_t rowBytes, const void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
                                    void* codedBuffer) {
   using namespace vorel;
-  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   const CodingFormat coding = YCbCr8bw422CodingFormatFor(pixelFormat, codingFlags);
   if (coding == 0) return kVorelUnsupported;
   const RoutineEntry* routine = ycc422s::FindRoutine(Direction::kEncode, pixelFormat, coding);
@@ -77,8 +64,7 @@ CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32
                                    void* baseAddr, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                                    uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
-  (void)decodeFlags;
-  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
   // holds. A coding outside the family leaves the cursor as it was; past
   // that point the cursor steps over the header and is realigned even when
@@ -86,20 +72,19 @@ CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32
   const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, true);
   const CodingFormat coding = JU(FrameHeaderCoding(codedBuffer, *wordPos));
   if (!ycc422s::FamilyCoding(coding)) return kVorelUnsupported;
-  ycc422s::SkipHeader(wordPos);
+  SkipFrameHeader(wordPos);
   const void* aligned = RealignCodedBuffer(codedBuffer, bitPos);
   if (!magicOk) return kVorelUnsupported;
   const RoutineCall call{width,  height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(aligned),
                          rowBuffer, 1};
-  return ycc422s::RunDecodeRoutine(pixelFormat, coding, call);
+  return ycc422s::RunDecodeRoutine(pixelFormat, coding, decodeFlags, call);
 }
 
 CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
                                      int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
                                      const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
-  (void)decodeFlags;
-  if (const CodecStatus s = ycc422s::NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   // Only the frame the encoder wrote for these arguments passes: the written
   // header form and exactly the chosen code, unnormalised. The buffer is used
   // as given.
@@ -107,11 +92,11 @@ CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFla
   if (expected == 0) return kVorelUnsupported;
   const bool magicOk = FrameHeaderMagicOk(codedBuffer, *wordPos, false);
   if (FrameHeaderCoding(codedBuffer, *wordPos) != expected) return kVorelUnsupported;
-  ycc422s::SkipHeader(wordPos);
+  SkipFrameHeader(wordPos);
   if (!magicOk) return kVorelUnsupported;
   const RoutineCall call{width,  height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};
-  return ycc422s::RunDecodeRoutine(pixelFormat, expected, call);
+  return ycc422s::RunDecodeRoutine(pixelFormat, expected, decodeFlags, call);
 }
 
 uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height) {
