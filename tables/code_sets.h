@@ -2,11 +2,23 @@
 // compile time from the code-length files beside this one.
 #pragma once
 
+#include <tuple>
+
 #include "tables/prefix_code.h"
 #include "tables/ycbcr8_422_i.h"
 #include "tables/ycbcr8_422_p.h"
 #include "tables/ycbcr8w_422_i.h"
 #include "tables/ycbcr8w_422_p.h"
+#include "tables/rgb8_i.h"
+#include "tables/rgb8_p.h"
+#include "tables/rgb10_i.h"
+#include "tables/rgb10_p.h"
+#include "tables/ycbcr8_444_i.h"
+#include "tables/ycbcr8_444_p.h"
+#include "tables/ycbcr10_444_i.h"
+#include "tables/ycbcr10_444_p.h"
+#include "tables/ycbcr10_422_i.h"
+#include "tables/ycbcr10_422_p.h"
 
 namespace vorel {
 
@@ -24,5 +36,42 @@ extern const CodeSet256 kYCbCr8bw422iCodes;
 extern const CodeSet256 kYCbCr8bw422pCodes;
 extern const std::array<uint32_t, 1u << kPairBits> kYCbCr8bw422iLumaChroma;
 extern const std::array<uint32_t, 1u << kPairBits> kYCbCr8bw422pLumaChroma;
+
+}  // namespace vorel
+
+namespace vorel {
+
+// The 10-bit sets need at most 24 subtables; 40 leaves room and matches the
+// 8-bit sets.
+using CodeSet1024 = PrefixCodeSet<1024, 40>;
+
+// Builds a set at compile time from the run lists of its two columns.
+template <class Set, size_t R0, size_t R1>
+constexpr Set CodeSetFromRuns(const CodeRun (&col0)[R0], const CodeRun (&col1)[R1]) {
+  constexpr int n = Set::kValues;
+  constexpr int maxSub = static_cast<int>(std::tuple_size_v<decltype(Set::second)>);
+  return BuildPrefixCodeSet<n, maxSub>(LengthsFromRuns<n>(col0), LengthsFromRuns<n>(col1));
+}
+
+// 8-bit R'G'B': column 0 chroma (alpha, G-R, B-G), column 1 luma (R).
+extern const CodeSet256 kRGBA8bfiCodes;
+extern const CodeSet256 kRGBA8bfpCodes;
+
+// 10-bit R'G'B': column 0 chroma, column 1 luma.
+extern const CodeSet1024 kRGBA10bfiCodes;
+extern const CodeSet1024 kRGBA10bfpCodes;
+
+// 8-bit Y'CbCr 4:4:4 (both sample conventions): column 0 chroma (Cb, Cr,
+// alpha), column 1 luma.
+extern const CodeSet256 kYCbCrA8bv4444iCodes;
+extern const CodeSet256 kYCbCrA8bv4444pCodes;
+
+// 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma.
+extern const CodeSet1024 kYCbCrA10bv4444iCodes;
+extern const CodeSet1024 kYCbCrA10bv4444pCodes;
+
+// 10-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
+extern const CodeSet1024 kYCbCrA10bv4224iCodes;
+extern const CodeSet1024 kYCbCrA10bv4224pCodes;
 
 }  // namespace vorel

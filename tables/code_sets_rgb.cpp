@@ -1,0 +1,15 @@
+// R'G'B' table sets: column 0 chroma (alpha, G-R, B-G), column 1 luma (R).
+// Kept apart from the other families so no one file's compile-time
+// evaluation grows long.
+#include "tables/code_sets.h"
+
+namespace vorel {
+
+constexpr CodeSet256 kRGBA8bfiCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfiChroma, lengths::kRGBA8bfiLuma);
+constexpr CodeSet256 kRGBA8bfpCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfpChroma, lengths::kRGBA8bfpLuma);
+constexpr CodeSet1024 kRGBA10bfiCodes =
+    CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma);
+constexpr CodeSet1024 kRGBA10bfpCodes =
+    CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfpChroma, lengths::kRGBA10bfpLuma);
+
+}  // namespace vorel

@@ -1,0 +1,358 @@
+// The fourteen prefix-code table sets: every codebook follows the code rule
+// from its run list, every 16-bit pattern decodes in every column, and the
+// per-set figures (length ranges, long-code prefixes, subtables) hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tables/code_sets.h"
+
+namespace {
+
+using vorel::CodeRun;
+using vorel::CodeSet1024;
+using vorel::CodeSet256;
+namespace lengths = vorel::lengths;
+
+using SetRef = std::variant<const CodeSet256*, const CodeSet1024*>;
+
+struct SetCase {
+  const char* name;
+  SetRef set;
+  std::span<const CodeRun> runs[2];  // column 0, column 1
+  int minLength[2];
+  int maxLength[2];
+  int longPrefixes[2];
+  int subtables;
+};
+
+// Column 0 is chroma for the R'G'B' and 4:4:4 families, luma for the 4:2:2 ones.
+const SetCase kSets[] = {
+    {"RGBA10bfi", &vorel::kRGBA10bfiCodes, {lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma},
+     {2, 3}, {16, 16}, {16, 43}, 23},
+    {"RGBA10bfp", &vorel::kRGBA10bfpCodes, {lengths::kRGBA10bfpChroma, lengths::kRGBA10bfpLuma},
+     {3, 4}, {16, 16}, {13, 50}, 24},
+    {"RGBA8bfi", &vorel::kRGBA8bfiCodes, {lengths::kRGBA8bfiChroma, lengths::kRGBA8bfiLuma},
+     {1, 3}, {16, 15}, {7, 20}, 14},
+    {"RGBA8bfp", &vorel::kRGBA8bfpCodes, {lengths::kRGBA8bfpChroma, lengths::kRGBA8bfpLuma},
+     {2, 3}, {16, 16}, {5, 17}, 12},
+    {"YCbCrA10bv4444i", &vorel::kYCbCrA10bv4444iCodes,
+     {lengths::kYCbCrA10bv4444iChroma, lengths::kYCbCrA10bv4444iLuma}, {2, 3}, {16, 16}, {13, 52}, 24},
+    {"YCbCrA10bv4444p", &vorel::kYCbCrA10bv4444pCodes,
+     {lengths::kYCbCrA10bv4444pChroma, lengths::kYCbCrA10bv4444pLuma}, {2, 4}, {16, 16}, {9, 45}, 21},
+    {"YCbCrA8bv4444i", &vorel::kYCbCrA8bv4444iCodes,
+     {lengths::kYCbCrA8bv4444iChroma, lengths::kYCbCrA8bv4444iLuma}, {1, 3}, {16, 16}, {4, 18}, 12},
+    {"YCbCrA8bv4444p", &vorel::kYCbCrA8bv4444pCodes,
+     {lengths::kYCbCrA8bv4444pChroma, lengths::kYCbCrA8bv4444pLuma}, {1, 3}, {16, 16}, {3, 15}, 12},
+    {"YCbCrA10bv4224i", &vorel::kYCbCrA10bv4224iCodes,
+     {lengths::kYCbCrA10bv4224iLuma, lengths::kYCbCrA10bv4224iChroma}, {3, 2}, {16, 16}, {52, 17}, 24},
+    {"YCbCrA10bv4224p", &vorel::kYCbCrA10bv4224pCodes,
+     {lengths::kYCbCrA10bv4224pLuma, lengths::kYCbCrA10bv4224pChroma}, {4, 2}, {16, 16}, {45, 11}, 21},
+    {"YCbCrA8bv4224i", &vorel::kYCbCrA8bv4224iCodes,
+     {lengths::kYCbCrA8bv4224iLuma, lengths::kYCbCrA8bv4224iChroma}, {3, 1}, {16, 16}, {18, 6}, 13},
+    {"YCbCrA8bv4224p", &vorel::kYCbCrA8bv4224pCodes,
+     {lengths::kYCbCrA8bv4224pLuma, lengths::kYCbCrA8bv4224pChroma}, {3, 1}, {16, 16}, {15, 4}, 12},
+    {"YCbCr8bw422i", &vorel::kYCbCr8bw422iCodes, {lengths::kYCbCr8bw422iLuma, lengths::kYCbCr8bw422iChroma},
+     {3, 1}, {15, 16}, {20, 6}, 15},
+    {"YCbCr8bw422p", &vorel::kYCbCr8bw422pCodes, {lengths::kYCbCr8bw422pLuma, lengths::kYCbCr8bw422pChroma},
+     {3, 1}, {16, 16}, {17, 4}, 12},
+};
+
+template <class F>
+void WithSet(const SetCase& c, F&& f) {
+  std::visit([&](const auto* s) { f(*s); }, c.set);
+}
+
+// Code length of every value, straight from a run list.
+std::vector<int> LengthsOf(std::span<const CodeRun> runs) {
+  std::vector<int> len;
+  for (const CodeRun& r : runs) len.insert(len.end(), static_cast<size_t>(r.hi - r.lo + 1), r.len);
+  return len;
+}
+
+// Left-aligned 16-bit start of every value's code by the code rule, plus the
+// end (65536 for a complete code).
+std::vector<uint32_t> StartsOf(const std::vector<int>& len) {
+  std::vector<uint32_t> start{0};
+  for (int l : len) start.push_back(start.back() + (1u << (16 - l)));
+  return start;
+}
+
+uint32_t Length(uint32_t word) { return word >> 24; }
+uint32_t Codeword(uint32_t word) { return word & 0xFFFFu; }
+
+TEST(CodeTables, EncodeTablesFollowTheCodeRuleOfTheRunLists) {
+  for (const SetCase& c : kSets) {
+    WithSet(c, [&](const auto& set) {
+      for (int col = 0; col < 2; ++col) {
+        SCOPED_TRACE(std::string(c.name) + " column " + std::to_string(col));
+        const std::vector<int> len = LengthsOf(c.runs[col]);
+        ASSERT_EQ(len.size(), static_cast<size_t>(set.kValues));
+        uint64_t kraft = 0;
+        uint32_t expected = 0;
+        for (int v = 0; v < set.kValues; ++v) {
+          const uint32_t w = set.encode[static_cast<size_t>(v)][static_cast<size_t>(col)];
+          const uint32_t size = 1u << (16 - Length(w));
+          ASSERT_EQ(Length(w), static_cast<uint32_t>(len[static_cast<size_t>(v)])) << "value " << v;
+          ASSERT_EQ(Codeword(w), expected) << "value " << v;
+          ASSERT_EQ(Codeword(w) % size, 0u) << "value " << v;  // aligned
+          kraft += size;
+          expected += size;
+        }
+        EXPECT_EQ(kraft, 65536u);  // complete
+      }
+    });
+  }
+}
+
+TEST(CodeTables, LengthRangesLongPrefixesAndSubtablesPerSet) {
+  for (const SetCase& c : kSets) {
+    SCOPED_TRACE(c.name);
+    WithSet(c, [&](const auto& set) {
+      for (int col = 0; col < 2; ++col) {
+        int lo = 16;
+        int hi = 0;
+        for (const auto& row : set.encode) {
+          const int l = static_cast<int>(Length(row[static_cast<size_t>(col)]));
+          lo = std::min(lo, l);
+          hi = std::max(hi, l);
+        }
+        int prefixes = 0;
+        for (const auto& row : set.first) prefixes += vorel::FirstLength(row[static_cast<size_t>(col)]) > 8 ? 1 : 0;
+        EXPECT_EQ(lo, c.minLength[col]) << "column " << col;
+        EXPECT_EQ(hi, c.maxLength[col]) << "column " << col;
+        EXPECT_EQ(prefixes, c.longPrefixes[col]) << "column " << col;
+        EXPECT_EQ(set.longPrefixes[static_cast<size_t>(col)], c.longPrefixes[col]) << "column " << col;
+      }
+      EXPECT_EQ(set.subtables, c.subtables);
+    });
+  }
+}
+
+// Selectors are numbered by first need, column 0 rows 0..255 then column 1,
+// and no subtable is stored twice.
+TEST(CodeTables, SelectorsNumberedByFirstNeedAndSubtablesDistinct) {
+  for (const SetCase& c : kSets) {
+    SCOPED_TRACE(c.name);
+    WithSet(c, [&](const auto& set) {
+      uint32_t next = 9;
+      for (int col = 0; col < 2; ++col) {
+        for (const auto& row : set.first) {
+          const uint32_t f = vorel::FirstLength(row[static_cast<size_t>(col)]);
+          if (f <= 8) continue;
+          ASSERT_LE(f, next);
+          if (f == next) ++next;
+        }
+      }
+      EXPECT_EQ(next, 9u + static_cast<uint32_t>(c.subtables));
+      std::set<std::array<uint16_t, 256>> distinct(set.second.begin(), set.second.begin() + set.subtables);
+      EXPECT_EQ(distinct.size(), static_cast<size_t>(set.subtables));
+    });
+  }
+}
+
+// Each 16-bit pattern decodes to the value whose code range holds it, with
+// that code's length; base plus addend never leaves 0..N-1.
+TEST(CodeTables, EveryPatternDecodesInEveryColumn) {
+  for (const SetCase& c : kSets) {
+    WithSet(c, [&](const auto& set) {
+      for (int col = 0; col < 2; ++col) {
+        SCOPED_TRACE(std::string(c.name) + " column " + std::to_string(col));
+        const std::vector<int> len = LengthsOf(c.runs[col]);
+        const std::vector<uint32_t> start = StartsOf(len);
+        uint32_t v = 0;
+        for (uint32_t p = 0; p < 65536u; ++p) {
+          while (start[v + 1] <= p) ++v;
+          uint32_t got = 0;
+          const uint32_t value = vorel::DecodeCode(set, col, p, got);
+          ASSERT_LT(value, static_cast<uint32_t>(set.kValues)) << "pattern " << p;
+          ASSERT_EQ(value, v) << "pattern " << p;
+          ASSERT_EQ(got, static_cast<uint32_t>(len[v])) << "pattern " << p;
+        }
+        for (const auto& row : set.first) {
+          const uint32_t e = row[static_cast<size_t>(col)];
+          if (vorel::FirstLength(e) <= 8) continue;
+          for (uint16_t s : set.second[vorel::FirstLength(e) - 9]) {
+            ASSERT_GE(s >> 8, 9u);
+            ASSERT_LE(s >> 8, 16u);
+            ASSERT_LT(vorel::FirstValue(e) + (s & 0xFFu), static_cast<uint32_t>(set.kValues));
+          }
+        }
+      }
+    });
+  }
+}
+
+TEST(CodeTables, EncodeThenDecodeWithAnyTail) {
+  for (const SetCase& c : kSets) {
+    WithSet(c, [&](const auto& set) {
+      for (int col = 0; col < 2; ++col) {
+        SCOPED_TRACE(std::string(c.name) + " column " + std::to_string(col));
+        for (int v = 0; v < set.kValues; ++v) {
+          const uint32_t w = set.encode[static_cast<size_t>(v)][static_cast<size_t>(col)];
+          const uint32_t n = Length(w);
+          const uint32_t code = Codeword(w);  // the code's bits on top of 16, zeros below
+          for (uint32_t tail = 0; tail < (1u << (16 - n)); ++tail) {
+            uint32_t got = 0;
+            ASSERT_EQ(vorel::DecodeCode(set, col, code | tail, got), static_cast<uint32_t>(v)) << "tail " << tail;
+            ASSERT_EQ(got, n);
+          }
+        }
+      }
+    });
+  }
+}
+
+// Value 0 (code of at most 4 bits) fills first-level row 0, value N-1 (at
+// most 5 bits) row 255; a 1-bit code fills rows 0..127.
+TEST(CodeTables, ShortestCodesAtBothEnds) {
+  for (const SetCase& c : kSets) {
+    SCOPED_TRACE(c.name);
+    WithSet(c, [&](const auto& set) {
+      const uint32_t last = static_cast<uint32_t>(set.kValues - 1);
+      for (size_t col = 0; col < 2; ++col) {
+        EXPECT_LE(Length(set.encode[0][col]), 4u);
+        EXPECT_LE(Length(set.encode[last][col]), 5u);
+        EXPECT_EQ(set.first[0][col], (Length(set.encode[0][col]) << 24) | 0u);
+        EXPECT_EQ(set.first[255][col], (Length(set.encode[last][col]) << 24) | last);
+        if (c.minLength[col] != 1) continue;
+        EXPECT_EQ(Length(set.encode[0][col]), 1u);
+        for (size_t row = 0; row < 256; ++row) {
+          EXPECT_EQ(set.first[row][col] == ((1u << 24) | 0u), row < 128) << "row " << row;
+        }
+      }
+    });
+  }
+}
+
+TEST(CodeTables, WorkedExampleInterlacedRGBA10bfColumn0) {
+  const CodeSet1024& s = vorel::kRGBA10bfiCodes;
+  EXPECT_EQ(s.encode[0][0], (2u << 24) | 0x0000u);
+  EXPECT_EQ(s.encode[1][0], (3u << 24) | 0x4000u);
+  for (size_t row = 0; row < 64; ++row) EXPECT_EQ(s.first[row][0], (2u << 24) | 0u) << row;
+  for (size_t row = 64; row < 96; ++row) EXPECT_EQ(s.first[row][0], (3u << 24) | 1u) << row;
+  EXPECT_EQ(s.first[152][0], (9u << 24) | 16u);
+  for (size_t j = 0; j < 256; ++j) EXPECT_EQ(s.second[0][j], j < 128 ? (9u << 8) | 0u : (9u << 8) | 1u) << j;
+  EXPECT_EQ(s.encode[16][0], (9u << 24) | (152u << 8));
+  EXPECT_EQ(s.encode[17][0], (9u << 24) | (152u << 8) | 0x80u);
+}
+
+TEST(CodeTables, CodeRuleExample) {
+  static constexpr vorel::CodeLengths<5> kLengths = {2, 3, 3, 2, 2};
+  static constexpr auto kSet = vorel::BuildPrefixCodeSet<5>(kLengths, kLengths);
+  const uint32_t words[] = {0x0000, 0x4000, 0x6000, 0x8000, 0xC000};
+  for (size_t v = 0; v < 5; ++v) {
+    EXPECT_EQ(kSet.encode[v][0], (static_cast<uint32_t>(kLengths[v]) << 24) | words[v]) << v;
+    EXPECT_EQ(kSet.encode[v][1], kSet.encode[v][0]) << v;
+  }
+  const auto build = [](vorel::CodeLengths<5> len) { return vorel::BuildPrefixCodeSet<5>(len, kLengths); };
+  EXPECT_ANY_THROW(build({3, 2, 3, 2, 2}));  // complete, but the 2-bit code would start at 0x2000
+  EXPECT_ANY_THROW(build({2, 3, 3, 2, 3}));  // incomplete
+  EXPECT_ANY_THROW(build({1, 1, 3, 3, 3}));  // over-full
+  EXPECT_NO_THROW(build({2, 3, 3, 2, 2}));
+  static constexpr CodeRun kGap[] = {{0, 1, 2}, {3, 4, 2}};
+  EXPECT_ANY_THROW(vorel::LengthsFromRuns<5>(kGap));
+}
+
+// The progressive luma codes of the 10-bit 4:4:4 and 4:2:2 sets are one code,
+// each set carrying its own tables; no other two of the 28 codebooks agree.
+TEST(CodeTables, OnlyTheProgressiveTenBitLumaCodesCoincide) {
+  const CodeSet1024& a = vorel::kYCbCrA10bv4444pCodes;
+  const CodeSet1024& b = vorel::kYCbCrA10bv4224pCodes;
+  for (size_t v = 0; v < 1024; ++v) ASSERT_EQ(a.encode[v][1], b.encode[v][0]) << v;
+  for (uint32_t p = 0; p < 65536u; ++p) {
+    uint32_t la = 0;
+    uint32_t lb = 0;
+    ASSERT_EQ(vorel::DecodeCode(a, 1, p, la), vorel::DecodeCode(b, 0, p, lb)) << p;
+    ASSERT_EQ(la, lb) << p;
+  }
+
+  std::vector<std::pair<std::string, std::vector<int>>> books;
+  for (const SetCase& c : kSets) {
+    for (int col = 0; col < 2; ++col) {
+      books.emplace_back(std::string(c.name) + "/" + std::to_string(col), LengthsOf(c.runs[col]));
+    }
+  }
+  ASSERT_EQ(books.size(), 28u);
+  std::vector<std::string> same;
+  for (size_t i = 0; i < books.size(); ++i) {
+    for (size_t j = i + 1; j < books.size(); ++j) {
+      if (books[i].second == books[j].second) same.push_back(books[i].first + "=" + books[j].first);
+    }
+  }
+  EXPECT_EQ(same, std::vector<std::string>{"YCbCrA10bv4444p/1=YCbCrA10bv4224p/0"});
+}
+
+// Codewords the family descriptions list as checks of their lengths.
+TEST(CodeTables, ListedCodewords) {
+  struct Case {
+    const char* set;
+    int column;
+    int value;
+    const char* bits;
+  };
+  const Case cases[] = {
+      {"RGBA8bfi", 0, 0, "0"},           {"RGBA8bfi", 0, 1, "100"},          {"RGBA8bfi", 0, 2, "1010"},
+      {"RGBA8bfi", 0, 3, "10110"},       {"RGBA8bfi", 0, 254, "11011"},      {"RGBA8bfi", 0, 255, "111"},
+      {"RGBA8bfi", 1, 0, "000"},         {"RGBA8bfi", 1, 1, "0010"},         {"RGBA8bfi", 1, 2, "0011"},
+      {"RGBA8bfi", 1, 255, "1111"},      {"RGBA8bfp", 0, 0, "00"},           {"RGBA8bfp", 0, 1, "01"},
+      {"RGBA8bfp", 0, 2, "1000"},        {"RGBA8bfp", 0, 254, "110"},        {"RGBA8bfp", 0, 255, "111"},
+      {"RGBA8bfp", 1, 0, "000"},         {"RGBA8bfp", 1, 1, "001"},          {"RGBA8bfp", 1, 2, "0100"},
+      {"RGBA8bfp", 1, 128, "1001101110111010"},                              {"RGBA8bfp", 1, 255, "1111"},
+      {"RGBA10bfi", 0, 0, "00"},         {"RGBA10bfi", 0, 1, "010"},         {"RGBA10bfi", 0, 2, "0110"},
+      {"RGBA10bfi", 0, 3, "0111"},       {"RGBA10bfi", 0, 1021, "1100"},     {"RGBA10bfi", 0, 1022, "1101"},
+      {"RGBA10bfi", 0, 1023, "111"},     {"RGBA10bfi", 1, 0, "000"},         {"RGBA10bfi", 1, 1, "0010"},
+      {"RGBA10bfi", 1, 2, "0011"},       {"RGBA10bfi", 1, 3, "0100"},        {"RGBA10bfi", 1, 1021, "1101"},
+      {"RGBA10bfi", 1, 1022, "1110"},    {"RGBA10bfi", 1, 1023, "1111"},     {"RGBA10bfp", 0, 0, "000"},
+      {"RGBA10bfp", 0, 1, "0010"},       {"RGBA10bfp", 0, 2, "0011"},        {"RGBA10bfp", 0, 3, "01000"},
+      {"RGBA10bfp", 0, 1021, "1101"},    {"RGBA10bfp", 0, 1022, "1110"},     {"RGBA10bfp", 0, 1023, "1111"},
+      {"RGBA10bfp", 1, 0, "0000"},       {"RGBA10bfp", 1, 1, "00010"},       {"RGBA10bfp", 1, 2, "00011"},
+      {"RGBA10bfp", 1, 3, "00100"},      {"RGBA10bfp", 1, 1021, "11101"},    {"RGBA10bfp", 1, 1022, "11110"},
+      {"RGBA10bfp", 1, 1023, "11111"},   {"YCbCrA8bv4444i", 0, 0, "0"},      {"YCbCrA8bv4444i", 0, 1, "100"},
+      {"YCbCrA8bv4444i", 0, 2, "10100"}, {"YCbCrA8bv4444i", 0, 254, "10111"}, {"YCbCrA8bv4444i", 0, 255, "11"},
+      {"YCbCrA8bv4444i", 1, 0, "000"},   {"YCbCrA8bv4444i", 1, 1, "001"},    {"YCbCrA8bv4444i", 1, 2, "0100"},
+      {"YCbCrA8bv4444i", 1, 255, "111"}, {"YCbCrA8bv4444p", 0, 0, "0"},      {"YCbCrA8bv4444p", 0, 1, "10"},
+      {"YCbCrA8bv4444p", 0, 2, "1100"},  {"YCbCrA8bv4444p", 0, 255, "111"},  {"YCbCrA8bv4444p", 1, 0, "000"},
+      {"YCbCrA8bv4444p", 1, 1, "001"},   {"YCbCrA8bv4444p", 1, 255, "111"},  {"YCbCrA10bv4444i", 0, 0, "00"},
+      {"YCbCrA10bv4444i", 0, 1, "010"},  {"YCbCrA10bv4444i", 0, 4, "10000"}, {"YCbCrA10bv4444i", 0, 1022, "1101"},
+      {"YCbCrA10bv4444i", 0, 1023, "111"},                                   {"YCbCrA10bv4444i", 1, 0, "000"},
+      {"YCbCrA10bv4444i", 1, 1, "00100"},                                    {"YCbCrA10bv4444i", 1, 2, "00101"},
+      {"YCbCrA10bv4444i", 1, 4, "001110"},                                   {"YCbCrA10bv4444i", 1, 1023, "11111"},
+      {"YCbCrA10bv4444p", 0, 0, "00"},   {"YCbCrA10bv4444p", 0, 3, "1000"},  {"YCbCrA10bv4444p", 0, 4, "10010"},
+      {"YCbCrA10bv4444p", 0, 1023, "111"},                                   {"YCbCrA10bv4444p", 1, 0, "0000"},
+      {"YCbCrA10bv4444p", 1, 1, "00010"},                                    {"YCbCrA10bv4444p", 1, 3, "00100"},
+      {"YCbCrA10bv4444p", 1, 1023, "11111"},                                 {"YCbCrA10bv4224i", 0, 0, "000"},
+      {"YCbCrA10bv4224i", 0, 1, "00100"},                                    {"YCbCrA10bv4224i", 0, 3, "00110"},
+      {"YCbCrA10bv4224i", 0, 4, "001110"},                                   {"YCbCrA10bv4224i", 0, 1021, "11101"},
+      {"YCbCrA10bv4224i", 0, 1023, "11111"},                                 {"YCbCrA10bv4224i", 1, 0, "00"},
+      {"YCbCrA10bv4224i", 1, 1, "0100"}, {"YCbCrA10bv4224i", 1, 3, "0110"},  {"YCbCrA10bv4224i", 1, 4, "01110"},
+      {"YCbCrA10bv4224i", 1, 1023, "111"},                                   {"YCbCrA10bv4224p", 0, 0, "0000"},
+      {"YCbCrA10bv4224p", 0, 1, "00010"},                                    {"YCbCrA10bv4224p", 0, 6, "00111"},
+      {"YCbCrA10bv4224p", 0, 7, "010000"},                                   {"YCbCrA10bv4224p", 0, 1019, "11011"},
+      {"YCbCrA10bv4224p", 0, 1023, "11111"},                                 {"YCbCrA10bv4224p", 1, 0, "00"},
+      {"YCbCrA10bv4224p", 1, 1, "010"},  {"YCbCrA10bv4224p", 1, 2, "011"},   {"YCbCrA10bv4224p", 1, 3, "1000"},
+      {"YCbCrA10bv4224p", 1, 4, "10010"},                                    {"YCbCrA10bv4224p", 1, 5, "100110"},
+      {"YCbCrA10bv4224p", 1, 1021, "1100"},                                  {"YCbCrA10bv4224p", 1, 1022, "1101"},
+      {"YCbCrA10bv4224p", 1, 1023, "111"},
+  };
+  for (const Case& t : cases) {
+    const SetCase* c = nullptr;
+    for (const SetCase& s : kSets) c = std::string(s.name) == t.set ? &s : c;
+    ASSERT_NE(c, nullptr) << t.set;
+    WithSet(*c, [&](const auto& set) {
+      const uint32_t w = set.encode[static_cast<size_t>(t.value)][static_cast<size_t>(t.column)];
+      std::string bits;
+      for (uint32_t i = 0; i < Length(w); ++i) bits += ((w >> (15 - i)) & 1u) ? '1' : '0';
+      EXPECT_EQ(bits, t.bits) << t.set << " column " << t.column << " value " << t.value;
+    });
+  }
+}
+
+}  // namespace
