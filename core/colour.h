@@ -13,10 +13,30 @@
 
 namespace vorel {
 
+// Truncating division by a matrix coefficient without a divide instruction:
+// with m = ceil(2^36 / d), (|n| * m) >> 36 is |n| / d exactly for every
+// |n| < 2^24 and d < 2^12 (the error n * (m * d - 2^36) stays below 2^36).
+// Larger numerators, which only values far outside any sample range give,
+// take the plain division.
+struct Divisor {
+  int32_t d;
+  uint64_t m;
+  constexpr explicit Divisor(int32_t divisor)
+      : d(divisor), m(((uint64_t{1} << 36) + static_cast<uint64_t>(divisor) - 1) / static_cast<uint64_t>(divisor)) {}
+  template <class T>
+  constexpr T Div(T n) const {
+    const uint64_t a = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    if (a >= (uint64_t{1} << 24)) return n / static_cast<T>(d);
+    const T q = static_cast<T>((a * m) >> 36);
+    return n < 0 ? -q : q;
+  }
+};
+
 // Luma weights and chroma divisors of one matrix at one scale S:
-// Kr + Kg + Kb = S, Dr = S - Kr, Db = S - Kb.
+// Kr + Kg + Kb = S, Dr = S - Kr, Db = S - Kb; with their dividers.
 struct CoefficientSet {
   int32_t Kr, Kg, Kb, Dr, Db;
+  Divisor byKg{Kg}, byDr{Dr}, byDb{Db};
 };
 
 enum class Matrix : uint8_t { kBt601, kBt709, kSmpte240M };
@@ -185,15 +205,15 @@ inline constexpr VideoTargetForm kVideoTarget = [] {
 // sign; negative numerators (video sources outside their nominal range)
 // truncate toward zero.
 template <int S>
-constexpr int32_t ChromaFrom(int32_t x, int32_t y, int32_t div) {
+constexpr int32_t ChromaFrom(int32_t x, int32_t y, const Divisor& div) {
   constexpr LumaScale sc = kScale<S>;
-  return ((x - y) * sc.C + sc.zero * div + div / 2) / div;
+  return div.Div((x - y) * sc.C + sc.zero * div.d + div.d / 2);
 }
 
 template <int S, Luma L>
 constexpr YCbCr FinishYCbCr(int32_t y, int32_t r, int32_t b, const CoefficientSet& k) {
   constexpr int32_t offset = L == Luma::kVideo ? kScale<S>.black : 0;
-  return {y + offset, ChromaFrom<S>(b, y, k.Db), ChromaFrom<S>(r, y, k.Dr)};
+  return {y + offset, ChromaFrom<S>(b, y, k.byDb), ChromaFrom<S>(r, y, k.byDr)};
 }
 
 }  // namespace colour_detail
@@ -250,7 +270,7 @@ constexpr Rgb YCbCrToRgb(int64_t y, int64_t cb, int64_t cr, const CoefficientSet
   const int64_t nb = (cb - sc.zero) * k.Db + y * sc.C;
   const int64_t r = ScaleToRgb<S, P>(nr);
   const int64_t b = ScaleToRgb<S, P>(nb);
-  const int64_t g = (y * m - k.Kr * r - k.Kb * b + k.Kg / 2) / k.Kg;
+  const int64_t g = k.byKg.Div(y * m - k.Kr * r - k.Kb * b + k.Kg / 2);
   using colour_detail::Clamp;
   return {static_cast<int32_t>(Clamp<int64_t>(r, 0, m)), static_cast<int32_t>(Clamp<int64_t>(g, 0, m)),
           static_cast<int32_t>(Clamp<int64_t>(b, 0, m))};
@@ -272,14 +292,15 @@ constexpr Rgb YCbCrToVideoRgb(int32_t y, int32_t cb, int32_t cr, const Coefficie
   constexpr LumaScale sc = kScale<S>;
   constexpr colour_detail::VideoTargetForm f = colour_detail::kVideoTarget<S, V>;
   const auto div = [](int32_t n, int32_t h, int32_t d) {
-    return R == Rounding::kHalfAway ? DivHalfAway(n, h, d) : (n + h) / d;
+    return R == Rounding::kHalfAway ? DivHalfAway(n, h, d) : (n + h) / d;  // by constants
   };
   if constexpr (L == Luma::kVideo) y -= sc.black;
   const int32_t nr = (cr - sc.zero) * k.Dr + y * sc.C;
   const int32_t nb = (cb - sc.zero) * k.Db + y * sc.C;
   const int32_t r = div(f.mul * nr, f.half, f.div);
   const int32_t b = div(f.mul * nb, f.half, f.div);
-  const int32_t g = div(y * f.T - k.Kr * r - k.Kb * b, k.Kg / 2, k.Kg);
+  const int32_t gn = y * f.T - k.Kr * r - k.Kb * b, gh = k.Kg / 2;
+  const int32_t g = k.byKg.Div(R == Rounding::kHalfAway && gn < 0 ? gn - gh : gn + gh);
   return {Clamp(r + f.black, f.lo, f.hi), Clamp(g + f.black, f.lo, f.hi), Clamp(b + f.black, f.lo, f.hi)};
 }
 

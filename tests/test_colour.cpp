@@ -416,3 +416,28 @@ TEST(YCbCrToVideoRgb, MatchesItsDefinitionOverEveryCodingSample) {
 
 }  // namespace
 }  // namespace vorel
+
+namespace {
+
+// The dividers of the matrix coefficients divide exactly, truncating toward
+// zero, for every numerator, inside the multiply path and beyond it.
+TEST(Divisor, EqualsPlainDivisionForEveryCoefficient) {
+  for (const auto& row : vorel::kCoefficientSets) {
+    for (const vorel::CoefficientSet& k : row) {
+      for (const vorel::Divisor& d : {k.byKg, k.byDr, k.byDb}) {
+        for (int64_t n = -(int64_t{1} << 24) - 5000; n <= (int64_t{1} << 24) + 5000; n += 997) {
+          ASSERT_EQ(d.Div(n), n / d.d) << n << " / " << d.d;
+          ASSERT_EQ(d.Div(static_cast<int32_t>(n)), static_cast<int32_t>(n) / d.d);
+        }
+        for (int64_t base : {int64_t{0}, int64_t{1} << 24, int64_t{1} << 40}) {
+          for (int64_t n = base - 3 * d.d; n <= base + 3 * d.d; ++n) {
+            ASSERT_EQ(d.Div(n), n / d.d);
+            ASSERT_EQ(d.Div(-n), -n / d.d);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
