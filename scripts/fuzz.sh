@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build-fuzz/) and runs each for a
+# bounded number of runs on a copy of its seed corpus: the committed seeds in
+# fuzz/corpus/<target>/ plus seeds written from the current routine tables.
+# Exits non-zero on a finding; reproducers are left in build-fuzz/findings/.
+#
+#   FUZZ_RUNS (20000) and FUZZ_SECONDS (60) bound each target's run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+BUILD=${FUZZ_BUILD:-build-fuzz}
+RUNS=${FUZZ_RUNS:-20000}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
+
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF -DVOREL_BUILD_TESTS=OFF
+cmake --build "$BUILD" --target vorel_fuzz --parallel "${FUZZ_JOBS:-4}"
+
+work=fuzz/corpus-work
+findings="$BUILD/findings"
+rm -rf "$work"
+mkdir -p "$work" "$findings"
+"$BUILD"/fuzz/fuzz_seeds "$work"
+
+failed=()
+for target in $(tr ';' ' ' < "$BUILD/fuzz/targets.txt"); do
+  mkdir -p "$work/$target"
+  if [ -d "fuzz/corpus/$target" ]; then
+    cp -r "fuzz/corpus/$target/." "$work/$target/"
+  fi
+  echo "== $target: $(ls "$work/$target" | wc -l) seeds, $RUNS runs or ${SECONDS_EACH}s"
+  if ! "$BUILD/fuzz/$target" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -max_len=20000 -timeout=20 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" "$work/$target" \
+      > "$findings/$target.log" 2>&1; then
+    failed+=("$target")
+    tail -n 60 "$findings/$target.log"
+  else
+    grep -E "^(Done|stat::number_of_executed_units)" "$findings/$target.log" || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz findings in: ${failed[*]} (reproducers in $findings/)"
+  exit 1
+fi
+echo "fuzz: no findings"
