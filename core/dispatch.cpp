@@ -17,6 +17,13 @@ void SkipFrameHeader(int32_t* wordPos) {
   *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + kFrameHeaderWords);
 }
 
+CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
+  if (coding == 0) return kVorelUnsupported;
+  WriteFrameHeader(call.codedBuffer, call.wordPos, coding);
+  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
+  return routine != nullptr ? routine->call(call) : kVorelUnsupported;
+}
+
 namespace {
 
 uint64_t AbsoluteStride(int32_t rowBytes) {

@@ -18,6 +18,12 @@ CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const voi
 // Moves the cursor past the five header words.
 void SkipFrameHeader(int32_t* wordPos);
 
+// The encode entry points' steps once the coding is chosen: 7 with nothing
+// written when there is none; otherwise the header at word *wordPos, the
+// cursor past it, and the encode routine of (format, coding), or 7 when it is
+// not built. `call` carries the caller's arguments.
+CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call);
+
 // Runs the decode routine of (format, coding) from the routine registry: its
 // vector form when the pair has one, vector code is allowed and |rowBytes|
 // is a multiple of 16 (then SSE is required: 7 without it, no scalar

@@ -37,14 +37,9 @@ CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_
                            void* codedBuffer) {
   using namespace vorel;
   if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
-  const CodingFormat coding = Lf(pixelFormat, codingFlags);
-  if (coding == 0) return kVorelUnsupported;
-  WriteFrameHeader(codedBuffer, wordPos, coding);
-  const RoutineEntry* routine = FindRoutine(Direction::kEncode, pixelFormat, coding, false);
-  if (routine == nullptr) return kVorelUnsupported;
   const RoutineCall call{width, height, rowBytes, const_cast<void*>(baseAddr), 0, wordPos, bitPos, codedBuffer,
                          nullptr, 1};
-  return routine->call(call);
+  return EncodeWithHeader(pixelFormat, Lf(pixelFormat, codingFlags), call);
 }
 
 CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,

@@ -103,14 +103,9 @@ CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFla
                                      int32_t* wordPos, uint32_t* bitPos, void* codedBuffer) {
   using namespace vorel;
   if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
-  const CodingFormat coding = YCbCrA8bv4224CodingFormatFor(pixelFormat, codingFlags);
-  if (coding == 0) return kVorelUnsupported;
-  WriteFrameHeader(codedBuffer, wordPos, coding);
-  const RoutineEntry* routine = ycc422::FindRoutine(Direction::kEncode, pixelFormat, coding, false);
-  if (routine == nullptr) return kVorelUnsupported;
   const RoutineCall call{width,  height, rowBytes,    const_cast<void*>(baseAddr), ycbcrMatrix, wordPos,
                          bitPos, codedBuffer, nullptr, 1};
-  return routine->call(call);
+  return EncodeWithHeader(pixelFormat, YCbCrA8bv4224CodingFormatFor(pixelFormat, codingFlags), call);
 }
 
 CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,

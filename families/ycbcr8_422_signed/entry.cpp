@@ -50,14 +50,9 @@ CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t codingFlags
                                    void* codedBuffer) {
   using namespace vorel;
   if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
-  const CodingFormat coding = YCbCr8bw422CodingFormatFor(pixelFormat, codingFlags);
-  if (coding == 0) return kVorelUnsupported;
-  const RoutineEntry* routine = ycc422s::FindRoutine(Direction::kEncode, pixelFormat, coding);
-  if (routine == nullptr) return kVorelUnsupported;
-  WriteFrameHeader(codedBuffer, wordPos, coding);
   const RoutineCall call{width, height, rowBytes, const_cast<void*>(baseAddr), 0, wordPos, bitPos, codedBuffer,
                          nullptr, 1};
-  return routine->call(call);
+  return EncodeWithHeader(pixelFormat, YCbCr8bw422CodingFormatFor(pixelFormat, codingFlags), call);
 }
 
 CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
