@@ -88,7 +88,7 @@ inline int ChromaGradient(int l, int u, int ul) {
 }
 
 template <int kColumn>
-inline uint32_t Decode(const CodeSet256& set, BitReader& rd) {
+[[gnu::always_inline]] inline uint32_t Decode(const CodeSet256& set, BitReader& rd) {
   const uint32_t next16 = rd.Peek32() >> 16;
   const uint32_t e = set.first[next16 >> 8][kColumn];
   const uint32_t l = FirstLength(e);
@@ -103,7 +103,7 @@ inline uint32_t Decode(const CodeSet256& set, BitReader& rd) {
 
 // A luma code and the chroma code after it, two at a time when both are
 // short (`lc`: the set's luma-chroma pair table).
-inline void DecodeLumaChroma(const CodeSet256& set, const uint32_t* lc, BitReader& rd, int& luma, int& chroma) {
+[[gnu::always_inline]] inline void DecodeLumaChroma(const CodeSet256& set, const uint32_t* lc, BitReader& rd, int& luma, int& chroma) {
   const uint32_t e = lc != nullptr ? lc[rd.Peek32() >> (32 - kPairBits)] : 0u;
   if (PairCount(e) == 2) {
     luma = static_cast<int>(PairFirst(e));
