@@ -17,18 +17,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace vorel {
 
-inline uint32_t LoadBigEndian32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return __builtin_bswap32(v);
-}
-
-inline void StoreBigEndian32(unsigned char* p, uint32_t v) {
-  v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
+inline uint32_t LoadBigEndian32(const unsigned char* p) { return LoadEndian<uint32_t, true>(p); }
+inline void StoreBigEndian32(unsigned char* p, uint32_t v) { StoreEndian<uint32_t, true>(p, v); }
 
 // Where a routine starts and how far it may go.
 struct StreamSpan {

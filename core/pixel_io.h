@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/pixel_formats.h"
 
 namespace vorel::pix {
@@ -19,49 +20,14 @@ namespace vorel::pix {
 // ---------------------------------------------------------------------------
 // Unaligned 16- and 32-bit fields in either byte order.
 
-namespace detail {
-constexpr uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
-constexpr uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
-constexpr bool kLittleHost = std::endian::native == std::endian::little;
-static_assert(kLittleHost || std::endian::native == std::endian::big, "mixed-endian host");
-}  // namespace detail
-
-inline uint16_t LoadLE16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return detail::kLittleHost ? v : detail::Swap16(v);
-}
-inline uint16_t LoadBE16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return detail::kLittleHost ? detail::Swap16(v) : v;
-}
-inline uint32_t LoadLE32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return detail::kLittleHost ? v : detail::Swap32(v);
-}
-inline uint32_t LoadBE32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return detail::kLittleHost ? detail::Swap32(v) : v;
-}
-inline void StoreLE16(uint8_t* p, uint16_t v) {
-  const uint16_t s = detail::kLittleHost ? v : detail::Swap16(v);
-  std::memcpy(p, &s, sizeof s);
-}
-inline void StoreBE16(uint8_t* p, uint16_t v) {
-  const uint16_t s = detail::kLittleHost ? detail::Swap16(v) : v;
-  std::memcpy(p, &s, sizeof s);
-}
-inline void StoreLE32(uint8_t* p, uint32_t v) {
-  const uint32_t s = detail::kLittleHost ? v : detail::Swap32(v);
-  std::memcpy(p, &s, sizeof s);
-}
-inline void StoreBE32(uint8_t* p, uint32_t v) {
-  const uint32_t s = detail::kLittleHost ? detail::Swap32(v) : v;
-  std::memcpy(p, &s, sizeof s);
-}
+inline uint16_t LoadLE16(const uint8_t* p) { return LoadEndian<uint16_t, false>(p); }
+inline uint16_t LoadBE16(const uint8_t* p) { return LoadEndian<uint16_t, true>(p); }
+inline uint32_t LoadLE32(const uint8_t* p) { return LoadEndian<uint32_t, false>(p); }
+inline uint32_t LoadBE32(const uint8_t* p) { return LoadEndian<uint32_t, true>(p); }
+inline void StoreLE16(uint8_t* p, uint16_t v) { StoreEndian<uint16_t, false>(p, v); }
+inline void StoreBE16(uint8_t* p, uint16_t v) { StoreEndian<uint16_t, true>(p, v); }
+inline void StoreLE32(uint8_t* p, uint32_t v) { StoreEndian<uint32_t, false>(p, v); }
+inline void StoreBE32(uint8_t* p, uint32_t v) { StoreEndian<uint32_t, true>(p, v); }
 
 // 16-bit field in the byte order a layout names (kNone reads as big-endian).
 inline uint16_t Load16(const uint8_t* p, ByteOrder order) {
