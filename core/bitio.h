@@ -139,8 +139,9 @@ class BitReader {
     bits_ <<= k;
     count_ -= static_cast<int>(k);
   }
-  // Takes k bits (1..32).
+  // Takes k bits (0..32).
   inline uint32_t Take(unsigned k) {
+    if (k == 0) return 0;
     Refill();
     const uint32_t v = Peek32() >> (32 - k);
     Skip(k);

@@ -38,8 +38,11 @@ CodecStatus ScalarBehindVectorCheck(const PixelFormatInfo& f, const CodingInfo& 
                call.rowBytes, call.baseAddr, call.wordPos, call.bitPos, call.codedBuffer, call.rowBuffer,
                StoredRowBytes(f, call.width));
   if ((check >= 1 && check <= 15) || check == kVorelMisalignedRowBytes) return check;
+  // A warning is the vector routine's own: its check runs the tests in the
+  // same order with its own masks, so it names the first that fails.
   const CodecStatus s = scalar.call(call);
-  return s == kVorelOk ? check : s;
+  const bool warning = s == kVorelOk || (s >= kVorelMisalignedBaseAddr && s <= kVorelMisalignedCodedBuffer);
+  return warning && check != kVorelOk ? check : s;
 }
 
 }  // namespace
