@@ -4,9 +4,12 @@
 // is the row's shift. Odd n: the row is raw, four samples of 8 - s bits a
 // pair. Even n: the row is coded with the interlaced codebooks, its
 // predictions starting from 125 >> s, 128 >> s, 128 >> s. Every sample is
-// stored shifted left by s. A shift above 7 has no meaning: such a row is
-// damaged, and the frame stops with status 4 after it.
+// stored shifted left by s; a coded sample that the shift takes past the
+// 8-bit field is clamped to 255, never wrapped. A shift above 7 has no
+// meaning: such a row is damaged, and the frame stops with status 4 after it.
 #pragma once
+
+#include <algorithm>
 
 #include "families/ycbcr8_422/codec.h"
 
@@ -43,6 +46,7 @@ struct ThirdFormRows {
     }
     const uint32_t s = n >> 1;
     if (s > 7) return -1;
+    const auto place = [s](int v) { return std::min(v << s, 255); };
     unsigned char* g = row;
     if (n & 1u) {
       const unsigned bits = 8 - s;
@@ -61,7 +65,7 @@ struct ThirdFormRows {
       rd.Refill();
       const int y1 = (y0 + static_cast<int>(ycc422::Decode<kLuma>(set, rd))) & 0xFF;
       const int cr = (pcr + static_cast<int>(ycc422::Decode<kChroma>(set, rd))) & 0xFF;
-      Store<L>(g, y0 << s, cb << s, y1 << s, cr << s, 0, 0);
+      Store<L>(g, place(y0), place(cb), place(y1), place(cr), 0, 0);
       py = y1, pcb = cb, pcr = cr;
     }
     return 0;
