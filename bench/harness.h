@@ -30,75 +30,12 @@ namespace vorel::harness {
 // ---------------------------------------------------------------------------
 // Routine tables and their buffer sizes.
 
-// A family's routine table with the sizes its routines work with.
+// A family's routine table. Each routine carries its own coded-size bound
+// and row-buffer size, what a caller allocates for it.
 struct FamilyTable {
   const RoutineEntry* entries;
   size_t count;
-  // Coded-size bound B of a routine of `coding` (the table's own codings;
-  // 0 stands for a row form without a coding of its own).
-  int64_t (*codedBound)(CodingFormat coding, int32_t width, int32_t height);
-  // Bytes of rowBuffer a progressive decode routine needs.
-  int64_t (*rowBuffer)(const RoutineEntry& routine, int32_t width);
 };
-
-namespace detail {
-
-inline bool Is8bit422Alpha(CodingFormat c) { return c == cf::kYCbCrA8bv4224i || c == cf::kYCbCrA8bv4224p; }
-
-inline int64_t Ycc422CodedBound(CodingFormat coding, int32_t w, int32_t h) {
-  return Is8bit422Alpha(coding) ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h);
-}
-
-// The kept row holds alpha only when both the coding and the destination carry it.
-inline int64_t Ycc422RowBuffer(const RoutineEntry& r, int32_t w) {
-  const PixelFormatInfo* f = FindPixelFormat(r.format);
-  const bool alpha = Is8bit422Alpha(r.coding) && f != nullptr && HasAlpha(*f);
-  int64_t bytes = alpha ? YCbCrA8bv4224pRowBufferSize(w) : YCbCr8bv422pRowBufferSize(w);
-  // Vector routines place their kept row on a 16-byte boundary.
-  if (r.vector) bytes = std::max<int64_t>(bytes, 15 + 4 * ((static_cast<int64_t>(w) + 1) >> 1));
-  return bytes;
-}
-
-inline int64_t SignedCodedBound(CodingFormat, int32_t w, int32_t h) { return YCbCr8bw422pCodingBufferSize(w, h); }
-inline int64_t SignedRowBuffer(const RoutineEntry&, int32_t w) { return YCbCr8bw422pRowBufferSize(w); }
-
-// Sizes for a family this file does not know yet: more than any coding
-// needs (40 bits a pixel stored raw, with room for flags and long codes).
-inline int64_t AmpleCodedBound(CodingFormat, int32_t w, int32_t h) {
-  return 8 * static_cast<int64_t>(w) * h + 64 * static_cast<int64_t>(h) + 1024;
-}
-inline int64_t AmpleRowBuffer(const RoutineEntry&, int32_t w) { return 16 * static_cast<int64_t>(w) + 64; }
-
-struct FamilySizes {
-  Family family;
-  int64_t (*codedBound)(CodingFormat, int32_t, int32_t);
-  int64_t (*rowBuffer)(const RoutineEntry&, int32_t);
-};
-
-// One line per family whose size functions are built; a family without a
-// line gets the ample sizes.
-inline constexpr FamilySizes kFamilySizes[] = {
-    {Family::kYCbCrA8bv4224, &Ycc422CodedBound, &Ycc422RowBuffer},
-    {Family::kYCbCr8bw422, &SignedCodedBound, &SignedRowBuffer},
-};
-
-inline FamilyTable WithSizes(const RoutineEntry* entries, size_t count) {
-  FamilyTable t{entries, count, &AmpleCodedBound, &AmpleRowBuffer};
-  for (size_t i = 0; i < count; ++i) {
-    const CodingInfo* info = FindCoding(entries[i].coding);
-    if (info == nullptr) continue;
-    for (const FamilySizes& f : kFamilySizes) {
-      if (f.family == info->family) {
-        t.codedBound = f.codedBound;
-        t.rowBuffer = f.rowBuffer;
-      }
-    }
-    break;
-  }
-  return t;
-}
-
-}  // namespace detail
 
 // Every routine table of the registry, which the universal entry points
 // dispatch through.
@@ -106,7 +43,7 @@ inline const std::vector<FamilyTable>& Tables() {
   static const std::vector<FamilyTable> tables = [] {
     std::vector<FamilyTable> v;
     for (size_t i = 0; i < kRoutineTableCount; ++i) {
-      v.push_back(detail::WithSizes(kRoutineTables[i].entries, *kRoutineTables[i].count));
+      v.push_back(FamilyTable{kRoutineTables[i].entries, *kRoutineTables[i].count});
     }
     return v;
   }();
@@ -120,8 +57,8 @@ struct Routine {
 
   const RoutineEntry& operator*() const { return *entry; }
   const RoutineEntry* operator->() const { return entry; }
-  int64_t CodedBound(int32_t w, int32_t h) const { return table->codedBound(entry->coding, w, h); }
-  int64_t RowBufferBytes(int32_t w) const { return table->rowBuffer(*entry, w); }
+  int64_t CodedBound(int32_t w, int32_t h) const { return entry->codedBound(w, h); }
+  int64_t RowBufferBytes(int32_t w) const { return entry->rowBufferBytes(w); }
 };
 
 inline bool TakesRowBuffer(Signature s) {

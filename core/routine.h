@@ -53,6 +53,10 @@ struct RoutineEntry {
   bool vector;
   Signature signature;
   RoutineThunk call;
+  // The routine's coded-size bound B for an image, and the bytes of
+  // rowBuffer it may use (0 when it takes none); what a caller allocates.
+  int64_t (*codedBound)(int32_t width, int32_t height);
+  int64_t (*rowBufferBytes)(int32_t width);
 };
 
 template <class T>
@@ -136,6 +140,15 @@ struct UnwrapType<void(T)> {
   }                                                                            \
   }
 
-// A row of a routine table.
-#define VOREL_ROUTINE_ENTRY(SIG, NAME, FORMAT, CODING, VECTOR, IMPL) \
-  {#NAME, FORMAT, CODING, VOREL_DIRECTION_##SIG, VECTOR, ::vorel::Signature::SIG, &::vorel::thunk::NAME},
+// A row of a routine table. IMPL also has static CodedBound(width, height)
+// and RowBufferBytes(width).
+#define VOREL_ROUTINE_ENTRY(SIG, NAME, FORMAT, CODING, VECTOR, IMPL)                                  \
+  {#NAME,                                                                                         \
+   FORMAT,                                                                                        \
+   CODING,                                                                                        \
+   VOREL_DIRECTION_##SIG,                                                                         \
+   VECTOR,                                                                                        \
+   ::vorel::Signature::SIG,                                                                       \
+   &::vorel::thunk::NAME,                                                                         \
+   &::vorel::UnwrapType<void IMPL>::type::CodedBound,                                             \
+   &::vorel::UnwrapType<void IMPL>::type::RowBufferBytes},

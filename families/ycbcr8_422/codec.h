@@ -26,6 +26,9 @@ inline int PairsOf(int32_t width) { return static_cast<int>((static_cast<int64_t
 
 template <bool kAlpha, bool kProgressive, class Source, class Convention = VideoConvention>
 struct Encoder {
+  static int64_t CodedBound(int32_t w, int32_t h) { return RoutineBound(kAlpha, w, h); }
+  static int64_t RowBufferBytes(int32_t) { return 0; }
+
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Source::kFormat, kAlpha);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};
@@ -110,6 +113,11 @@ struct DecodeRows {
 
 template <bool kAlpha, bool kProgressive, class Target, class Convention = VideoConvention>
 struct Decoder {
+  static int64_t CodedBound(int32_t w, int32_t h) { return RoutineBound(kAlpha, w, h); }
+  static int64_t RowBufferBytes(int32_t w) {
+    return kProgressive ? Convention::RowBufferBytes(Target::Layout::kHasAlpha, w) : 0;
+  }
+
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, kAlpha);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask,

@@ -1,7 +1,12 @@
 // The family's routine table, generated from its routine lists.
+#include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422/sources.h"
+#include "families/ycbcr8_422/targets.h"
+#include "families/ycbcr8_422/third_form.h"
 
 namespace vorel {
+using namespace ycc422;
 
 const RoutineEntry kYCbCrA8bv4224Routines[] = {
 #define X VOREL_ROUTINE_ENTRY

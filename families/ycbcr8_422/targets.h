@@ -94,7 +94,7 @@ inline uint32_t CodedAlphaField(int32_t a) {
 // family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
 // 10 ("S10k", "S210") bits. Every class up-samples with the rounded 8-bit mean.
 template <PixelFormat F, class Place>
-struct RgbPixel {
+struct RgbWriter {
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<F>;
   static constexpr int kP = WorkingPrecision(kInfo, CodingKind::kYCbCr8);
@@ -105,7 +105,7 @@ struct RgbPixel {
   static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
 
   CoefficientSet k;
-  explicit RgbPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
+  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
     if constexpr (!kVideo) {
@@ -130,7 +130,7 @@ struct RgbPixel {
 // pixel's chroma is the rounded mean in 8-bit fields and floats, the unrounded
 // sum one bit lower in the wider fields.
 template <PixelFormat F, class Place>
-struct YccPixel {
+struct YccWriter {
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<F>;
   static constexpr bool kFloat = kInfo.range == SampleRange::kFloat;
@@ -141,7 +141,7 @@ struct YccPixel {
   static_assert(Place::kAlpha == HasAlpha(kInfo), "the layout's alpha field");
   static_assert(kFloat || kBits == 8 || kBits == 10 || kBits == 16);
 
-  explicit YccPixel(const RoutineCall&) {}
+  explicit YccWriter(const RoutineCall&) {}
 
   static uint32_t Luma(int32_t y) {
     if constexpr (kFloat) {
@@ -286,27 +286,27 @@ struct V210Target {
 
 // The writers of each layout; A: the routine's coding carries alpha.
 namespace td = targets_detail;
-template <bool A> using Dst32 = PixelTarget<RgbPixel<pf::k32, td::Fields<1, 0, 1, 2, 3>>, A>;
-template <bool A> using DstABGR = PixelTarget<RgbPixel<pf::kABGR, td::Fields<1, 0, 3, 2, 1>>, A>;
-template <bool A> using DstRGBA = PixelTarget<RgbPixel<pf::kRGBA, td::Fields<1, 3, 0, 1, 2>>, A>;
-template <bool A> using DstBGRA = PixelTarget<RgbPixel<pf::kBGRA, td::Fields<1, 3, 2, 1, 0>>, A>;
-template <bool A> using Dst24 = PixelTarget<RgbPixel<pf::k24, td::Fields<1, -1, 0, 1, 2>>, A>;
-template <bool A> using Dst24BG = PixelTarget<RgbPixel<pf::k24BG, td::Fields<1, -1, 2, 1, 0>>, A>;
-template <bool A> using DstVRGB = PixelTarget<RgbPixel<pf::kVRGB, td::Fields<1, 0, 1, 2, 3>>, A>;
-template <bool A> using Dstb64a = PixelTarget<RgbPixel<pf::kb64a, td::Fields<2, 0, 1, 2, 3>>, A>;
-template <bool A> using DstL64A = PixelTarget<RgbPixel<pf::kL64A, td::Fields<2, 0, 1, 2, 3>>, A>;
-template <bool A> using DstA46L = PixelTarget<RgbPixel<pf::kA46L, td::Fields<2, 3, 2, 1, 0>>, A>;
-template <bool A> using DstF10k = PixelTarget<RgbPixel<pf::kF10k, td::Word<22, 12, 2>>, A>;
-template <bool A> using DstS10k = PixelTarget<RgbPixel<pf::kS10k, td::Word<22, 12, 2>>, A>;
-template <bool A> using DstF210 = PixelTarget<RgbPixel<pf::kF210, td::Word<20, 10, 0>>, A>;
-template <bool A> using DstS210 = PixelTarget<RgbPixel<pf::kS210, td::Word<20, 10, 0>>, A>;
+template <bool A> using Dst32 = PixelTarget<RgbWriter<pf::k32, td::Fields<1, 0, 1, 2, 3>>, A>;
+template <bool A> using DstABGR = PixelTarget<RgbWriter<pf::kABGR, td::Fields<1, 0, 3, 2, 1>>, A>;
+template <bool A> using DstRGBA = PixelTarget<RgbWriter<pf::kRGBA, td::Fields<1, 3, 0, 1, 2>>, A>;
+template <bool A> using DstBGRA = PixelTarget<RgbWriter<pf::kBGRA, td::Fields<1, 3, 2, 1, 0>>, A>;
+template <bool A> using Dst24 = PixelTarget<RgbWriter<pf::k24, td::Fields<1, -1, 0, 1, 2>>, A>;
+template <bool A> using Dst24BG = PixelTarget<RgbWriter<pf::k24BG, td::Fields<1, -1, 2, 1, 0>>, A>;
+template <bool A> using DstVRGB = PixelTarget<RgbWriter<pf::kVRGB, td::Fields<1, 0, 1, 2, 3>>, A>;
+template <bool A> using Dstb64a = PixelTarget<RgbWriter<pf::kb64a, td::Fields<2, 0, 1, 2, 3>>, A>;
+template <bool A> using DstL64A = PixelTarget<RgbWriter<pf::kL64A, td::Fields<2, 0, 1, 2, 3>>, A>;
+template <bool A> using DstA46L = PixelTarget<RgbWriter<pf::kA46L, td::Fields<2, 3, 2, 1, 0>>, A>;
+template <bool A> using DstF10k = PixelTarget<RgbWriter<pf::kF10k, td::Word<22, 12, 2>>, A>;
+template <bool A> using DstS10k = PixelTarget<RgbWriter<pf::kS10k, td::Word<22, 12, 2>>, A>;
+template <bool A> using DstF210 = PixelTarget<RgbWriter<pf::kF210, td::Word<20, 10, 0>>, A>;
+template <bool A> using DstS210 = PixelTarget<RgbWriter<pf::kS210, td::Word<20, 10, 0>>, A>;
 // Y'CbCr samples in the order Y', Cb, Cr.
-template <bool A> using Dstr4fl = PixelTarget<YccPixel<pf::kr4fl, td::Fields<4, 0, 1, 2, 3>>, A>;
-template <bool A> using DstV416 = PixelTarget<YccPixel<pf::kV416, td::Fields<2, 3, 2, 1, 0>>, A>;
-template <bool A> using Dstv410 = PixelTarget<YccPixel<pf::kv410, td::Word<12, 2, 22>>, A>;
-template <bool A> using Dstv408 = PixelTarget<YccPixel<pf::kv408, td::Fields<1, 3, 1, 0, 2>>, A>;
-template <bool A> using DstVUYA = PixelTarget<YccPixel<pf::kVUYA, td::Fields<1, 3, 2, 1, 0>>, A>;
-template <bool A> using Dstr408 = PixelTarget<YccPixel<pf::kr408, td::Fields<1, 0, 1, 2, 3>>, A>;
+template <bool A> using Dstr4fl = PixelTarget<YccWriter<pf::kr4fl, td::Fields<4, 0, 1, 2, 3>>, A>;
+template <bool A> using DstV416 = PixelTarget<YccWriter<pf::kV416, td::Fields<2, 3, 2, 1, 0>>, A>;
+template <bool A> using Dstv410 = PixelTarget<YccWriter<pf::kv410, td::Word<12, 2, 22>>, A>;
+template <bool A> using Dstv408 = PixelTarget<YccWriter<pf::kv408, td::Fields<1, 3, 1, 0, 2>>, A>;
+template <bool A> using DstVUYA = PixelTarget<YccWriter<pf::kVUYA, td::Fields<1, 3, 2, 1, 0>>, A>;
+template <bool A> using Dstr408 = PixelTarget<YccWriter<pf::kr408, td::Fields<1, 0, 1, 2, 3>>, A>;
 using Dstv216 = PairWordsTarget<pf::kv216>;
 using DstY216 = PairWordsTarget<pf::kY216>;
 using Dstv210 = V210Target;

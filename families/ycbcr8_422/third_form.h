@@ -73,6 +73,9 @@ struct ThirdFormRows {
 };
 
 struct ThirdFormDecoder {
+  static int64_t CodedBound(int32_t w, int32_t h) { return RoutineBound(false, w, h); }
+  static int64_t RowBufferBytes(int32_t) { return 0; }
+
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Fcc("2vuy"), false);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};

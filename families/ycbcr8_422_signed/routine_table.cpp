@@ -1,7 +1,9 @@
 // The family's routine table, generated from its routine list.
+#include "families/ycbcr8_422_signed/codec.h"
 #include "families/ycbcr8_422_signed/routines.h"
 
 namespace vorel {
+using namespace ycc422s;
 
 const RoutineEntry kYCbCr8bw422Routines[] = {
 #define X VOREL_ROUTINE_ENTRY
