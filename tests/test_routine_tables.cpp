@@ -55,6 +55,30 @@ TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
   }
 }
 
+TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
+  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
+    const RoutineEntry& e = kYCbCrA8bv4224Routines[i];
+    const bool alpha = CodingHasAlpha(e);
+    const PixelFormatInfo* f = FindPixelFormat(e.format);
+    ASSERT_NE(f, nullptr) << e.name;
+    for (int32_t w : {1, 2, 7, 720, 1920}) {
+      for (int32_t h : {1, 3, 1080}) {
+        EXPECT_EQ(e.codedBound(w, h), alpha ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h))
+            << e.name;
+      }
+      const int64_t keep = !Progressive(e)            ? 0
+                           : alpha && HasAlpha(*f)    ? YCbCrA8bv4224pRowBufferSize(w)
+                                                      : YCbCr8bv422pRowBufferSize(w);
+      EXPECT_EQ(e.rowBufferBytes(w), keep) << e.name;
+    }
+  }
+  for (size_t i = 0; i < kYCbCr8bw422RoutineCount; ++i) {
+    const RoutineEntry& e = kYCbCr8bw422Routines[i];
+    EXPECT_EQ(e.codedBound(721, 9), YCbCr8bw422pCodingBufferSize(721, 9)) << e.name;
+    EXPECT_EQ(e.rowBufferBytes(721), Progressive(e) ? YCbCr8bw422pRowBufferSize(721) : 0) << e.name;
+  }
+}
+
 TEST(RoutineTables, StrideBelowTheStoredRowIsRefusedBeforeAnythingIsTouched) {
   for (const RoutineEntry* e : AllRoutines()) {
     if (e->coding == 0) continue;
