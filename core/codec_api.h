@@ -391,6 +391,16 @@ VOREL_API uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t
  * whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width);
 
+/* Processor queries */
+
+/* Always 1. */
+VOREL_API int IsMMXAvailable(void);
+
+/* 1 when CPUID reports SSE (function 1, EDX bit 25) or, when function
+ * 0x80000001 exists, the extended MMX flag (its EDX bit 22); otherwise 0.
+ * Asks the processor on every call. */
+VOREL_API int IsSSEAvailable(void);
+
 #ifdef __cplusplus
 }
 #endif

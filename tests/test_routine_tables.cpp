@@ -49,7 +49,8 @@ TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
     EXPECT_EQ(name.rfind("Vorel", 0), 0u) << name;
     const bool encode = e->direction == Direction::kEncode;
     EXPECT_NE(name.find(encode ? "From" : "To"), std::string::npos) << name;
-    EXPECT_TRUE(name.size() > 6 && name.substr(name.size() - (encode ? 6 : 6)) == (encode ? "Encode" : "Decode")) << name;
+    const std::string suffix = encode ? "Encode" : e->vector ? "DecodeSSE" : "Decode";
+    EXPECT_TRUE(name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) << name;
     for (const std::string& other : seen) EXPECT_NE(other, name);
     seen.push_back(name);
   }

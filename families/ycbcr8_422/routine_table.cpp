@@ -4,6 +4,7 @@
 #include "families/ycbcr8_422/sources.h"
 #include "families/ycbcr8_422/targets.h"
 #include "families/ycbcr8_422/third_form.h"
+#include "vector/ycbcr8_422_sse.h"
 
 namespace vorel {
 using namespace ycc422;
@@ -13,6 +14,7 @@ const RoutineEntry kYCbCrA8bv4224Routines[] = {
 #include "families/ycbcr8_422/routines_native.def"
 #include "families/ycbcr8_422/routines_encoders.def"
 #include "families/ycbcr8_422/routines_decoders.def"
+#include "families/ycbcr8_422/routines_vector.def"
 #undef X
 };
 const size_t kYCbCrA8bv4224RoutineCount = sizeof(kYCbCrA8bv4224Routines) / sizeof(kYCbCrA8bv4224Routines[0]);

@@ -14,6 +14,7 @@ namespace cf = vorel::cf;
 #include "families/ycbcr8_422/routines_native.def"
 #include "families/ycbcr8_422/routines_encoders.def"
 #include "families/ycbcr8_422/routines_decoders.def"
+#include "families/ycbcr8_422/routines_vector.def"
 #undef X
 
 // Size functions of the family's codings (unsigned 32-bit arithmetic).

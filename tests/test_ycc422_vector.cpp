@@ -1,0 +1,532 @@
+// Vector decode routines of the 8-bit 4:2:2 codings against their scalar
+// twins (same image bytes, cursor and status for every image placement,
+// stride, row buffer and stream), their own checks, the values they rebuild,
+// the decoders' route to them, and the processor queries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/fourcc.h"
+#include "core/processor.h"
+#include "core/routine.h"
+#include "families/ycbcr8_422/routines.h"
+#include "tables/code_sets.h"
+
+namespace {
+
+using namespace vorel;
+
+struct Twins {
+  const RoutineEntry* vec;
+  const RoutineEntry* scalar;
+};
+
+std::vector<Twins> AllTwins() {
+  std::vector<Twins> out;
+  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
+    const RoutineEntry& v = kYCbCrA8bv4224Routines[i];
+    if (!v.vector) continue;
+    for (size_t j = 0; j < kYCbCrA8bv4224RoutineCount; ++j) {
+      const RoutineEntry& s = kYCbCrA8bv4224Routines[j];
+      if (!s.vector && s.format == v.format && s.coding == v.coding && s.direction == v.direction) {
+        out.push_back({&v, &s});
+      }
+    }
+  }
+  return out;
+}
+
+bool IsAlpha(CodingFormat c) { return c == cf::kYCbCrA8bv4224i || c == cf::kYCbCrA8bv4224p; }
+bool IsProgressive(CodingFormat c) { return c == cf::kYCbCr8bv422p || c == cf::kYCbCrA8bv4224p; }
+int PairsOf(int32_t w) { return (w + 1) / 2; }
+uint32_t Bound(CodingFormat c, int32_t w, int32_t h) {
+  return IsAlpha(c) ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h);
+}
+
+// Memory with a 16-byte aligned origin, so that offsets name addresses mod 16.
+struct Aligned {
+  std::vector<uint8_t> mem;
+  size_t pad;
+  Aligned(size_t bytes, uint8_t fill) : mem(bytes + 15, fill) {
+    pad = (16 - (reinterpret_cast<uintptr_t>(mem.data()) & 15u)) & 15u;
+  }
+  uint8_t* at(size_t off) { return mem.data() + pad + off; }
+};
+
+// Big-endian bit writer for hand-made streams; bits past the buffer are dropped.
+struct Bits {
+  std::vector<uint8_t>& buf;
+  uint64_t pos;
+  void Put(uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i, ++pos) {
+      if (pos / 8 >= buf.size()) continue;
+      const uint8_t m = static_cast<uint8_t>(0x80u >> (pos % 8));
+      if ((value >> i) & 1u) {
+        buf[pos / 8] = static_cast<uint8_t>(buf[pos / 8] | m);
+      } else {
+        buf[pos / 8] = static_cast<uint8_t>(buf[pos / 8] & ~m);
+      }
+    }
+  }
+  void Code(const CodeSet256& set, int column, int residual) {
+    const uint32_t e = set.encode[static_cast<uint8_t>(residual)][column];
+    const int len = static_cast<int>(e >> 24);
+    Put((e & 0xFFFFu) >> (16 - len), len);
+  }
+};
+
+constexpr int kLumaCol = 0;
+constexpr int kChromaCol = 1;
+
+// Residuals of one coded pair in stream order (alpha ones ignored without alpha).
+struct PairCodes {
+  int a0, y0, cb, a1, y1, cr;
+};
+
+void PutCodedPair(Bits& b, const CodeSet256& set, bool alpha, const PairCodes& p) {
+  if (alpha) b.Code(set, kChromaCol, p.a0);
+  b.Code(set, kLumaCol, p.y0);
+  b.Code(set, kChromaCol, p.cb);
+  if (alpha) b.Code(set, kChromaCol, p.a1);
+  b.Code(set, kLumaCol, p.y1);
+  b.Code(set, kChromaCol, p.cr);
+}
+
+// Stream kinds: random bits; rows raw or coded with mostly short codes; only
+// the longest codes (runs past the read bound).
+enum class Stream { kRandom, kMixed, kLong };
+
+int LongestResidual(const CodeSet256& set, int column) {
+  int best = 0;
+  for (int v = 0; v < 256; ++v) {
+    if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
+  }
+  return best;
+}
+
+std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
+                                Stream kind, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> buf(4 * static_cast<size_t>(startWord) + Bound(c, w, h) + 20);
+  for (uint8_t& x : buf) x = static_cast<uint8_t>(rng());
+  if (kind == Stream::kRandom) return buf;
+  const bool alpha = IsAlpha(c);
+  const CodeSet256& set = IsProgressive(c) ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
+  Bits b{buf, 32 * static_cast<uint64_t>(startWord) + startBit};
+  const int longLuma = LongestResidual(set, kLumaCol), longChroma = LongestResidual(set, kChromaCol);
+  const auto residual = [&]() {
+    const uint32_t r = rng() % 10;
+    if (r < 7) return static_cast<int>(rng() % 7) - 3;
+    return static_cast<int>(rng() % 256);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    const bool raw = kind == Stream::kMixed && rng() % 4 == 0;
+    b.Put(raw ? 1u : 0u, 1);
+    for (int k = 0; k < PairsOf(w); ++k) {
+      if (raw) {
+        b.Put(rng(), 32);
+        if (alpha) b.Put(rng(), 16);
+      } else if (kind == Stream::kLong) {
+        PutCodedPair(b, set, alpha, {longChroma, longLuma, longChroma, longChroma, longLuma, longChroma});
+      } else {
+        PutCodedPair(b, set, alpha, {residual(), residual(), residual(), residual(), residual(), residual()});
+      }
+    }
+  }
+  return buf;
+}
+
+struct Placement {
+  int32_t width;
+  int32_t height;
+  int32_t rowBytes;
+  size_t baseOffset;  // of baseAddr from a 16-byte boundary
+  size_t rowBufferOffset;
+  int32_t startWord;
+  uint32_t startBit;
+};
+
+struct Outcome {
+  std::vector<uint8_t> image;
+  CodecStatus status;
+  int32_t word;
+  uint32_t bit;
+};
+
+// Runs one routine on a fresh image (filled with 0xA5) and a row buffer of
+// exactly the routine's row-buffer size, each at its offset from the start of
+// its own allocation (which the allocator puts on a 16-byte boundary), so
+// that a byte touched past either ends outside the allocation.
+Outcome RunRoutine(const RoutineEntry& e, const Placement& p, const std::vector<uint8_t>& coded) {
+  const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
+  std::vector<uint8_t> image(p.baseOffset + stride * static_cast<size_t>(p.height), 0xA5);
+  std::vector<uint8_t> rowBuffer(p.rowBufferOffset + static_cast<size_t>(e.rowBufferBytes(p.width)), 0x5A);
+  Outcome o{};
+  o.word = p.startWord;
+  o.bit = p.startBit;
+  const RoutineCall call{p.width,  p.height, p.rowBytes, image.data() + p.baseOffset, 0,
+                         &o.word,  &o.bit,   const_cast<uint8_t*>(coded.data()),
+                         rowBuffer.data() + p.rowBufferOffset, 1};
+  o.status = e.call(call);
+  o.image = std::move(image);
+  return o;
+}
+
+// The status a vector routine gives where its twin gives `scalar`: the
+// progressive ones also flag a stride that is not a multiple of 16.
+CodecStatus VectorStatus(CodingFormat c, int32_t rowBytes, CodecStatus scalar) {
+  if (IsProgressive(c) && std::abs(rowBytes) % 16 != 0 && scalar == kVorelOk) return kVorelMisalignedRowBytes;
+  return scalar;
+}
+
+void ExpectSame(const Twins& t, const Placement& p, const std::vector<uint8_t>& coded, const std::string& what) {
+  const Outcome s = RunRoutine(*t.scalar, p, coded);
+  const Outcome v = RunRoutine(*t.vec, p, coded);
+  const std::string where = std::string(t.vec->name) + " " + what + " w" + std::to_string(p.width) + " h" +
+                            std::to_string(p.height) + " rb" + std::to_string(p.rowBytes) + " base+" +
+                            std::to_string(p.baseOffset) + " rowBuffer+" + std::to_string(p.rowBufferOffset);
+  ASSERT_EQ(v.status, VectorStatus(t.vec->coding, p.rowBytes, s.status)) << where;
+  ASSERT_EQ(v.word, s.word) << where;
+  ASSERT_EQ(v.bit, s.bit) << where;
+  ASSERT_TRUE(v.image == s.image) << where;
+}
+
+int32_t Stride16(int32_t width, int extraBlocks) {
+  const int32_t used = 4 * PairsOf(width);
+  return (used + 15) / 16 * 16 + 16 * extraBlocks;
+}
+
+TEST(Ycc422Vector, EveryVectorRoutineHasItsScalarTwin) {
+  const std::vector<Twins> twins = AllTwins();
+  ASSERT_EQ(twins.size(), 12u);
+  for (const Twins& t : twins) {
+    EXPECT_EQ(std::string(t.vec->name), std::string(t.scalar->name) + "SSE");
+    EXPECT_EQ(t.vec->signature, t.scalar->signature) << t.vec->name;
+    for (int32_t w : {1, 31, 64, 65, 1920}) {
+      EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
+      EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
+    }
+  }
+}
+
+TEST(Ycc422Vector, SameAsScalarTwinForEveryPlacement) {
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int32_t w : {61, 62, 64, 65, 127, 200}) widths.push_back(w);
+  uint32_t seed = 1;
+  for (const Twins& t : AllTwins()) {
+    for (int32_t w : widths) {
+      for (int32_t h = 1; h <= 5; ++h) {
+        for (int sign : {1, -1}) {
+          for (size_t base = 0; base < 16; ++base) {
+            ++seed;
+            const Stream kind = seed % 3 == 0 ? Stream::kRandom : Stream::kMixed;
+            const int32_t startWord = static_cast<int32_t>(seed % 3);
+            const uint32_t startBit = (seed * 7) % 32;
+            const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, startWord, startBit, kind, seed);
+            const Placement p{w, h, sign * Stride16(w, static_cast<int>(seed % 2)), base, (base * 5 + seed) % 16,
+                              startWord, startBit};
+            ExpectSame(t, p, coded, kind == Stream::kRandom ? "random" : "mixed");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Ycc422Vector, EveryRowBufferOffset) {
+  uint32_t seed = 77;
+  for (const Twins& t : AllTwins()) {
+    if (!IsProgressive(t.vec->coding)) continue;
+    for (int32_t w : {1, 2, 29, 30, 31, 32, 33, 38, 64, 65}) {
+      for (size_t base : {0u, 4u, 8u, 12u, 5u}) {
+        for (size_t rb = 0; rb < 16; ++rb) {
+          ++seed;
+          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 4, 1, 3, Stream::kMixed, seed);
+          ExpectSame(t, {w, 4, seed % 2 ? 96 : -272, base, rb, 1, 3}, coded, "row buffer");
+        }
+      }
+    }
+  }
+}
+
+TEST(Ycc422Vector, StridesNotMultipleOf16AndFrameFaults) {
+  // Strides off 16: the interlaced routines give the twin's status, the
+  // progressive ones 17 after the whole image. Longest codes pass the read
+  // bound: 4 after the row that passes it, cursor and rows as the twin's.
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    size_t base;
+    Stream kind;
+  };
+  const Case cases[] = {
+      {"stride 4 x pairs", 33, 3, 68, 0, Stream::kMixed},      {"negative stride 4 x pairs", 40, 3, -80, 4, Stream::kMixed},
+      {"stride 2 off 16", 64, 2, 130, 8, Stream::kMixed},      {"base off 4 bytes", 64, 3, 128, 2, Stream::kMixed},
+      {"base off 4, stride off 16", 35, 2, 76, 3, Stream::kRandom}, {"long codes", 64, 5, 128, 0, Stream::kLong},
+      {"long codes, short rows", 9, 5, -32, 12, Stream::kLong},  {"long codes, stride off 16", 70, 4, 148, 4, Stream::kLong},
+  };
+  uint32_t seed = 5;
+  for (const Twins& t : AllTwins()) {
+    for (const Case& c : cases) {
+      const std::vector<uint8_t> coded = MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed);
+      ExpectSame(t, {c.width, c.height, c.rowBytes, c.base, 3, 2, 17}, coded, c.what);
+    }
+  }
+  // The long-code streams really end with 4.
+  for (const Twins& t : AllTwins()) {
+    const std::vector<uint8_t> coded = MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9);
+    EXPECT_EQ(RunRoutine(*t.vec, {64, 5, 128, 0, 0, 0, 0}, coded).status, kVorelReadBoundExceeded) << t.vec->name;
+  }
+}
+
+TEST(Ycc422Vector, OwnChecks) {
+  // The vector routines name themselves; their checks refuse before touching
+  // anything, and the progressive ones add 17 for a stride off 16.
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    bool nullBase;
+    bool nullRowBuffer;
+    size_t baseOffset;
+    CodecStatus interlaced;
+    CodecStatus progressive;
+  };
+  const Case cases[] = {
+      {"width 0", 0, 2, 64, false, false, 0, 8, 8},
+      {"height 0", 8, 0, 64, false, false, 0, 9, 9},
+      {"stride below the row", 8, 2, 15, false, false, 0, 10, 10},
+      {"null base", 8, 2, 64, true, false, 0, 11, 11},
+      {"null row buffer", 8, 2, 64, false, true, 0, 0, 15},
+      {"null row buffer, base 2 bytes off", 8, 2, 64, false, true, 2, 16, 15},
+      {"base 2 bytes off", 40, 2, 96, false, false, 2, 16, 16},
+      {"base 2 bytes off, stride 100", 40, 2, 100, false, false, 2, 16, 16},
+      {"stride 20", 8, 2, 20, false, false, 0, 0, 17},
+      {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
+      {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
+  };
+  for (const Twins& t : AllTwins()) {
+    for (const Case& c : cases) {
+      std::vector<uint8_t> image(256, 0x11), coded(512, 0), rowBuffer(256, 0x22);
+      int32_t word = 3;
+      uint32_t bit = 4;
+      const RoutineCall call{c.width, c.height, c.rowBytes, c.nullBase ? nullptr : image.data() + c.baseOffset, 0,
+                             &word, &bit,
+                             coded.data(), c.nullRowBuffer ? nullptr : rowBuffer.data(), 1};
+      const CodecStatus want = IsProgressive(t.vec->coding) ? c.progressive : c.interlaced;
+      EXPECT_EQ(t.vec->call(call), want) << t.vec->name << " " << c.what;
+      if (want >= 1 && want <= 15) {
+        EXPECT_EQ(word, 3) << t.vec->name << " " << c.what;
+        EXPECT_EQ(bit, 4u) << t.vec->name << " " << c.what;
+        EXPECT_EQ(image, std::vector<uint8_t>(256, 0x11)) << t.vec->name << " " << c.what;
+      }
+    }
+  }
+}
+
+TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
+  // The kept row lines up with the destination within 16 bytes where the
+  // row still fits the row-buffer size; nothing outside the size is touched.
+  for (const Twins& t : AllTwins()) {
+    if (!IsProgressive(t.vec->coding)) continue;
+    for (int32_t w : {1, 31, 32, 65}) {
+      for (size_t base : {0u, 4u, 8u, 12u}) {
+        for (size_t rb = 0; rb < 16; ++rb) {
+          const size_t size = static_cast<size_t>(t.vec->rowBufferBytes(w));
+          Aligned rowBuffer(64 + size + 64, 0xEE);
+          Aligned image(base + 144 * 3, 0);
+          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 0, 0, Stream::kMixed, 3);
+          int32_t word = 0;
+          uint32_t bit = 0;
+          const RoutineCall call{w, 3, 144, image.at(base), 0, &word, &bit, const_cast<uint8_t*>(coded.data()),
+                                 rowBuffer.at(64 + rb), 1};
+          ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
+          for (size_t i = 0; i < 64 + rb; ++i) ASSERT_EQ(*rowBuffer.at(i), 0xEE) << t.vec->name << " before";
+          for (size_t i = 64 + rb + size; i < 64 + size + 64; ++i) {
+            ASSERT_EQ(*rowBuffer.at(i), 0xEE) << t.vec->name << " after";
+          }
+          // Where the shift fits, the last row sits at the destination's offset.
+          const size_t shift = (base + 16 - rb) % 16;
+          if (shift + 4 * static_cast<size_t>(PairsOf(w)) <= size) {
+            EXPECT_EQ(std::memcmp(rowBuffer.at(64 + rb + shift), image.at(base + 2 * 144), 4 * PairsOf(w)), 0)
+                << t.vec->name << " w" << w << " base+" << base << " rb+" << rb;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Byte positions of Y0, Cb, Y1, Cr in a pair of each native layout.
+struct Positions {
+  int y0, cb, y1, cr;
+};
+Positions PositionsOf(PixelFormat f) {
+  if (f == Fcc("2vuy")) return {1, 0, 3, 2};
+  if (f == Fcc("yuvs")) return {0, 1, 2, 3};
+  return {0, 3, 2, 1};
+}
+
+TEST(Ycc422Vector, InterlacedSumsWrap) {
+  // From the row start 125: a residual of 125 gives 250, then 10 gives 4;
+  // at pair 8 (inside a block) Y' reaches 0 and eight 255s give 255 .. 248.
+  for (const Twins& t : AllTwins()) {
+    if (IsProgressive(t.vec->coding)) continue;
+    const bool alpha = IsAlpha(t.vec->coding);
+    std::vector<uint8_t> coded(4096, 0);
+    Bits b{coded, 0};
+    b.Put(0, 1);
+    std::vector<PairCodes> pairs(16, PairCodes{0, 0, 0, 0, 0, 0});
+    pairs[0] = {0, 125, 0, 0, 10, 0};
+    pairs[7] = {0, 0, 0, 0, -4, 0};  // Y1 of pair 7: 4 - 4 = 0
+    for (int k = 8; k < 12; ++k) pairs[static_cast<size_t>(k)] = {0, 255, 0, 0, 255, 0};
+    for (const PairCodes& p : pairs) PutCodedPair(b, kYCbCrA8bv4224iCodes, alpha, p);
+    Aligned image(64, 0);
+    int32_t word = 0;
+    uint32_t bit = 0;
+    const RoutineCall call{32, 1, 64, image.at(0), 0, &word, &bit, coded.data(), nullptr, 1};
+    ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
+    const Positions at = PositionsOf(t.vec->format);
+    EXPECT_EQ(image.at(0)[at.y0], 250) << t.vec->name;
+    EXPECT_EQ(image.at(0)[at.y1], 4) << t.vec->name;
+    EXPECT_EQ(image.at(28)[at.y1], 0) << t.vec->name;
+    for (int k = 0; k < 8; ++k) {
+      const uint8_t* pair = image.at(32 + 4 * static_cast<size_t>(k / 2));
+      EXPECT_EQ(pair[k % 2 ? at.y1 : at.y0], 255 - k) << t.vec->name << " luma " << k;
+    }
+    EXPECT_EQ(image.at(60)[at.cb], 128) << t.vec->name;
+    EXPECT_EQ(image.at(60)[at.cr], 128) << t.vec->name;
+  }
+}
+
+TEST(Ycc422Vector, ProgressivePredictionsWrap) {
+  // Row 0 raw: every pair Y0 0, Cb 128, Y1 255, Cr 128, except Cb 255 at
+  // pair 4 and 10 at pair 5. Row 1: Y1 of every pair rebuilt to 0 and Cb of
+  // pair 4 to 0, so that pair k >= 1 sees L = 0, U = 0, UL = 255 (planar 128)
+  // and pair 5's Cb sees L = 0, U = 10, UL = 255 (138); pairs 4 to 7 form a
+  // block with the destination on a 16-byte boundary.
+  for (const Twins& t : AllTwins()) {
+    if (!IsProgressive(t.vec->coding)) continue;
+    const bool alpha = IsAlpha(t.vec->coding);
+    std::vector<uint8_t> coded(4096, 0);
+    Bits b{coded, 0};
+    b.Put(1, 1);
+    for (int k = 0; k < 16; ++k) {
+      const uint32_t cb = k == 4 ? 255u : k == 5 ? 10u : 128u;
+      if (alpha) {
+        b.Put((0u << 8) | 0u, 16);
+        b.Put(cb, 8);
+        b.Put(0, 8);
+        b.Put(255, 8);
+        b.Put(128, 8);
+      } else {
+        b.Put((0u << 24) | (cb << 16) | (255u << 8) | 128u, 32);
+      }
+    }
+    b.Put(0, 1);
+    for (int k = 0; k < 16; ++k) {
+      // Pair 0: Y0 = 0 + 0, Y1 = ((0 + 765 - 0) >> 2) + 65 = 256. Pair k: Y0 =
+      // 128, Y1 = ((384 + 765) >> 2) + 225 = 512.
+      PutCodedPair(b, kYCbCrA8bv4224pCodes, alpha, {0, 0, k == 4 ? 1 : 0, 0, k == 0 ? 65 : 225, 0});
+    }
+    Aligned image(128, 0);
+    std::vector<uint8_t> rowBuffer(static_cast<size_t>(t.vec->rowBufferBytes(32)));
+    int32_t word = 0;
+    uint32_t bit = 0;
+    const RoutineCall call{32, 2, 64, image.at(0), 0, &word, &bit, coded.data(), rowBuffer.data(), 1};
+    ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
+    const Positions at = PositionsOf(t.vec->format);
+    const uint8_t* row1 = image.at(64);
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_EQ(row1[4 * k + at.y0], k == 0 ? 0 : 128) << t.vec->name << " pair " << k;
+      EXPECT_EQ(row1[4 * k + at.y1], 0) << t.vec->name << " pair " << k;
+    }
+    EXPECT_EQ(row1[16 + at.cb], 0) << t.vec->name;
+    EXPECT_EQ(row1[20 + at.cb], 138) << t.vec->name;
+  }
+}
+
+TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
+  // With vector code allowed, SSE present and a stride that is a multiple of
+  // 16, the family and universal decoders give exactly the vector routine's
+  // results, its own status 17 included where only it reports one.
+  const std::vector<Twins> twins = AllTwins();
+  uint32_t seed = 900;
+  for (const Twins& t : twins) {
+    for (int32_t rowBytes : {96, -112}) {
+      for (size_t base : {0u, 4u, 6u}) {
+        const int32_t w = 41, h = 3;
+        ++seed;
+        std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, Stream::kMixed, seed);
+        // Header at word 1; the routine starts at word 6.
+        int32_t headerWord = 1;
+        WriteFrameHeader(frame.data(), &headerWord, t.vec->coding);
+        const Placement p{w, h, rowBytes, base, 0, 6, 0};
+        const Outcome direct = RunRoutine(*t.vec, p, frame);
+        for (int entry = 0; entry < 2; ++entry) {
+          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
+          std::vector<uint8_t> image(base + stride * static_cast<size_t>(h), 0xA5);
+          std::vector<uint8_t> rowBuffer(static_cast<size_t>(t.vec->rowBufferBytes(w)) + 16, 0);
+          int32_t word = 1;
+          uint32_t bit = 0;
+          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
+          const CodecStatus s =
+              entry == 0 ? VorelYCbCrA8bv4224Decode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
+                                                    frame.data(), flags, rowBuffer.data())
+                         : VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
+                                          frame.data(), flags, rowBuffer.data());
+          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : " universal");
+          EXPECT_EQ(s, direct.status) << where;
+          EXPECT_EQ(word, direct.word) << where;
+          EXPECT_EQ(bit, direct.bit) << where;
+          EXPECT_TRUE(image == direct.image) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(ProcessorQueries, Answers) {
+  EXPECT_EQ(IsMMXAvailable(), 1);
+  const int sse = IsSSEAvailable();
+  EXPECT_TRUE(sse == 0 || sse == 1);
+#if defined(__SSE__) || defined(__x86_64__)
+  EXPECT_EQ(sse, 1);  // every x86-64 processor has SSE
+#endif
+  EXPECT_EQ(IsSSEAvailable(), sse);
+}
+
+TEST(ProcessorQueries, FeatureBits) {
+  struct Case {
+    const char* what;
+    uint32_t standardEdx;
+    uint32_t highestExtended;
+    uint32_t extendedEdx;
+    int answer;
+  };
+  const Case cases[] = {
+      {"SSE", 0x02000000u, 0, 0, 1},
+      {"SSE with everything else", 0xFFFFFFFFu, 0x80000008u, 0xFFFFFFFFu, 1},
+      {"no extended function 0x80000001: its word is not read", 0, 0x80000000u, 0x00400000u, 0},
+      {"AMD MMX extensions", 0, 0x80000001u, 0x00400000u, 1},
+      {"SSE2 alone", 0x04000000u, 0x80000008u, 0, 0},
+      {"other extended bits", 0xFDFFFFFFu, 0x80000008u, 0xFFBFFFFFu, 0},
+      {"nothing", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SseAnswer(c.standardEdx, c.highestExtended, c.extendedEdx), c.answer) << c.what;
+  }
+}
+
+}  // namespace
