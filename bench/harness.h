@@ -61,16 +61,9 @@ struct Routine {
   int64_t RowBufferBytes(int32_t w) const { return entry->rowBufferBytes(w); }
 };
 
-inline bool TakesRowBuffer(Signature s) {
-  return s == Signature::kDecP || s == Signature::kDecPF || s == Signature::kDecPM || s == Signature::kDecPMF;
-}
-inline bool TakesMatrix(Signature s) {
-  return s == Signature::kEncM || s == Signature::kDecM || s == Signature::kDecMF || s == Signature::kDecPM ||
-         s == Signature::kDecPMF;
-}
-inline bool TakesAlphaFill(Signature s) {
-  return s == Signature::kDecF || s == Signature::kDecMF || s == Signature::kDecPF || s == Signature::kDecPMF;
-}
+using vorel::TakesAlphaFill;
+using vorel::TakesMatrix;
+using vorel::TakesRowBuffer;
 
 // Every routine of every table, in table order.
 inline const std::vector<Routine>& AllRoutines() {
@@ -192,10 +185,8 @@ inline CodingTraits TraitsOf(CodingFormat c) {
   } else {
     return t;
   }
-  if (!n.empty() && n[0] == 'A') {
-    t.alpha = true;
-    n = n.substr(1);
-  }
+  t.alpha = info->alpha;
+  if (t.alpha) n = n.substr(1);
   size_t i = 0;
   while (i < n.size() && n[i] >= '0' && n[i] <= '9') t.bits = t.bits * 10 + (n[i++] - '0');
   if (i + 1 >= n.size() || n[i] != 'b') return t;

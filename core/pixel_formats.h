@@ -182,6 +182,11 @@ constexpr const PixelFormatInfo* FindPixelFormat(PixelFormat code) {
   return nullptr;
 }
 
+// The catalogue entry of a format known at compile time (an unknown code
+// does not compile).
+template <PixelFormat F>
+inline constexpr const PixelFormatInfo& kFormatInfo = *FindPixelFormat(F);
+
 constexpr bool HasAlpha(const PixelFormatInfo& f) { return f.alpha != AlphaKind::kNone; }
 
 constexpr int PixelsPerUnit(PixelUnit u) {

@@ -45,6 +45,17 @@ enum class Signature : uint8_t {
   kDecPMF,
 };
 
+constexpr bool TakesRowBuffer(Signature s) {
+  return s == Signature::kDecP || s == Signature::kDecPF || s == Signature::kDecPM || s == Signature::kDecPMF;
+}
+constexpr bool TakesMatrix(Signature s) {
+  return s == Signature::kEncM || s == Signature::kDecM || s == Signature::kDecMF || s == Signature::kDecPM ||
+         s == Signature::kDecPMF;
+}
+constexpr bool TakesAlphaFill(Signature s) {
+  return s == Signature::kDecF || s == Signature::kDecMF || s == Signature::kDecPF || s == Signature::kDecPMF;
+}
+
 struct RoutineEntry {
   const char* name;
   PixelFormat format;

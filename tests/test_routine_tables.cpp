@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_numbers.h"
@@ -32,14 +33,11 @@ std::vector<const RoutineEntry*> AllRoutines() {
   return out;
 }
 
-bool Progressive(const RoutineEntry& e) {
-  return e.signature == Signature::kDecP || e.signature == Signature::kDecPF || e.signature == Signature::kDecPM ||
-         e.signature == Signature::kDecPMF;
-}
+bool Progressive(const RoutineEntry& e) { return TakesRowBuffer(e.signature); }
 
 bool CodingHasAlpha(const RoutineEntry& e) {
-  const std::string name = e.name;
-  return name.find("YCbCrA") != std::string::npos || name.find("RGBA") != std::string::npos;
+  const CodingInfo* c = FindCoding(e.coding);
+  return c != nullptr && c->alpha;
 }
 
 TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {

@@ -21,27 +21,14 @@
 namespace vorel::ycc422 {
 namespace {
 
-// The pixel formats the family codes, whether each carries alpha (so that
-// keepAlpha may choose an alpha coding), and whether its decoding has vector
-// routines beside the scalar ones. "R10k" and "r210" get a coding but have no
-// routine in either direction.
-struct FamilyFormat {
-  PixelFormat format;
-  bool alpha;
-  bool vector;
-};
-
-constexpr FamilyFormat kFamilyFormats[] = {
-    {24, false, false},           {Fcc("24BG"), false, false}, {32, true, false},
-    {Fcc("ABGR"), true, false},   {Fcc("RGBA"), true, false},  {Fcc("BGRA"), true, false},
-    {Fcc("VRGB"), true, false},   {Fcc("b64a"), true, false},  {Fcc("L64A"), true, false},
-    {Fcc("A46L"), true, false},   {Fcc("F10k"), false, false}, {Fcc("S10k"), false, false},
-    {Fcc("F210"), false, false},  {Fcc("S210"), false, false}, {Fcc("R10k"), false, false},
-    {Fcc("r210"), false, false},  {Fcc("r4fl"), true, false},  {Fcc("V416"), true, false},
-    {Fcc("v410"), false, false},  {Fcc("v408"), true, false},  {Fcc("VUYA"), true, false},
-    {Fcc("r408"), true, false},   {Fcc("v216"), false, false}, {Fcc("Y216"), false, false},
-    {Fcc("v210"), false, false},  {Fcc("2vuy"), false, true},  {Fcc("yuvs"), false, true},
-    {Fcc("UYVY"), false, true},
+// The pixel formats the family codes; whether one carries alpha (so that
+// keepAlpha may choose an alpha coding) is the catalogue's. "R10k" and "r210"
+// get a coding but have no routine in either direction.
+constexpr PixelFormat kFamilyFormats[] = {
+    24,           Fcc("24BG"), 32,           Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA"), Fcc("VRGB"),
+    Fcc("b64a"),  Fcc("L64A"), Fcc("A46L"),  Fcc("F10k"), Fcc("S10k"), Fcc("F210"), Fcc("S210"),
+    Fcc("R10k"),  Fcc("r210"), Fcc("r4fl"),  Fcc("V416"), Fcc("v410"), Fcc("v408"), Fcc("VUYA"),
+    Fcc("r408"),  Fcc("v216"), Fcc("Y216"),  Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY"),
 };
 
 // Chosen codings: by the interlaced bit, and for formats with alpha by
@@ -50,11 +37,11 @@ constexpr CodingFormat kPlainCodings[2] = {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i}
 constexpr CodingFormat kAlphaCodings[4] = {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i, cf::kYCbCrA8bv4224p,
                                            cf::kYCbCrA8bv4224i};
 
-const FamilyFormat* FindFamilyFormat(PixelFormat format) {
-  for (const FamilyFormat& f : kFamilyFormats) {
-    if (f.format == format) return &f;
+bool FamilyServes(PixelFormat format) {
+  for (PixelFormat f : kFamilyFormats) {
+    if (f == format) return true;
   }
-  return nullptr;
+  return false;
 }
 
 // The coding's facts when it is one of the family's four, else nullptr.
@@ -68,7 +55,7 @@ const CodingInfo* FamilyCoding(CodingFormat coding) {
 CodecStatus RunDecodeRoutine(PixelFormat format, const CodingInfo& coding, uint32_t decodeFlags,
                              const RoutineCall& call) {
   const PixelFormatInfo* f = FindPixelFormat(format);
-  if (FindFamilyFormat(format) == nullptr || f == nullptr) return kVorelUnsupported;
+  if (!FamilyServes(format) || f == nullptr) return kVorelUnsupported;
   return DecodeWithVectorChoice(*f, coding, decodeFlags, call);
 }
 
@@ -80,22 +67,18 @@ const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingF
   return vorel::FindRoutine(direction, format, coding, vector);
 }
 
-bool HasVectorRoute(PixelFormat format) {
-  const FamilyFormat* f = FindFamilyFormat(format);
-  return f != nullptr && f->vector;
-}
-
 }  // namespace vorel::ycc422
 
 extern "C" {
 
 CodingFormat YCbCrA8bv4224CodingFormatFor(PixelFormat pixelFormat, uint32_t codingFlags) {
-  const vorel::ycc422::FamilyFormat* f = vorel::ycc422::FindFamilyFormat(pixelFormat);
-  if (f == nullptr) return 0;
+  using namespace vorel;
+  if (!ycc422::FamilyServes(pixelFormat)) return 0;
+  const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
   const uint32_t interlaced = (codingFlags >> 1) & 1u;
   const uint32_t keepAlpha = codingFlags & 1u;
-  return f->alpha ? vorel::ycc422::kAlphaCodings[2 * keepAlpha + interlaced]
-                  : vorel::ycc422::kPlainCodings[interlaced];
+  return f != nullptr && HasAlpha(*f) ? ycc422::kAlphaCodings[2 * keepAlpha + interlaced]
+                                      : ycc422::kPlainCodings[interlaced];
 }
 
 CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,

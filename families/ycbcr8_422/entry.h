@@ -22,7 +22,4 @@ namespace vorel::ycc422 {
 // and vector flag; nullptr while the table holds none.
 const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingFormat coding, bool vector);
 
-// Whether the decode choice may take a vector routine for `format`.
-bool HasVectorRoute(PixelFormat format);
-
 }  // namespace vorel::ycc422

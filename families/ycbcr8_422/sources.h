@@ -39,7 +39,7 @@ constexpr uint8_t Sample8(int32_t v) { return static_cast<uint8_t>(pix::Clamp(v,
 // packed 10-bit layouts.
 template <PixelFormat F>
 struct FieldsOf {
-  static constexpr PixelFormatInfo kInfo = *FindPixelFormat(F);
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr int kBits = kInfo.codeBits;
   static_assert(kBits == 8 || kBits == 10 || kBits == 16, "byte, packed 10-bit or 16-bit fields");
 
@@ -138,7 +138,7 @@ struct FloatPixel {
   static constexpr PixelFormat kFormat = pf::kr4fl;
   static constexpr ChromaDown kFilter = ChromaDown::kSameWidth;
   static constexpr FloatCoding kCoding = FloatCoding::kYCbCr8v;
-  static constexpr ByteOrder kOrder = FindPixelFormat(kFormat)->byteOrder;
+  static constexpr ByteOrder kOrder = kFormatInfo<kFormat>.byteOrder;
 
   explicit FloatPixel(const RoutineCall&) {}
 
@@ -155,7 +155,7 @@ struct FloatPixel {
 template <class Pixel, bool kAlpha>
 struct Pixels444Source {
   static constexpr PixelFormat kFormat = Pixel::kFormat;
-  static constexpr int64_t kBytes = FindPixelFormat(kFormat)->unitBytes;
+  static constexpr int64_t kBytes = kFormatInfo<kFormat>.unitBytes;
 
   Pixel pixel;
   int32_t width;
@@ -194,7 +194,7 @@ struct Pixels444Source {
 template <PixelFormat F>
 struct Wide422Source {
   static constexpr PixelFormat kFormat = F;
-  static constexpr PixelFormatInfo kInfo = *FindPixelFormat(F);
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
 
   explicit Wide422Source(const RoutineCall&) {}

@@ -26,9 +26,6 @@ namespace vorel::ycc422 {
 
 namespace targets_detail {
 
-template <PixelFormat F>
-inline constexpr const PixelFormatInfo& kInfo = *FindPixelFormat(F);
-
 // Where the three samples (R', G', B' or Y', Cb, Cr) and the alpha of a
 // pixel go. Fields: one field of kBytes bytes per sample at field index
 // k0, k1, k2 and the alpha at kA (-1: none); multi-byte fields in the
@@ -67,7 +64,7 @@ struct Word {
 // The coding's video-scale alpha A in the layout's alpha field.
 template <PixelFormat F>
 inline uint32_t CodedAlphaField(int32_t a) {
-  constexpr const PixelFormatInfo& I = kInfo<F>;
+  constexpr const PixelFormatInfo& I = kFormatInfo<F>;
   if constexpr (I.alpha == AlphaKind::kFull8) {
     return static_cast<uint32_t>(pix::AlphaVideo8ToFull8(a));
   } else if constexpr (I.alpha == AlphaKind::kFull16) {
@@ -96,7 +93,7 @@ inline uint32_t CodedAlphaField(int32_t a) {
 template <PixelFormat F, class Place>
 struct RgbWriter {
   static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<F>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr int kP = WorkingPrecision(kInfo, CodingKind::kYCbCr8);
   static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
   static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
@@ -132,7 +129,7 @@ struct RgbWriter {
 template <PixelFormat F, class Place>
 struct YccWriter {
   static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<F>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr bool kFloat = kInfo.range == SampleRange::kFloat;
   static constexpr int kBits = kInfo.codeBits;
   static constexpr ChromaUp kUp = kFloat || kBits == 8 ? ChromaUp::kSameWidth
@@ -171,7 +168,7 @@ struct YccWriter {
 template <class Pixel, bool kCodingAlpha>
 struct PixelTarget {
   static constexpr PixelFormat kFormat = Pixel::kFormat;
-  static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<kFormat>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr bool kFormatAlpha = HasAlpha(kInfo);
   static constexpr bool kCodedAlpha = kCodingAlpha && kFormatAlpha;
   using Layout = std::conditional_t<kCodedAlpha, Canonical6, Canonical4>;
@@ -225,7 +222,7 @@ struct PixelTarget {
 template <PixelFormat F>
 struct PairWordsTarget {
   static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = targets_detail::kInfo<F>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   using Layout = Canonical4;
   static constexpr bool kDirect = false;
   static constexpr int kShift = kInfo.codeBits - 8;
