@@ -25,6 +25,9 @@
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
 
+using vorel::Fcc;
+namespace cf = vorel::cf;
+
 namespace vorel::harness {
 
 // ---------------------------------------------------------------------------
@@ -42,8 +45,8 @@ struct FamilyTable {
 inline const std::vector<FamilyTable>& Tables() {
   static const std::vector<FamilyTable> tables = [] {
     std::vector<FamilyTable> v;
-    for (size_t i = 0; i < kRoutineTableCount; ++i) {
-      v.push_back(FamilyTable{kRoutineTables[i].entries, *kRoutineTables[i].count});
+    for (size_t i = 0; i < kFamilyCount; ++i) {
+      v.push_back(FamilyTable{kFamilies[i]->routines->entries, kFamilies[i]->routines->count});
     }
     return v;
   }();

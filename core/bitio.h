@@ -9,9 +9,10 @@
 //
 // Both sides are confined to the coded-size bound: words at or beyond
 // limitWord (the first word not wholly inside bytes 4s .. 4s + B - 1) are
-// never stored by the writer and read as zero by the window, while positions
-// keep counting, so statuses and end cursors are those of an unbounded
-// stream. Buffers may have any alignment: words are moved with memcpy.
+// never stored by the writer and never loaded by the window, which reads
+// them as zero, while positions keep counting, so statuses and end cursors
+// are those of an unbounded stream. Buffers may have any alignment: words
+// are moved with memcpy.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,31 @@ namespace vorel {
 
 inline uint32_t LoadBigEndian32(const unsigned char* p) { return LoadEndian<uint32_t, true>(p); }
 inline void StoreBigEndian32(unsigned char* p, uint32_t v) { StoreEndian<uint32_t, true>(p, v); }
+inline uint64_t LoadBigEndian64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The caller's cursor. The pointers a caller hands over may lie off a 4-byte
+// boundary (the checks only warn about it), so the cursor is read once and
+// stored once, byte-wise.
+struct Cursor {
+  int32_t wordPos = 0;
+  uint32_t bitPos = 0;
+  bool operator==(const Cursor&) const = default;
+};
+inline Cursor LoadCursor(const int32_t* wordPos, const uint32_t* bitPos) {
+  Cursor c;
+  std::memcpy(&c.wordPos, wordPos, sizeof c.wordPos);
+  std::memcpy(&c.bitPos, bitPos, sizeof c.bitPos);
+  return c;
+}
+inline void StoreCursor(int32_t* wordPos, uint32_t* bitPos, const Cursor& c) {
+  std::memcpy(wordPos, &c.wordPos, sizeof c.wordPos);
+  std::memcpy(bitPos, &c.bitPos, sizeof c.bitPos);
+}
 
 // Where a routine starts and how far it may go.
 struct StreamSpan {
@@ -45,12 +71,20 @@ struct StreamSpan {
   bool Passed(int64_t word) const { return 4 * (word + 1) > 4 * startWord + boundBytes; }
 };
 
+// The end cursor of a routine that started at `start` and ended at bit
+// `endBits` from the start of its coded buffer: the index of the end word is
+// added to wordPos (in 32-bit wrap-around, as the cursor is a 32-bit value).
+inline Cursor EndCursor(const Cursor& start, int64_t endBits) {
+  return Cursor{static_cast<int32_t>(static_cast<uint32_t>(start.wordPos) + static_cast<uint32_t>(endBits >> 5)),
+                static_cast<uint32_t>(endBits & 31)};
+}
+
 class BitWriter {
  public:
   BitWriter(void* codedBuffer, const StreamSpan& span)
       : buf_(static_cast<unsigned char*>(codedBuffer)), limit_(span.limitWord), word_(span.startWord),
         used_(span.startBit) {
-    if (used_ != 0) {
+    if (used_ != 0 && word_ < limit_) {
       // Keep the bits ahead of the start; the rest of the word is rewritten.
       const uint32_t w = LoadBigEndian32(buf_ + 4 * word_);
       acc_ = static_cast<uint64_t>(w & ~(0xFFFFFFFFu >> used_)) << 32;
@@ -73,6 +107,7 @@ class BitWriter {
 
   int64_t word() const { return word_; }
   unsigned used() const { return used_; }
+  int64_t positionBits() const { return word_ * 32 + used_; }
 
   struct Mark {
     int64_t word;
@@ -89,12 +124,13 @@ class BitWriter {
   }
 
   // Stores the partly filled word (all zeros when no bit of it is used) and
-  // sets the end cursor.
-  void Finish(int32_t* wordPos, uint32_t* bitPos) {
+  // returns the end cursor of a routine that started at `start`.
+  Cursor Finish(const Cursor& start) {
     Store(word_, static_cast<uint32_t>(acc_ >> 32));
-    *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + static_cast<uint32_t>(word_));
-    *bitPos = used_;
+    return EndCursor(start, positionBits());
   }
+  // The same on a caller's cursor pointers.
+  void Finish(int32_t* wordPos, uint32_t* bitPos) { StoreCursor(wordPos, bitPos, Finish(LoadCursor(wordPos, bitPos))); }
 
  private:
   inline void Flush() {
@@ -114,58 +150,80 @@ class BitWriter {
   uint64_t acc_ = 0;
 };
 
+// The bit window: a 64-bit register holding the next stream bits at its top.
+// A refill tops it up to at least 56 bits with one unaligned 8-byte load;
+// within 8 bytes of the end of the bound the bytes are gathered one by one
+// and those past the bound read as zero.
+//
+// The reader is a small value: hot loops copy it into a local, so that its
+// state stays in registers while they store pixels, and copy it back.
 class BitReader {
  public:
+  // A window over `codedBuffer`, starting at the span's start.
   BitReader(const void* codedBuffer, const StreamSpan& span)
-      : buf_(static_cast<const unsigned char*>(codedBuffer)), limit_(span.limitWord), next_(span.startWord) {
+      : BitReader(static_cast<const unsigned char*>(codedBuffer), span.startWord * 32 + span.startBit,
+                  4 * span.limitWord) {}
+
+  // A window over bytes [firstByte, endByte) of `base`, where firstByte is the
+  // byte holding bit `startBits`.
+  BitReader(const unsigned char* base, int64_t startBits, int64_t endByte)
+      : base_(base), end_(endByte), fastEnd_(endByte - 8), next_(startBits >> 3) {
     Refill();
-    Refill();
-    bits_ <<= span.startBit;
-    count_ -= span.startBit;
+    const unsigned skip = static_cast<unsigned>(startBits & 7);
+    bits_ <<= skip;
+    count_ -= skip;
   }
 
-  // Makes at least 33 bits available.
-  inline void Refill() {
-    if (count_ <= 32) {
-      bits_ |= static_cast<uint64_t>(Load(next_)) << (32 - count_);
-      ++next_;
-      count_ += 32;
-    }
+  // Makes at least 56 bits available.
+  [[gnu::always_inline]] inline void Refill() {
+    const uint64_t v = next_ <= fastEnd_ ? LoadBigEndian64(base_ + next_) : SlowLoad(next_);
+    bits_ |= v >> count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= 56;
   }
 
+  // The next n stream bits (1..56 after a refill), as the low bits.
+  [[gnu::always_inline]] inline uint64_t Peek(unsigned n) const { return bits_ >> (64 - n); }
   // The next 32 stream bits; valid after Refill.
-  inline uint32_t Peek32() const { return static_cast<uint32_t>(bits_ >> 32); }
-  inline void Skip(unsigned k) {
+  [[gnu::always_inline]] inline uint32_t Peek32() const { return static_cast<uint32_t>(bits_ >> 32); }
+  // The window register: the next bits from the top.
+  [[gnu::always_inline]] inline uint64_t Bits() const { return bits_; }
+  [[gnu::always_inline]] inline unsigned Available() const { return count_; }
+  [[gnu::always_inline]] inline void Skip(unsigned k) {
     bits_ <<= k;
-    count_ -= static_cast<int>(k);
+    count_ -= k;
   }
   // Takes k bits (0..32).
   inline uint32_t Take(unsigned k) {
     if (k == 0) return 0;
-    Refill();
-    const uint32_t v = Peek32() >> (32 - k);
+    if (count_ < k) Refill();
+    const uint32_t v = static_cast<uint32_t>(Peek(k));
     Skip(k);
     return v;
   }
 
-  // Index of the word holding the read position, and the bit within it.
-  int64_t positionBits() const { return next_ * 32 - count_; }
+  // Bits from the base to the read position, and the index of the word
+  // holding it.
+  int64_t positionBits() const { return next_ * 8 - count_; }
   int64_t word() const { return positionBits() >> 5; }
 
-  void Finish(int32_t* wordPos, uint32_t* bitPos) const {
-    const int64_t p = positionBits();
-    *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + static_cast<uint32_t>(p >> 5));
-    *bitPos = static_cast<uint32_t>(p & 31);
+ private:
+  // Eight bytes from `at`, those at or past the end of the window as zero.
+  uint64_t SlowLoad(int64_t at) const {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+      v <<= 8;
+      if (at + i < end_) v |= base_[at + i];
+    }
+    return v;
   }
 
- private:
-  inline uint32_t Load(int64_t w) const { return w < limit_ ? LoadBigEndian32(buf_ + 4 * w) : 0u; }
-
-  const unsigned char* buf_;
-  int64_t limit_;
-  int64_t next_;
+  const unsigned char* base_;
+  int64_t end_;
+  int64_t fastEnd_;
+  int64_t next_;  // next byte to load
   uint64_t bits_ = 0;
-  int count_ = 0;
+  unsigned count_ = 0;
 };
 
 }  // namespace vorel

@@ -6,42 +6,6 @@
 namespace vorel {
 namespace {
 
-constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
-                   kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
-
-constexpr CodingInfo kCodings[] = {
-    {cf::kRGB8bfp, Family::kRGBA8bf, kTul1, false, false, "RGB8bfp"},
-    {cf::kRGB8bfi, Family::kRGBA8bf, kTul1, true, false, "RGB8bfi"},
-    {cf::kRGBA8bfp, Family::kRGBA8bf, kTul1, false, true, "RGBA8bfp"},
-    {cf::kRGBA8bfi, Family::kRGBA8bf, kTul1, true, true, "RGBA8bfi"},
-    {cf::kYCbCr8bv444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bv444p"},
-    {cf::kYCbCr8bv444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bv444i"},
-    {cf::kYCbCrA8bv4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bv4444p"},
-    {cf::kYCbCrA8bv4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bv4444i"},
-    {cf::kYCbCr8bu444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bu444p"},
-    {cf::kYCbCr8bu444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bu444i"},
-    {cf::kYCbCrA8bu4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bu4444p"},
-    {cf::kYCbCrA8bu4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bu4444i"},
-    {cf::kYCbCr8bv422p, Family::kYCbCrA8bv4224, kTul3, false, false, "YCbCr8bv422p"},
-    {cf::kYCbCr8bv422i, Family::kYCbCrA8bv4224, kTul3, true, false, "YCbCr8bv422i"},
-    {cf::kYCbCrA8bv4224p, Family::kYCbCrA8bv4224, kTul3, false, true, "YCbCrA8bv4224p"},
-    {cf::kYCbCrA8bv4224i, Family::kYCbCrA8bv4224, kTul3, true, true, "YCbCrA8bv4224i"},
-    {cf::kYCbCr8bw422p, Family::kYCbCr8bw422, kTul4, false, false, "YCbCr8bw422p"},
-    {cf::kYCbCr8bw422i, Family::kYCbCr8bw422, kTul4, true, false, "YCbCr8bw422i"},
-    {cf::kYCbCr10bv444p, Family::kYCbCrA10bv4444, kTul5, false, false, "YCbCr10bv444p"},
-    {cf::kYCbCr10bv444i, Family::kYCbCrA10bv4444, kTul5, true, false, "YCbCr10bv444i"},
-    {cf::kYCbCrA10bv4444p, Family::kYCbCrA10bv4444, kTul5, false, true, "YCbCrA10bv4444p"},
-    {cf::kYCbCrA10bv4444i, Family::kYCbCrA10bv4444, kTul5, true, true, "YCbCrA10bv4444i"},
-    {cf::kYCbCr10bv422p, Family::kYCbCrA10bv4224, kTul6, false, false, "YCbCr10bv422p"},
-    {cf::kYCbCr10bv422i, Family::kYCbCrA10bv4224, kTul6, true, false, "YCbCr10bv422i"},
-    {cf::kYCbCrA10bv4224p, Family::kYCbCrA10bv4224, kTul6, false, true, "YCbCrA10bv4224p"},
-    {cf::kYCbCrA10bv4224i, Family::kYCbCrA10bv4224, kTul6, true, true, "YCbCrA10bv4224i"},
-    {cf::kRGB10bfp, Family::kRGBA10bf, kTul7, false, false, "RGB10bfp"},
-    {cf::kRGB10bfi, Family::kRGBA10bf, kTul7, true, false, "RGB10bfi"},
-    {cf::kRGBA10bfp, Family::kRGBA10bf, kTul7, false, true, "RGBA10bfp"},
-    {cf::kRGBA10bfi, Family::kRGBA10bf, kTul7, true, true, "RGBA10bfi"},
-};
-
 struct Alias {
   CodingFormat alias;
   CodingFormat canonical;
@@ -123,21 +87,17 @@ const unsigned char* HeaderBytes(const void* codedBuffer, int32_t wordPos) {
 
 }  // namespace
 
-const CodingInfo* FindCoding(CodingFormat code) {
-  for (const CodingInfo& c : kCodings) {
-    if (c.code == code) return &c;
-  }
-  return nullptr;
-}
-
-void WriteFrameHeader(void* codedBuffer, int32_t* wordPos, CodingFormat code) {
-  unsigned char* p = static_cast<unsigned char*>(codedBuffer) + static_cast<int64_t>(*wordPos) * 4;
+void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code) {
+  unsigned char* p = static_cast<unsigned char*>(codedBuffer) + static_cast<int64_t>(wordPos) * 4;
   std::memcpy(p, kMagic, sizeof kMagic);
   p[16] = static_cast<unsigned char>(code);
   p[17] = static_cast<unsigned char>(code >> 8);
   p[18] = static_cast<unsigned char>(code >> 16);
   p[19] = static_cast<unsigned char>(code >> 24);
-  *wordPos = static_cast<int32_t>(static_cast<uint32_t>(*wordPos) + kFrameHeaderWords);
+}
+
+int32_t PastFrameHeader(int32_t wordPos) {
+  return static_cast<int32_t>(static_cast<uint32_t>(wordPos) + kFrameHeaderWords);
 }
 
 bool FrameHeaderMagicOk(const void* codedBuffer, int32_t wordPos, bool lenient) {
@@ -152,17 +112,19 @@ CodingFormat FrameHeaderCoding(const void* codedBuffer, int32_t wordPos) {
   return CodingBytes(p[0], p[1], p[2], p[3]);
 }
 
-const void* RealignCodedBuffer(const void* codedBuffer, uint32_t* bitPos) {
-  const uint32_t m = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(codedBuffer) & 3u);
-  if (m == 0) return codedBuffer;
-  const unsigned char* p = static_cast<const unsigned char*>(codedBuffer) - m;
-  uint32_t b = *bitPos + 8 * m;
+Realigned RealignCodedBuffer(const void* codedBuffer, uint32_t bitPos) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(codedBuffer);
+  const uint32_t m = static_cast<uint32_t>(at & 3u);
+  if (m == 0) return Realigned{codedBuffer, bitPos, 0};
+  uintptr_t p = at - m;
+  uint64_t b = static_cast<uint64_t>(bitPos) + 8u * m;
+  int32_t skew = static_cast<int32_t>(8 * m);
   if (b > 32) {
     b -= 32;
     p += 4;
+    skew -= 32;
   }
-  *bitPos = b;
-  return p;
+  return Realigned{reinterpret_cast<const void*>(p), static_cast<uint32_t>(b), skew};
 }
 
 }  // namespace vorel

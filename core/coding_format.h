@@ -61,15 +61,63 @@ struct CodingInfo {
   const char* name;  // coding name, e.g. "YCbCr8bv422i"
 };
 
+namespace coding_detail {
+inline constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
+                   kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
+
+inline constexpr CodingInfo kCodings[] = {
+    {cf::kRGB8bfp, Family::kRGBA8bf, kTul1, false, false, "RGB8bfp"},
+    {cf::kRGB8bfi, Family::kRGBA8bf, kTul1, true, false, "RGB8bfi"},
+    {cf::kRGBA8bfp, Family::kRGBA8bf, kTul1, false, true, "RGBA8bfp"},
+    {cf::kRGBA8bfi, Family::kRGBA8bf, kTul1, true, true, "RGBA8bfi"},
+    {cf::kYCbCr8bv444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bv444p"},
+    {cf::kYCbCr8bv444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bv444i"},
+    {cf::kYCbCrA8bv4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bv4444p"},
+    {cf::kYCbCrA8bv4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bv4444i"},
+    {cf::kYCbCr8bu444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bu444p"},
+    {cf::kYCbCr8bu444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bu444i"},
+    {cf::kYCbCrA8bu4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bu4444p"},
+    {cf::kYCbCrA8bu4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bu4444i"},
+    {cf::kYCbCr8bv422p, Family::kYCbCrA8bv4224, kTul3, false, false, "YCbCr8bv422p"},
+    {cf::kYCbCr8bv422i, Family::kYCbCrA8bv4224, kTul3, true, false, "YCbCr8bv422i"},
+    {cf::kYCbCrA8bv4224p, Family::kYCbCrA8bv4224, kTul3, false, true, "YCbCrA8bv4224p"},
+    {cf::kYCbCrA8bv4224i, Family::kYCbCrA8bv4224, kTul3, true, true, "YCbCrA8bv4224i"},
+    {cf::kYCbCr8bw422p, Family::kYCbCr8bw422, kTul4, false, false, "YCbCr8bw422p"},
+    {cf::kYCbCr8bw422i, Family::kYCbCr8bw422, kTul4, true, false, "YCbCr8bw422i"},
+    {cf::kYCbCr10bv444p, Family::kYCbCrA10bv4444, kTul5, false, false, "YCbCr10bv444p"},
+    {cf::kYCbCr10bv444i, Family::kYCbCrA10bv4444, kTul5, true, false, "YCbCr10bv444i"},
+    {cf::kYCbCrA10bv4444p, Family::kYCbCrA10bv4444, kTul5, false, true, "YCbCrA10bv4444p"},
+    {cf::kYCbCrA10bv4444i, Family::kYCbCrA10bv4444, kTul5, true, true, "YCbCrA10bv4444i"},
+    {cf::kYCbCr10bv422p, Family::kYCbCrA10bv4224, kTul6, false, false, "YCbCr10bv422p"},
+    {cf::kYCbCr10bv422i, Family::kYCbCrA10bv4224, kTul6, true, false, "YCbCr10bv422i"},
+    {cf::kYCbCrA10bv4224p, Family::kYCbCrA10bv4224, kTul6, false, true, "YCbCrA10bv4224p"},
+    {cf::kYCbCrA10bv4224i, Family::kYCbCrA10bv4224, kTul6, true, true, "YCbCrA10bv4224i"},
+    {cf::kRGB10bfp, Family::kRGBA10bf, kTul7, false, false, "RGB10bfp"},
+    {cf::kRGB10bfi, Family::kRGBA10bf, kTul7, true, false, "RGB10bfi"},
+    {cf::kRGBA10bfp, Family::kRGBA10bf, kTul7, false, true, "RGBA10bfp"},
+    {cf::kRGBA10bfi, Family::kRGBA10bf, kTul7, true, true, "RGBA10bfi"},
+};
+
+}  // namespace coding_detail
+
+inline constexpr const auto& kCodings = coding_detail::kCodings;
+
 // The canonical coding's facts, or nullptr for any other value.
-const CodingInfo* FindCoding(CodingFormat code);
+constexpr const CodingInfo* FindCoding(CodingFormat code) {
+  for (const CodingInfo& c : kCodings) {
+    if (c.code == code) return &c;
+  }
+  return nullptr;
+}
 
 // Frame header: 20 bytes at codedBuffer + 4 * wordPos.
 inline constexpr int kFrameHeaderWords = 5;
 inline constexpr int kFrameHeaderBytes = 20;
 
-// Writes the header for `code` at word *wordPos and advances *wordPos by 5.
-void WriteFrameHeader(void* codedBuffer, int32_t* wordPos, CodingFormat code);
+// Writes the header for `code` at word wordPos.
+void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code);
+// The word after a header at wordPos (32-bit wrap-around, as the cursor).
+int32_t PastFrameHeader(int32_t wordPos);
 
 // Tests bytes 0-15 at word wordPos: strict takes only the written form,
 // lenient also "Drov" for "Tuli" and 0xAD for 0xFF.
@@ -79,8 +127,14 @@ bool FrameHeaderMagicOk(const void* codedBuffer, int32_t wordPos, bool lenient);
 CodingFormat FrameHeaderCoding(const void* codedBuffer, int32_t wordPos);
 
 // Decode entry points read an unaligned coded buffer from the boundary
-// below it, moving bitPos so that the read position is unchanged.
-// Returns the pointer to hand to the coding routine; writes *bitPos back.
-const void* RealignCodedBuffer(const void* codedBuffer, uint32_t* bitPos);
+// below it, moving bitPos so that the read position is unchanged: m bytes
+// back and 8 x m bits on, and a word forward again when that passes 32
+// bits. The sum is formed in 64 bits, so a bitPos near 2^32 cannot wrap.
+struct Realigned {
+  const void* buffer;  // what the coding routine is handed
+  uint32_t bitPos;
+  int32_t skewBits;  // bitPos less the caller's
+};
+Realigned RealignCodedBuffer(const void* codedBuffer, uint32_t bitPos);
 
 }  // namespace vorel

@@ -24,6 +24,7 @@
 #include "core/bitio.h"
 #include "core/checks.h"
 #include "core/codec_api.h"
+#include "core/routine.h"
 
 namespace vorel {
 
@@ -74,11 +75,11 @@ struct RoutineInfo {
   CheckKind check;
 };
 
-// Status and cursor of one encoding attempt.
+// Status and end cursor of one encoding attempt.
 template <class Rows>
 CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const ImageWalk& walk,
-                       const StreamSpan& span, int32_t width, int32_t height, int32_t* wordPos,
-                       uint32_t* bitPos, void* codedBuffer, CodecStatus result) {
+                       const StreamSpan& span, int32_t width, int32_t height, Cursor& cursor, void* codedBuffer,
+                       CodecStatus result) {
   BitWriter w(codedBuffer, span);
   // After a row, and before a row is rewritten raw: the next source row must
   // lie in the image, then the output within the bound.
@@ -109,7 +110,7 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
       break;
     }
   }
-  w.Finish(wordPos, bitPos);
+  cursor = w.Finish(cursor);
   return result;
 }
 
@@ -122,27 +123,27 @@ inline bool BoundFits(int64_t bound) { return bound >= 0 && bound <= static_cast
 struct FrameStart {
   CodecStatus status;
   bool refused;
+  Cursor cursor;
   StreamSpan span;
   ImageWalk walk;
 };
 
 template <class Rows>
-FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedRowBytes, int32_t width,
-                      int32_t height, int32_t rowBytes, const void* baseAddr, const int32_t* wordPos,
-                      const uint32_t* bitPos, const void* codedBuffer, const void* rowBuffer) {
+FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedRowBytes, const RoutineCall& c) {
   FrameStart f{};
-  f.status = RunCheck(info.check, info.bitsPerPixel, info.alignMask, width, height, rowBytes, baseAddr, wordPos,
-                      bitPos, codedBuffer, rowBuffer, storedRowBytes);
+  f.status = RunCheck(info.check, info.bitsPerPixel, info.alignMask, c.width, c.height, c.rowBytes, c.baseAddr,
+                      c.wordPos, c.bitPos, c.codedBuffer, c.rowBuffer, storedRowBytes);
   f.refused = f.status >= 1 && f.status <= 15;
   if (f.refused) return f;
-  const int64_t bound = rows.Bound(width, height);
+  const int64_t bound = rows.Bound(c.width, c.height);
   if (!BoundFits(bound)) {
     f.status = kVorelBadRowBytes;
     f.refused = true;
     return f;
   }
-  f.span = StreamSpan::Make(*wordPos, *bitPos, bound);
-  f.walk = ImageWalk::Make(baseAddr, height, rowBytes);
+  f.cursor = LoadCursor(c.wordPos, c.bitPos);
+  f.span = StreamSpan::Make(f.cursor.wordPos, f.cursor.bitPos, bound);
+  f.walk = ImageWalk::Make(c.baseAddr, c.height, c.rowBytes);
   return f;
 }
 
@@ -150,40 +151,67 @@ FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedR
 // threshold cannot fit in the bound is coded again with the bit rule, which
 // always fits; frames that fit stay exactly as the threshold makes them.
 template <class Rows>
-CodecStatus EncodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, int32_t width,
-                        int32_t height, int32_t rowBytes, const void* baseAddr, int32_t* wordPos,
-                        uint32_t* bitPos, void* codedBuffer) {
-  const FrameStart f = StartFrame(info, rows, storedRowBytes, width, height, rowBytes, baseAddr, wordPos, bitPos,
-                                  codedBuffer, nullptr);
+CodecStatus EncodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, const RoutineCall& c) {
+  const FrameStart f = StartFrame(info, rows, storedRowBytes, c);
   if (f.refused) return f.status;
-  const int32_t entryWord = *wordPos;
-  const uint32_t entryBit = *bitPos;
-  CodecStatus s = EncodePass(info, rows, RawRule::kWords, f.walk, f.span, width, height, wordPos, bitPos,
-                             codedBuffer, f.status);
+  Cursor end = f.cursor;
+  CodecStatus s =
+      EncodePass(info, rows, RawRule::kWords, f.walk, f.span, c.width, c.height, end, c.codedBuffer, f.status);
   if (s == kVorelCodedBoundExceeded) {
-    *wordPos = entryWord;
-    *bitPos = entryBit;
-    s = EncodePass(info, rows, RawRule::kBits, f.walk, f.span, width, height, wordPos, bitPos, codedBuffer,
-                   f.status);
+    end = f.cursor;
+    s = EncodePass(info, rows, RawRule::kBits, f.walk, f.span, c.width, c.height, end, c.codedBuffer, f.status);
   }
+  StoreCursor(c.wordPos, c.bitPos, end);
   return s;
 }
 
+// The window a decoder reads, in the frame of the stream as the caller laid
+// it out. An entry point that realigned the buffer (moved it back to a word
+// boundary and added the bits to bitPos) passes those bits as
+// `codedSkewBits`: the window then covers exactly the bytes it covers in an
+// aligned copy of the buffer, and nothing before the caller's buffer is read,
+// while the cursor keeps counting from the realigned start.
+struct DecodeWindow {
+  StreamSpan span;          // the aligned-copy span: bound tests are made here
+  const unsigned char* base;  // the caller's own buffer
+  int64_t skewBits;         // realigned position minus caller's position
+
+  static DecodeWindow Make(const Cursor& cursor, int64_t bound, const void* codedBuffer, int32_t skewBits) {
+    DecodeWindow d;
+    // The caller's bitPos is the realigned one less the skew; in 64 bits,
+    // as a bitPos near 2^32 may have taken the skew past it.
+    const int64_t bits = static_cast<int64_t>(cursor.bitPos) - skewBits;
+    const int64_t startBits = static_cast<int64_t>(cursor.wordPos) * 32 + bits;
+    d.span.startWord = startBits >> 5;
+    d.span.startBit = static_cast<uint32_t>(startBits & 31);
+    d.span.boundBytes = bound;
+    d.span.limitWord = d.span.startWord + bound / 4;
+    d.base = static_cast<const unsigned char*>(codedBuffer) + (skewBits >> 3);
+    d.skewBits = skewBits;
+    return d;
+  }
+  BitReader Reader() const {
+    return BitReader(base, span.startWord * 32 + span.startBit, 4 * span.limitWord);
+  }
+  // The end cursor, counted from the start the caller handed over.
+  Cursor End(const Cursor& start, const BitReader& rd) const {
+    return EndCursor(start, rd.positionBits() + skewBits);
+  }
+};
+
 // The frame of every decode routine.
 template <class Rows>
-CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, int32_t width,
-                        int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
-                        const void* codedBuffer, const void* rowBuffer,
+CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBytes, const RoutineCall& c,
                         CodecStatus rowFault = kVorelDestinationRow) {
-  const FrameStart f = StartFrame(info, rows, storedRowBytes, width, height, rowBytes, baseAddr, wordPos, bitPos,
-                                  codedBuffer, rowBuffer);
+  const FrameStart f = StartFrame(info, rows, storedRowBytes, c);
   if (f.refused) return f.status;
   CodecStatus r = f.status;
-  const StreamSpan& span = f.span;
+  const DecodeWindow window = DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits);
+  const StreamSpan& span = window.span;
   const ImageWalk& walk = f.walk;
-  const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(width) : 0;
-  BitReader rd(codedBuffer, span);
-  for (int32_t y = 0; y < height; ++y) {
+  const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(c.width) : 0;
+  BitReader rd = window.Reader();
+  for (int32_t y = 0; y < c.height; ++y) {
     const uintptr_t row = walk.Row(y);
     const bool raw = rd.Take(1) != 0;
     const int64_t kept = rows.Decode(rd, raw, reinterpret_cast<unsigned char*>(row), y);
@@ -202,7 +230,7 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
       break;
     }
   }
-  rd.Finish(wordPos, bitPos);
+  StoreCursor(c.wordPos, c.bitPos, window.End(f.cursor, rd));
   return r;
 }
 

@@ -93,6 +93,36 @@ enum class ByteOrder : uint8_t { kNone, kBig, kLittle };
 enum class CodingKind : uint8_t { kRGB8, kRGB10, kYCbCr8, kYCbCr10 };
 inline constexpr int kCodingKindCount = 4;
 
+// Where each sample of a unit lies, -1 where the layout has none: the byte
+// offset of a byte or 16-bit field, the offset of a 32-bit float, or for the
+// packed layouts the bit offset of the field in the unit's 16- or 32-bit
+// word. R'G'B' layouts give r, g, b; Y'CbCr 4:4:4 layouts y, cb, cr; pair
+// layouts y (the first pixel's luma), y1, cb, cr; "v210" packs its own way.
+struct SamplePlaces {
+  int8_t r = -1, g = -1, b = -1;
+  int8_t y = -1, y1 = -1, cb = -1, cr = -1;
+  int8_t a = -1;
+};
+
+constexpr SamplePlaces RgbAt(int r, int g, int b, int a = -1) {
+  SamplePlaces s;
+  s.r = static_cast<int8_t>(r), s.g = static_cast<int8_t>(g), s.b = static_cast<int8_t>(b);
+  s.a = static_cast<int8_t>(a);
+  return s;
+}
+constexpr SamplePlaces YccAt(int y, int cb, int cr, int a = -1) {
+  SamplePlaces s;
+  s.y = static_cast<int8_t>(y), s.cb = static_cast<int8_t>(cb), s.cr = static_cast<int8_t>(cr);
+  s.a = static_cast<int8_t>(a);
+  return s;
+}
+constexpr SamplePlaces PairAt(int y0, int cb, int y1, int cr) {
+  SamplePlaces s;
+  s.y = static_cast<int8_t>(y0), s.cb = static_cast<int8_t>(cb), s.y1 = static_cast<int8_t>(y1);
+  s.cr = static_cast<int8_t>(cr);
+  return s;
+}
+
 struct PixelFormatInfo {
   PixelFormat code;
   // Routine-name token and sample bits per pixel for the argument check:
@@ -121,6 +151,7 @@ struct PixelFormatInfo {
   uint8_t ycbcrBitsNeeded;  // sfA
   uint8_t samplesPerPixel;  // sfJ
   uint8_t sizeBytes;        // PixelFormatSize: bytes per pixel, rounded up
+  SamplePlaces places;
 };
 
 namespace catalogue_detail {
@@ -133,38 +164,38 @@ using O = ByteOrder;
 
 // clang-format off
 inline constexpr PixelFormatInfo kRows[] = {
-    // code       tokens              bpp       align  unit       bytes model  range              alpha        chroma   order       W   P: RGB8 RGB10 Y8 Y10   sfD sfy sfA sfJ size
-    {pf::k16,    {"B555",  "B555"},  {15, 15},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    5,  {8, 10, 0, 0},      5,  5,  6,  3,  2},
-    {pf::kL555,  {"L555",  "L555"},  {15, 15},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kLittle, 5,  {8, 10, 0, 0},      5,  5,  6,  3,  2},
-    {pf::kL565,  {"L565",  "L565"},  {16, 16},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kLittle, 5,  {8, 10, 0, 0},      5,  5,  6,  3,  2},
-    {pf::k24,    {"RGB",   "RGB"},   {24, 24},  0, 0, U::kPixel,  3,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  3,  3},
-    {pf::k24BG,  {"BGR",   "BGR"},   {24, 24},  0, 0, U::kPixel,  3,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  3,  3},
-    {pf::k32,    {"_RGB",  "ARGB"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4},
-    {pf::kABGR,  {"_BGR",  "ABGR"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4},
-    {pf::kRGBA,  {"RGB_",  "RGBA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4},
-    {pf::kBGRA,  {"BGR_",  "BGRA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4},
-    {pf::kVRGB,  {"_VRGB", "AVRGB"}, {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kFull8,   C::kNone, O::kNone,   8,  {8, 8, 8, 8},       8,  8,  9,  4,  4},
-    {pf::kb48r,  {"b48r",  "b48r"},  {30, 30},  1, 1, U::kPixel,  6,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    16, {8, 10, 9, 12},     16, 16, 18, 3,  6},
-    {pf::kb64a,  {"b64_",  "b64a"},  {30, 40},  3, 7, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kBig,    16, {8, 10, 9, 12},     16, 16, 18, 4,  8},
-    {pf::kL64A,  {"L64_",  "L64A"},  {30, 40},  3, 3, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kLittle, 16, {8, 10, 9, 12},     16, 16, 18, 4,  8},
-    {pf::kA46L,  {"_46L",  "A46L"},  {30, 40},  3, 3, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kLittle, 16, {8, 10, 9, 12},     16, 16, 18, 4,  8},
-    {pf::kF10k,  {"F10k",  "F10k"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    10, {8, 10, 9, 10},     10, 10, 12, 3,  4},
-    {pf::kS10k,  {"S10k",  "S10k"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kNone,    C::kNone, O::kBig,    10, {10, 10, 10, 10},   10, 10, 12, 3,  4},
-    {pf::kF210,  {"F210",  "F210"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    10, {8, 10, 9, 10},     10, 10, 12, 3,  4},
-    {pf::kS210,  {"S210",  "S210"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kNone,    C::kNone, O::kBig,    10, {10, 10, 10, 10},   10, 10, 12, 3,  4},
-    {pf::kr4fl,  {"_r4fl", "Ar4fl"}, {96, 128}, 3, 3, U::kPixel,  16, M::kYCbCr, S::kFloat,         A::kFloat,   C::k444,  O::kLittle, 32, {0, 0, 0, 0},       32, 32, 32, 4,  16},
-    {pf::kV416,  {"_V416", "AV416"}, {30, 40},  3, 3, U::kPixel,  8,  M::kYCbCr, S::kVideo,         A::kVideo16, C::k444,  O::kLittle, 16, {10, 12, 8, 10},    16, 19, 16, 4,  8},
-    {pf::kv410,  {"v410",  "v410"},  {30, 30},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k444,  O::kLittle, 10, {10, 10, 8, 10},    10, 12, 10, 3,  4},
-    {pf::kv408,  {"_v408", "Av408"}, {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kVideo8,  C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4},
-    {pf::kVUYA,  {"VUY_",  "VUYA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kVideo8,  C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4},
-    {pf::kr408,  {"_r408", "Ar408"}, {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kZeroBasedLuma, A::kFull8,   C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4},
-    {pf::kv216,  {"v216",  "v216"},  {20, 20},  3, 7, U::kPair,   8,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 16, {10, 12, 8, 10},    16, 19, 16, 2,  4},
-    {pf::kY216,  {"Y216",  "Y216"},  {20, 20},  3, 3, U::kPair,   8,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 14, {10, 12, 8, 10},    16, 19, 16, 2,  4},
-    {pf::kv210,  {"v210",  "v210"},  {20, 20},  3, 3, U::kGroup6, 16, M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 10, {10, 10, 8, 10},    10, 12, 10, 2,  3},
-    {pf::k2vuy,  {"2vuy",  "2vuy"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2},
-    {pf::kyuvs,  {"yuvs",  "yuvs"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2},
-    {pf::kUYVY,  {"UYVY",  "UYVY"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2},
-    {pf::kyuvu,  {"yuvu",  "yuvu"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kSignedChroma,  A::kNone,    C::k422,  O::kNone,   8,  {0, 0, 0, 0},       8,  10, 8,  2,  2},
+    // code       tokens              bpp       align  unit       bytes model  range              alpha        chroma   order       W   P: RGB8 RGB10 Y8 Y10   sfD sfy sfA sfJ size  places
+    {pf::k16,    {"B555",  "B555"},  {15, 15},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    5,  {8, 10, 0, 0},      5,  5,  6,  3,  2, RgbAt(10, 5, 0)},
+    {pf::kL555,  {"L555",  "L555"},  {15, 15},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kLittle, 5,  {8, 10, 0, 0},      5,  5,  6,  3,  2, RgbAt(10, 5, 0)},
+    {pf::kL565,  {"L565",  "L565"},  {16, 16},  1, 1, U::kPixel,  2,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kLittle, 5,  {8, 10, 0, 0},      5,  5,  6,  3,  2, RgbAt(11, 5, 0)},
+    {pf::k24,    {"RGB",   "RGB"},   {24, 24},  0, 0, U::kPixel,  3,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  3,  3, RgbAt(0, 1, 2)},
+    {pf::k24BG,  {"BGR",   "BGR"},   {24, 24},  0, 0, U::kPixel,  3,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  3,  3, RgbAt(2, 1, 0)},
+    {pf::k32,    {"_RGB",  "ARGB"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4, RgbAt(1, 2, 3, 0)},
+    {pf::kABGR,  {"_BGR",  "ABGR"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4, RgbAt(3, 2, 1, 0)},
+    {pf::kRGBA,  {"RGB_",  "RGBA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4, RgbAt(0, 1, 2, 3)},
+    {pf::kBGRA,  {"BGR_",  "BGRA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kFull8,   C::kNone, O::kNone,   8,  {8, 10, 8, 8},      8,  8,  9,  4,  4, RgbAt(2, 1, 0, 3)},
+    {pf::kVRGB,  {"_VRGB", "AVRGB"}, {24, 32},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kFull8,   C::kNone, O::kNone,   8,  {8, 8, 8, 8},       8,  8,  9,  4,  4, RgbAt(1, 2, 3, 0)},
+    {pf::kb48r,  {"b48r",  "b48r"},  {30, 30},  1, 1, U::kPixel,  6,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    16, {8, 10, 9, 12},     16, 16, 18, 3,  6, RgbAt(0, 2, 4)},
+    {pf::kb64a,  {"b64_",  "b64a"},  {30, 40},  3, 7, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kBig,    16, {8, 10, 9, 12},     16, 16, 18, 4,  8, RgbAt(2, 4, 6, 0)},
+    {pf::kL64A,  {"L64_",  "L64A"},  {30, 40},  3, 3, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kLittle, 16, {8, 10, 9, 12},     16, 16, 18, 4,  8, RgbAt(2, 4, 6, 0)},
+    {pf::kA46L,  {"_46L",  "A46L"},  {30, 40},  3, 3, U::kPixel,  8,  M::kRGB,   S::kFull,          A::kFull16,  C::kNone, O::kLittle, 16, {8, 10, 9, 12},     16, 16, 18, 4,  8, RgbAt(4, 2, 0, 6)},
+    {pf::kF10k,  {"F10k",  "F10k"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    10, {8, 10, 9, 10},     10, 10, 12, 3,  4, RgbAt(22, 12, 2)},
+    {pf::kS10k,  {"S10k",  "S10k"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kNone,    C::kNone, O::kBig,    10, {10, 10, 10, 10},   10, 10, 12, 3,  4, RgbAt(22, 12, 2)},
+    {pf::kF210,  {"F210",  "F210"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kFull,          A::kNone,    C::kNone, O::kBig,    10, {8, 10, 9, 10},     10, 10, 12, 3,  4, RgbAt(20, 10, 0)},
+    {pf::kS210,  {"S210",  "S210"},  {30, 30},  3, 3, U::kPixel,  4,  M::kRGB,   S::kVideo,         A::kNone,    C::kNone, O::kBig,    10, {10, 10, 10, 10},   10, 10, 12, 3,  4, RgbAt(20, 10, 0)},
+    {pf::kr4fl,  {"_r4fl", "Ar4fl"}, {96, 128}, 3, 3, U::kPixel,  16, M::kYCbCr, S::kFloat,         A::kFloat,   C::k444,  O::kLittle, 32, {0, 0, 0, 0},       32, 32, 32, 4,  16, YccAt(4, 8, 12, 0)},
+    {pf::kV416,  {"_V416", "AV416"}, {30, 40},  3, 3, U::kPixel,  8,  M::kYCbCr, S::kVideo,         A::kVideo16, C::k444,  O::kLittle, 16, {10, 12, 8, 10},    16, 19, 16, 4,  8, YccAt(4, 2, 0, 6)},
+    {pf::kv410,  {"v410",  "v410"},  {30, 30},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k444,  O::kLittle, 10, {10, 10, 8, 10},    10, 12, 10, 3,  4, YccAt(12, 2, 22)},
+    {pf::kv408,  {"_v408", "Av408"}, {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kVideo8,  C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4, YccAt(1, 0, 2, 3)},
+    {pf::kVUYA,  {"VUY_",  "VUYA"},  {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kVideo,         A::kVideo8,  C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4, YccAt(2, 1, 0, 3)},
+    {pf::kr408,  {"_r408", "Ar408"}, {24, 32},  3, 3, U::kPixel,  4,  M::kYCbCr, S::kZeroBasedLuma, A::kFull8,   C::k444,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  4,  4, YccAt(1, 2, 3, 0)},
+    {pf::kv216,  {"v216",  "v216"},  {20, 20},  3, 7, U::kPair,   8,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 16, {10, 12, 8, 10},    16, 19, 16, 2,  4, PairAt(2, 0, 6, 4)},
+    {pf::kY216,  {"Y216",  "Y216"},  {20, 20},  3, 3, U::kPair,   8,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 14, {10, 12, 8, 10},    16, 19, 16, 2,  4, PairAt(2, 0, 6, 4)},
+    {pf::kv210,  {"v210",  "v210"},  {20, 20},  3, 3, U::kGroup6, 16, M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kLittle, 10, {10, 10, 8, 10},    10, 12, 10, 2,  3, SamplePlaces{}},
+    {pf::k2vuy,  {"2vuy",  "2vuy"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2, PairAt(1, 0, 3, 2)},
+    {pf::kyuvs,  {"yuvs",  "yuvs"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2, PairAt(0, 1, 2, 3)},
+    {pf::kUYVY,  {"UYVY",  "UYVY"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kVideo,         A::kNone,    C::k422,  O::kNone,   8,  {8, 8, 8, 10},      8,  10, 8,  2,  2, PairAt(0, 3, 2, 1)},
+    {pf::kyuvu,  {"yuvu",  "yuvu"},  {16, 16},  3, 3, U::kPair,   4,  M::kYCbCr, S::kSignedChroma,  A::kNone,    C::k422,  O::kNone,   8,  {0, 0, 0, 0},       8,  10, 8,  2,  2, PairAt(0, 1, 2, 3)},
 };
 // clang-format on
 }  // namespace catalogue_detail

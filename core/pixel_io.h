@@ -257,4 +257,80 @@ inline void V210WriteSample(uint8_t* row, int64_t sample, uint32_t code10) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The fields of a catalogue layout, at the places the catalogue gives.
+
+template <PixelFormat F>
+struct Fields {
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr ByteOrder kOrder = kInfo.byteOrder;
+  // Fields packed into one 16- or 32-bit word of the unit (places are bit
+  // offsets), or one field of 1, 2 or 4 bytes each (places are byte offsets).
+  static constexpr bool kPacked = kInfo.codeBits == 5 || kInfo.codeBits == 10;
+  static constexpr int kWordBytes = kInfo.codeBits == 5 ? 2 : 4;
+  static constexpr int kFieldBytes = kInfo.codeBits <= 8 ? 1 : kInfo.codeBits <= 16 ? 2 : 4;
+  static constexpr bool kHasAlpha = kAt.a >= 0;
+
+  // Width of the packed field at bit `place` (6 for the green of "L565").
+  static constexpr int PackedBits(int place) {
+    return kInfo.codeBits == 10 ? 10 : (F == pf::kL565 && place == kAt.g) ? 6 : 5;
+  }
+
+  static uint32_t LoadWord(const uint8_t* unit) {
+    if constexpr (kWordBytes == 2) {
+      return Load16(unit, kOrder);
+    } else {
+      return Load32(unit, kOrder);
+    }
+  }
+  static void StoreWord(uint8_t* unit, uint32_t w) {
+    if constexpr (kWordBytes == 2) {
+      Store16(unit, kOrder, static_cast<uint16_t>(w));
+    } else {
+      Store32(unit, kOrder, w);
+    }
+  }
+
+  // The raw value of the field at `place`.
+  static uint32_t Load(const uint8_t* unit, int place) {
+    if constexpr (kPacked) {
+      return (LoadWord(unit) >> place) & static_cast<uint32_t>(MaxCode(PackedBits(place)));
+    } else if constexpr (kFieldBytes == 1) {
+      return unit[place];
+    } else if constexpr (kFieldBytes == 2) {
+      return Load16(unit + place, kOrder);
+    } else {
+      return Load32(unit + place, kOrder);
+    }
+  }
+  // Stores a field of 1, 2 or 4 bytes; packed fields go through Pack and StoreWord.
+  static void Store(uint8_t* unit, int place, uint32_t v) {
+    static_assert(!kPacked);
+    if constexpr (kFieldBytes == 1) {
+      unit[place] = static_cast<uint8_t>(v);
+    } else if constexpr (kFieldBytes == 2) {
+      Store16(unit + place, kOrder, static_cast<uint16_t>(v));
+    } else {
+      Store32(unit + place, kOrder, v);
+    }
+  }
+  static constexpr uint32_t Pack(int place, uint32_t v) { return v << place; }
+
+  // A pixel's three colour samples (R', G', B' or Y', Cb, Cr) and its alpha.
+  static constexpr int kFirst = kInfo.model == ColourModel::kRGB ? kAt.r : kAt.y;
+  static constexpr int kSecond = kInfo.model == ColourModel::kRGB ? kAt.g : kAt.cb;
+  static constexpr int kThird = kInfo.model == ColourModel::kRGB ? kAt.b : kAt.cr;
+  static void StorePixel(uint8_t* unit, uint32_t alpha, uint32_t s0, uint32_t s1, uint32_t s2) {
+    if constexpr (kPacked) {
+      StoreWord(unit, Pack(kFirst, s0) | Pack(kSecond, s1) | Pack(kThird, s2));
+    } else {
+      Store(unit, kFirst, s0);
+      Store(unit, kSecond, s1);
+      Store(unit, kThird, s2);
+      if constexpr (kHasAlpha) Store(unit, kAt.a, alpha);
+    }
+  }
+};
+
 }  // namespace vorel::pix

@@ -1,35 +1,88 @@
-// Every family's routine table in one place. The universal entry points find
-// their coding routines here, so a family's routines are reached as soon as
-// its table is listed in routine_registry.cpp, and a pair whose routine is
-// not built yet is simply not found.
+// Every family, described once: its routine table, its coding choice, how
+// its decoder treats a frame of another family, its vector decode forms and
+// its buffer-size queries. The family entry points (core/family_entry.h)
+// and the universal entry points are built from these descriptions alone.
+//
+// The list of families (kFamilies) lives with the families
+// (families/registry.cpp): the core names no family.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
 #include "core/routine.h"
 
 namespace vorel {
 
 struct RoutineTable {
   const RoutineEntry* entries;
-  const size_t* count;  // defined beside the table, in the family's own unit
+  size_t count;
+  const RoutineEntry* begin() const { return entries; }
+  const RoutineEntry* end() const { return entries + count; }
 };
 
-extern const RoutineTable kRoutineTables[];
-extern const size_t kRoutineTableCount;
+// The coding an encoder writes for a pixel format: by the interlaced bit of
+// the coding flags, and for a format with alpha by 2 x keepAlpha + interlaced.
+struct CodingChoice {
+  PixelFormat format;
+  bool hasAlpha;
+  CodingFormat codes[4];  // progressive, interlaced; with keepAlpha: progressive, interlaced
+};
+
+// The same four codings for every format of a list; the formats' alpha is
+// the catalogue's ("R10k" and "r210", which it does not hold, have none).
+template <size_t N>
+constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N], CodingFormat progressive,
+                                                 CodingFormat interlaced, CodingFormat alphaProgressive,
+                                                 CodingFormat alphaInterlaced) {
+  std::array<CodingChoice, N> rows{};
+  for (size_t i = 0; i < N; ++i) {
+    const PixelFormatInfo* f = FindPixelFormat(formats[i]);
+    rows[i] = CodingChoice{formats[i], f != nullptr && HasAlpha(*f),
+                           {progressive, interlaced, alphaProgressive, alphaInterlaced}};
+  }
+  return rows;
+}
+
+// A pair that decodes with a vector routine when the decode flags and the
+// row stride allow it, whether that routine is built or not.
+struct VectorForm {
+  CodingFormat coding;
+  PixelFormat format;
+};
+
+struct FamilyDescription {
+  Family family;
+  const RoutineTable* routines;
+  const CodingChoice* choices;
+  size_t choiceCount;
+  // The decoder accepts the header's alternative forms ("Drov", 0xAD).
+  bool lenientHeader;
+  // The decoder moves a frame of another family's coding back to a word
+  // boundary before refusing it (else it refuses it with the cursor as given).
+  bool realignForeignCoding;
+  const VectorForm* vectorForms;
+  size_t vectorFormCount;
+  uint32_t (*codingBufferSize)(int32_t codingIndex, int32_t width, int32_t height);
+  uint32_t (*imageBufferSize)(uint32_t codingFlags, int32_t width);
+};
+
+extern const FamilyDescription* const kFamilies[];
+extern const size_t kFamilyCount;
 
 // The routine for (direction, pixel format, coding, vector), or nullptr when
-// no listed table holds it.
+// no family's table holds it.
 const RoutineEntry* FindRoutine(Direction direction, PixelFormat format, CodingFormat coding, bool vector);
 
 // Whether decoding `coding` into `format` has a vector form at all, built or
 // not: the decoders choose it by the flags and the stride alone.
 bool HasVectorDecode(PixelFormat format, CodingFormat coding);
 
-// Some vector decode routines also need a 16-byte aligned `baseAddr` or
-// `rowBuffer`, which their own checks do not test; false when a need is
-// broken, and the caller then keeps to the scalar routine.
-bool VectorNeedsMet(PixelFormat format, CodingFormat coding, const void* baseAddr, const void* rowBuffer);
+// The family whose coding this is, or nullptr.
+const FamilyDescription* FamilyOf(CodingFormat coding);
 
 }  // namespace vorel

@@ -1,34 +1,14 @@
 // The universal entry points. The encoder takes its coding from the pixel
 // format (Lf), the decoder from the frame header (JU), the verify-decoder
 // expects the coding Lf gives; all three find the coding routine in the
-// routine registry and return 7 for a pair whose routine is not built.
+// families' routine tables and return 7 for a pair that has none.
 #include <cstdint>
-#include <cstring>
 
-#include "core/checks.h"
+#include "core/bitio.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
-#include "core/dispatch.h"
+#include "core/entry.h"
 #include "core/pixel_formats.h"
-#include "core/routine_registry.h"
-
-namespace vorel {
-namespace {
-
-bool IsRGBCoding(const CodingInfo& c) { return c.family == Family::kRGBA8bf || c.family == Family::kRGBA10bf; }
-
-// The pairs a decoder serves at all: the R'G'B' codings decode into every
-// layout but "yuvu", which only the signed-chroma codings serve; the other
-// Y'CbCr codings have no routines into the 5- and 6-bit layouts or "b48r".
-bool Served(const PixelFormatInfo& f, const CodingInfo& c) {
-  if (c.family == Family::kYCbCr8bw422) return f.code == pf::kyuvu;
-  if (f.code == pf::kyuvu) return false;
-  if (IsRGBCoding(c)) return true;
-  return f.code != pf::k16 && f.code != pf::kL555 && f.code != pf::kL565 && f.code != pf::kb48r;
-}
-
-}  // namespace
-}  // namespace vorel
 
 extern "C" {
 
@@ -47,19 +27,21 @@ CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t heigh
                            const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
   if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
+  Cursor cursor = LoadCursor(wordPos, bitPos);
   // The header is tested and its coding read before the realignment, which
-  // happens on every path, a refused header included.
-  const bool headerOk = FrameHeaderMagicOk(codedBuffer, *wordPos, true);
-  const CodingFormat coding = JU(FrameHeaderCoding(codedBuffer, *wordPos));
-  const void* realigned = RealignCodedBuffer(codedBuffer, bitPos);
+  // happens on every path, a refused header included; a refused header
+  // leaves wordPos as it was.
+  const bool headerOk = FrameHeaderMagicOk(codedBuffer, cursor.wordPos, true);
+  const CodingFormat coding = JU(FrameHeaderCoding(codedBuffer, cursor.wordPos));
+  const Realigned r = RealignCodedBuffer(codedBuffer, cursor.bitPos);
+  cursor.bitPos = r.bitPos;
+  if (headerOk) cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(wordPos, bitPos, cursor);
   if (!headerOk) return kVorelUnsupported;
-  SkipFrameHeader(wordPos);
-  const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
-  const CodingInfo* c = FindCoding(coding);
-  if (f == nullptr || c == nullptr || !Served(*f, *c)) return kVorelUnsupported;
-  const RoutineCall call{width, height, rowBytes, baseAddr, ycbcrMatrix, wordPos, bitPos, const_cast<void*>(realigned),
-                         rowBuffer, 1};
-  return DecodeWithVectorChoice(*f, *c, decodeFlags, call);
+  RoutineCall call{width,     height, rowBytes, baseAddr, ycbcrMatrix, wordPos, bitPos, const_cast<void*>(r.buffer),
+                   rowBuffer, 1};
+  call.codedSkewBits = r.skewBits;
+  return DecodeWithVectorChoice(pixelFormat, coding, decodeFlags, call);
 }
 
 CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
@@ -69,18 +51,20 @@ CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int3
   if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
   const CodingFormat expected = Lf(pixelFormat, codingFlags);
   if (expected == 0) return kVorelUnsupported;
-  // Only the written header form, and the coding word for word.
-  const bool headerOk = FrameHeaderMagicOk(codedBuffer, *wordPos, false) &&
-                        FrameHeaderCoding(codedBuffer, *wordPos) == expected;
-  SkipFrameHeader(wordPos);
+  Cursor cursor = LoadCursor(wordPos, bitPos);
+  // Only the written header form, and the coding word for word; the cursor
+  // steps over the header whatever it holds.
+  const bool headerOk = FrameHeaderMagicOk(codedBuffer, cursor.wordPos, false) &&
+                        FrameHeaderCoding(codedBuffer, cursor.wordPos) == expected;
+  cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(wordPos, bitPos, cursor);
   if (!headerOk) return kVorelUnsupported;
   // Only the R'G'B' layouts are verified here.
   const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
-  const CodingInfo* c = FindCoding(expected);
-  if (f == nullptr || c == nullptr || f->model != ColourModel::kRGB || !Served(*f, *c)) return kVorelUnsupported;
+  if (f == nullptr || f->model != ColourModel::kRGB) return kVorelUnsupported;
   const RoutineCall call{width, height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};
-  return DecodeWithVectorChoice(*f, *c, decodeFlags, call);
+  return DecodeWithVectorChoice(pixelFormat, expected, decodeFlags, call);
 }
 
 }  // extern "C"

@@ -27,15 +27,18 @@ using CodeSet256 = PrefixCodeSet<256>;
 // 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
 extern const CodeSet256 kYCbCrA8bv4224iCodes;
 extern const CodeSet256 kYCbCrA8bv4224pCodes;
-// Luma code followed by chroma code, two at a time.
-extern const std::array<uint32_t, 1u << kPairBits> kYCbCrA8bv4224iLumaChroma;
-extern const std::array<uint32_t, 1u << kPairBits> kYCbCrA8bv4224pLumaChroma;
+// Multi-code tables: luma and chroma codes (LC), and with alpha, chroma,
+// luma and chroma codes (CLC).
+extern const MultiCodeTable<256> kYCbCrA8bv4224iMultiLC;
+extern const MultiCodeTable<256> kYCbCrA8bv4224pMultiLC;
+extern const MultiCodeTable<256> kYCbCrA8bv4224iMultiCLC;
+extern const MultiCodeTable<256> kYCbCrA8bv4224pMultiCLC;
 
 // Signed-chroma 8-bit 4:2:2: column 0 luma, column 1 chroma.
 extern const CodeSet256 kYCbCr8bw422iCodes;
 extern const CodeSet256 kYCbCr8bw422pCodes;
-extern const std::array<uint32_t, 1u << kPairBits> kYCbCr8bw422iLumaChroma;
-extern const std::array<uint32_t, 1u << kPairBits> kYCbCr8bw422pLumaChroma;
+extern const MultiCodeTable<256> kYCbCr8bw422iMultiLC;
+extern const MultiCodeTable<256> kYCbCr8bw422pMultiLC;
 
 }  // namespace vorel
 

@@ -153,37 +153,70 @@ constexpr uint32_t DecodeCode(const Set& set, int c, uint32_t next16, uint32_t& 
 
 namespace vorel {
 
-// Two consecutive codes at once: indexed by the next 12 stream bits, an entry
-// holds the values and lengths of a code of column A followed by a code of
-// column B when both lie within the 12 bits (count 2), of the first code
-// alone when only it does (count 1), or nothing (count 0). Decoders take the
-// common short codes two at a time and fall back to the two-level tables.
-//   bits 0..7 first value, 8..15 second value, 16..20 first length,
-//   21..25 total length, 26..27 count.
-inline constexpr int kPairBits = 12;
+// Several codes at once. A group is the code-table columns of a run of
+// consecutive codes (a luma code and a chroma code, say); a multi-code table
+// for a group is indexed by the next kMultiBits stream bits, and an entry
+// holds the values of as many whole groups as lie within those bits, up to
+// four codes, in stream order (count 0 when not even one group does).
+// Decoders take the common short codes a table entry at a time and fall back
+// to the two-level tables for the others.
+//   bits 0..4L-1: four lanes of L bits (8 for 256-value sets, 10 for 1024),
+//   bits 40..42: number of codes, bits 48..52: their total length.
+inline constexpr int kMultiBits = 12;
+inline constexpr int kMultiMaxCodes = 4;
 
-constexpr uint32_t PairCount(uint32_t e) { return e >> 26; }
-constexpr uint32_t PairFirst(uint32_t e) { return e & 0xFFu; }
-constexpr uint32_t PairSecond(uint32_t e) { return (e >> 8) & 0xFFu; }
-constexpr uint32_t PairFirstLength(uint32_t e) { return (e >> 16) & 0x1Fu; }
-constexpr uint32_t PairTotalLength(uint32_t e) { return (e >> 21) & 0x1Fu; }
+template <int N>
+inline constexpr int kLaneBits = N <= 256 ? 8 : 10;
+
+struct CodeGroup {
+  int size;  // 1..4 codes
+  std::array<uint8_t, 4> column;
+};
+
+constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 40) & 7u; }
+constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e >> 48) & 31u; }
+template <int L>
+constexpr uint32_t MultiValue(uint64_t e, int k) {
+  return static_cast<uint32_t>(e >> (L * k)) & ((1u << L) - 1u);
+}
+
+template <int N>
+using MultiCodeTable = std::array<uint64_t, 1u << kMultiBits>;
 
 template <class Set>
-constexpr std::array<uint32_t, 1u << kPairBits> BuildPairTable(const Set& set, int colA, int colB) {
-  std::array<uint32_t, 1u << kPairBits> t{};
-  for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
-    const uint32_t bits16 = i << (16 - kPairBits);  // the 12 bits followed by zeros
-    uint32_t lenA = 0;
-    const uint32_t vA = DecodeCode(set, colA, bits16, lenA);
-    if (lenA > static_cast<uint32_t>(kPairBits)) continue;
-    uint32_t e = vA | (lenA << 16) | (lenA << 21) | (1u << 26);
-    const uint32_t rest = (i << lenA) & ((1u << kPairBits) - 1);  // remaining bits, left-aligned in 12
-    uint32_t lenB = 0;
-    const uint32_t vB = DecodeCode(set, colB, rest << (16 - kPairBits), lenB);
-    if (lenA + lenB <= static_cast<uint32_t>(kPairBits)) {
-      e = vA | (vB << 8) | (lenA << 16) | ((lenA + lenB) << 21) | (2u << 26);
+constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeGroup g) {
+  constexpr int L = kLaneBits<Set::kValues>;
+  constexpr uint32_t kMask = (1u << kMultiBits) - 1u;
+  if (g.size < 1 || g.size > kMultiMaxCodes) throw "a group holds one to four codes";
+  MultiCodeTable<Set::kValues> t{};
+  for (uint32_t i = 0; i <= kMask; ++i) {
+    uint64_t lanes = 0;
+    uint32_t used = 0;
+    int codes = 0;
+    // Whole groups while they fit.
+    for (;;) {
+      if (codes + g.size > kMultiMaxCodes) break;
+      uint64_t groupLanes = 0;
+      uint32_t groupBits = 0;
+      bool fits = true;
+      for (int k = 0; k < g.size && fits; ++k) {
+        const uint32_t at = used + groupBits;
+        const uint32_t rest = (i << at) & kMask;  // remaining bits, left-aligned in kMultiBits
+        uint32_t len = 0;
+        const uint32_t v = DecodeCode(set, g.column[static_cast<size_t>(k)], rest << (16 - kMultiBits), len);
+        if (at + len > static_cast<uint32_t>(kMultiBits)) {
+          fits = false;
+        } else {
+          groupLanes |= static_cast<uint64_t>(v) << (L * (codes + k));
+          groupBits += len;
+        }
+      }
+      if (!fits) break;
+      lanes |= groupLanes;
+      used += groupBits;
+      codes += g.size;
     }
-    t[i] = e;
+    t[i] = lanes | (static_cast<uint64_t>(codes) << 40) | (static_cast<uint64_t>(used) << 48);
   }
   return t;
 }

@@ -11,6 +11,9 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 
+using vorel::Fcc;
+namespace cf = vorel::cf;
+
 namespace {
 
 using namespace vorel;
@@ -118,9 +121,9 @@ TEST(Lf, ChooserTable) {
 
 TEST(FrameHeader, WrittenAtTheWordWhateverBitPosAndCheckedStrictlyOrLeniently) {
   std::vector<uint8_t> buf(64, 0xEE);
-  int32_t wp = 3;
-  WriteFrameHeader(buf.data(), &wp, cf::kYCbCrA8bv4224p);
-  EXPECT_EQ(wp, 8);
+  WriteFrameHeader(buf.data(), 3, cf::kYCbCrA8bv4224p);
+  EXPECT_EQ(PastFrameHeader(3), 8);
+  EXPECT_EQ(PastFrameHeader(INT32_MAX), INT32_MIN + 4) << "the cursor wraps as a 32-bit value";
   const uint8_t expected[20] = {'T', 'u', 'l', 'i', 0x0D, 0x0A, 0x00, 0x0A, 0xFF, 'K',
                                 'e', 'l', 'v', 'a', 'n', 'e', 'C', '8', '2', 'p'};
   EXPECT_EQ(std::memcmp(buf.data() + 12, expected, 20), 0);

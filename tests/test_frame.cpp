@@ -98,14 +98,16 @@ TEST(Realign, KeepsTheReadPosition) {
     int pointerMove;  // from the given pointer
     uint32_t newBitPos;
   };
-  const Case cases[] = {{0, 5, 0, 5}, {1, 0, -1, 8}, {2, 0, -2, 16}, {3, 0, -3, 24},
-                        {1, 30, 3, 6}, {2, 16, -2, 32}, {3, 17, 1, 9}};
+  const Case cases[] = {{0, 5, 0, 5},   {1, 0, -1, 8},  {2, 0, -2, 16},
+                        {3, 0, -3, 24},  {1, 30, 3, 6},  {2, 16, -2, 32},
+                        {3, 17, 1, 9},   {1, 0xFFFFFFFFu, 3, 0xFFFFFFFFu - 24},
+                        {3, 0xFFFFFFF0u, 1, 0xFFFFFFF0u - 8}};
   alignas(16) uint8_t buf[32];
   for (const Case& c : cases) {
-    uint32_t bp = c.bitPos;
-    const void* p = RealignCodedBuffer(buf + 4 + c.misalign, &bp);
-    EXPECT_EQ(static_cast<const uint8_t*>(p) - (buf + 4 + c.misalign), c.pointerMove);
-    EXPECT_EQ(bp, c.newBitPos);
+    const Realigned r = RealignCodedBuffer(buf + 4 + c.misalign, c.bitPos);
+    EXPECT_EQ(static_cast<const uint8_t*>(r.buffer) - (buf + 4 + c.misalign), c.pointerMove);
+    EXPECT_EQ(r.bitPos, c.newBitPos) << "bitPos " << c.bitPos << " misaligned by " << c.misalign;
+    EXPECT_EQ(static_cast<int64_t>(r.bitPos) - c.bitPos, r.skewBits);
   }
 }
 
@@ -153,19 +155,18 @@ TEST(ReEncode, ValidImagesAlwaysEncodeAndDecodeBack) {
       // The specified threshold alone ends in status 1 for such images.
       {
         std::vector<uint8_t> scratch(20 + bound, 0);
-        int32_t w2 = 5;
-        uint32_t b2 = 0;
         const ycc422::SrcUYVY src(RoutineCall{});
+        Cursor cursor{5, 0};
         const RoutineInfo info{"test", 16, 3, CheckKind::kPlain};
         const StreamSpan span = StreamSpan::Make(5, 0, bound);
         const ImageWalk walk = ImageWalk::Make(img.data(), height, 4);
         CodecStatus s;
         if (scan) {
-          ycc422::EncodeRows<false, true, ycc422::SrcUYVY> rows{kYCbCrA8bv4224pCodes, src, 2, 1};
-          s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, &w2, &b2, scratch.data(), 0);
+          EncodeRows<ycc422::PairCoding<false, true>, ycc422::SrcUYVY> rows{src, 1};
+          s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, cursor, scratch.data(), 0);
         } else {
-          ycc422::EncodeRows<false, false, ycc422::SrcUYVY> rows{kYCbCrA8bv4224iCodes, src, 2, 1};
-          s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, &w2, &b2, scratch.data(), 0);
+          EncodeRows<ycc422::PairCoding<false, false>, ycc422::SrcUYVY> rows{src, 1};
+          s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, cursor, scratch.data(), 0);
         }
         if (s == 1) ++reencoded;
         EXPECT_TRUE(s == 0 || s == 1);
@@ -198,15 +199,14 @@ TEST(ReEncode, FramesThatFitStayBitIdentical) {
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bv422iFrom2vuyEncode(32, 4, 64, img.data(), &wp, &bp, a.data()), 0);
   const ycc422::Src2vuy src(RoutineCall{});
-  ycc422::EncodeRows<false, false, ycc422::Src2vuy> rows{kYCbCrA8bv4224iCodes, src, 32, 16};
-  int32_t w2 = 0;
-  uint32_t b2 = 0;
+  EncodeRows<ycc422::PairCoding<false, false>, ycc422::Src2vuy> rows{src, 16};
+  Cursor end{0, 0};
   ASSERT_EQ(EncodePass(RoutineInfo{"t", 16, 3, CheckKind::kPlain}, rows, RawRule::kWords,
-                       ImageWalk::Make(img.data(), 4, 64), StreamSpan::Make(0, 0, bound), 32, 4, &w2, &b2, b.data(), 0),
+                       ImageWalk::Make(img.data(), 4, 64), StreamSpan::Make(0, 0, bound), 32, 4, end, b.data(), 0),
             0);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(wp, w2);
-  EXPECT_EQ(bp, b2);
+  EXPECT_EQ(wp, end.wordPos);
+  EXPECT_EQ(bp, end.bitPos);
 }
 
 TEST(Statuses, ArgumentFaultsLeaveEverythingUntouched) {
@@ -322,7 +322,8 @@ TEST(DecodeFrame, RowBufferTestComesFirstAndStopsAfterTheRow) {
     int32_t wp = 0;
     uint32_t bp = 0;
     const RoutineInfo info{"t", 16, 3, CheckKind::kRowBuffer};
-    EXPECT_EQ(DecodeFrame(info, r, 4, 2, 4, 4, img, &wp, &bp, coded, rowBuffer), status);
+    const RoutineCall call{2, 4, 4, img, 0, &wp, &bp, coded, rowBuffer, 1};
+    EXPECT_EQ(DecodeFrame(info, r, 4, call), status);
     EXPECT_EQ(r.decoded, rows);
     EXPECT_EQ(int64_t{wp} * 32 + bp, 8 * rows) << "cursor after the last row decoded";
   }
@@ -330,8 +331,8 @@ TEST(DecodeFrame, RowBufferTestComesFirstAndStopsAfterTheRow) {
   FixedRows r{0, 8};
   int32_t wp = 0;
   uint32_t bp = 0;
-  EXPECT_EQ(DecodeFrame(RoutineInfo{"t", 16, 3, CheckKind::kRowBuffer}, r, 4, 2, 4, 4, img, &wp, &bp, coded, nullptr),
-            15);
+  const RoutineCall call{2, 4, 4, img, 0, &wp, &bp, coded, nullptr, 1};
+  EXPECT_EQ(DecodeFrame(RoutineInfo{"t", 16, 3, CheckKind::kRowBuffer}, r, 4, call), 15);
   EXPECT_EQ(r.decoded, 0);
 }
 

@@ -26,8 +26,8 @@ struct Table {
 
 std::vector<const RoutineEntry*> AllRoutines() {
   std::vector<const RoutineEntry*> out;
-  for (const Table& t : {Table{kYCbCrA8bv4224Routines, kYCbCrA8bv4224RoutineCount},
-                         Table{kYCbCr8bw422Routines, kYCbCr8bw422RoutineCount}}) {
+  for (const Table& t : {Table{kYCbCrA8bv4224Routines.entries, kYCbCrA8bv4224Routines.count},
+                         Table{kYCbCr8bw422Routines.entries, kYCbCr8bw422Routines.count}}) {
     for (size_t i = 0; i < t.count; ++i) out.push_back(&t.entries[i]);
   }
   return out;
@@ -55,8 +55,8 @@ TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
 }
 
 TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
-  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
-    const RoutineEntry& e = kYCbCrA8bv4224Routines[i];
+  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
+    const RoutineEntry& e = kYCbCrA8bv4224Routines.entries[i];
     const bool alpha = CodingHasAlpha(e);
     const PixelFormatInfo* f = FindPixelFormat(e.format);
     ASSERT_NE(f, nullptr) << e.name;
@@ -71,8 +71,8 @@ TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
       EXPECT_EQ(e.rowBufferBytes(w), keep) << e.name;
     }
   }
-  for (size_t i = 0; i < kYCbCr8bw422RoutineCount; ++i) {
-    const RoutineEntry& e = kYCbCr8bw422Routines[i];
+  for (size_t i = 0; i < kYCbCr8bw422Routines.count; ++i) {
+    const RoutineEntry& e = kYCbCr8bw422Routines.entries[i];
     EXPECT_EQ(e.codedBound(721, 9), YCbCr8bw422pCodingBufferSize(721, 9)) << e.name;
     EXPECT_EQ(e.rowBufferBytes(721), Progressive(e) ? YCbCr8bw422pRowBufferSize(721) : 0) << e.name;
   }

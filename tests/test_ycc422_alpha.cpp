@@ -7,8 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "families/ycbcr8_422/codec.h"
+#include "core/codec.h"
+#include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
+
+using vorel::Fcc;
+namespace cf = vorel::cf;
 
 namespace {
 
@@ -19,18 +23,16 @@ using namespace vorel::ycc422;
 struct PairRows {
   static constexpr PixelFormat kFormat = Fcc("v408");  // 4 bytes a pixel: 6 bytes a pair fit an even width
   explicit PairRows(const RoutineCall&) {}
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
-    for (int k = 0; k < n; ++k) {
-      const unsigned char* g = row + 6 * (k0 + k);
-      out[k] = Pair{g[1], g[2], g[4], g[5], g[0], g[3]};
-    }
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+    std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));
   }
 };
 
 CodecStatus EncodeC82(bool progressive, int width, int height, int stride, const uint8_t* img, int32_t* wp,
                       uint32_t* bp, void* coded) {
   const RoutineCall c{width, height, stride, const_cast<uint8_t*>(img), 0, wp, bp, coded, nullptr, 1};
-  return progressive ? Encoder<true, true, PairRows>::Run("t", c) : Encoder<true, false, PairRows>::Run("t", c);
+  return progressive ? Encoder<PairCoding<true, true>, PairRows>::Run("t", c)
+                     : Encoder<PairCoding<true, false>, PairRows>::Run("t", c);
 }
 
 alignas(4) const uint8_t kRow0[12] = {235, 16, 129, 235, 20, 128, 16, 100, 100, 16, 100, 182};

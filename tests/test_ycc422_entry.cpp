@@ -17,8 +17,11 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
-#include "families/ycbcr8_422/entry.h"
 #include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422/routines.h"
+
+using vorel::Fcc;
+namespace cf = vorel::cf;
 
 namespace {
 
@@ -50,7 +53,7 @@ const PixelFormat kNativeFormats[] = {Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
 
 bool IsNative(PixelFormat f) { return f == Fcc("2vuy") || f == Fcc("yuvs") || f == Fcc("UYVY"); }
 bool HasRoutine(Direction d, PixelFormat f, CodingFormat c, bool vector) {
-  return vorel::ycc422::FindRoutine(d, f, c, vector) != nullptr;
+  return vorel::FindRoutine(d, f, c, vector) != nullptr;
 }
 
 std::string Name(uint32_t fourcc) {
@@ -152,8 +155,7 @@ void SetHeaderCoding(uint8_t* frame, int32_t atWord, CodingFormat c) {
 
 std::vector<uint8_t> HeaderOnly(CodingFormat c, int32_t atWord = 0) {
   std::vector<uint8_t> b(4 * static_cast<size_t>(atWord) + 64, 0);
-  int32_t w = atWord;
-  vorel::WriteFrameHeader(b.data(), &w, c);
+  vorel::WriteFrameHeader(b.data(), atWord, c);
   return b;
 }
 

@@ -81,35 +81,6 @@ TEST(Ycc422Tables, EveryCodeDecodesWithAnyTail) {
   }
 }
 
-TEST(Ycc422Tables, PairTableAgreesWithTheTwoLevelTables) {
-  struct Case {
-    const vorel::CodeSet256* set;
-    const std::array<uint32_t, 1u << vorel::kPairBits>* pairs;
-  };
-  for (const Case& c : {Case{&vorel::kYCbCrA8bv4224iCodes, &vorel::kYCbCrA8bv4224iLumaChroma},
-                        Case{&vorel::kYCbCrA8bv4224pCodes, &vorel::kYCbCrA8bv4224pLumaChroma}}) {
-    int both = 0;
-    for (uint32_t i = 0; i < (1u << vorel::kPairBits); ++i) {
-      const uint32_t e = (*c.pairs)[i];
-      for (uint32_t tail = 0; tail < 16; tail += 5) {
-        const uint32_t bits32 = (i << 20) | (tail << 16) | 0xA5A5u;
-        uint32_t l1 = 0, l2 = 0;
-        const uint32_t v1 = vorel::DecodeCode(*c.set, 0, bits32 >> 16, l1);
-        const uint32_t v2 = vorel::DecodeCode(*c.set, 1, (bits32 << l1) >> 16, l2);
-        if (vorel::PairCount(e) == 2) {
-          ASSERT_EQ(vorel::PairFirst(e), v1);
-          ASSERT_EQ(vorel::PairSecond(e), v2);
-          ASSERT_EQ(vorel::PairTotalLength(e), l1 + l2);
-        } else {
-          ASSERT_GT(l1 + l2, static_cast<uint32_t>(vorel::kPairBits));
-        }
-      }
-      both += vorel::PairCount(e) == 2;
-    }
-    EXPECT_GT(both, 1000);
-  }
-}
-
 TEST(Ycc422Interlaced, WorkedUYVYFrame) {
   const uint8_t image[] = {16, 128, 17, 128, 20, 130, 20, 126, 18, 129, 18, 127, 19, 129, 21, 127};
   std::vector<uint32_t> coded(64, 0xDEADBEEF);

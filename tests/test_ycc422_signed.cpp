@@ -13,10 +13,13 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/frame.h"
-#include "families/ycbcr8_422_signed/codec.h"
-#include "families/ycbcr8_422_signed/entry.h"
+#include "families/ycbcr8_422_signed/rows.h"
 #include "families/ycbcr8_422_signed/routines.h"
+#include "support/stream.h"
 #include "tables/code_sets.h"
+
+using vorel::Fcc;
+namespace cf = vorel::cf;
 
 namespace {
 
@@ -47,32 +50,15 @@ std::string CodeBits(const CodeSet256& set, int column, int value) {
   return bits;
 }
 
-// One coded row as the stream holds it: its raw bytes, or its residuals.
-struct StreamRow {
-  bool raw;
-  std::vector<int> values;
-};
+using support::StreamRow;
 
-std::vector<StreamRow> ReadRows(const void* coded, int32_t wordPos, uint32_t bitPos, bool progressive, int pairs,
+// The rows of a "yuvu" frame as the stream holds them: raw bytes, or residuals.
+template <class Buffer>
+std::vector<StreamRow> ReadRows(const Buffer& coded, int32_t wordPos, uint32_t bitPos, bool progressive, int pairs,
                                 int rows) {
-  const CodeSet256& set = progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes;
-  BitReader rd(coded, StreamSpan::Make(wordPos, bitPos, 1 << 20));
-  std::vector<StreamRow> out;
-  for (int r = 0; r < rows; ++r) {
-    StreamRow row{rd.Take(1) != 0, {}};
-    for (int i = 0; i < 4 * pairs; ++i) {
-      if (row.raw) {
-        row.values.push_back(static_cast<int>(rd.Take(8)));
-        continue;
-      }
-      rd.Refill();
-      uint32_t len = 0;
-      row.values.push_back(static_cast<int>(DecodeCode(set, i % 2, rd.Peek32() >> 16, len)));
-      rd.Skip(len);
-    }
-    out.push_back(row);
-  }
-  return out;
+  support::StreamReader in(coded.data(), coded.size() * sizeof(coded[0]), wordPos, bitPos);
+  return support::ReadStreamRows(in, progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes, {0, 1}, 4 * pairs, rows,
+                                 8);
 }
 
 // Rows of `stride` bytes; the bytes after each row's pairs stay 0xAA.
@@ -194,11 +180,11 @@ TEST(SignedRows, InterlacedRowsStartFromTheFirstPairOfTheRowBefore) {
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bw422iFromyuvuEncode(4, 2, 8, image, &wp, &bp, coded.data()), 0);
-  const std::vector<StreamRow> rows = ReadRows(coded.data(), 0, 0, false, 2, 2);
+  const std::vector<StreamRow> rows = ReadRows(coded, 0, 0, false, 2, 2);
   ASSERT_TRUE(rows[0].raw);
-  EXPECT_EQ(rows[0].values, std::vector<int>(image, image + 8));
+  EXPECT_EQ(rows[0].values, std::vector<uint32_t>(image, image + 8));
   ASSERT_FALSE(rows[1].raw);
-  EXPECT_EQ(rows[1].values, (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(rows[1].values, (std::vector<uint32_t>{0, 0, 0, 0, 1, 0, 0, 0}));
 
   uint8_t out[16] = {};
   wp = 0;
@@ -218,11 +204,11 @@ TEST(SignedRows, ProgressiveChromaIsPredictedAsSigned) {
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bw422pFromyuvuEncode(4, 2, 8, image, &wp, &bp, coded.data()), 0);
-  const std::vector<StreamRow> rows = ReadRows(coded.data(), 0, 0, true, 2, 2);
+  const std::vector<StreamRow> rows = ReadRows(coded, 0, 0, true, 2, 2);
   ASSERT_FALSE(rows[0].raw);
-  EXPECT_EQ(rows[0].values, (std::vector<int>{0, 128, 127, 0, 1, 128, 0, 0}));
+  EXPECT_EQ(rows[0].values, (std::vector<uint32_t>{0, 128, 127, 0, 1, 128, 0, 0}));
   ASSERT_FALSE(rows[1].raw);
-  EXPECT_EQ(rows[1].values, (std::vector<int>{0, 255, 33, 0, 128, 0, 0, 0}));
+  EXPECT_EQ(rows[1].values, (std::vector<uint32_t>{0, 255, 33, 0, 128, 0, 0, 0}));
 
   uint8_t out[16] = {};
   int32_t dw = 0;
@@ -252,7 +238,7 @@ TEST(SignedRows, RowEndingPairsWordsAfterItsFlagWordStaysCoded) {
     ASSERT_EQ(VorelYCbCr8bw422iFromyuvuEncode(1, 1, 4, image, &wp, &bp, coded.data()), 0);
     EXPECT_EQ(wp, c.endWord);
     EXPECT_EQ(bp, c.endBit);
-    const std::vector<StreamRow> rows = ReadRows(coded.data(), 0, 31, false, 1, 1);
+    const std::vector<StreamRow> rows = ReadRows(coded, 0, 31, false, 1, 1);
     EXPECT_EQ(rows[0].raw, c.raw);
     uint8_t out[4] = {};
     int32_t dw = 0;
@@ -347,21 +333,18 @@ TEST(SignedRows, TallNarrowNoiseEncodesThroughTheReEncode) {
     for (bool progressive : {false, true}) {
       {
         std::vector<uint8_t> scratch(bound, 0);
-        int32_t w2 = 0;
-        uint32_t b2 = 0;
+        Cursor cursor{0, 0};
         const ycc422s::YuvuSource source(RoutineCall{});
         const RoutineInfo info{"test", 16, 3, CheckKind::kPlain};
         const StreamSpan span = StreamSpan::Make(0, 0, bound);
         const ImageWalk walk = ImageWalk::Make(img.data(), height, 4);
         CodecStatus s;
         if (progressive) {
-          ycc422::EncodeRows<false, true, ycc422s::YuvuSource, ycc422s::SignedConvention> rows{kYCbCr8bw422pCodes, source,
-                                                                                           width, 1};
-          s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, &w2, &b2, scratch.data(), 0);
+          EncodeRows<ycc422s::SignedCoding<true>, ycc422s::YuvuSource> rows{source, 1};
+          s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, cursor, scratch.data(), 0);
         } else {
-          ycc422::EncodeRows<false, false, ycc422s::YuvuSource, ycc422s::SignedConvention> rows{kYCbCr8bw422iCodes, source,
-                                                                                            width, 1};
-          s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, &w2, &b2, scratch.data(), 0);
+          EncodeRows<ycc422s::SignedCoding<false>, ycc422s::YuvuSource> rows{source, 1};
+          s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, cursor, scratch.data(), 0);
         }
         EXPECT_TRUE(s == 0 || s == 1);
         if (s == 1) ++needed;
@@ -463,12 +446,12 @@ TEST(SignedEntry, RoutineTableHoldsTheFourRoutines) {
       {Direction::kDecode, cf::kYCbCr8bw422i, "VorelYCbCr8bw422iToyuvuDecode"},
       {Direction::kDecode, cf::kYCbCr8bw422p, "VorelYCbCr8bw422pToyuvuDecode"},
   };
-  EXPECT_EQ(kYCbCr8bw422RoutineCount, 4u);
+  EXPECT_EQ(kYCbCr8bw422Routines.count, 4u);
   for (const Case& c : cases) {
-    const RoutineEntry* e = ycc422s::FindRoutine(c.direction, kYuvu, c.coding);
+    const RoutineEntry* e = FindRoutine(c.direction, kYuvu, c.coding, false);
     ASSERT_NE(e, nullptr) << c.name;
     EXPECT_STREQ(e->name, c.name);
-    EXPECT_EQ(ycc422s::FindRoutine(c.direction, Fcc("2vuy"), c.coding), nullptr);
+    EXPECT_EQ(FindRoutine(c.direction, Fcc("2vuy"), c.coding, false), nullptr);
   }
 }
 
@@ -678,8 +661,7 @@ TEST(SignedEntry, DecoderRealignsAnUnalignedBuffer) {
   for (bool interlaced : {false, true}) {
     std::vector<uint32_t> storage(8 + YCbCr8bw422pCodingBufferSize(width, height) / 4 + 4, 0);
     unsigned char* base = reinterpret_cast<unsigned char*>(storage.data());
-    int32_t hw = 0;
-    WriteFrameHeader(base + 2, &hw, interlaced ? cf::kYCbCr8bw422i : cf::kYCbCr8bw422p);
+    WriteFrameHeader(base + 2, 0, interlaced ? cf::kYCbCr8bw422i : cf::kYCbCr8bw422p);
     int32_t ew = 6;
     uint32_t eb = 4;
     ASSERT_EQ(EncoderOf(!interlaced)(width, height, stride, src.data(), &ew, &eb, base), 0);

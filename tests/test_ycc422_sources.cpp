@@ -20,10 +20,13 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
-#include "families/ycbcr8_422/codec.h"
-#include "families/ycbcr8_422/entry.h"
+#include "core/codec.h"
+#include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/sources.h"
+
+using vorel::Fcc;
+namespace cf = vorel::cf;
 
 namespace {
 
@@ -32,7 +35,18 @@ using namespace vorel::ycc422;
 
 // Pair samples as Y0, Cb, Y1, Cr, A0, A1.
 using Six = std::array<int, 6>;
-Six S(const Pair& p) { return {p.y0, p.cb, p.y1, p.cr, p.a0, p.a1}; }
+// A reader's samples of one pair, in its coding's slot order.
+template <class Src>
+Six S(const uint8_t* p) {
+  if constexpr (Src::kAlpha) {
+    return {p[1], p[2], p[4], p[5], p[0], p[3]};
+  } else {
+    return {p[0], p[1], p[2], p[3], 0, 0};
+  }
+}
+template <class Src>
+constexpr int kSlotsOf = Src::kAlpha ? 6 : 4;
+int PairsOf(int width) { return (width + 1) / 2; }
 Six Plain(int y0, int cb, int y1, int cr) { return {y0, cb, y1, cr, 0, 0}; }
 // In the alpha codings' order A0, Y0, Cb, A1, Y1, Cr.
 Six Alpha(int a0, int y0, int cb, int a1, int y1, int cr) { return {y0, cb, y1, cr, a0, a1}; }
@@ -56,10 +70,12 @@ std::vector<Six> ReadRow(const uint8_t* row, int width, int matrix) {
   c.width = width;
   c.ycbcrMatrix = matrix;
   const Src src(c);
-  std::vector<Pair> pairs(static_cast<size_t>(PairsOf(width)));
-  src.Read(row, 0, static_cast<int>(pairs.size()), pairs.data());
+  const int n = PairsOf(width);
+  constexpr int K = kSlotsOf<Src>;
+  std::vector<uint8_t> pairs(static_cast<size_t>(n * K));
+  src.Read(row, 0, n, pairs.data());
   std::vector<Six> out;
-  for (const Pair& p : pairs) out.push_back(S(p));
+  for (int k = 0; k < n; ++k) out.push_back(S<Src>(pairs.data() + K * k));
   return out;
 }
 
@@ -71,12 +87,13 @@ std::vector<Six> ReadRowInPieces(const uint8_t* row, int width, int matrix, int 
   c.ycbcrMatrix = matrix;
   const Src src(c);
   const int n = PairsOf(width);
-  std::vector<Pair> pairs(static_cast<size_t>(n));
-  src.Read(row, b, n - b, pairs.data() + b);
+  constexpr int K = kSlotsOf<Src>;
+  std::vector<uint8_t> pairs(static_cast<size_t>(n * K));
+  src.Read(row, b, n - b, pairs.data() + K * b);
   src.Read(row, 0, a, pairs.data());
-  src.Read(row, a, b - a, pairs.data() + a);
+  src.Read(row, a, b - a, pairs.data() + K * a);
   std::vector<Six> out;
-  for (const Pair& p : pairs) out.push_back(S(p));
+  for (int k = 0; k < n; ++k) out.push_back(S<Src>(pairs.data() + K * k));
   return out;
 }
 
@@ -734,12 +751,10 @@ Frame EncodeWith(const RoutineEntry& e, bool alpha, int width, int height, int32
 // The coding's pairs as they stand, 6 bytes a pair: A0 Y0 Cb A1 Y1 Cr.
 struct PairRows {
   static constexpr PixelFormat kFormat = pf::kV416;  // 8 bytes a pixel: room for the pairs
+  static constexpr bool kAlpha = true;
   explicit PairRows(const RoutineCall&) {}
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
-    for (int k = 0; k < n; ++k) {
-      const unsigned char* g = row + 6 * (k0 + k);
-      out[k] = Pair{g[1], g[2], g[4], g[5], g[0], g[3]};
-    }
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+    std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));
   }
 };
 struct PairTarget {
@@ -747,7 +762,8 @@ struct PairTarget {
   using Layout = Canonical6;
   static constexpr bool kDirect = true;
   explicit PairTarget(const RoutineCall&) {}
-  void Write(unsigned char* row, int k0, int n, const unsigned char* groups, bool) const {
+  uint8_t Fill() const { return 0; }
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     std::memcpy(row + 6 * static_cast<size_t>(k0), groups, 6 * static_cast<size_t>(n));
   }
 };
@@ -783,7 +799,7 @@ Frame EncodePairs(bool alpha, bool progressive, int width, int height, const std
         for (int i = 0; i < 6; ++i) g[i] = static_cast<uint8_t>(p[order[i]]);
       }
     const RoutineCall c{width, height, stride, img.data(), 0, &wp, &bp, coded.data(), nullptr, 1};
-    s = progressive ? Encoder<true, true, PairRows>::Run("pairs", c) : Encoder<true, false, PairRows>::Run("pairs", c);
+    s = progressive ? Encoder<PairCoding<true, true>, PairRows>::Run("pairs", c) : Encoder<PairCoding<true, false>, PairRows>::Run("pairs", c);
   }
   return Finish(s, wp, bp, std::move(coded));
 }
@@ -816,8 +832,8 @@ std::vector<std::vector<Six>> DecodePairs(bool alpha, bool progressive, int widt
     std::vector<uint8_t> img(static_cast<size_t>(stride) * height);
     std::vector<uint8_t> rowBuffer(YCbCrA8bv4224pRowBufferSize(width));
     const RoutineCall c{width, height, stride, img.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
-    const CodecStatus s = progressive ? Decoder<true, true, PairTarget>::Run("pairs", c)
-                                      : Decoder<true, false, PairTarget>::Run("pairs", c);
+    const CodecStatus s = progressive ? Decoder<PairCoding<true, true>, PairTarget>::Run("pairs", c)
+                                      : Decoder<PairCoding<true, false>, PairTarget>::Run("pairs", c);
     EXPECT_EQ(s, 0);
     for (int y = 0; y < height; ++y)
       for (int k = 0; k < pairs; ++k) {

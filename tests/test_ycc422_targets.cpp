@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "core/pixel_formats.h"
-#include "families/ycbcr8_422/codec.h"
+#include "core/codec.h"
+#include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
+
+using vorel::Fcc;
+namespace cf = vorel::cf;
 
 namespace {
 
@@ -43,12 +47,10 @@ const CodingCase kCodings[] = {kBYRy, kBYRY, kC82i, kC82p};
 // Rows of six-byte groups A0 Y0 Cb A1 Y1 Cr, the alpha codings' pairs as they stand.
 struct PairRows {
   static constexpr PixelFormat kFormat = Fcc("v408");
+  static constexpr bool kAlpha = true;
   explicit PairRows(const RoutineCall&) {}
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
-    for (int k = 0; k < n; ++k) {
-      const unsigned char* g = row + 6 * (k0 + k);
-      out[k] = Pair{g[1], g[2], g[4], g[5], g[0], g[3]};
-    }
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+    std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));
   }
 };
 
@@ -95,8 +97,8 @@ Frame Encode(const CodingCase& c, int width, const Samples& s) {
         for (int i = 0; i < 6; ++i) g[i] = static_cast<uint8_t>(v[i]);
       }
     const RoutineCall call{width, f.height, stride, img.data(), 0, &f.endWord, &f.endBit, f.coded.data(), nullptr, 1};
-    const CodecStatus st = c.progressive ? Encoder<true, true, PairRows>::Run("test", call)
-                                         : Encoder<true, false, PairRows>::Run("test", call);
+    const CodecStatus st = c.progressive ? Encoder<PairCoding<true, true>, PairRows>::Run("test", call)
+                                         : Encoder<PairCoding<true, false>, PairRows>::Run("test", call);
     EXPECT_EQ(st, 0);
   }
   return f;
@@ -126,8 +128,8 @@ Samples RandomSamples(std::mt19937& rng, int width, int height) {
 // Routines.
 
 const RoutineEntry* FindDecoder(PixelFormat format, CodingFormat coding) {
-  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
-    const RoutineEntry& e = kYCbCrA8bv4224Routines[i];
+  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
+    const RoutineEntry& e = kYCbCrA8bv4224Routines.entries[i];
     if (e.direction == Direction::kDecode && !e.vector && e.format == format && e.coding == coding) return &e;
   }
   return nullptr;

@@ -19,6 +19,9 @@
 #include "families/ycbcr8_422/routines.h"
 #include "tables/code_sets.h"
 
+using vorel::Fcc;
+namespace cf = vorel::cf;
+
 namespace {
 
 using namespace vorel;
@@ -30,11 +33,11 @@ struct Twins {
 
 std::vector<Twins> AllTwins() {
   std::vector<Twins> out;
-  for (size_t i = 0; i < kYCbCrA8bv4224RoutineCount; ++i) {
-    const RoutineEntry& v = kYCbCrA8bv4224Routines[i];
+  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
+    const RoutineEntry& v = kYCbCrA8bv4224Routines.entries[i];
     if (!v.vector) continue;
-    for (size_t j = 0; j < kYCbCrA8bv4224RoutineCount; ++j) {
-      const RoutineEntry& s = kYCbCrA8bv4224Routines[j];
+    for (size_t j = 0; j < kYCbCrA8bv4224Routines.count; ++j) {
+      const RoutineEntry& s = kYCbCrA8bv4224Routines.entries[j];
       if (!s.vector && s.format == v.format && s.coding == v.coding && s.direction == v.direction) {
         out.push_back({&v, &s});
       }
@@ -470,8 +473,7 @@ TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
         ++seed;
         std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, Stream::kMixed, seed);
         // Header at word 1; the routine starts at word 6.
-        int32_t headerWord = 1;
-        WriteFrameHeader(frame.data(), &headerWord, t.vec->coding);
+        WriteFrameHeader(frame.data(), 1, t.vec->coding);
         const Placement p{w, h, rowBytes, base, 0, 6, 0};
         const Outcome direct = RunRoutine(*t.vec, p, frame);
         for (int entry = 0; entry < 2; ++entry) {

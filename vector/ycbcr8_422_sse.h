@@ -17,7 +17,8 @@
 #include <cstring>
 
 #include "core/fourcc.h"
-#include "families/ycbcr8_422/codec.h"
+#include "core/codec.h"
+#include "families/ycbcr8_422/formats.h"
 
 namespace vorel::ycc422 {
 
@@ -31,22 +32,24 @@ inline int HeadPairs(const void* baseAddr) {
 // up to the first 16-byte boundary (the head), then four pairs per 16-byte
 // store, then pair by pair again. Only the row's own 4 x pairs bytes are
 // written.
-template <uint32_t kFormat_, int kY0, int kCb, int kY1, int kCr>
+template <PixelFormat kFormat_>
 struct NativeTargetSSE {
   static constexpr PixelFormat kFormat = kFormat_;
-  using Layout = ycc422::Layout<4, kY0, kCb, kY1, kCr>;
+  using Layout = typename NativeTarget<kFormat_>::Layout;
   static constexpr bool kDirect = false;
 
-  int rowPairs;
+  int64_t rowPairs;
   int head;
 
-  explicit NativeTargetSSE(const RoutineCall& c) : rowPairs(PairsOf(c.width)), head(HeadPairs(c.baseAddr)) {}
+  explicit NativeTargetSSE(const RoutineCall& c)
+      : rowPairs(UnitsOf<PairCoding<false, false>>(c.width)), head(HeadPairs(c.baseAddr)) {}
+  uint8_t Fill() const { return 0; }
 
-  void Write(unsigned char* row, int k0, int n, const unsigned char* groups, bool) const {
-    unsigned char* d = row + 4 * static_cast<int64_t>(k0);
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
+    unsigned char* d = row + 4 * k0;
     const unsigned char* s = groups;
-    int k = k0;
-    const int end = k0 + n;
+    int64_t k = k0;
+    const int64_t end = k0 + n;
     if (rowPairs > 15 && rowPairs > head) {
       // Blocks start at the head and every fourth pair after it.
       for (; k < end && (k < head || ((k - head) & 3) != 0); ++k, d += 4, s += 4) std::memcpy(d, s, 4);
@@ -58,15 +61,16 @@ struct NativeTargetSSE {
   }
 };
 
-using Dst2vuySSE = NativeTargetSSE<Fcc("2vuy"), 1, 0, 3, 2>;
-using DstYuvsSSE = NativeTargetSSE<Fcc("yuvs"), 0, 1, 2, 3>;
-using DstUYVYSSE = NativeTargetSSE<Fcc("UYVY"), 0, 3, 2, 1>;
+using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
+using DstYuvsSSE = NativeTargetSSE<pf::kyuvs>;
+using DstUYVYSSE = NativeTargetSSE<pf::kUYVY>;
 
 // The vector routine around its twin's rows. Sizes are the twin's: a caller
 // allocates the same coded buffer and row buffer for both.
-template <bool kAlpha, bool kProgressive, class Target>
-struct VectorDecoder : Decoder<kAlpha, kProgressive, Target> {
-  using Twin = Decoder<kAlpha, kProgressive, Target>;
+template <class C, class Target>
+struct VectorDecoder : Decoder<C, Target> {
+  using Twin = Decoder<C, Target>;
+  static constexpr bool kVector = true;
 
   // Where the kept row starts inside rowBuffer: at the destination's offset
   // within 16 bytes, so that its blocks line up with the destination's, when
@@ -75,30 +79,18 @@ struct VectorDecoder : Decoder<kAlpha, kProgressive, Target> {
   static int64_t KeptOffset(const RoutineCall& c) {
     const uintptr_t rb = reinterpret_cast<uintptr_t>(c.rowBuffer);
     const int64_t shift = static_cast<int64_t>((reinterpret_cast<uintptr_t>(c.baseAddr) - rb) & 15u);
-    const int64_t row = 4 * static_cast<int64_t>(PairsOf(c.width));
+    const int64_t row = 4 * UnitsOf<C>(c.width);
     if (shift + row <= Twin::RowBufferBytes(c.width)) return shift;
-    return static_cast<int64_t>((0u - rb) & 3u);
+    return KeptRowOffset(c.rowBuffer);
   }
 
   static CodecStatus Run(const char* name, const RoutineCall& c) {
-    const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, kAlpha, true);
+    const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, C::kAlpha, true);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask,
-                           kProgressive ? CheckKind::kRowBufferStride16 : CheckKind::kPlain};
+                           C::kProgressive ? CheckKind::kRowBufferStride16 : CheckKind::kPlain};
     const Target target(c);
-    unsigned char* kept = nullptr;
-    int64_t offset = 0;
-    if (kProgressive && c.rowBuffer != nullptr && c.width > 0) {
-      offset = KeptOffset(c);
-      kept = static_cast<unsigned char*>(c.rowBuffer) + offset;
-    }
-    DecodeRows<kAlpha, kProgressive, Target> rows{VideoConvention::Codes(kProgressive),
-                                                  VideoConvention::LumaChroma(kProgressive),
-                                                  target,
-                                                  PairsOf(c.width),
-                                                  kept,
-                                                  offset};
-    return DecodeFrame(info, rows, StoredRowBytes(Target::kFormat, c.width), c.width, c.height, c.rowBytes,
-                       c.baseAddr, c.wordPos, c.bitPos, c.codedBuffer, c.rowBuffer);
+    const int64_t offset = C::kProgressive && c.rowBuffer != nullptr && c.width > 0 ? KeptOffset(c) : 0;
+    return Twin::RunRows(info, target, c, offset);
   }
 };
 

@@ -1,20 +1,15 @@
-// Every named routine of the 8-bit Y'CbCr 4:2:2 family, and its routine table.
+// Every named routine of the 8-bit Y'CbCr 4:2:2 family, its size functions
+// and its routine table.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
-#include "core/coding_format.h"
+#include "core/codec_api.h"
 #include "core/routine.h"
-
-// The lists name formats and codings by these.
-using vorel::Fcc;
-namespace cf = vorel::cf;
+#include "core/routine_registry.h"
 
 #define X VOREL_DECLARE_ROUTINE
-#include "families/ycbcr8_422/routines_native.def"
-#include "families/ycbcr8_422/routines_encoders.def"
-#include "families/ycbcr8_422/routines_decoders.def"
-#include "families/ycbcr8_422/routines_vector.def"
+#include "families/ycbcr8_422/routines.def"
 #undef X
 
 // Size functions of the family's codings (unsigned 32-bit arithmetic).
@@ -27,9 +22,13 @@ uint32_t YCbCr8bv422iCodingBufferSize(int32_t width, int32_t height);
 uint32_t YCbCrA8bv4224iCodingBufferSize(int32_t width, int32_t height);
 }
 
+// The coding the family's encoder writes for `pixelFormat`: "BYRY" or
+// "BYRy" by the interlaced bit, and for a format that carries alpha "C82p"
+// or "C82i" when keepAlpha is set too. 0 when the family has no coding for
+// it. Only bits 0 and 1 of `codingFlags` are read.
+extern "C" CodingFormat YCbCrA8bv4224CodingFormatFor(PixelFormat pixelFormat, uint32_t codingFlags);
+
 namespace vorel {
-// Every routine of the family: the family's and the universal entry points
-// dispatch through it.
-extern const RoutineEntry kYCbCrA8bv4224Routines[];
-extern const size_t kYCbCrA8bv4224RoutineCount;
+extern const RoutineTable kYCbCrA8bv4224Routines;
+extern const FamilyDescription kYCbCrA8bv4224Family;
 }  // namespace vorel

@@ -24,6 +24,7 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/ycbcr8_422/rows.h"
+#include "core/codec.h"
 
 namespace vorel::ycc422 {
 
@@ -34,26 +35,6 @@ namespace vorel::ycc422 {
 // reader, all of them see the same clamped value.
 constexpr uint8_t Sample8(int32_t v) { return static_cast<uint8_t>(pix::Clamp(v, 0, 255)); }
 
-// Field access of a catalogue layout. `pos` is the byte offset of a byte or
-// 16-bit field, and the bit offset within the unit's 32-bit word for the
-// packed 10-bit layouts.
-template <PixelFormat F>
-struct FieldsOf {
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr int kBits = kInfo.codeBits;
-  static_assert(kBits == 8 || kBits == 10 || kBits == 16, "byte, packed 10-bit or 16-bit fields");
-
-  static uint32_t At(const uint8_t* p, int pos) {
-    if constexpr (kBits == 8) {
-      return p[pos];
-    } else if constexpr (kBits == 10) {
-      return (pix::Load32(p, kInfo.byteOrder) >> pos) & 0x3FFu;
-    } else {
-      return pix::Load16(p + pos, kInfo.byteOrder);
-    }
-  }
-};
-
 // One converted pixel before chroma filtering; chroma may still be at 10 bits.
 struct PixelSamples {
   int32_t y, cb, cr, a;
@@ -63,9 +44,11 @@ struct PixelSamples {
 // 219 scale at the layout's working precision with the 8-bit Y'CbCr codings:
 // 8 bits, 9 for the 16-bit and the full-range 10-bit layouts, and the video
 // scales of "VRGB" (8 bits) and "S10k"/"S210" (10 bits).
-template <PixelFormat F, int kR, int kG, int kB, int kA = -1>
+template <PixelFormat F>
 struct RgbPixel {
-  using Fields = FieldsOf<F>;
+  using Fields = pix::Fields<F>;
+  static constexpr int kR = Fields::kAt.r, kG = Fields::kAt.g, kB = Fields::kAt.b, kA = Fields::kAt.a;
+  static constexpr int kFieldBits = Fields::kInfo.codeBits;
   static constexpr PixelFormat kFormat = F;
   static constexpr ChromaDown kFilter = ChromaDown::kSameWidth;
   static constexpr int kP = WorkingPrecision(Fields::kInfo, CodingKind::kYCbCr8);
@@ -76,7 +59,7 @@ struct RgbPixel {
   CoefficientSet k;
   explicit RgbPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
 
-  static int32_t Level(const uint8_t* p, int pos) { return pix::FromField(Fields::At(p, pos), Fields::kBits, kP); }
+  static int32_t Level(const uint8_t* p, int pos) { return pix::FromField(Fields::Load(p, pos), kFieldBits, kP); }
 
   template <bool kAlpha>
   PixelSamples At(const uint8_t* p) const {
@@ -103,11 +86,13 @@ struct RgbPixel {
 // Y'CbCr 4:4:4 layouts: luma and alpha reduced to 8 bits; chroma of the wide
 // layouts ("v410", "V416") kept at 10 bits, so that the filter rounds once
 // when it reduces it to 8.
-template <PixelFormat F, int kY, int kCb, int kCr, int kA = -1>
+template <PixelFormat F>
 struct YccPixel {
-  using Fields = FieldsOf<F>;
+  using Fields = pix::Fields<F>;
+  static constexpr int kY = Fields::kAt.y, kCb = Fields::kAt.cb, kCr = Fields::kAt.cr, kA = Fields::kAt.a;
+  static constexpr int kFieldBits = Fields::kInfo.codeBits;
   static constexpr PixelFormat kFormat = F;
-  static constexpr bool kWide = Fields::kBits > 8;
+  static constexpr bool kWide = kFieldBits > 8;
   static constexpr ChromaDown kFilter = kWide ? ChromaDown::kNarrowEncoder : ChromaDown::kSameWidth;
   static constexpr int kChromaBits = kWide ? 10 : 8;
   static_assert(Fields::kInfo.model == ColourModel::kYCbCr && Fields::kInfo.chroma == ChromaSampling::k444);
@@ -116,16 +101,16 @@ struct YccPixel {
 
   template <bool kAlpha>
   PixelSamples At(const uint8_t* p) const {
-    int32_t y = pix::FromField(Fields::At(p, kY), Fields::kBits, 8);
+    int32_t y = pix::FromField(Fields::Load(p, kY), kFieldBits, 8);
     if constexpr (Fields::kInfo.range == SampleRange::kZeroBasedLuma) y = pix::ZeroBasedToVideoLuma8(y);
-    const int32_t cb = pix::FromField(Fields::At(p, kCb), Fields::kBits, kChromaBits);
-    const int32_t cr = pix::FromField(Fields::At(p, kCr), Fields::kBits, kChromaBits);
+    const int32_t cb = pix::FromField(Fields::Load(p, kCb), kFieldBits, kChromaBits);
+    const int32_t cr = pix::FromField(Fields::Load(p, kCr), kFieldBits, kChromaBits);
     int32_t a = 0;
     if constexpr (kAlpha) {
       static_assert(kA >= 0, "the layout has no alpha");
       // Video-range alpha is taken as its top 8 bits; full-range alpha ("r408")
       // is mapped onto 16..235.
-      a = pix::FromField(Fields::At(p, kA), Fields::kBits, 8);
+      a = pix::FromField(Fields::Load(p, kA), kFieldBits, 8);
       if constexpr (Fields::kInfo.alpha == AlphaKind::kFull8) a = pix::AlphaFull8ToVideo8(a);
     }
     return {y, cb, cr, a};
@@ -138,23 +123,24 @@ struct FloatPixel {
   static constexpr PixelFormat kFormat = pf::kr4fl;
   static constexpr ChromaDown kFilter = ChromaDown::kSameWidth;
   static constexpr FloatCoding kCoding = FloatCoding::kYCbCr8v;
-  static constexpr ByteOrder kOrder = kFormatInfo<kFormat>.byteOrder;
-
   explicit FloatPixel(const RoutineCall&) {}
 
-  static float Value(const uint8_t* p, int index) { return std::bit_cast<float>(pix::Load32(p + 4 * index, kOrder)); }
+  using Fields = pix::Fields<kFormat>;
+  static float Value(const uint8_t* p, int place) { return std::bit_cast<float>(Fields::Load(p, place)); }
 
   template <bool kAlpha>
   PixelSamples At(const uint8_t* p) const {
-    return {FloatToLuma<kCoding>(Value(p, 1)), FloatToChroma<kCoding>(Value(p, 2)), FloatToChroma<kCoding>(Value(p, 3)),
-            kAlpha ? FloatToAlpha<kCoding>(Value(p, 0)) : 0};
+    constexpr SamplePlaces at = Fields::kAt;
+    return {FloatToLuma<kCoding>(Value(p, at.y)), FloatToChroma<kCoding>(Value(p, at.cb)),
+            FloatToChroma<kCoding>(Value(p, at.cr)), kAlpha ? FloatToAlpha<kCoding>(Value(p, at.a)) : 0};
   }
 };
 
 // Pairs from a layout of one pixel per unit.
-template <class Pixel, bool kAlpha>
+template <class Pixel, bool kAlpha_>
 struct Pixels444Source {
   static constexpr PixelFormat kFormat = Pixel::kFormat;
+  static constexpr bool kAlpha = kAlpha_;
   static constexpr int64_t kBytes = kFormatInfo<kFormat>.unitBytes;
 
   Pixel pixel;
@@ -162,9 +148,9 @@ struct Pixels444Source {
 
   explicit Pixels444Source(const RoutineCall& c) : pixel(c), width(c.width) {}
 
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     constexpr ChromaDown kFilter = Pixel::kFilter;
-    int64_t x = 2 * static_cast<int64_t>(k0);
+    int64_t x = 2 * k0;
     const unsigned char* p = row + x * kBytes;
     // Unfiltered chroma of pixel 2k - 1; pixel 0 stands in at the row start.
     int32_t prevCb = 0, prevCr = 0;
@@ -173,16 +159,15 @@ struct Pixels444Source {
       prevCb = before.cb;
       prevCr = before.cr;
     }
-    for (int k = 0; k < n; ++k, x += 2, p += 2 * kBytes) {
+    for (int k = 0; k < n; ++k, x += 2, p += 2 * kBytes, out += kAlpha ? 6 : 4) {
       const PixelSamples even = pixel.template At<kAlpha>(p);
       const PixelSamples odd = x + 1 < width ? pixel.template At<kAlpha>(p + kBytes) : even;
       if (x == 0) {
         prevCb = even.cb;
         prevCr = even.cr;
       }
-      out[k] = Pair{Sample8(even.y), Sample8(Filter121<kFilter>(prevCb, even.cb, odd.cb)),
-                    Sample8(odd.y),  Sample8(Filter121<kFilter>(prevCr, even.cr, odd.cr)),
-                    Sample8(even.a), Sample8(odd.a)};
+      PutPair<kAlpha>(out, Sample8(even.y), Sample8(Filter121<kFilter>(prevCb, even.cb, odd.cb)), Sample8(odd.y),
+                      Sample8(Filter121<kFilter>(prevCr, even.cr, odd.cr)), Sample8(even.a), Sample8(odd.a));
       prevCb = odd.cb;
       prevCr = odd.cr;
     }
@@ -194,6 +179,7 @@ struct Pixels444Source {
 template <PixelFormat F>
 struct Wide422Source {
   static constexpr PixelFormat kFormat = F;
+  static constexpr bool kAlpha = false;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
 
@@ -208,9 +194,12 @@ struct Wide422Source {
     }
   }
 
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
-    const unsigned char* g = row + 8 * static_cast<int64_t>(k0);
-    for (int k = 0; k < n; ++k, g += 8) out[k] = Pair{Sample(g, 2), Sample(g, 0), Sample(g, 6), Sample(g, 4), 0, 0};
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+    const unsigned char* g = row + 8 * k0;
+    constexpr SamplePlaces at = kInfo.places;
+    for (int k = 0; k < n; ++k, g += 8, out += 4) {
+      PutPair<false>(out, Sample(g, at.y), Sample(g, at.cb), Sample(g, at.y1), Sample(g, at.cr), 0, 0);
+    }
   }
 };
 
@@ -219,60 +208,45 @@ struct Wide422Source {
 // a partial group, so nothing past the row's last word is read.
 struct V210Source {
   static constexpr PixelFormat kFormat = pf::kv210;
+  static constexpr bool kAlpha = false;
 
   explicit V210Source(const RoutineCall&) {}
 
-  void Read(const unsigned char* row, int k0, int n, Pair* out) const {
-    for (int k = 0; k < n; ++k) {
-      const int64_t pair = static_cast<int64_t>(k0) + k;
+  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+    for (int k = 0; k < n; ++k, out += 4) {
+      const int64_t pair = k0 + k;
       const int64_t lo = pix::V210SlotOf(pix::V210SampleIndex(pair, pix::kV210Cb)).word;
       const uint32_t words[2] = {pix::LoadLE32(row + 4 * lo), pix::LoadLE32(row + 4 * (lo + 1))};
       const auto sample = [&](pix::V210Component c) {
         const pix::V210Slot s = pix::V210SlotOf(pix::V210SampleIndex(pair, c));
         return static_cast<uint8_t>(pix::V210Field8(words[s.word - lo], s.shift));
       };
-      out[k] = Pair{sample(pix::kV210Y0), sample(pix::kV210Cb), sample(pix::kV210Y1), sample(pix::kV210Cr), 0, 0};
+      PutPair<false>(out, sample(pix::kV210Y0), sample(pix::kV210Cb), sample(pix::kV210Y1), sample(pix::kV210Cr), 0, 0);
     }
   }
 };
 
 // The reader of each format; kAlpha: the routine codes alpha.
-template <bool kAlpha>
-using SrcARGB = Pixels444Source<RgbPixel<pf::k32, 1, 2, 3, 0>, kAlpha>;
-template <bool kAlpha>
-using SrcABGR = Pixels444Source<RgbPixel<pf::kABGR, 3, 2, 1, 0>, kAlpha>;
-template <bool kAlpha>
-using SrcRGBA = Pixels444Source<RgbPixel<pf::kRGBA, 0, 1, 2, 3>, kAlpha>;
-template <bool kAlpha>
-using SrcBGRA = Pixels444Source<RgbPixel<pf::kBGRA, 2, 1, 0, 3>, kAlpha>;
-template <bool kAlpha>
-using SrcVRGB = Pixels444Source<RgbPixel<pf::kVRGB, 1, 2, 3, 0>, kAlpha>;
-using SrcRGB24 = Pixels444Source<RgbPixel<pf::k24, 0, 1, 2>, false>;
-using SrcBGR24 = Pixels444Source<RgbPixel<pf::k24BG, 2, 1, 0>, false>;
-// 16-bit samples: byte offsets of R, G, B, A.
-template <bool kAlpha>
-using Srcb64a = Pixels444Source<RgbPixel<pf::kb64a, 2, 4, 6, 0>, kAlpha>;
-template <bool kAlpha>
-using SrcL64A = Pixels444Source<RgbPixel<pf::kL64A, 2, 4, 6, 0>, kAlpha>;
-template <bool kAlpha>
-using SrcA46L = Pixels444Source<RgbPixel<pf::kA46L, 4, 2, 0, 6>, kAlpha>;
-// Packed 10-bit words: bit offsets of R, G, B.
-using SrcF10k = Pixels444Source<RgbPixel<pf::kF10k, 22, 12, 2>, false>;
-using SrcS10k = Pixels444Source<RgbPixel<pf::kS10k, 22, 12, 2>, false>;
-using SrcF210 = Pixels444Source<RgbPixel<pf::kF210, 20, 10, 0>, false>;
-using SrcS210 = Pixels444Source<RgbPixel<pf::kS210, 20, 10, 0>, false>;
-template <bool kAlpha>
-using Srcr4fl = Pixels444Source<FloatPixel, kAlpha>;
-// Y'CbCr 4:4:4: positions of Y', Cb, Cr, A (bit offsets in the "v410" word).
-template <bool kAlpha>
-using SrcV416 = Pixels444Source<YccPixel<pf::kV416, 4, 2, 0, 6>, kAlpha>;
-using Srcv410 = Pixels444Source<YccPixel<pf::kv410, 12, 2, 22>, false>;
-template <bool kAlpha>
-using Srcv408 = Pixels444Source<YccPixel<pf::kv408, 1, 0, 2, 3>, kAlpha>;
-template <bool kAlpha>
-using SrcVUYA = Pixels444Source<YccPixel<pf::kVUYA, 2, 1, 0, 3>, kAlpha>;
-template <bool kAlpha>
-using Srcr408 = Pixels444Source<YccPixel<pf::kr408, 1, 2, 3, 0>, kAlpha>;
+template <bool kAlpha> using SrcARGB = Pixels444Source<RgbPixel<pf::k32>, kAlpha>;
+template <bool kAlpha> using SrcABGR = Pixels444Source<RgbPixel<pf::kABGR>, kAlpha>;
+template <bool kAlpha> using SrcRGBA = Pixels444Source<RgbPixel<pf::kRGBA>, kAlpha>;
+template <bool kAlpha> using SrcBGRA = Pixels444Source<RgbPixel<pf::kBGRA>, kAlpha>;
+template <bool kAlpha> using SrcVRGB = Pixels444Source<RgbPixel<pf::kVRGB>, kAlpha>;
+using SrcRGB24 = Pixels444Source<RgbPixel<pf::k24>, false>;
+using SrcBGR24 = Pixels444Source<RgbPixel<pf::k24BG>, false>;
+template <bool kAlpha> using Srcb64a = Pixels444Source<RgbPixel<pf::kb64a>, kAlpha>;
+template <bool kAlpha> using SrcL64A = Pixels444Source<RgbPixel<pf::kL64A>, kAlpha>;
+template <bool kAlpha> using SrcA46L = Pixels444Source<RgbPixel<pf::kA46L>, kAlpha>;
+using SrcF10k = Pixels444Source<RgbPixel<pf::kF10k>, false>;
+using SrcS10k = Pixels444Source<RgbPixel<pf::kS10k>, false>;
+using SrcF210 = Pixels444Source<RgbPixel<pf::kF210>, false>;
+using SrcS210 = Pixels444Source<RgbPixel<pf::kS210>, false>;
+template <bool kAlpha> using Srcr4fl = Pixels444Source<FloatPixel, kAlpha>;
+template <bool kAlpha> using SrcV416 = Pixels444Source<YccPixel<pf::kV416>, kAlpha>;
+using Srcv410 = Pixels444Source<YccPixel<pf::kv410>, false>;
+template <bool kAlpha> using Srcv408 = Pixels444Source<YccPixel<pf::kv408>, kAlpha>;
+template <bool kAlpha> using SrcVUYA = Pixels444Source<YccPixel<pf::kVUYA>, kAlpha>;
+template <bool kAlpha> using Srcr408 = Pixels444Source<YccPixel<pf::kr408>, kAlpha>;
 using Srcv216 = Wide422Source<pf::kv216>;
 using SrcY216 = Wide422Source<pf::kY216>;
 using Srcv210 = V210Source;

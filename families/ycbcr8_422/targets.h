@@ -20,46 +20,12 @@
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 #include "core/resample.h"
-#include "families/ycbcr8_422/codec.h"
+#include "core/codec.h"
+#include "families/ycbcr8_422/rows.h"
 
 namespace vorel::ycc422 {
 
 namespace targets_detail {
-
-// Where the three samples (R', G', B' or Y', Cb, Cr) and the alpha of a
-// pixel go. Fields: one field of kBytes bytes per sample at field index
-// k0, k1, k2 and the alpha at kA (-1: none); multi-byte fields in the
-// layout's byte order.
-template <int kBytes, int kA, int k0, int k1, int k2>
-struct Fields {
-  static_assert(kBytes == 1 || kBytes == 2 || kBytes == 4);
-  static constexpr bool kAlpha = kA >= 0;
-
-  static void Put(uint8_t* p, ByteOrder order, uint32_t v) {
-    if constexpr (kBytes == 1) {
-      *p = static_cast<uint8_t>(v);
-    } else if constexpr (kBytes == 2) {
-      pix::Store16(p, order, static_cast<uint16_t>(v));
-    } else {
-      pix::Store32(p, order, v);
-    }
-  }
-  static void Store(uint8_t* p, ByteOrder order, uint32_t a, uint32_t s0, uint32_t s1, uint32_t s2) {
-    Put(p + k0 * kBytes, order, s0);
-    Put(p + k1 * kBytes, order, s1);
-    Put(p + k2 * kBytes, order, s2);
-    if constexpr (kAlpha) Put(p + kA * kBytes, order, a);
-  }
-};
-
-// One 32-bit word with the three samples at these bit positions, no alpha.
-template <int kS0, int kS1, int kS2>
-struct Word {
-  static constexpr bool kAlpha = false;
-  static void Store(uint8_t* p, ByteOrder order, uint32_t, uint32_t s0, uint32_t s1, uint32_t s2) {
-    pix::Store32(p, order, (s0 << kS0) | (s1 << kS1) | (s2 << kS2));
-  }
-};
 
 // The coding's video-scale alpha A in the layout's alpha field.
 template <PixelFormat F>
@@ -90,15 +56,15 @@ inline uint32_t CodedAlphaField(int32_t a) {
 // R'G'B' pixel. The class comes from the catalogue: full range at the
 // family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
 // 10 ("S10k", "S210") bits. Every class up-samples with the rounded 8-bit mean.
-template <PixelFormat F, class Place>
+template <PixelFormat F>
 struct RgbWriter {
+  using Place = pix::Fields<F>;
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr int kP = WorkingPrecision(kInfo, CodingKind::kYCbCr8);
   static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
   static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
   static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
-  static_assert(Place::kAlpha == HasAlpha(kInfo), "the layout's alpha field");
   static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
 
   CoefficientSet k;
@@ -117,8 +83,8 @@ struct RgbWriter {
   }
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
     const Rgb v = Convert(y, cb, cr);
-    Place::Store(p, kInfo.byteOrder, alpha, static_cast<uint32_t>(v.r) << kShift,
-                 static_cast<uint32_t>(v.g) << kShift, static_cast<uint32_t>(v.b) << kShift);
+    Place::StorePixel(p, alpha, static_cast<uint32_t>(v.r) << kShift, static_cast<uint32_t>(v.g) << kShift,
+                      static_cast<uint32_t>(v.b) << kShift);
   }
 };
 
@@ -126,8 +92,9 @@ struct RgbWriter {
 // bits), luma made zero-based for "r408", or floats for "r4fl". The odd
 // pixel's chroma is the rounded mean in 8-bit fields and floats, the unrounded
 // sum one bit lower in the wider fields.
-template <PixelFormat F, class Place>
+template <PixelFormat F>
 struct YccWriter {
+  using Place = pix::Fields<F>;
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr bool kFloat = kInfo.range == SampleRange::kFloat;
@@ -135,7 +102,6 @@ struct YccWriter {
   static constexpr ChromaUp kUp = kFloat || kBits == 8 ? ChromaUp::kSameWidth
                                   : kBits == 10        ? ChromaUp::k8To10Field
                                                        : ChromaUp::k8To16Field;
-  static_assert(Place::kAlpha == HasAlpha(kInfo), "the layout's alpha field");
   static_assert(kFloat || kBits == 8 || kBits == 10 || kBits == 16);
 
   explicit YccWriter(const RoutineCall&) {}
@@ -157,7 +123,7 @@ struct YccWriter {
     }
   }
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
-    Place::Store(p, kInfo.byteOrder, alpha, Luma(y), Chroma(cb), Chroma(cr));
+    Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
   }
 };
 
@@ -198,8 +164,11 @@ struct PixelTarget {
     }
   }
 
-  void Write(unsigned char* row, int k0, int n, const unsigned char* groups, bool hasNext) const {
+  uint8_t Fill() const { return 0; }
+
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t units) const {
     using L = Layout;
+    const bool hasNext = k0 + n < units;
     unsigned char* p = row + 2 * kBytes * k0;
     const unsigned char* g = groups;
     for (int j = 0; j < n; ++j, g += L::kStride) {
@@ -210,7 +179,7 @@ struct PixelTarget {
         const unsigned char* next = g + L::kStride;
         pixel.Put(p, g[L::Y1], UpMean<kUp>(cb, next[L::Cb]), UpMean<kUp>(cr, next[L::Cr]), Alpha(g, L::A1));
         p += kBytes;
-      } else if (2 * (static_cast<int64_t>(k0) + j) + 1 < width) {
+      } else if (2 * (k0 + j) + 1 < width) {
         pixel.Put(p, g[L::Y1], UpEven<kUp>(cb), UpEven<kUp>(cr), Alpha(g, L::A1));
       }
     }
@@ -229,16 +198,18 @@ struct PairWordsTarget {
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
 
   explicit PairWordsTarget(const RoutineCall&) {}
+  uint8_t Fill() const { return 0; }
 
-  void Write(unsigned char* row, int k0, int n, const unsigned char* groups, bool) const {
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     using L = Layout;
-    unsigned char* p = row + 8 * static_cast<int64_t>(k0);
+    unsigned char* p = row + 8 * k0;
     const unsigned char* g = groups;
     for (int j = 0; j < n; ++j, g += L::kStride, p += 8) {
-      pix::Store16(p + 0, kInfo.byteOrder, static_cast<uint16_t>(g[L::Cb] << kShift));
-      pix::Store16(p + 2, kInfo.byteOrder, static_cast<uint16_t>(g[L::Y0] << kShift));
-      pix::Store16(p + 4, kInfo.byteOrder, static_cast<uint16_t>(g[L::Cr] << kShift));
-      pix::Store16(p + 6, kInfo.byteOrder, static_cast<uint16_t>(g[L::Y1] << kShift));
+      constexpr SamplePlaces at = kInfo.places;
+      pix::Store16(p + at.cb, kInfo.byteOrder, static_cast<uint16_t>(g[L::Cb] << kShift));
+      pix::Store16(p + at.y, kInfo.byteOrder, static_cast<uint16_t>(g[L::Y0] << kShift));
+      pix::Store16(p + at.cr, kInfo.byteOrder, static_cast<uint16_t>(g[L::Cr] << kShift));
+      pix::Store16(p + at.y1, kInfo.byteOrder, static_cast<uint16_t>(g[L::Y1] << kShift));
     }
   }
 };
@@ -253,8 +224,9 @@ struct V210Target {
   static constexpr bool kDirect = false;
 
   explicit V210Target(const RoutineCall&) {}
+  uint8_t Fill() const { return 0; }
 
-  void Write(unsigned char* row, int k0, int n, const unsigned char* groups, bool) const {
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     using L = Layout;
     const pix::V210Slot first = pix::V210SlotOf(pix::V210SampleIndex(k0, pix::kV210Cb));
     unsigned char* w = row + 4 * first.word;
@@ -282,28 +254,26 @@ struct V210Target {
 };
 
 // The writers of each layout; A: the routine's coding carries alpha.
-namespace td = targets_detail;
-template <bool A> using Dst32 = PixelTarget<RgbWriter<pf::k32, td::Fields<1, 0, 1, 2, 3>>, A>;
-template <bool A> using DstABGR = PixelTarget<RgbWriter<pf::kABGR, td::Fields<1, 0, 3, 2, 1>>, A>;
-template <bool A> using DstRGBA = PixelTarget<RgbWriter<pf::kRGBA, td::Fields<1, 3, 0, 1, 2>>, A>;
-template <bool A> using DstBGRA = PixelTarget<RgbWriter<pf::kBGRA, td::Fields<1, 3, 2, 1, 0>>, A>;
-template <bool A> using Dst24 = PixelTarget<RgbWriter<pf::k24, td::Fields<1, -1, 0, 1, 2>>, A>;
-template <bool A> using Dst24BG = PixelTarget<RgbWriter<pf::k24BG, td::Fields<1, -1, 2, 1, 0>>, A>;
-template <bool A> using DstVRGB = PixelTarget<RgbWriter<pf::kVRGB, td::Fields<1, 0, 1, 2, 3>>, A>;
-template <bool A> using Dstb64a = PixelTarget<RgbWriter<pf::kb64a, td::Fields<2, 0, 1, 2, 3>>, A>;
-template <bool A> using DstL64A = PixelTarget<RgbWriter<pf::kL64A, td::Fields<2, 0, 1, 2, 3>>, A>;
-template <bool A> using DstA46L = PixelTarget<RgbWriter<pf::kA46L, td::Fields<2, 3, 2, 1, 0>>, A>;
-template <bool A> using DstF10k = PixelTarget<RgbWriter<pf::kF10k, td::Word<22, 12, 2>>, A>;
-template <bool A> using DstS10k = PixelTarget<RgbWriter<pf::kS10k, td::Word<22, 12, 2>>, A>;
-template <bool A> using DstF210 = PixelTarget<RgbWriter<pf::kF210, td::Word<20, 10, 0>>, A>;
-template <bool A> using DstS210 = PixelTarget<RgbWriter<pf::kS210, td::Word<20, 10, 0>>, A>;
-// Y'CbCr samples in the order Y', Cb, Cr.
-template <bool A> using Dstr4fl = PixelTarget<YccWriter<pf::kr4fl, td::Fields<4, 0, 1, 2, 3>>, A>;
-template <bool A> using DstV416 = PixelTarget<YccWriter<pf::kV416, td::Fields<2, 3, 2, 1, 0>>, A>;
-template <bool A> using Dstv410 = PixelTarget<YccWriter<pf::kv410, td::Word<12, 2, 22>>, A>;
-template <bool A> using Dstv408 = PixelTarget<YccWriter<pf::kv408, td::Fields<1, 3, 1, 0, 2>>, A>;
-template <bool A> using DstVUYA = PixelTarget<YccWriter<pf::kVUYA, td::Fields<1, 3, 2, 1, 0>>, A>;
-template <bool A> using Dstr408 = PixelTarget<YccWriter<pf::kr408, td::Fields<1, 0, 1, 2, 3>>, A>;
+template <bool A> using Dst32 = PixelTarget<RgbWriter<pf::k32>, A>;
+template <bool A> using DstABGR = PixelTarget<RgbWriter<pf::kABGR>, A>;
+template <bool A> using DstRGBA = PixelTarget<RgbWriter<pf::kRGBA>, A>;
+template <bool A> using DstBGRA = PixelTarget<RgbWriter<pf::kBGRA>, A>;
+template <bool A> using Dst24 = PixelTarget<RgbWriter<pf::k24>, A>;
+template <bool A> using Dst24BG = PixelTarget<RgbWriter<pf::k24BG>, A>;
+template <bool A> using DstVRGB = PixelTarget<RgbWriter<pf::kVRGB>, A>;
+template <bool A> using Dstb64a = PixelTarget<RgbWriter<pf::kb64a>, A>;
+template <bool A> using DstL64A = PixelTarget<RgbWriter<pf::kL64A>, A>;
+template <bool A> using DstA46L = PixelTarget<RgbWriter<pf::kA46L>, A>;
+template <bool A> using DstF10k = PixelTarget<RgbWriter<pf::kF10k>, A>;
+template <bool A> using DstS10k = PixelTarget<RgbWriter<pf::kS10k>, A>;
+template <bool A> using DstF210 = PixelTarget<RgbWriter<pf::kF210>, A>;
+template <bool A> using DstS210 = PixelTarget<RgbWriter<pf::kS210>, A>;
+template <bool A> using Dstr4fl = PixelTarget<YccWriter<pf::kr4fl>, A>;
+template <bool A> using DstV416 = PixelTarget<YccWriter<pf::kV416>, A>;
+template <bool A> using Dstv410 = PixelTarget<YccWriter<pf::kv410>, A>;
+template <bool A> using Dstv408 = PixelTarget<YccWriter<pf::kv408>, A>;
+template <bool A> using DstVUYA = PixelTarget<YccWriter<pf::kVUYA>, A>;
+template <bool A> using Dstr408 = PixelTarget<YccWriter<pf::kr408>, A>;
 using Dstv216 = PairWordsTarget<pf::kv216>;
 using DstY216 = PairWordsTarget<pf::kY216>;
 using Dstv210 = V210Target;

@@ -1,15 +1,7 @@
-// The family's routine table, generated from its routine list.
-#include "families/ycbcr8_422_signed/codec.h"
+// The named routines of the signed-chroma 4:2:2 family and its routine table.
+#include "families/ycbcr8_422_signed/routine_types.h"
 #include "families/ycbcr8_422_signed/routines.h"
 
-namespace vorel {
-using namespace ycc422s;
-
-const RoutineEntry kYCbCr8bw422Routines[] = {
-#define X VOREL_ROUTINE_ENTRY
-#include "families/ycbcr8_422_signed/routines.def"
-#undef X
-};
-const size_t kYCbCr8bw422RoutineCount = sizeof(kYCbCr8bw422Routines) / sizeof(kYCbCr8bw422Routines[0]);
-
-}  // namespace vorel
+#define VOREL_FAMILY_LIST "families/ycbcr8_422_signed/routines.def"
+#define VOREL_FAMILY_TABLE kYCbCr8bw422Routines
+#include "core/routine_table.inc"

@@ -8,30 +8,31 @@
 
 #include <cstdint>
 
-#include "core/fourcc.h"
-#include "families/ycbcr8_422/codec.h"
+#include "families/ycbcr8_422/formats.h"
+#include "families/ycbcr8_422/rows.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc422s {
 
 struct SignedConvention {
-  using Chroma = ycc422::SignedChroma;
-  static constexpr ycc422::LeftState kStart{128, 0, 0, 0};
+  static constexpr bool kSignedChroma = true;
+  static constexpr std::array<int32_t, kMaxChannels> kStart{128, 0, 0, 0};
   static const CodeSet256& Codes(bool progressive) { return progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes; }
-  static const uint32_t* LumaChroma(bool progressive) {
-    return progressive ? kYCbCr8bw422pLumaChroma.data() : kYCbCr8bw422iLumaChroma.data();
+  static const MultiCodeTable<256>& Multi(bool progressive, bool) {
+    return progressive ? kYCbCr8bw422pMultiLC : kYCbCr8bw422iMultiLC;
   }
   // The kept row covers the whole pairs of an odd width.
   static int64_t RowBufferBytes(bool, int32_t width) { return 4 * ((static_cast<int64_t>(width) + 1) >> 1) + 12; }
+  static constexpr CodingFormat Code(bool, bool progressive) {
+    return progressive ? cf::kYCbCr8bw422p : cf::kYCbCr8bw422i;
+  }
 };
 
-// "yuvu" pairs hold the coding's samples in coded order.
-using YuvuSource = ycc422::NativeSource<Fcc("yuvu"), 0, 1, 2, 3>;
-using YuvuTarget = ycc422::NativeTarget<Fcc("yuvu"), 0, 1, 2, 3>;
+template <bool kProgressive>
+using SignedCoding = ycc422::PairCoding<false, kProgressive, SignedConvention>;
 
-template <bool kProgressive>
-using SignedEncoder = ycc422::Encoder<false, kProgressive, YuvuSource, SignedConvention>;
-template <bool kProgressive>
-using SignedDecoder = ycc422::Decoder<false, kProgressive, YuvuTarget, SignedConvention>;
+// "yuvu" pairs hold the coding's samples in coded order.
+using YuvuSource = ycc422::NativeSource<pf::kyuvu>;
+using YuvuTarget = ycc422::NativeTarget<pf::kyuvu>;
 
 }  // namespace vorel::ycc422s

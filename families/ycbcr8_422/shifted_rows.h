@@ -1,4 +1,4 @@
-// A third row form of the 8-bit 4:2:2 interlaced coding, decoded into "2vuy".
+// A shifted-row form of the 8-bit 4:2:2 interlaced coding, decoded into "2vuy".
 //
 // Each row starts with a run of n one bits closed by a zero bit; s = n >> 1
 // is the row's shift. Odd n: the row is raw, four samples of 8 - s bits a
@@ -10,18 +10,21 @@
 #pragma once
 
 #include <algorithm>
+#include <string_view>
 
-#include "families/ycbcr8_422/codec.h"
+#include "core/codec.h"
+#include "core/code_stream.h"
+#include "families/ycbcr8_422/formats.h"
 
 namespace vorel::ycc422 {
 
-struct ThirdFormRows {
+struct ShiftedRows {
   static constexpr bool kProgressive = false;
-  using L = Layout<4, 1, 0, 3, 2>;  // "2vuy"
-  const CodeSet256& set;
-  int pairs;
+  using C = PairCoding<false, false>;
+  static constexpr SamplePlaces kAt = kFormatInfo<pf::k2vuy>.places;
+  int64_t pairs;
 
-  int64_t Bound(int32_t w, int32_t h) const { return RoutineBound(false, w, h); }
+  static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   int64_t RowBufferBytes(int32_t) const { return 0; }
 
   // `first` is the row's first bit, already taken by the frame.
@@ -46,42 +49,48 @@ struct ThirdFormRows {
     }
     const uint32_t s = n >> 1;
     if (s > 7) return -1;
-    const auto place = [s](int v) { return std::min(v << s, 255); };
+    const auto place = [s](uint32_t v) { return static_cast<unsigned char>(std::min<uint32_t>(v << s, 255)); };
     unsigned char* g = row;
     if (n & 1u) {
       const unsigned bits = 8 - s;
-      for (int k = 0; k < pairs; ++k, g += 4) {
-        const uint32_t y0 = rd.Take(bits), cb = rd.Take(bits), y1 = rd.Take(bits), cr = rd.Take(bits);
-        Store<L>(g, static_cast<int>(y0 << s), static_cast<int>(cb << s), static_cast<int>(y1 << s),
-                 static_cast<int>(cr << s), 0, 0);
+      for (int64_t k = 0; k < pairs; ++k, g += 4) {
+        g[kAt.y] = place(rd.Take(bits));
+        g[kAt.cb] = place(rd.Take(bits));
+        g[kAt.y1] = place(rd.Take(bits));
+        g[kAt.cr] = place(rd.Take(bits));
       }
       return 0;
     }
-    int py = 125 >> s, pcb = 128 >> s, pcr = 128 >> s;
-    for (int k = 0; k < pairs; ++k, g += 4) {
+    const CodeSet256& set = C::Codes();
+    uint32_t py = 125u >> s, pcb = 128u >> s, pcr = 128u >> s;
+    for (int64_t k = 0; k < pairs; ++k, g += 4) {
       rd.Refill();
-      const int y0 = (py + static_cast<int>(ycc422::Decode<kLuma>(set, rd))) & 0xFF;
-      const int cb = (pcb + static_cast<int>(ycc422::Decode<kChroma>(set, rd))) & 0xFF;
+      const uint32_t y0 = (py + TakePrefixCode(set, kLuma, rd)) & 0xFFu;
+      const uint32_t cb = (pcb + TakePrefixCode(set, kChroma, rd)) & 0xFFu;
       rd.Refill();
-      const int y1 = (y0 + static_cast<int>(ycc422::Decode<kLuma>(set, rd))) & 0xFF;
-      const int cr = (pcr + static_cast<int>(ycc422::Decode<kChroma>(set, rd))) & 0xFF;
-      Store<L>(g, place(y0), place(cb), place(y1), place(cr), 0, 0);
+      const uint32_t y1 = (y0 + TakePrefixCode(set, kLuma, rd)) & 0xFFu;
+      const uint32_t cr = (pcr + TakePrefixCode(set, kChroma, rd)) & 0xFFu;
+      g[kAt.y] = place(y0);
+      g[kAt.cb] = place(cb);
+      g[kAt.y1] = place(y1);
+      g[kAt.cr] = place(cr);
       py = y1, pcb = cb, pcr = cr;
     }
     return 0;
   }
 };
 
-struct ThirdFormDecoder {
-  static int64_t CodedBound(int32_t w, int32_t h) { return RoutineBound(false, w, h); }
+struct ShiftedRowDecoder : RoutineFacts<PairCoding<false, false>, pf::k2vuy, Direction::kDecode> {
+  // Not a coding format of its own: only reached by name.
+  static constexpr CodingFormat kCoding = 0;
+  static constexpr std::string_view CodingName() { return "YCbCr8bv422ir"; }
   static int64_t RowBufferBytes(int32_t) { return 0; }
 
   static CodecStatus Run(const char* name, const RoutineCall& c) {
-    const CheckNumbers n = RoutineCheckNumbers(Fcc("2vuy"), false);
+    const CheckNumbers n = RoutineCheckNumbers(pf::k2vuy, false);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};
-    ThirdFormRows rows{kYCbCrA8bv4224iCodes, PairsOf(c.width)};
-    return DecodeFrame(info, rows, StoredRowBytes(Fcc("2vuy"), c.width), c.width, c.height, c.rowBytes, c.baseAddr,
-                       c.wordPos, c.bitPos, c.codedBuffer, nullptr);
+    ShiftedRows rows{UnitsOf<ShiftedRows::C>(c.width)};
+    return DecodeFrame(info, rows, StoredRowBytes(pf::k2vuy, c.width), c);
   }
 };
 

@@ -1,0 +1,222 @@
+// Encode and decode routines of every coding: the frame driver run with a
+// coding's rows (core/unit_rows.h) and one pixel-format reader (Source) or
+// writer (Target).
+//
+// Source: static constexpr PixelFormat kFormat;
+//         explicit Source(const RoutineCall&);
+//         void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const;
+//           (units k0 .. k0 + n - 1 of a stored row, kSlots samples each in slot order)
+// Target: static constexpr PixelFormat kFormat;
+//         using Layout = GroupLayout<...>;   the groups it takes
+//         static constexpr bool kDirect;     the groups are the destination row itself
+//         explicit Target(const RoutineCall&);
+//         Sample Fill() const;               the value of Layout::kFill, if any
+//         void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const;
+//           (units k0 .. k0 + n - 1; groups[-1] is unit k0 - 1 when k0 > 0 and
+//            groups[n] unit k0 + n when that lies in the row)
+//
+// A routine's argument list, check numbers, coded-size bound and row-buffer
+// size all follow from its coding and its pixel format; the routine lists
+// only name them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "core/coding_format.h"
+#include "core/frame.h"
+#include "core/pixel_formats.h"
+#include "core/routine.h"
+#include "core/routine_numbers.h"
+#include "core/unit_rows.h"
+
+namespace vorel {
+
+// The argument list of a routine of `coding` and `format`: the colour matrix
+// where it converts between R'G'B' and Y'CbCr, alphaFill where a decoder
+// writes alpha its coding lacks, the row buffer for progressive decoders.
+constexpr Signature RoutineSignature(Direction d, ColourModel codingModel, bool codingAlpha, bool progressive,
+                                     PixelFormat format) {
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  const bool matrix = f != nullptr && f->model != codingModel;
+  if (d == Direction::kEncode) return matrix ? Signature::kEncM : Signature::kEnc;
+  const bool fill = f != nullptr && HasAlpha(*f) && !codingAlpha;
+  if (progressive) {
+    return matrix ? (fill ? Signature::kDecPMF : Signature::kDecPM) : (fill ? Signature::kDecPF : Signature::kDecP);
+  }
+  return matrix ? (fill ? Signature::kDecMF : Signature::kDecM) : (fill ? Signature::kDecF : Signature::kDec);
+}
+
+// What every routine type tells the routine lists.
+template <class C, PixelFormat kFormat_, Direction kDirection_, bool kVector_ = false>
+struct RoutineFacts {
+  static constexpr PixelFormat kFormat = kFormat_;
+  static constexpr CodingFormat kCoding = C::kCoding;
+  static constexpr Direction kDirection = kDirection_;
+  static constexpr bool kVector = kVector_;
+  static constexpr Signature kSignature =
+      RoutineSignature(kDirection_, C::kModel, C::kAlpha, C::kProgressive, kFormat_);
+  static int64_t CodedBound(int32_t w, int32_t h) { return C::Bound(w, h); }
+  // The parts of the routine's name.
+  static constexpr std::string_view CodingName() { return FindCoding(kCoding)->name; }
+  static constexpr std::string_view Token() { return RoutineToken(*FindPixelFormat(kFormat_), C::kAlpha); }
+};
+
+template <class C>
+inline int64_t UnitsOf(int32_t width) {
+  return (static_cast<int64_t>(width) + C::kPixels - 1) / C::kPixels;
+}
+
+template <class C, class Source>
+struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
+  static int64_t RowBufferBytes(int32_t) { return 0; }
+
+  static CodecStatus Run(const char* name, const RoutineCall& c) {
+    const CheckNumbers n = RoutineCheckNumbers(Source::kFormat, C::kAlpha);
+    const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};
+    const Source src(c);
+    EncodeRows<C, Source> rows{src, UnitsOf<C>(c.width)};
+    return EncodeFrame(info, rows, StoredRowBytes(Source::kFormat, c.width), c);
+  }
+};
+
+// Rows of a decode routine.
+template <class C, class Target>
+struct DecodeRows {
+  static constexpr bool kProgressive = C::kProgressive;
+  using L = typename Target::Layout;
+  using Sample = typename C::Sample;
+  using Code = Sample;
+  static constexpr int S = L::kStride;
+  static constexpr bool kKeepsAlpha = [] {
+    for (int j = 0; j < C::kSlots; ++j) {
+      if (SlotPos<C, L>(j) >= 0 && C::kSlot[static_cast<size_t>(j)].channel == C::kAlphaChannel) return true;
+    }
+    return false;
+  }();
+
+  const Target& target;
+  int64_t units;
+  Sample* kept;  // progressive: the kept row inside rowBuffer
+  int64_t keptOffset;
+  Sample fill;
+  std::array<int32_t, kMaxChannels> first{};  // first samples of the row decoded last
+
+  static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
+  static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
+
+  // Units [0, n) from the left into groups g.
+  void Units(BitReader& rd, bool raw, Sample* g, int n, RowPrediction& st) const {
+    if (raw) {
+      TakeRawUnits<C, L>(rd, g, n, fill);
+      return;
+    }
+    Code codes[(kChunkUnits + 1) * C::kSlots];
+    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+    RebuildUnits<C, L, false>(codes, g, n, st, fill);
+  }
+
+  // A progressive row after the first, over the row above in place.
+  void AboveUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
+    Code codes[kChunkUnits * C::kSlots];
+    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+    RebuildUnits<C, L, true>(codes, g, n, st, fill);
+  }
+
+  void Remember(const Sample* g) {
+    for (int c = 0; c < C::kChannels; ++c) {
+      const int slot = UnitFacts<C>::kFirstSlot[static_cast<size_t>(c)];
+      if (SlotPos<C, L>(slot) >= 0) first[static_cast<size_t>(c)] = g[SlotPos<C, L>(slot)];
+    }
+  }
+
+  int64_t Decode(BitReader& rd, bool raw, unsigned char* row, int32_t y) {
+    if constexpr (kProgressive) {
+      if (raw) {
+        TakeRawUnits<C, L>(rd, kept, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
+      } else if (y == 0) {
+        RowPrediction st = RowStartState<C>(false, first);
+        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+          Units(rd, false, kept + k0 * S, n, st);
+        }
+      } else {
+        Remember(kept);
+        RowPrediction st;
+        st.left = first;
+        st.ul = first;
+        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+          AboveUnits(rd, kept + k0 * S, n, st);
+        }
+      }
+      target.Write(row, 0, static_cast<int>(units), kept, units);
+      return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
+    } else {
+      RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
+      if constexpr (Target::kDirect) {
+        Sample* g = reinterpret_cast<Sample*>(row);
+        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+          Units(rd, raw, g + k0 * S, n, st);
+        }
+        Remember(g);
+      } else {
+        // A chunk on the stack with one unit before it and one after it, for
+        // the writers that filter across units.
+        Sample buf[(kChunkUnits + 2) * S];
+        Sample* g = buf + S;
+        int have = 0;
+        for (int64_t k0 = 0; k0 < units;) {
+          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+          const bool more = k0 + n < units;
+          Units(rd, raw, g + have * S, n + (more ? 1 : 0) - have, st);
+          if (k0 == 0) Remember(g);
+          target.Write(row, k0, n, g, units);
+          if (more) {
+            std::memcpy(g - S, g + (n - 1) * S, sizeof(Sample) * S);
+            std::memcpy(g, g + n * S, sizeof(Sample) * S);
+            have = 1;
+          }
+          k0 += n;
+        }
+      }
+      return 0;
+    }
+  }
+};
+
+// Where the kept row starts inside rowBuffer: at the first 4-byte boundary.
+inline int64_t KeptRowOffset(const void* rowBuffer) {
+  return static_cast<int64_t>((0u - reinterpret_cast<uintptr_t>(rowBuffer)) & 3u);
+}
+
+template <class C, class Target>
+struct Decoder : RoutineFacts<C, Target::kFormat, Direction::kDecode> {
+  using Rows = DecodeRows<C, Target>;
+  static int64_t RowBufferBytes(int32_t w) { return C::kProgressive ? Rows::RowBufferBytes(w) : 0; }
+
+  // The frame with the rows a routine decodes through; `offset` is where its
+  // kept row starts in rowBuffer.
+  template <class T>
+  static CodecStatus RunRows(const RoutineInfo& info, const T& target, const RoutineCall& c, int64_t offset) {
+    typename C::Sample* kept = nullptr;
+    if (C::kProgressive && c.rowBuffer != nullptr) {
+      kept = reinterpret_cast<typename C::Sample*>(static_cast<unsigned char*>(c.rowBuffer) + offset);
+    }
+    DecodeRows<C, T> rows{target, UnitsOf<C>(c.width), kept, offset, target.Fill()};
+    return DecodeFrame(info, rows, StoredRowBytes(T::kFormat, c.width), c);
+  }
+
+  static CodecStatus Run(const char* name, const RoutineCall& c) {
+    const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, C::kAlpha);
+    const RoutineInfo info{name, n.bitsPerPixel, n.alignMask,
+                           C::kProgressive ? CheckKind::kRowBuffer : CheckKind::kPlain};
+    const Target target(c);
+    return RunRows(info, target, c, C::kProgressive && c.rowBuffer != nullptr ? KeptRowOffset(c.rowBuffer) : 0);
+  }
+};
+
+}  // namespace vorel

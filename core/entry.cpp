@@ -1,0 +1,128 @@
+// Shared steps of the encode, decode and verify-decode entry points, and the
+// entry points of every family.
+#include "core/entry.h"
+
+#include "core/bitio.h"
+#include "core/checks.h"
+
+namespace vorel {
+
+CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer) {
+  if (wordPos == nullptr) return kVorelNullWordPos;
+  if (bitPos == nullptr) return kVorelNullBitPos;
+  if (codedBuffer == nullptr) return kVorelNullCodedBuffer;
+  return kVorelOk;
+}
+
+CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
+  if (coding == 0) return kVorelUnsupported;
+  Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  WriteFrameHeader(call.codedBuffer, cursor.wordPos, coding);
+  cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(call.wordPos, call.bitPos, cursor);
+  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
+  return routine != nullptr ? routine->call(call) : kVorelUnsupported;
+}
+
+namespace {
+
+uint64_t AbsoluteStride(int32_t rowBytes) {
+  return static_cast<uint64_t>(rowBytes < 0 ? -static_cast<int64_t>(rowBytes) : static_cast<int64_t>(rowBytes));
+}
+
+bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
+
+CodecStatus ScalarBehindVectorCheck(const PixelFormatInfo& f, const CodingInfo& c, const RoutineEntry& scalar,
+                                    const RoutineCall& call) {
+  const CheckKind kind = c.interlaced ? CheckKind::kPlain : CheckKind::kRowBufferStride16;
+  const CodecStatus check =
+      RunCheck(kind, CheckBitsPerPixel(f, c.alpha), CheckAlignMask(f, true), call.width, call.height,
+               call.rowBytes, call.baseAddr, call.wordPos, call.bitPos, call.codedBuffer, call.rowBuffer,
+               StoredRowBytes(f, call.width));
+  if ((check >= 1 && check <= 15) || check == kVorelMisalignedRowBytes) return check;
+  // A warning is the vector routine's own: its check runs the tests in the
+  // same order with its own masks, so it names the first that fails.
+  const CodecStatus s = scalar.call(call);
+  const bool warning = s == kVorelOk || (s >= kVorelMisalignedBaseAddr && s <= kVorelMisalignedCodedBuffer);
+  return warning && check != kVorelOk ? check : s;
+}
+
+}  // namespace
+
+CodecStatus DecodeWithVectorChoice(PixelFormat format, CodingFormat coding, uint32_t decodeFlags,
+                                   const RoutineCall& call) {
+  const bool vectorAllowed = (decodeFlags & VOREL_DECODE_VECTOR_ALLOWED) != 0;
+  const bool sseAvailable = (decodeFlags & VOREL_DECODE_SSE_AVAILABLE) != 0;
+  const RoutineEntry* scalar = FindRoutine(Direction::kDecode, format, coding, false);
+  if (!HasVectorDecode(format, coding) || !vectorAllowed || AbsoluteStride(call.rowBytes) % 16 != 0) {
+    return scalar != nullptr ? scalar->call(call) : kVorelUnsupported;
+  }
+  if (!sseAvailable) return kVorelUnsupported;
+  const RoutineEntry* vector = FindRoutine(Direction::kDecode, format, coding, true);
+  if (vector != nullptr && (!vector->needsAlignedBase || Aligned16(call.baseAddr)) &&
+      (!vector->needsAlignedRowBuffer || Aligned16(call.rowBuffer))) {
+    return vector->call(call);
+  }
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  const CodingInfo* c = FindCoding(coding);
+  if (scalar == nullptr || f == nullptr || c == nullptr) return kVorelUnsupported;
+  return ScalarBehindVectorCheck(*f, *c, *scalar, call);
+}
+
+CodingFormat FamilyCodingFor(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags) {
+  const uint32_t interlaced = (codingFlags >> 1) & 1u;
+  const uint32_t keepAlpha = codingFlags & 1u;
+  for (size_t i = 0; i < d.choiceCount; ++i) {
+    const CodingChoice& r = d.choices[i];
+    if (r.format == format) return r.codes[r.hasAlpha ? 2 * keepAlpha + interlaced : interlaced];
+  }
+  return 0;
+}
+
+CodecStatus FamilyEncode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
+                         const RoutineCall& call) {
+  if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
+  return EncodeWithHeader(format, FamilyCodingFor(d, format, codingFlags), call);
+}
+
+CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
+  if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
+  Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  // The header sits at word wordPos of the buffer as passed, whatever bitPos
+  // holds; its coding is judged after normalisation.
+  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, d.lenientHeader);
+  const CodingFormat coding = JU(FrameHeaderCoding(call.codedBuffer, cursor.wordPos));
+  const CodingInfo* c = FindCoding(coding);
+  const bool ours = c != nullptr && c->family == d.family;
+  if (!ours && !d.realignForeignCoding) return kVorelUnsupported;
+  // The cursor steps over the header of a frame of the family's own coding
+  // even when the magic is refused, and the buffer is realigned on every
+  // path from here.
+  if (ours) cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
+  cursor.bitPos = r.bitPos;
+  StoreCursor(call.wordPos, call.bitPos, cursor);
+  if (!ours || !magicOk) return kVorelUnsupported;
+  call.codedBuffer = const_cast<void*>(r.buffer);
+  call.codedSkewBits = r.skewBits;
+  return DecodeWithVectorChoice(format, coding, decodeFlags, call);
+}
+
+CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
+                           uint32_t decodeFlags, const RoutineCall& call) {
+  if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
+  // Only the frame the encoder wrote for these arguments passes: the written
+  // header form and exactly the chosen code, unnormalised. The buffer is used
+  // as given.
+  const CodingFormat expected = FamilyCodingFor(d, format, codingFlags);
+  if (expected == 0) return kVorelUnsupported;
+  Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, false);
+  if (FrameHeaderCoding(call.codedBuffer, cursor.wordPos) != expected) return kVorelUnsupported;
+  cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(call.wordPos, call.bitPos, cursor);
+  if (!magicOk) return kVorelUnsupported;
+  return DecodeWithVectorChoice(format, expected, decodeFlags, call);
+}
+
+}  // namespace vorel

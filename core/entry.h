@@ -1,0 +1,96 @@
+// The steps of every entry point around a coding routine, and the five
+// entry points of a family built from its description.
+//
+// Every entry point refuses null cursor and buffer pointers before touching
+// memory (12, 13, 14), reads the caller's cursor once and stores it back
+// byte-wise (its pointers may lie off a 4-byte boundary), and reaches the
+// coding routines through the families' routine tables.
+#pragma once
+
+#include <cstdint>
+
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "core/routine.h"
+#include "core/routine_registry.h"
+
+namespace vorel {
+
+// 12, 13 or 14 for a null wordPos, bitPos or codedBuffer; else 0.
+CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);
+
+// The encode entry points' steps once the coding is chosen: 7 with nothing
+// written when there is none; otherwise the header at word *wordPos, the
+// cursor past it, and the encode routine of (format, coding), or 7 when it is
+// not built. `call` carries the caller's arguments.
+CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call);
+
+// Runs the decode routine of (format, coding): its vector form when the pair
+// has one, vector code is allowed and |rowBytes| is a multiple of 16 (then
+// SSE is required: 7 without it, no scalar fall-back); otherwise the scalar
+// form. A vector choice whose routine is missing, or cannot take these
+// addresses, runs the scalar twin behind the vector routine's own check, so
+// the status is the vector routine's. 7 when the needed routine is not built.
+CodecStatus DecodeWithVectorChoice(PixelFormat format, CodingFormat coding, uint32_t decodeFlags,
+                                   const RoutineCall& call);
+
+// A family's coding for a pixel format and coding flags (bits 0 and 1 only),
+// or 0 when it has none.
+CodingFormat FamilyCodingFor(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags);
+
+// The family's entry points; `call` holds the caller's arguments.
+CodecStatus FamilyEncode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
+                         const RoutineCall& call);
+CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call);
+CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
+                           uint32_t decodeFlags, const RoutineCall& call);
+
+}  // namespace vorel
+
+// The exported entry points of a family: VOREL_FAMILY_ENTRY_POINTS(Name,
+// description, MATRIX), MATRIX being VOREL_WITH_MATRIX for families that
+// convert colour (their entry points take ycbcrMatrix) or VOREL_NO_MATRIX.
+#define VOREL_WITH_MATRIX_PARAM int32_t ycbcrMatrix,
+#define VOREL_WITH_MATRIX_ARG ycbcrMatrix
+#define VOREL_NO_MATRIX_PARAM
+#define VOREL_NO_MATRIX_ARG 0
+#define VOREL_CAT2(a, b) a##b
+#define VOREL_CAT(a, b) VOREL_CAT2(a, b)
+
+#define VOREL_FAMILY_ENTRY_POINTS(NAME, DESC, MATRIX)                                                             \
+  extern "C" {                                                                                                    \
+  CodingFormat NAME##CodingFormatFor(PixelFormat pixelFormat, uint32_t codingFlags) {                  \
+    return ::vorel::FamilyCodingFor(DESC, pixelFormat, codingFlags);                                             \
+  }                                                                                                               \
+  VOREL_API CodecStatus Vorel##NAME##Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,        \
+                                            int32_t height, int32_t rowBytes, const void* baseAddr,              \
+                                            VOREL_CAT(MATRIX, _PARAM) int32_t* wordPos, uint32_t* bitPos,        \
+                                            void* codedBuffer) {                                                 \
+    const ::vorel::RoutineCall call{width,  height, rowBytes,    const_cast<void*>(baseAddr),                   \
+                                    VOREL_CAT(MATRIX, _ARG), wordPos, bitPos, codedBuffer, nullptr, 1};         \
+    return ::vorel::FamilyEncode(DESC, pixelFormat, codingFlags, call);                                          \
+  }                                                                                                               \
+  VOREL_API CodecStatus Vorel##NAME##Decode(PixelFormat pixelFormat, int32_t width, int32_t height,              \
+                                            int32_t rowBytes, void* baseAddr, VOREL_CAT(MATRIX, _PARAM)         \
+                                            int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,        \
+                                            uint32_t decodeFlags, void* rowBuffer) {                             \
+    const ::vorel::RoutineCall call{width,  height, rowBytes, baseAddr, VOREL_CAT(MATRIX, _ARG), wordPos,       \
+                                    bitPos, const_cast<void*>(codedBuffer), rowBuffer, 1};                      \
+    return ::vorel::FamilyDecode(DESC, pixelFormat, decodeFlags, call);                                          \
+  }                                                                                                               \
+  VOREL_API CodecStatus Vorel##NAME##Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,      \
+                                              int32_t height, int32_t rowBytes, void* baseAddr,                 \
+                                              VOREL_CAT(MATRIX, _PARAM) int32_t* wordPos, uint32_t* bitPos,     \
+                                              const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) { \
+    const ::vorel::RoutineCall call{width,  height, rowBytes, baseAddr, VOREL_CAT(MATRIX, _ARG), wordPos,       \
+                                    bitPos, const_cast<void*>(codedBuffer), rowBuffer, 1};                      \
+    return ::vorel::FamilyRedecode(DESC, pixelFormat, codingFlags, decodeFlags, call);                           \
+  }                                                                                                               \
+  VOREL_API uint32_t Vorel##NAME##CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height) {         \
+    return (DESC).codingBufferSize(codingIndex, width, height);                                                  \
+  }                                                                                                               \
+  VOREL_API uint32_t Vorel##NAME##ImageBufferSize(uint32_t codingFlags, int32_t width) {                         \
+    return (DESC).imageBufferSize(codingFlags, width);                                                           \
+  }                                                                                                               \
+  }

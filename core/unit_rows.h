@@ -1,0 +1,330 @@
+// Coded rows of every coding, generic over the coding's unit.
+//
+// A row is a run of units (a pixel, or a pixel pair of the 4:2:2 codings).
+// A unit is a fixed sequence of samples, its slots, in coded order; each
+// slot belongs to a channel (Y', Cb, Cr, A or R', G', B', A) and is coded
+// with one column of the coding's code set. Each sample is predicted from
+// the channel's previous sample (to the left, in this unit or the one
+// before) and, after the first row of a progressive frame, from the row
+// above; its residual is the sample minus the prediction modulo 2^bits. A
+// chained slot codes the difference of its residual and the residual of the
+// slot before it (the R'G'B' codings code G - R and B - G of the residuals).
+//
+// A coding describes its unit with a traits type:
+//
+//   struct Unit {
+//     using Sample = uint8_t;                        // or uint16_t
+//     static constexpr int kBits;                    // sample bits: 8 or 10
+//     static constexpr int kSlots;                   // samples a unit
+//     static constexpr int kPixels;                  // pixels a unit
+//     static constexpr std::array<Slot, kSlots> kSlot;
+//     static constexpr int kChannels;
+//     static constexpr std::array<Channel, kChannels> kChannel;
+//     static constexpr int kGroup;                   // codes a group (kSlots is a multiple)
+//   };
+//
+// and a coding (one scan, with or without alpha) adds to its unit:
+//
+//   static constexpr bool kProgressive;
+//   static constexpr std::array<int32_t, kMaxChannels> kStart;  // left of a row's first unit
+//   static constexpr bool kRowStartFromAbove;   // interlaced rows start from the row above
+//   static const Set& Codes();  static const MultiCodeTable<...>& Multi();
+//   static int64_t Bound(int32_t width, int32_t height);           // coded-size bound B
+//   static bool TooLong(int64_t words, int64_t bits, int32_t width, RawRule);
+//
+// Raw rows hold every slot's sample at full precision, in slot order.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "core/bitio.h"
+#include "core/code_stream.h"
+#include "core/frame.h"
+
+namespace vorel {
+
+struct Slot {
+  uint8_t channel;
+  uint8_t column;      // code-table column
+  bool chained;        // codes its residual less the previous slot's
+  uint8_t sample;      // which sample of the unit: its place in a GroupLayout
+};
+
+enum class Predictor : uint8_t {
+  kPlanar,    // (3 L + 3 U - 2 UL) >> 2
+  kGradient,  // U + ((L - UL) >> 1)
+};
+
+struct Channel {
+  Predictor predictor;
+  bool signedValues;  // predictions read the samples as two's complement
+};
+
+inline constexpr int kMaxChannels = 4;
+inline constexpr int kMaxSlots = 6;
+
+// The units a decoder or encoder handles at a time.
+inline constexpr int kChunkUnits = 256;
+
+constexpr int32_t PlanarPrediction(int32_t l, int32_t u, int32_t ul) { return (3 * l + 3 * u - 2 * ul) >> 2; }
+constexpr int32_t GradientPrediction(int32_t l, int32_t u, int32_t ul) { return u + ((l - ul) >> 1); }
+
+template <class U>
+struct UnitFacts {
+  using Sample = typename U::Sample;
+  static constexpr int kSlots = U::kSlots;
+  static constexpr int kChannels = U::kChannels;
+  static constexpr uint32_t kMask = (1u << U::kBits) - 1u;
+  static constexpr int kRawBits = U::kSlots * U::kBits;
+  static_assert(U::kSlots <= kMaxSlots && U::kChannels <= kMaxChannels);
+  static_assert(U::kSlots % U::kGroup == 0, "a unit is a whole number of groups");
+  static_assert(U::kBits <= 8 * static_cast<int>(sizeof(Sample)));
+
+  // The columns of one group, the same in every group of the unit.
+  static constexpr std::array<uint8_t, 4> GroupColumns() {
+    std::array<uint8_t, 4> c{};
+    for (int k = 0; k < U::kGroup; ++k) c[static_cast<size_t>(k)] = U::kSlot[static_cast<size_t>(k)].column;
+    for (int j = 0; j < U::kSlots; ++j) {
+      if (U::kSlot[static_cast<size_t>(j)].column != c[static_cast<size_t>(j % U::kGroup)]) {
+        throw "every group of a unit has the same columns";
+      }
+    }
+    return c;
+  }
+  static constexpr std::array<uint8_t, 4> kGroupColumns = GroupColumns();
+
+  static constexpr int32_t Value(int c, int32_t sample) {
+    const uint32_t s = static_cast<uint32_t>(sample);
+    if (U::kChannel[static_cast<size_t>(c)].signedValues) {
+      const uint32_t half = (kMask + 1) >> 1;
+      return static_cast<int32_t>(s ^ half) - static_cast<int32_t>(half);
+    }
+    return static_cast<int32_t>(s);
+  }
+  // Prediction of a sample of channel c from its left (l), above (u) and
+  // above-left (ul) samples.
+  static constexpr int32_t Predict(int c, int32_t l, int32_t u, int32_t ul) {
+    const int32_t L = Value(c, l), Up = Value(c, u), UL = Value(c, ul);
+    return U::kChannel[static_cast<size_t>(c)].predictor == Predictor::kPlanar ? PlanarPrediction(L, Up, UL)
+                                                                               : GradientPrediction(L, Up, UL);
+  }
+  // The first slot of each channel; the channel's start in the row above.
+  static constexpr std::array<int, kMaxChannels> FirstSlots() {
+    std::array<int, kMaxChannels> f{-1, -1, -1, -1};
+    for (int j = U::kSlots - 1; j >= 0; --j) f[U::kSlot[static_cast<size_t>(j)].channel] = j;
+    return f;
+  }
+  static constexpr std::array<int, kMaxChannels> kFirstSlot = FirstSlots();
+};
+
+// Unrolls f(integral_constant<int, 0>) .. f(integral_constant<int, N - 1>).
+template <int N, class F>
+[[gnu::always_inline]] inline void Unroll(F&& f) {
+  [&]<int... J>(std::integer_sequence<int, J...>) { (f(std::integral_constant<int, J>{}), ...); }
+  (std::make_integer_sequence<int, N>{});
+}
+
+// Where a decoder puts the samples of each unit: a position in a group of
+// kStride samples for each sample of the unit (-1: the sample is not kept,
+// and its channel is not rebuilt), and a position kFill that takes a value
+// fixed for the call (the alpha a coding without alpha leaves to the
+// caller), or -1.
+template <int kStride_, std::array<int8_t, kMaxSlots> kPos_, int kFill_ = -1>
+struct GroupLayout {
+  static constexpr int kStride = kStride_;
+  static constexpr std::array<int8_t, kMaxSlots> kPos = kPos_;
+  static constexpr int kFill = kFill_;
+  static constexpr int Pos(int sample) { return kPos[static_cast<size_t>(sample)]; }
+};
+
+// The position of slot j of coding C in layout L.
+template <class C, class L>
+constexpr int SlotPos(int j) {
+  return L::Pos(C::kSlot[static_cast<size_t>(j)].sample);
+}
+
+// Per-channel prediction state of a row.
+struct RowPrediction {
+  std::array<int32_t, kMaxChannels> left{};  // last sample of each channel in this row
+  std::array<int32_t, kMaxChannels> ul{};    // the sample above it
+};
+
+// ---------------------------------------------------------------------------
+// Decoding.
+
+// Rebuilds units [0, n) of a row from their codes into groups of layout L.
+// Interlaced rows and the first row of a progressive frame predict from the
+// left; later progressive rows from the groups, which hold the row above
+// (kAbove) and are overwritten in place.
+template <class U, class L, bool kAbove, class Code>
+[[gnu::always_inline]] inline void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
+                                                RowPrediction& st, typename U::Sample fill) {
+  using F = UnitFacts<U>;
+  using Sample = typename U::Sample;
+  auto left = st.left;
+  auto ul = st.ul;
+  for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) {
+    uint32_t r = 0;
+    Unroll<U::kSlots>([&](auto J) {
+      constexpr int j = J;
+      constexpr Slot s = U::kSlot[j];
+      constexpr int c = s.channel;
+      constexpr int pos = SlotPos<U, L>(j);
+      r = s.chained ? r + codes[j] : codes[j];
+      if constexpr (pos >= 0) {
+        int32_t pred;
+        if constexpr (kAbove) {
+          const int32_t up = g[pos];
+          pred = F::Predict(c, left[c], up, ul[c]);
+          ul[c] = up;
+        } else {
+          pred = left[c];
+        }
+        const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(pred) + r) & F::kMask);
+        g[pos] = static_cast<Sample>(v);
+        left[c] = v;
+      }
+    });
+    if constexpr (L::kFill >= 0) g[L::kFill] = fill;
+  }
+  st.left = left;
+  st.ul = ul;
+}
+
+// Takes the raw samples of units [0, n) into groups of layout L.
+template <class U, class L>
+inline void TakeRawUnits(BitReader& reader, typename U::Sample* g, int n, typename U::Sample fill) {
+  using Sample = typename U::Sample;
+  BitReader rd = reader;
+  for (int k = 0; k < n; ++k, g += L::kStride) {
+    Unroll<U::kSlots>([&](auto J) {
+      constexpr int j = J;
+      if (rd.Available() < static_cast<unsigned>(U::kBits)) rd.Refill();
+      const Sample v = static_cast<Sample>(rd.Peek(U::kBits));
+      rd.Skip(U::kBits);
+      if constexpr (SlotPos<U, L>(j) >= 0) g[SlotPos<U, L>(j)] = v;
+    });
+    if constexpr (L::kFill >= 0) g[L::kFill] = fill;
+  }
+  reader = rd;
+}
+
+// Prediction state at the start of a row from the left: the coding's start
+// values, or the first samples of the row above (kept in `first`).
+template <class C>
+inline RowPrediction RowStartState(bool fromAbove, const std::array<int32_t, kMaxChannels>& first) {
+  RowPrediction st;
+  for (int c = 0; c < C::kChannels; ++c) {
+    st.left[static_cast<size_t>(c)] = fromAbove ? first[static_cast<size_t>(c)] : C::kStart[static_cast<size_t>(c)];
+  }
+  return st;
+}
+
+// ---------------------------------------------------------------------------
+// Encoding.
+
+// Codes units [0, n): `cur` and `up` hold kSlots samples a unit in slot order.
+template <class C, bool kAbove>
+[[gnu::always_inline]] inline void CodeUnits(BitWriter& w, const typename C::Sample* cur,
+                                             const typename C::Sample* up, int n, RowPrediction& st) {
+  using F = UnitFacts<C>;
+  const auto& set = C::Codes();
+  auto left = st.left;
+  auto ul = st.ul;
+  for (int k = 0; k < n; ++k, cur += C::kSlots, up += kAbove ? C::kSlots : 0) {
+    uint32_t prev = 0;
+    Unroll<C::kSlots>([&](auto J) {
+      constexpr int j = J;
+      constexpr Slot s = C::kSlot[j];
+      constexpr int c = s.channel;
+      const int32_t v = cur[j];
+      int32_t pred;
+      if constexpr (kAbove) {
+        pred = F::Predict(c, left[c], up[j], ul[c]);
+        ul[c] = up[j];
+      } else {
+        pred = left[c];
+      }
+      const uint32_t r = (static_cast<uint32_t>(v) - static_cast<uint32_t>(pred)) & F::kMask;
+      PutPrefixCode(set, w, s.column, s.chained ? r - prev : r);
+      prev = r;
+      left[c] = v;
+    });
+  }
+  st.left = left;
+  st.ul = ul;
+}
+
+template <class C>
+inline void PutRawUnits(BitWriter& w, const typename C::Sample* cur, int n) {
+  for (int k = 0; k < n; ++k, cur += C::kSlots) {
+    Unroll<C::kSlots>([&](auto J) { w.PutBits(cur[J], C::kBits); });
+  }
+}
+
+// Rows of an encode routine. `Source` turns units of a stored row into
+// samples in slot order:
+//   void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const;
+// Reads are random access, so a row read again (for a raw rewrite, or as the
+// row above) gives the very samples that were coded.
+template <class C, class Source>
+struct EncodeRows {
+  using Sample = typename C::Sample;
+  const Source& src;
+  int64_t units;
+  std::array<int32_t, kMaxChannels> first{};  // first samples of the row coded last
+
+  static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
+
+  static std::array<int32_t, kMaxChannels> FirstOf(const Sample* unit) {
+    std::array<int32_t, kMaxChannels> f{};
+    for (int c = 0; c < C::kChannels; ++c) f[static_cast<size_t>(c)] = unit[UnitFacts<C>::kFirstSlot[static_cast<size_t>(c)]];
+    return f;
+  }
+
+  void Code(BitWriter& w, const unsigned char* row, const unsigned char* above, int32_t y) {
+    Sample cur[kChunkUnits * C::kSlots];
+    if (!C::kProgressive || y == 0) {
+      RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
+      for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+        const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+        src.Read(row, k0, n, cur);
+        if (k0 == 0) first = FirstOf(cur);
+        CodeUnits<C, false>(w, cur, nullptr, n, st);
+      }
+      return;
+    }
+    Sample up[kChunkUnits * C::kSlots];
+    // At the first unit the left and above-left samples both stand for the
+    // first sample of their channel in the row above.
+    RowPrediction st;
+    st.left = first;
+    st.ul = first;
+    for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+      const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+      src.Read(row, k0, n, cur);
+      src.Read(above, k0, n, up);
+      if (k0 == 0) first = FirstOf(cur);
+      CodeUnits<C, true>(w, cur, up, n, st);
+    }
+  }
+
+  void Raw(BitWriter& w, const unsigned char* row, int32_t) {
+    Sample cur[kChunkUnits * C::kSlots];
+    for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+      const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+      src.Read(row, k0, n, cur);
+      PutRawUnits<C>(w, cur, n);
+    }
+  }
+
+  bool TooLong(int64_t words, int64_t codeBits, int32_t width, RawRule rule) const {
+    if (rule == RawRule::kBits) return codeBits > units * UnitFacts<C>::kRawBits;
+    return C::TooLong(words, width);
+  }
+};
+
+}  // namespace vorel

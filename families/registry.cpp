@@ -1,0 +1,15 @@
+// The list of every family the library holds: the universal entry points
+// reach the coding routines through these descriptions.
+#include "core/routine_registry.h"
+#include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422_signed/routines.h"
+
+namespace vorel {
+
+const FamilyDescription* const kFamilies[] = {
+    &kYCbCrA8bv4224Family,
+    &kYCbCr8bw422Family,
+};
+const size_t kFamilyCount = std::size(kFamilies);
+
+}  // namespace vorel

@@ -1,0 +1,16 @@
+// Everything the 8-bit 4:2:2 routine list names: the rows, the readers and
+// writers of every layout and the vector routines. The list's
+// implementation types are written unqualified.
+#pragma once
+
+#include "core/codec.h"
+#include "core/coding_format.h"
+#include "families/ycbcr8_422/formats.h"
+#include "families/ycbcr8_422/rows.h"
+#include "families/ycbcr8_422/shifted_rows.h"
+#include "families/ycbcr8_422/sources.h"
+#include "families/ycbcr8_422/targets.h"
+#include "vector/ycbcr8_422_sse.h"
+
+using namespace vorel;        // NOLINT: for the routine list
+using namespace vorel::ycc422;  // NOLINT

@@ -1,0 +1,1 @@
+vorel_routine_shards(ycbcr8_422_signed families/ycbcr8_422_signed/routine_types.h families/ycbcr8_422_signed/routines.def 1)

@@ -1,0 +1,58 @@
+// The signed-chroma 4:2:2 family: its description, size functions and
+// exported entry points. It codes "yuvu" only, converts no colour and has no
+// vector routines.
+#include "core/entry.h"
+#include "families/ycbcr8_422/rows.h"
+#include "families/ycbcr8_422_signed/routines.h"
+
+extern "C" {
+
+uint32_t YCbCr8bw422pRowBufferSize(int32_t width) {
+  const uint32_t pairs = (static_cast<uint32_t>(width) + 1) >> 1;
+  return 4 * pairs + 12;
+}
+
+// The bound of the 8-bit 4:2:2 codings without alpha: a flag bit a row,
+// every row raw, and the longest-code room of one row.
+uint32_t YCbCr8bw422pCodingBufferSize(int32_t width, int32_t height) {
+  return static_cast<uint32_t>(vorel::ycc422::CodingBufferSize(false, width, height));
+}
+
+uint32_t YCbCr8bw422iCodingBufferSize(int32_t width, int32_t height) {
+  return YCbCr8bw422pCodingBufferSize(width, height);
+}
+
+}  // extern "C"
+
+namespace vorel::ycc422s {
+namespace {
+
+constexpr PixelFormat kFormats[] = {pf::kyuvu};
+constexpr auto kChoices = SameChoice(kFormats, cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, 0, 0);
+
+// 0 is the interlaced coding, any other index the progressive one; the two
+// bounds are equal.
+uint32_t CodingBufferSizeOf(int32_t, int32_t width, int32_t height) {
+  return YCbCr8bw422pCodingBufferSize(width, height);
+}
+uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return YCbCr8bw422pRowBufferSize(width); }
+
+}  // namespace
+}  // namespace vorel::ycc422s
+
+namespace vorel {
+constinit const FamilyDescription kYCbCr8bw422Family{
+    Family::kYCbCr8bw422,
+    &kYCbCr8bw422Routines,
+    ycc422s::kChoices.data(),
+    ycc422s::kChoices.size(),
+    /*lenientHeader=*/true,
+    /*realignForeignCoding=*/false,
+    nullptr,
+    0,
+    &ycc422s::CodingBufferSizeOf,
+    &ycc422s::ImageBufferSizeOf,
+};
+}  // namespace vorel
+
+VOREL_FAMILY_ENTRY_POINTS(YCbCr8bw422, ::vorel::kYCbCr8bw422Family, VOREL_NO_MATRIX)

@@ -1,0 +1,96 @@
+// Coded streams as tests see them: a reader that takes bits and prefix
+// codes from a cursor and never reads past the buffer it is given, and a
+// builder for hand-made streams.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/bitio.h"
+#include "core/code_stream.h"
+#include "tables/prefix_code.h"
+
+namespace vorel::support {
+
+class StreamReader {
+ public:
+  // The stream from word wordPos, bit bitPos of a buffer of `bytes` bytes;
+  // bits past the buffer read as zero.
+  StreamReader(const void* buffer, size_t bytes, int32_t wordPos = 0, uint32_t bitPos = 0)
+      : rd_(static_cast<const unsigned char*>(buffer),
+            static_cast<int64_t>(wordPos) * 32 + static_cast<int64_t>(bitPos), static_cast<int64_t>(bytes)) {}
+
+  // Takes k bits (0..32).
+  uint32_t Bits(unsigned k) { return rd_.Take(k); }
+
+  // Takes one prefix code of `column` of `set`.
+  template <class Set>
+  uint32_t Code(const Set& set, int column) {
+    if (rd_.Available() < 16) rd_.Refill();
+    return TakePrefixCode(set, column, rd_);
+  }
+
+  // Bits from the start of the buffer to the read position.
+  int64_t Position() const { return rd_.positionBits(); }
+
+ private:
+  BitReader rd_;
+};
+
+// One row of a coded frame as the stream holds it: raw, or coded; its
+// values are the raw samples or the codes' values in stream order.
+struct StreamRow {
+  bool raw;
+  std::vector<uint32_t> values;
+};
+
+// Reads `rows` rows of `samples` samples each: raw rows take `bits` bits a
+// sample, coded rows a code of column columns[i % columns.size()].
+template <class Set>
+std::vector<StreamRow> ReadStreamRows(StreamReader& in, const Set& set, const std::vector<int>& columns, int samples,
+                                      int rows, unsigned bits) {
+  std::vector<StreamRow> out;
+  for (int r = 0; r < rows; ++r) {
+    StreamRow row{in.Bits(1) != 0, {}};
+    for (int i = 0; i < samples; ++i) {
+      row.values.push_back(row.raw ? in.Bits(bits) : in.Code(set, columns[static_cast<size_t>(i) % columns.size()]));
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Builds a stream from word wordPos, bit bitPos of a buffer it owns.
+class StreamBuilder {
+ public:
+  explicit StreamBuilder(size_t bytes, int32_t wordPos = 0, uint32_t bitPos = 0)
+      : bytes_(bytes, 0), start_{wordPos, bitPos},
+        w_(bytes_.data(), StreamSpan::Make(wordPos, bitPos, static_cast<int64_t>(bytes) - 4 * int64_t{wordPos})) {}
+
+  StreamBuilder& Bits(uint32_t value, unsigned k) {
+    if (k > 0) w_.PutBits(value, k);
+    return *this;
+  }
+  template <class Set>
+  StreamBuilder& Code(const Set& set, int column, uint32_t value) {
+    PutPrefixCode(set, w_, column, value);
+    return *this;
+  }
+
+  int64_t Position() const { return w_.positionBits(); }
+
+  // The bytes, with the last word completed, and the end cursor.
+  std::vector<uint8_t> Finish(Cursor* end = nullptr) {
+    const Cursor c = w_.Finish(start_);
+    if (end != nullptr) *end = c;
+    return bytes_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  Cursor start_;
+  BitWriter w_;
+};
+
+}  // namespace vorel::support
