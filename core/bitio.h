@@ -92,7 +92,7 @@ class BitWriter {
   }
 
   // Appends the top k bits (1..32) of `field`; the bits below them are 0.
-  inline void Put(uint32_t field, unsigned k) {
+  [[gnu::always_inline]] inline void Put(uint32_t field, unsigned k) {
     acc_ |= static_cast<uint64_t>(field) << (32 - used_);
     used_ += k;
     if (used_ >= 32) Flush();
@@ -100,10 +100,10 @@ class BitWriter {
 
   // Appends an encode-table entry: length in bits 24..31, codeword
   // left-aligned in bits 0..15.
-  inline void PutCode(uint32_t entry) { Put(entry << 16, entry >> 24); }
+  [[gnu::always_inline]] inline void PutCode(uint32_t entry) { Put(entry << 16, entry >> 24); }
 
   // Appends the low k bits (1..32) of `value`.
-  inline void PutBits(uint32_t value, unsigned k) { Put(k == 32 ? value : value << (32 - k), k); }
+  [[gnu::always_inline]] inline void PutBits(uint32_t value, unsigned k) { Put(k == 32 ? value : value << (32 - k), k); }
 
   int64_t word() const { return word_; }
   unsigned used() const { return used_; }

@@ -16,6 +16,9 @@
 #include "core/bitio.h"
 #include "tables/prefix_code.h"
 
+#ifdef VOREL_COUNT_LOOKUPS
+inline long vorel_lookups[8];
+#endif
 namespace vorel {
 
 // Encodes `value` (taken modulo the set's size) with column `column`.
@@ -33,6 +36,9 @@ template <class Set>
   return v;
 }
 
+// Codes a decode may store past the codes asked for.
+inline constexpr int kCodeSlack = 8;
+
 // A group's codes and its multi-code table.
 template <class Set, int kSize, std::array<uint8_t, 4> kColumns>
 struct GroupCodes {
@@ -49,31 +55,39 @@ struct GroupCodes {
     }
   }
 
-  // Stores the four lanes of an entry (the codes past its count are garbage,
-  // overwritten by the codes that follow).
+  static constexpr int kMax = kMultiMaxCodes<Set::kValues>;
+
+  // Stores the lanes of an entry, eight bytes for 8-bit codes (the lanes
+  // past its count are garbage, overwritten by the codes that follow).
   template <class Code>
   [[gnu::always_inline]] static inline void StoreLanes(uint64_t e, Code* out) {
     if constexpr (sizeof(Code) == 1 && kLane == 8) {
-      const uint32_t four = static_cast<uint32_t>(e);
-      std::memcpy(out, &four, 4);
+      std::memcpy(out, &e, 8);
     } else {
-      for (int k = 0; k < kMultiMaxCodes; ++k) out[k] = static_cast<Code>(MultiValue<kLane>(e, k));
+      for (int k = 0; k < kMax; ++k) out[k] = static_cast<Code>(MultiValue<kLane>(e, k));
     }
   }
 
+  [[gnu::always_inline]] inline uint64_t Lookup(const BitReader& rd) const { return multi[rd.Peek(kMultiBits)]; }
+
   // Decodes `codes` codes (a whole number of groups) into `out`, which has
-  // room for three more. The reader is worked on as a local.
+  // room for kCodeSlack codes past them. The reader is worked on as a local,
+  // so its state stays in registers.
   template <class Code>
-  inline void Decode(BitReader& reader, Code* out, int64_t codes) const {
+  [[gnu::always_inline]] inline void Decode(BitReader& reader, Code* out, int64_t codes) const {
     BitReader rd = reader;
     Code* const end = out + codes;
     // Four lookups of at most kMultiBits bits fit one refill.
     static_assert(4 * kMultiBits <= 56);
-    while (end - out >= kMultiMaxCodes * 4) {
+    while (end - out >= 4 * kMax) {
       rd.Refill();
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) {
-        const uint64_t e = multi[rd.Peek(kMultiBits)];
+        const uint64_t e = Lookup(rd);
         const uint32_t n = MultiCount(e);
+#ifdef VOREL_COUNT_LOOKUPS
+        ++vorel_lookups[n];
+#endif
         if (n == 0) [[unlikely]] {
           SlowGroup(rd, out);
           out += kSize;
@@ -85,23 +99,69 @@ struct GroupCodes {
         rd.Skip(MultiLength(e));
       }
     }
-    while (end - out >= kMultiMaxCodes) {
+    // The last codes: an entry is taken when its codes all belong here.
+    while (out < end) {
       rd.Refill();
-      const uint64_t e = multi[rd.Peek(kMultiBits)];
+      const uint64_t e = Lookup(rd);
       const uint32_t n = MultiCount(e);
-      if (n == 0) {
-        SlowGroup(rd, out);
-        out += kSize;
-      } else {
+      if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
         StoreLanes(e, out);
         out += n;
         rd.Skip(MultiLength(e));
+      } else {
+        SlowGroup(rd, out);
+        out += kSize;
+      }
+    }
+    reader = rd;
+  }
+
+  // Decodes the codes of `units` units of `unitCodes` codes each into
+  // `codes` (room for kCodeSlack more) and hands each unit to
+  // unit(k, unitCodes) as soon as its codes are in, so that the prefix
+  // decoding and the predictions run side by side.
+  template <int kUnitCodes, class Code, class Unit>
+  [[gnu::always_inline]] inline void DecodeUnits(BitReader& reader, Code* codes, int units, Unit&& unit) const {
+    BitReader rd = reader;
+    Code* out = codes;
+    const Code* next = codes;  // codes of the next unit to hand over
+    int k = 0;
+    Code* const end = codes + static_cast<int64_t>(units) * kUnitCodes;
+    while (end - out >= 4 * kMax) {
+      rd.Refill();
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t e = Lookup(rd);
+        const uint32_t n = MultiCount(e);
+        if (n == 0) [[unlikely]] {
+          SlowGroup(rd, out);
+          out += kSize;
+          if (rd.Available() < kMultiBits * 3) rd.Refill();
+        } else {
+          StoreLanes(e, out);
+          out += n;
+          rd.Skip(MultiLength(e));
+        }
+        if (out - next >= kUnitCodes) {
+          unit(k++, next);
+          next += kUnitCodes;
+        }
       }
     }
     while (out < end) {
-      SlowGroup(rd, out);
-      out += kSize;
+      rd.Refill();
+      const uint64_t e = Lookup(rd);
+      const uint32_t n = MultiCount(e);
+      if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
+        StoreLanes(e, out);
+        out += n;
+        rd.Skip(MultiLength(e));
+      } else {
+        SlowGroup(rd, out);
+        out += kSize;
+      }
     }
+    for (; k < units; ++k, next += kUnitCodes) unit(k, next);
     reader = rd;
   }
 };

@@ -32,6 +32,7 @@
 #include "core/routine_numbers.h"
 #include "core/unit_rows.h"
 
+
 namespace vorel {
 
 // The argument list of a routine of `coding` and `format`: the colour matrix
@@ -107,23 +108,35 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
+  template <bool kAbove>
+  void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
+    Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
+#ifdef VOREL_SEPARATE
+    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+    RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+    return;
+#endif
+    auto left = st.left;
+    auto ul = st.ul;
+    const Sample f = fill;
+    C::Groups().template DecodeUnits<C::kSlots>(rd, codes, n, [&](int k, const Code* unitCodes) VOREL_INLINE {
+      RebuildUnit<C, L, kAbove>(unitCodes, g + static_cast<int64_t>(k) * S, left, ul, f);
+    });
+    st.left = left;
+    st.ul = ul;
+  }
+
   // Units [0, n) from the left into groups g.
   void Units(BitReader& rd, bool raw, Sample* g, int n, RowPrediction& st) const {
     if (raw) {
       TakeRawUnits<C, L>(rd, g, n, fill);
-      return;
+    } else {
+      CodedUnits<false>(rd, g, n, st);
     }
-    Code codes[(kChunkUnits + 1) * C::kSlots];
-    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-    RebuildUnits<C, L, false>(codes, g, n, st, fill);
   }
 
   // A progressive row after the first, over the row above in place.
-  void AboveUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
-    Code codes[kChunkUnits * C::kSlots];
-    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-    RebuildUnits<C, L, true>(codes, g, n, st, fill);
-  }
+  void AboveUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const { CodedUnits<true>(rd, g, n, st); }
 
   void Remember(const Sample* g) {
     for (int c = 0; c < C::kChannels; ++c) {

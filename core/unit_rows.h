@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/bitio.h"
 #include "core/code_stream.h"
@@ -111,6 +112,18 @@ struct UnitFacts {
     return U::kChannel[static_cast<size_t>(c)].predictor == Predictor::kPlanar ? PlanarPrediction(L, Up, UL)
                                                                                : GradientPrediction(L, Up, UL);
   }
+  // The sample a residual r (0 .. 2^bits - 1) rebuilds over that prediction.
+  // The residual is folded in before the shift, floor((a + 4r) / 4) being
+  // floor(a / 4) + r, so the chain through the left sample is one add, one
+  // shift and one mask.
+  [[gnu::always_inline]] static constexpr int32_t PredictPlus(int c, int32_t l, int32_t u, int32_t ul, uint32_t r) {
+    const int32_t L = Value(c, l), Up = Value(c, u), UL = Value(c, ul);
+    const int32_t rr = static_cast<int32_t>(r);
+    const int32_t p = U::kChannel[static_cast<size_t>(c)].predictor == Predictor::kPlanar
+                          ? (3 * L + (3 * Up - 2 * UL + 4 * rr)) >> 2
+                          : (Up + rr) + ((L - UL) >> 1);
+    return static_cast<int32_t>(static_cast<uint32_t>(p) & kMask);
+  }
   // The first slot of each channel; the channel's start in the row above.
   static constexpr std::array<int, kMaxChannels> FirstSlots() {
     std::array<int, kMaxChannels> f{-1, -1, -1, -1};
@@ -121,10 +134,16 @@ struct UnitFacts {
 };
 
 // Unrolls f(integral_constant<int, 0>) .. f(integral_constant<int, N - 1>).
+// The per-slot bodies are lambdas marked VOREL_INLINE: they run once a
+// sample in the hot loops, which must not call.
+#define VOREL_INLINE __attribute__((always_inline))
+template <class F, int... J>
+[[gnu::always_inline]] inline void UnrollEach(F& f, std::integer_sequence<int, J...>) {
+  (f(std::integral_constant<int, J>{}), ...);
+}
 template <int N, class F>
 [[gnu::always_inline]] inline void Unroll(F&& f) {
-  [&]<int... J>(std::integer_sequence<int, J...>) { (f(std::integral_constant<int, J>{}), ...); }
-  (std::make_integer_sequence<int, N>{});
+  UnrollEach(f, std::make_integer_sequence<int, N>{});
 }
 
 // Where a decoder puts the samples of each unit: a position in a group of
@@ -155,41 +174,46 @@ struct RowPrediction {
 // ---------------------------------------------------------------------------
 // Decoding.
 
-// Rebuilds units [0, n) of a row from their codes into groups of layout L.
+// Rebuilds one unit from its codes into the group g of layout L.
 // Interlaced rows and the first row of a progressive frame predict from the
-// left; later progressive rows from the groups, which hold the row above
-// (kAbove) and are overwritten in place.
+// left; later progressive rows from the group, which holds the row above
+// (kAbove) and is overwritten in place.
+template <class U, class L, bool kAbove, class Code>
+[[gnu::always_inline]] inline void RebuildUnit(const Code* codes, typename U::Sample* g,
+                                               std::array<int32_t, kMaxChannels>& left,
+                                               std::array<int32_t, kMaxChannels>& ul, typename U::Sample fill) {
+  using F = UnitFacts<U>;
+  using Sample = typename U::Sample;
+  uint32_t r = 0;
+  Unroll<U::kSlots>([&](auto J) VOREL_INLINE {
+    constexpr int j = J;
+    constexpr Slot s = U::kSlot[j];
+    constexpr int c = s.channel;
+    constexpr int pos = SlotPos<U, L>(j);
+    r = s.chained ? r + codes[j] : codes[j];
+    if constexpr (pos >= 0) {
+      int32_t v;
+      if constexpr (kAbove) {
+        const int32_t up = g[pos];
+        v = F::PredictPlus(c, left[c], up, ul[c], r);
+        ul[c] = up;
+      } else {
+        v = static_cast<int32_t>((static_cast<uint32_t>(left[c]) + r) & F::kMask);
+      }
+      g[pos] = static_cast<Sample>(v);
+      left[c] = v;
+    }
+  });
+  if constexpr (L::kFill >= 0) g[L::kFill] = fill;
+}
+
+// Rebuilds units [0, n) of a row from their codes into groups of layout L.
 template <class U, class L, bool kAbove, class Code>
 [[gnu::always_inline]] inline void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
                                                 RowPrediction& st, typename U::Sample fill) {
-  using F = UnitFacts<U>;
-  using Sample = typename U::Sample;
   auto left = st.left;
   auto ul = st.ul;
-  for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) {
-    uint32_t r = 0;
-    Unroll<U::kSlots>([&](auto J) {
-      constexpr int j = J;
-      constexpr Slot s = U::kSlot[j];
-      constexpr int c = s.channel;
-      constexpr int pos = SlotPos<U, L>(j);
-      r = s.chained ? r + codes[j] : codes[j];
-      if constexpr (pos >= 0) {
-        int32_t pred;
-        if constexpr (kAbove) {
-          const int32_t up = g[pos];
-          pred = F::Predict(c, left[c], up, ul[c]);
-          ul[c] = up;
-        } else {
-          pred = left[c];
-        }
-        const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(pred) + r) & F::kMask);
-        g[pos] = static_cast<Sample>(v);
-        left[c] = v;
-      }
-    });
-    if constexpr (L::kFill >= 0) g[L::kFill] = fill;
-  }
+  for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) RebuildUnit<U, L, kAbove>(codes, g, left, ul, fill);
   st.left = left;
   st.ul = ul;
 }
@@ -200,7 +224,7 @@ inline void TakeRawUnits(BitReader& reader, typename U::Sample* g, int n, typena
   using Sample = typename U::Sample;
   BitReader rd = reader;
   for (int k = 0; k < n; ++k, g += L::kStride) {
-    Unroll<U::kSlots>([&](auto J) {
+    Unroll<U::kSlots>([&](auto J) VOREL_INLINE {
       constexpr int j = J;
       if (rd.Available() < static_cast<unsigned>(U::kBits)) rd.Refill();
       const Sample v = static_cast<Sample>(rd.Peek(U::kBits));
@@ -236,7 +260,7 @@ template <class C, bool kAbove>
   auto ul = st.ul;
   for (int k = 0; k < n; ++k, cur += C::kSlots, up += kAbove ? C::kSlots : 0) {
     uint32_t prev = 0;
-    Unroll<C::kSlots>([&](auto J) {
+    Unroll<C::kSlots>([&](auto J) VOREL_INLINE {
       constexpr int j = J;
       constexpr Slot s = C::kSlot[j];
       constexpr int c = s.channel;
@@ -261,7 +285,7 @@ template <class C, bool kAbove>
 template <class C>
 inline void PutRawUnits(BitWriter& w, const typename C::Sample* cur, int n) {
   for (int k = 0; k < n; ++k, cur += C::kSlots) {
-    Unroll<C::kSlots>([&](auto J) { w.PutBits(cur[J], C::kBits); });
+    Unroll<C::kSlots>([&](auto J) VOREL_INLINE { w.PutBits(cur[J], C::kBits); });
   }
 }
 

@@ -157,24 +157,26 @@ namespace vorel {
 // consecutive codes (a luma code and a chroma code, say); a multi-code table
 // for a group is indexed by the next kMultiBits stream bits, and an entry
 // holds the values of as many whole groups as lie within those bits, up to
-// four codes, in stream order (count 0 when not even one group does).
-// Decoders take the common short codes a table entry at a time and fall back
-// to the two-level tables for the others.
-//   bits 0..4L-1: four lanes of L bits (8 for 256-value sets, 10 for 1024),
-//   bits 40..42: number of codes, bits 48..52: their total length.
+// six codes of a 256-value set or four of a 1024-value set, in stream order
+// (count 0 when not even one group does). Decoders take the common short
+// codes a table entry at a time and fall back to the two-level tables for
+// the others.
+//   bits 0..47: lanes of L bits (8 for 256-value sets, 10 for 1024),
+//   bits 48..50: number of codes, bits 56..60: their total length.
 inline constexpr int kMultiBits = 12;
-inline constexpr int kMultiMaxCodes = 4;
 
 template <int N>
 inline constexpr int kLaneBits = N <= 256 ? 8 : 10;
+template <int N>
+inline constexpr int kMultiMaxCodes = N <= 256 ? 6 : 4;
 
 struct CodeGroup {
   int size;  // 1..4 codes
   std::array<uint8_t, 4> column;
 };
 
-constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 40) & 7u; }
-constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e >> 48) & 31u; }
+constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 48) & 7u; }
+constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e >> 56) & 31u; }
 template <int L>
 constexpr uint32_t MultiValue(uint64_t e, int k) {
   return static_cast<uint32_t>(e >> (L * k)) & ((1u << L) - 1u);
@@ -186,8 +188,9 @@ using MultiCodeTable = std::array<uint64_t, 1u << kMultiBits>;
 template <class Set>
 constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeGroup g) {
   constexpr int L = kLaneBits<Set::kValues>;
+  constexpr int kMax = kMultiMaxCodes<Set::kValues>;
   constexpr uint32_t kMask = (1u << kMultiBits) - 1u;
-  if (g.size < 1 || g.size > kMultiMaxCodes) throw "a group holds one to four codes";
+  if (g.size < 1 || g.size > 4) throw "a group holds one to four codes";
   MultiCodeTable<Set::kValues> t{};
   for (uint32_t i = 0; i <= kMask; ++i) {
     uint64_t lanes = 0;
@@ -195,7 +198,7 @@ constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeG
     int codes = 0;
     // Whole groups while they fit.
     for (;;) {
-      if (codes + g.size > kMultiMaxCodes) break;
+      if (codes + g.size > kMax) break;
       uint64_t groupLanes = 0;
       uint32_t groupBits = 0;
       bool fits = true;
@@ -216,7 +219,7 @@ constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeG
       used += groupBits;
       codes += g.size;
     }
-    t[i] = lanes | (static_cast<uint64_t>(codes) << 40) | (static_cast<uint64_t>(used) << 48);
+    t[i] = lanes | (static_cast<uint64_t>(codes) << 48) | (static_cast<uint64_t>(used) << 56);
   }
   return t;
 }
