@@ -11,6 +11,7 @@
 #include "core/frame.h"
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/routines.h"
+#include "support/buffers.h"
 
 namespace {
 
@@ -238,11 +239,10 @@ TEST(Statuses, WarningsComeAfterACompleteFrame) {
   ASSERT_EQ(VorelYCbCr8bv422iFrom2vuyEncode(4, 2, 8, img, &wp, &bp, ref), 0);
   const int32_t endWord = wp;
   // Misaligned base: 16 after the whole frame, same bytes as an aligned copy.
-  uint8_t moved[4 * 4 + 8];
-  std::memcpy(moved + 2, img, 16);
+  const vorel::test::PlacedBuffer moved(std::vector<uint8_t>(img, img + 16), 2);
   wp = 0;
   bp = 0;
-  EXPECT_EQ(VorelYCbCr8bv422iFrom2vuyEncode(4, 2, 8, moved + 2, &wp, &bp, coded), 16);
+  EXPECT_EQ(VorelYCbCr8bv422iFrom2vuyEncode(4, 2, 8, moved.data(), &wp, &bp, coded), 16);
   EXPECT_EQ(std::memcmp(coded, ref, 64), 0);
   EXPECT_EQ(wp, endWord);
   // Misaligned coded buffer: 20, the same bytes at the given address.
@@ -253,7 +253,7 @@ TEST(Statuses, WarningsComeAfterACompleteFrame) {
   EXPECT_EQ(std::memcmp(coded + 1, ref, 64), 0);
   EXPECT_EQ(wp, endWord);
   // Decoding from the misaligned buffer (no realignment here) also gives 20.
-  uint8_t out[16] = {};
+  alignas(16) uint8_t out[16] = {};
   wp = 0;
   bp = 0;
   EXPECT_EQ(VorelYCbCr8bv422iTo2vuyDecode(4, 2, 8, out, &wp, &bp, coded + 1), 20);
@@ -315,7 +315,9 @@ struct FixedRows {
 };
 
 TEST(DecodeFrame, RowBufferTestComesFirstAndStopsAfterTheRow) {
-  uint8_t img[16] = {}, coded[64] = {}, rowBuffer[8] = {};
+  alignas(16) uint8_t img[16] = {};
+  alignas(16) uint8_t coded[64] = {};
+  alignas(16) uint8_t rowBuffer[8] = {};
   for (const auto& [kept, limit, status, rows] :
        {std::tuple{8, 8, 0, 4}, std::tuple{9, 8, 3, 1}, std::tuple{0, 8, 0, 4}}) {
     FixedRows r{kept, limit};
@@ -348,7 +350,7 @@ TEST(ThirdForm, ShiftsAndDamagedRows) {
   int32_t a = 0;
   uint32_t b = 0;
   w.Finish(&a, &b);
-  uint8_t out[8] = {};
+  alignas(16) uint8_t out[8] = {};
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bv422irTo2vuyDecode(2, 2, 4, out, &wp, &bp, coded.data()), 0);

@@ -19,6 +19,7 @@
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "families/ycbcr8_422/routines.h"
+#include "support/buffers.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -31,6 +32,7 @@ using vorel::Direction;
 using vorel::RoutineCall;
 using vorel::RoutineEntry;
 using vorel::Signature;
+using vorel::test::PlacedBuffer;
 
 // ---------------------------------------------------------------------------
 // The dispatch tables, as the expectation.
@@ -295,25 +297,6 @@ const RoutineEntry* Built(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Memory and frames.
 
-// Caller memory starting `phase` bytes past a 16-byte boundary, filled with a pattern.
-class Block {
- public:
-  Block(size_t size, size_t phase, uint8_t fill) : storage_(size + 32, fill), size_(size) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(storage_.data());
-    data_ = storage_.data() + (16 - p % 16) % 16 + phase;
-  }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  unsigned char* data() { return data_; }
-  std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(data_, data_ + size_); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<uint8_t> storage_;
-  size_t size_;
-  unsigned char* data_;
-};
-
 void PutHeader(unsigned char* at, CodingFormat coding, const char* lead = "Tuli", uint8_t byte8 = 0xFF) {
   static const uint8_t kFixed[4] = {0x0D, 0x0A, 0x00, 0x0A};
   std::memcpy(at, lead, 4);
@@ -342,6 +325,7 @@ std::vector<uint32_t> MakeFrame(CodingFormat coding, uint32_t seed) {
 
 constexpr uint8_t kImageFill = 0x5A;
 constexpr uint8_t kRowBufferFill = 0x33;
+constexpr uint8_t kGuardFill = 0xC6;
 constexpr size_t kRowBufferBytes = 4096;
 
 struct Scene {
@@ -363,13 +347,16 @@ struct Outcome {
 
 size_t ImageBytes(const Scene& s) { return static_cast<size_t>(std::abs(s.rowBytes)) * static_cast<size_t>(s.height); }
 
-// `call(base, wordPos, bitPos, rowBuffer)` on fresh memory from cursor (word, bit).
+// `call(base, wordPos, bitPos, rowBuffer)` on fresh memory from cursor (word, bit);
+// nothing may be stored outside the image or the row buffer.
 template <class Call>
 Outcome RunDecode(const Scene& s, int32_t word, uint32_t bit, Call&& call) {
-  Block image(ImageBytes(s), s.basePhase, kImageFill);
-  Block rowBuffer(kRowBufferBytes, s.rowBufferPhase, kRowBufferFill);
+  PlacedBuffer image(ImageBytes(s), s.basePhase, kImageFill, kGuardFill);
+  PlacedBuffer rowBuffer(kRowBufferBytes, s.rowBufferPhase, kRowBufferFill, kGuardFill);
   Outcome o{0, word, bit, {}, {}};
   o.status = call(image.data(), &o.wordPos, &o.bitPos, rowBuffer.data());
+  EXPECT_TRUE(image.GuardsIntact()) << "stored outside the image, format " << std::hex << s.format;
+  EXPECT_TRUE(rowBuffer.GuardsIntact()) << "stored outside the row buffer, format " << std::hex << s.format;
   o.image = image.bytes();
   o.rowBuffer = rowBuffer.bytes();
   return o;
@@ -717,7 +704,7 @@ TEST(AnyDecode, RefusalsAndTheCursorTheyLeave) {
     for (const Realign& r : kRealigns) {
       const std::string label = std::string(k.what) + " phase " + std::to_string(r.phase) + " bit " +
                                 std::to_string(r.bitIn);
-      Block coded(4 * (7 + kPayloadWords), r.phase, 0);
+      PlacedBuffer coded(4 * (7 + kPayloadWords), r.phase, 0);
       PutHeader(coded.data() + 8, k.coding);
       if (k.badByte >= 0) coded.data()[8 + k.badByte] ^= 0x01;
       const std::vector<uint8_t> before = coded.bytes();
@@ -737,7 +724,7 @@ TEST(AnyDecode, RefusalsAndTheCursorTheyLeave) {
 TEST(AnyDecode, RoutineCheckStatusComesBackWithTheCursorTheEntryLeft) {
   size_t reached = 0;
   for (const CodingRow& c : kCodings) {
-    Block coded(4 * (5 + kPayloadWords), 2, 0);
+    PlacedBuffer coded(4 * (5 + kPayloadWords), 2, 0);
     PutHeader(coded.data(), c.code);
     for (const FormatRow& f : kFormats) {
       for (const uint32_t flags : {0u, 3u}) {
@@ -1003,7 +990,7 @@ TEST(AnyRoundTrip, RealignedCodedBufferReadsTheSameBits) {
   ASSERT_NE(routine, nullptr);
   for (const Realign& r : kRealigns) {
     const std::string label = "phase " + std::to_string(r.phase) + " bit " + std::to_string(r.bitIn);
-    Block coded(4 * (CodedWords(false, width, height) + 2), r.phase, 0);
+    PlacedBuffer coded(4 * (CodedWords(false, width, height) + 2), r.phase, 0);
     int32_t word = 0;
     uint32_t bit = r.bitIn;
     EXPECT_EQ(VorelAnyEncode(Fcc("yuvs"), 0, width, height, stride, image.data(), &word, &bit, coded.data()),
@@ -1101,13 +1088,13 @@ TEST(AnyEncode, EveryFormatOfTheTableReachesItsRoutineOrWritesOnlyTheHeader) {
     for (const uint32_t flags : {0u, 1u, 2u, 3u, 0xFCu, 0xFFFFFFFDu, 0x80000002u, 0x7u}) {
       const CodingRow& c = CodingNamed(row.codings[flags & 3u]);
       const std::string label = EncodeName(c, f) + " flags " + std::to_string(flags);
-      Block any(kCodedBytes, 0, kCodedFill);
+      PlacedBuffer any(kCodedBytes, 0, kCodedFill);
       Encoded got{0, 0, 0, {}};
       got.status =
           VorelAnyEncode(f.code, flags, width, height, stride, image.data(), &got.wordPos, &got.bitPos, any.data());
       got.coded = any.bytes();
 
-      Block want(kCodedBytes, 0, kCodedFill);
+      PlacedBuffer want(kCodedBytes, 0, kCodedFill);
       PutHeader(want.data(), c.code);
       Encoded expected{kVorelUnsupported, 5, 0, {}};
       if (const RoutineEntry* routine = Built(EncodeName(c, f))) {
@@ -1140,12 +1127,12 @@ TEST(AnyEncode, FormatsWithoutARoutineOrACoding) {
   const std::vector<uint8_t> image(4096, 0x40);
   for (const Case& k : cases) {
     const std::string label = std::to_string(k.format) + " flags " + std::to_string(k.flags);
-    Block coded(256, 0, kCodedFill);
+    PlacedBuffer coded(256, 0, kCodedFill);
     int32_t word = 2;
     uint32_t bit = 9;
     EXPECT_EQ(VorelAnyEncode(k.format, k.flags, 8, 2, 64, image.data(), &word, &bit, coded.data()), kVorelUnsupported)
         << label;
-    Block want(256, 0, kCodedFill);
+    PlacedBuffer want(256, 0, kCodedFill);
     if (k.header != 0) PutHeader(want.data() + 8, k.header);
     EXPECT_EQ(word, k.header != 0 ? 7 : 2) << label;
     EXPECT_EQ(bit, 9u) << label;
@@ -1171,13 +1158,13 @@ TEST(AnyEncode, RoutineStatusesAfterTheHeader) {
   };
   const std::vector<uint8_t> image(256, 0x80);
   for (const Case& k : cases) {
-    Block coded(256, 0, kCodedFill);
+    PlacedBuffer coded(256, 0, kCodedFill);
     int32_t word = 1;
     uint32_t bit = 3;
     EXPECT_EQ(VorelAnyEncode(Fcc("2vuy"), 0, k.width, k.height, k.rowBytes, k.image ? image.data() : nullptr, &word,
                              &bit, coded.data()),
               k.status);
-    Block want(256, 0, kCodedFill);
+    PlacedBuffer want(256, 0, kCodedFill);
     PutHeader(want.data() + 4, Coding("BYRY"));
     EXPECT_EQ(word, 6);
     EXPECT_EQ(bit, 3u);
@@ -1274,7 +1261,7 @@ TEST(AnyRedecode, RefusalsAndTheCursorTheyLeave) {
   for (const Case& k : cases) {
     for (const size_t phase : {size_t{0}, size_t{3}}) {
       const std::string label = std::string(k.what) + " phase " + std::to_string(phase);
-      Block coded(4 * (7 + kPayloadWords), phase, 0);
+      PlacedBuffer coded(4 * (7 + kPayloadWords), phase, 0);
       PutHeader(coded.data() + 8, k.coding, k.lead, k.byte8);
       Scene s{k.format};
       s.rowBytes = 64;  // 4 x width of a 32 image, a multiple of 16
@@ -1296,7 +1283,7 @@ TEST(AnyRedecode, RoundTripsOfTheRGBFormatsOnceBuilt) {
       const FormatRow& f = FormatNamed(format);
       const std::string label = Label(c, format, flags, stride);
       const std::vector<uint8_t> image = RandomImage(static_cast<size_t>(stride) * height, format ^ flags);
-      Block coded(kCodedBytes, 0, 0);
+      PlacedBuffer coded(kCodedBytes, 0, 0);
       int32_t encWord = 0;
       uint32_t encBit = 0;
       const CodecStatus enc =
@@ -1348,7 +1335,7 @@ TEST(AnyEntryPoints, NullCursorOrBufferIsAnsweredFirst) {
   for (const Case& k : cases) {
     for (const PixelFormat format : {Fcc("2vuy"), 32u, Fcc("L565"), Fcc("R10k")}) {
       const std::string label = std::to_string(k.nulls) + " format " + std::to_string(format);
-      Block coded(64, 1, 0);  // misaligned: a realignment would move bitPos
+      PlacedBuffer coded(64, 1, 0);  // misaligned: a realignment would move bitPos
       PutHeader(coded.data(), Coding("BYRY"));
       const std::vector<uint8_t> before = coded.bytes();
       int32_t word = 0;

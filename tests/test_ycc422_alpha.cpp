@@ -35,8 +35,8 @@ CodecStatus EncodeC82(bool progressive, int width, int height, int stride, const
                      : Encoder<PairCoding<true, false>, PairRows>::Run("t", c);
 }
 
-alignas(4) const uint8_t kRow0[12] = {235, 16, 129, 235, 20, 128, 16, 100, 100, 16, 100, 182};
-alignas(4) const uint8_t kRow1[12] = {235, 18, 130, 200, 22, 127, 20, 98, 104, 20, 98, 180};
+alignas(16) const uint8_t kRow0[12] = {235, 16, 129, 235, 20, 128, 16, 100, 100, 16, 100, 182};
+alignas(16) const uint8_t kRow1[12] = {235, 18, 130, 200, 22, 127, 20, 98, 104, 20, 98, 180};
 
 TEST(C82i, WorkedRowIsRewrittenRaw) {
   std::vector<uint8_t> coded(64, 0xCC);
@@ -51,7 +51,7 @@ TEST(C82i, WorkedRowIsRewrittenRaw) {
 }
 
 TEST(C82p, ResidualsOfTheWorkedRows) {
-  uint8_t img[24];
+  alignas(16) uint8_t img[24];
   std::memcpy(img, kRow0, 12);
   std::memcpy(img + 12, kRow1, 12);
   std::vector<uint8_t> coded(128, 0);

@@ -10,6 +10,7 @@
 #include "core/codec_api.h"
 #include "families/ycbcr8_422/routines.h"
 #include "core/bitio.h"
+#include "support/buffers.h"
 #include "tables/code_sets.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(Ycc422Tables, EveryCodeDecodesWithAnyTail) {
 }
 
 TEST(Ycc422Interlaced, WorkedUYVYFrame) {
-  const uint8_t image[] = {16, 128, 17, 128, 20, 130, 20, 126, 18, 129, 18, 127, 19, 129, 21, 127};
+  alignas(16) const uint8_t image[] = {16, 128, 17, 128, 20, 130, 20, 126, 18, 129, 18, 127, 19, 129, 21, 127};
   std::vector<uint32_t> coded(64, 0xDEADBEEF);
   int32_t word = 0;
   uint32_t bit = 0;
@@ -92,7 +93,7 @@ TEST(Ycc422Interlaced, WorkedUYVYFrame) {
   const std::vector<uint8_t> expected = {0x49, 0x26, 0x12, 0xE8, 0xA2, 0x71, 0x09, 0x00};
   EXPECT_EQ(Bytes(coded, 8), expected);
 
-  uint8_t out[16] = {};
+  alignas(16) uint8_t out[16] = {};
   word = 0;
   bit = 0;
   ASSERT_EQ(VorelYCbCr8bv422iToUYVYDecode(4, 2, 8, out, &word, &bit, coded.data()), 0);
@@ -103,7 +104,7 @@ TEST(Ycc422Interlaced, WorkedUYVYFrame) {
 
 TEST(Ycc422Interlaced, WorkedRawRow) {
   // Pair Y0 253, Cb 0, Y1 125, Cr 0: four 16-bit codes make the row raw.
-  const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": Y0 Cb Y1 Cr
+  alignas(16) const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": Y0 Cb Y1 Cr
   std::vector<uint32_t> coded(16, 0);
   int32_t word = 0;
   uint32_t bit = 0;
@@ -116,7 +117,7 @@ TEST(Ycc422Interlaced, WorkedRawRow) {
 
 TEST(Ycc422Progressive, WorkedResiduals) {
   // "yuvs" bytes are Y0 Cb Y1 Cr: the pairs of the worked rows as they stand.
-  const uint8_t image[] = {100, 120, 104, 130, 108, 124, 112, 128, 102, 117, 106, 131, 110, 126, 115, 127};
+  alignas(16) const uint8_t image[] = {100, 120, 104, 130, 108, 124, 112, 128, 102, 117, 106, 131, 110, 126, 115, 127};
   std::vector<uint32_t> coded(16, 0);
   int32_t word = 0;
   uint32_t bit = 0;
@@ -147,14 +148,14 @@ TEST(Ycc422Interlaced, RawThresholdCountsCompletedWords) {
     uint32_t endBits;
   };
   for (const Case& c : {Case{128, false, 50}, Case{0, true, 33}}) {
-    const uint8_t image[] = {253, 0, 125, c.cr};  // "yuvs"
+    alignas(16) const uint8_t image[] = {253, 0, 125, c.cr};  // "yuvs"
     std::vector<uint32_t> coded(8, 0);
     int32_t word = 0;
     uint32_t bit = 0;
     ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
     EXPECT_EQ(static_cast<uint32_t>(word * 32) + bit, c.endBits);
     EXPECT_EQ((Bytes(coded, 1)[0] >> 7) != 0, c.raw);
-    uint8_t out[4] = {};
+    alignas(16) uint8_t out[4] = {};
     word = 0;
     bit = 0;
     ASSERT_EQ(VorelYCbCr8bv422iToyuvsDecode(2, 1, 4, out, &word, &bit, coded.data()), 0);
@@ -164,7 +165,7 @@ TEST(Ycc422Interlaced, RawThresholdCountsCompletedWords) {
 
 TEST(Ycc422Interlaced, RawRewriteOfARowStartingAtBit31) {
   // The flag 1 completes the start word, whose first 31 bits are kept.
-  const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": goes raw
+  alignas(16) const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": goes raw
   std::vector<uint32_t> coded(8, 0xFFFFFFFFu);
   std::memset(coded.data(), 0xFF, 3);
   reinterpret_cast<uint8_t*>(coded.data())[3] = 0xFE;
@@ -245,13 +246,15 @@ TEST(Ycc422Native, RoundTripEveryWidthBothScansBothStrideSigns) {
               const int32_t endWord = word;
               const uint32_t endBit = bit;
               std::vector<uint8_t> out(src.size(), 0xAA);
-              std::vector<uint8_t> rowBuffer(YCbCr8bv422pRowBufferSize(width) + 1);
+              // A row buffer of exactly its size, one byte past a multiple of 4.
+              vorel::test::PlacedBuffer rowBuffer(YCbCr8bv422pRowBufferSize(width), 1, 0, 0xE7);
               word = 0;
               bit = 0;
               const CodecStatus s = scan ? f.decP(width, height, sign * stride, out.data(), &word, &bit,
-                                                  coded.data(), rowBuffer.data() + 1)
+                                                  coded.data(), rowBuffer.data())
                                          : f.decI(width, height, sign * stride, out.data(), &word, &bit, coded.data());
               ASSERT_EQ(s, 0) << f.name;
+              ASSERT_TRUE(rowBuffer.GuardsIntact()) << f.name << " w" << width;
               EXPECT_EQ(out, src) << f.name << " w" << width << " h" << height << " scan" << scan;
               EXPECT_EQ(word, endWord);
               EXPECT_EQ(bit, endBit);

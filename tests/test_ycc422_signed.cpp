@@ -15,6 +15,7 @@
 #include "core/frame.h"
 #include "families/ycbcr8_422_signed/rows.h"
 #include "families/ycbcr8_422_signed/routines.h"
+#include "support/buffers.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -34,13 +35,16 @@ Enc EncoderOf(bool progressive) {
 }
 
 // Decodes with the routine of the scan; the progressive one gets a row
-// buffer that starts one byte past a multiple of 4.
+// buffer of exactly the family's size that starts one byte past a multiple
+// of 4, and must keep inside it.
 CodecStatus DecodeRoutine(bool progressive, int32_t width, int32_t height, int32_t rowBytes, void* image,
                           int32_t* wordPos, uint32_t* bitPos, const void* coded) {
   if (!progressive) return VorelYCbCr8bw422iToyuvuDecode(width, height, rowBytes, image, wordPos, bitPos, coded);
-  std::vector<uint32_t> rowBuffer(YCbCr8bw422pRowBufferSize(width) / 4 + 2);
-  unsigned char* misaligned = reinterpret_cast<unsigned char*>(rowBuffer.data()) + 1;
-  return VorelYCbCr8bw422pToyuvuDecode(width, height, rowBytes, image, wordPos, bitPos, coded, misaligned);
+  test::PlacedBuffer rowBuffer(YCbCr8bw422pRowBufferSize(width), 1, 0, 0xE7);
+  const CodecStatus s =
+      VorelYCbCr8bw422pToyuvuDecode(width, height, rowBytes, image, wordPos, bitPos, coded, rowBuffer.data());
+  EXPECT_TRUE(rowBuffer.GuardsIntact()) << "row buffer of width " << width;
+  return s;
 }
 
 std::string CodeBits(const CodeSet256& set, int column, int value) {
@@ -125,7 +129,7 @@ TEST(SignedTables, EveryCodeDecodesWithAnyTail) {
 TEST(SignedRows, WorkedPairFromTheNeutralStart) {
   // Y0 129, Cb 1, Y1 127, Cr -1 against the start 128, 0, 0: residuals
   // 1, 1, 254, 255. Interlaced: 0 001 100 1110 111; progressive: 0 001 10 1110 111.
-  const uint8_t image[4] = {129, 1, 127, 0xFF};
+  alignas(16) const uint8_t image[4] = {129, 1, 127, 0xFF};
   struct Case {
     bool progressive;
     uint8_t b0, b1;
@@ -144,7 +148,7 @@ TEST(SignedRows, WorkedPairFromTheNeutralStart) {
     EXPECT_EQ(coded[3], 0);
     EXPECT_EQ(coded[4], 0xEE) << "no word past the end word is written";
 
-    uint8_t out[4] = {};
+    alignas(16) uint8_t out[4] = {};
     wp = 0;
     bp = 0;
     ASSERT_EQ(DecodeRoutine(c.progressive, 2, 1, 4, out, &wp, &bp, coded.data()), 0);
@@ -174,8 +178,8 @@ TEST(SignedRows, InterlacedRowsStartFromTheFirstPairOfTheRowBefore) {
   // Row 1 repeats row 0's first pair: its first residuals are 0, whatever
   // the neutral start would give. Row 0 is stored raw, so the start is taken
   // from the image, not from coded values.
-  const uint8_t image[16] = {250, 0x81, 3, 0x7F, 40, 0x10, 200, 0xF0,  // row 0
-                             250, 0x81, 250, 0x7F, 251, 0x81, 251, 0x7F};
+  alignas(16) const uint8_t image[16] = {250, 0x81, 3, 0x7F, 40, 0x10, 200, 0xF0,  // row 0
+                                         250, 0x81, 250, 0x7F, 251, 0x81, 251, 0x7F};
   std::vector<uint8_t> coded(64, 0);
   int32_t wp = 0;
   uint32_t bp = 0;
@@ -186,7 +190,7 @@ TEST(SignedRows, InterlacedRowsStartFromTheFirstPairOfTheRowBefore) {
   ASSERT_FALSE(rows[1].raw);
   EXPECT_EQ(rows[1].values, (std::vector<uint32_t>{0, 0, 0, 0, 1, 0, 0, 0}));
 
-  uint8_t out[16] = {};
+  alignas(16) uint8_t out[16] = {};
   wp = 0;
   bp = 0;
   ASSERT_EQ(VorelYCbCr8bw422iToyuvuDecode(4, 2, 8, out, &wp, &bp, coded.data()), 0);
@@ -198,8 +202,8 @@ TEST(SignedRows, ProgressiveChromaIsPredictedAsSigned) {
   // 0 + (255 >> 1) = 127; Y0 has L = U = 0, UL 255 and is predicted by
   // (0 - 510) >> 2 = -128, so its sample 0 has residual 128. Pair 0 is
   // predicted from the pair above alone (Cb -128, so 127 has residual 255).
-  const uint8_t image[16] = {128, 0x80, 255, 0, 0, 0, 0, 0,  // row 0
-                             128, 127, 0, 0, 0, 127, 0, 0};  // row 1
+  alignas(16) const uint8_t image[16] = {128, 0x80, 255, 0, 0, 0, 0, 0,  // row 0
+                                         128, 127, 0, 0, 0, 127, 0, 0};  // row 1
   std::vector<uint8_t> coded(64, 0);
   int32_t wp = 0;
   uint32_t bp = 0;
@@ -210,7 +214,7 @@ TEST(SignedRows, ProgressiveChromaIsPredictedAsSigned) {
   ASSERT_FALSE(rows[1].raw);
   EXPECT_EQ(rows[1].values, (std::vector<uint32_t>{0, 255, 33, 0, 128, 0, 0, 0}));
 
-  uint8_t out[16] = {};
+  alignas(16) uint8_t out[16] = {};
   int32_t dw = 0;
   uint32_t db = 0;
   ASSERT_EQ(DecodeRoutine(true, 4, 2, 8, out, &dw, &db, coded.data()), 0);
@@ -231,7 +235,7 @@ TEST(SignedRows, RowEndingPairsWordsAfterItsFlagWordStaysCoded) {
     uint32_t endBit;
   };
   for (const Case& c : {Case{16, false, 1, 31}, Case{19, true, 2, 0}}) {
-    const uint8_t image[4] = {233, c.cb, 233, 0};
+    alignas(16) const uint8_t image[4] = {233, c.cb, 233, 0};
     std::vector<uint8_t> coded(64, 0);
     int32_t wp = 0;
     uint32_t bp = 31;
@@ -240,7 +244,7 @@ TEST(SignedRows, RowEndingPairsWordsAfterItsFlagWordStaysCoded) {
     EXPECT_EQ(bp, c.endBit);
     const std::vector<StreamRow> rows = ReadRows(coded, 0, 31, false, 1, 1);
     EXPECT_EQ(rows[0].raw, c.raw);
-    uint8_t out[4] = {};
+    alignas(16) uint8_t out[4] = {};
     int32_t dw = 0;
     uint32_t db = 31;
     ASSERT_EQ(VorelYCbCr8bw422iToyuvuDecode(1, 1, 4, out, &dw, &db, coded.data()), 0);
@@ -410,23 +414,23 @@ TEST(SignedRows, ArgumentFaultsAndWarnings) {
   }
 
   // A misaligned image is coded and decoded in full, then reported with 16.
-  std::vector<uint8_t> shifted(src.size() + 1, 0);
-  std::memcpy(shifted.data() + 1, src.data(), src.size());
+  const test::PlacedBuffer shifted(src, 1);
   std::vector<uint32_t> coded2(64, 0);
   wp = 0;
   bp = 0;
-  EXPECT_EQ(VorelYCbCr8bw422pFromyuvuEncode(width, height, stride, shifted.data() + 1, &wp, &bp, coded2.data()),
+  EXPECT_EQ(VorelYCbCr8bw422pFromyuvuEncode(width, height, stride, shifted.data(), &wp, &bp, coded2.data()),
             kVorelMisalignedBaseAddr);
   EXPECT_EQ(coded2, coded);
   EXPECT_EQ(wp, endWord);
   EXPECT_EQ(bp, endBit);
-  std::vector<uint8_t> out(src.size() + 1, 0xAA);
+  test::PlacedBuffer out(src.size(), 1, 0xAA);
   int32_t dw = 0;
   uint32_t db = 0;
-  EXPECT_EQ(VorelYCbCr8bw422pToyuvuDecode(width, height, stride, out.data() + 1, &dw, &db, coded.data(),
+  EXPECT_EQ(VorelYCbCr8bw422pToyuvuDecode(width, height, stride, out.data(), &dw, &db, coded.data(),
                                           rowBuffer.data()),
             kVorelMisalignedBaseAddr);
-  EXPECT_EQ(std::memcmp(out.data() + 1, src.data(), src.size()), 0);
+  EXPECT_EQ(out.bytes(), src);
+  EXPECT_TRUE(out.GuardsIntact());
   EXPECT_EQ(dw, endWord);
   EXPECT_EQ(db, endBit);
 }

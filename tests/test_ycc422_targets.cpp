@@ -551,7 +551,7 @@ TEST(Ycc422Decoders, WorkedValuesThroughTheNamedFunctions) {
   // Pixel 0 of the worked pair under BT.709, and alphaFill 256 as zero.
   const Frame fi = Encode(kBYRy, 2, {{{100, 90, 150, 200, 0, 0}}});
   const Frame fp = Encode(kBYRY, 2, {{{100, 90, 150, 200, 0, 0}}});
-  uint8_t out[8];
+  alignas(16) uint8_t out[8];
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bv422iTo_RGBDecode(2, 1, 8, out, 1, &wp, &bp, fi.coded.data(), 256), 0);

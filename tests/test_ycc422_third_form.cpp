@@ -43,7 +43,7 @@ TEST(ThirdForm, ShiftedSamplesAreClampedNotWrapped) {
     uint32_t endBit = 0;
     w.Finish(&endWord, &endBit);
 
-    uint8_t out[4] = {};
+    alignas(16) uint8_t out[4] = {};
     int32_t wp = 0;
     uint32_t bp = 0;
     ASSERT_EQ(VorelYCbCr8bv422irTo2vuyDecode(2, 1, 4, out, &wp, &bp, coded.data()), 0) << t.ones;

@@ -17,6 +17,7 @@
 #include "core/processor.h"
 #include "core/routine.h"
 #include "families/ycbcr8_422/routines.h"
+#include "support/buffers.h"
 #include "tables/code_sets.h"
 
 using vorel::Fcc;
@@ -52,16 +53,6 @@ int PairsOf(int32_t w) { return (w + 1) / 2; }
 uint32_t Bound(CodingFormat c, int32_t w, int32_t h) {
   return IsAlpha(c) ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h);
 }
-
-// Memory with a 16-byte aligned origin, so that offsets name addresses mod 16.
-struct Aligned {
-  std::vector<uint8_t> mem;
-  size_t pad;
-  Aligned(size_t bytes, uint8_t fill) : mem(bytes + 15, fill) {
-    pad = (16 - (reinterpret_cast<uintptr_t>(mem.data()) & 15u)) & 15u;
-  }
-  uint8_t* at(size_t off) { return mem.data() + pad + off; }
-};
 
 // Big-endian bit writer for hand-made streams; bits past the buffer are dropped.
 struct Bits {
@@ -347,22 +338,19 @@ TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
       for (size_t base : {0u, 4u, 8u, 12u}) {
         for (size_t rb = 0; rb < 16; ++rb) {
           const size_t size = static_cast<size_t>(t.vec->rowBufferBytes(w));
-          Aligned rowBuffer(64 + size + 64, 0xEE);
-          Aligned image(base + 144 * 3, 0);
+          test::PlacedBuffer rowBuffer(size, rb, 0xEE);
+          test::PlacedBuffer image(144 * 3, base, 0);
           const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 0, 0, Stream::kMixed, 3);
           int32_t word = 0;
           uint32_t bit = 0;
-          const RoutineCall call{w, 3, 144, image.at(base), 0, &word, &bit, const_cast<uint8_t*>(coded.data()),
-                                 rowBuffer.at(64 + rb), 1};
+          const RoutineCall call{w, 3, 144, image.data(), 0, &word, &bit, const_cast<uint8_t*>(coded.data()),
+                                 rowBuffer.data(), 1};
           ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
-          for (size_t i = 0; i < 64 + rb; ++i) ASSERT_EQ(*rowBuffer.at(i), 0xEE) << t.vec->name << " before";
-          for (size_t i = 64 + rb + size; i < 64 + size + 64; ++i) {
-            ASSERT_EQ(*rowBuffer.at(i), 0xEE) << t.vec->name << " after";
-          }
+          ASSERT_TRUE(rowBuffer.GuardsIntact()) << t.vec->name << " w" << w << " rb+" << rb;
           // Where the shift fits, the last row sits at the destination's offset.
           const size_t shift = (base + 16 - rb) % 16;
           if (shift + 4 * static_cast<size_t>(PairsOf(w)) <= size) {
-            EXPECT_EQ(std::memcmp(rowBuffer.at(64 + rb + shift), image.at(base + 2 * 144), 4 * PairsOf(w)), 0)
+            EXPECT_EQ(std::memcmp(rowBuffer.data() + shift, image.data() + 2 * 144, 4 * PairsOf(w)), 0)
                 << t.vec->name << " w" << w << " base+" << base << " rb+" << rb;
           }
         }
@@ -395,21 +383,21 @@ TEST(Ycc422Vector, InterlacedSumsWrap) {
     pairs[7] = {0, 0, 0, 0, -4, 0};  // Y1 of pair 7: 4 - 4 = 0
     for (int k = 8; k < 12; ++k) pairs[static_cast<size_t>(k)] = {0, 255, 0, 0, 255, 0};
     for (const PairCodes& p : pairs) PutCodedPair(b, kYCbCrA8bv4224iCodes, alpha, p);
-    Aligned image(64, 0);
+    test::PlacedBuffer image(64, 0, 0);
     int32_t word = 0;
     uint32_t bit = 0;
-    const RoutineCall call{32, 1, 64, image.at(0), 0, &word, &bit, coded.data(), nullptr, 1};
+    const RoutineCall call{32, 1, 64, image.data(), 0, &word, &bit, coded.data(), nullptr, 1};
     ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
     const Positions at = PositionsOf(t.vec->format);
-    EXPECT_EQ(image.at(0)[at.y0], 250) << t.vec->name;
-    EXPECT_EQ(image.at(0)[at.y1], 4) << t.vec->name;
-    EXPECT_EQ(image.at(28)[at.y1], 0) << t.vec->name;
+    EXPECT_EQ(image.data()[at.y0], 250) << t.vec->name;
+    EXPECT_EQ(image.data()[at.y1], 4) << t.vec->name;
+    EXPECT_EQ(image.data()[28 + at.y1], 0) << t.vec->name;
     for (int k = 0; k < 8; ++k) {
-      const uint8_t* pair = image.at(32 + 4 * static_cast<size_t>(k / 2));
+      const uint8_t* pair = image.data() + 32 + 4 * static_cast<size_t>(k / 2);
       EXPECT_EQ(pair[k % 2 ? at.y1 : at.y0], 255 - k) << t.vec->name << " luma " << k;
     }
-    EXPECT_EQ(image.at(60)[at.cb], 128) << t.vec->name;
-    EXPECT_EQ(image.at(60)[at.cr], 128) << t.vec->name;
+    EXPECT_EQ(image.data()[60 + at.cb], 128) << t.vec->name;
+    EXPECT_EQ(image.data()[60 + at.cr], 128) << t.vec->name;
   }
 }
 
@@ -443,14 +431,14 @@ TEST(Ycc422Vector, ProgressivePredictionsWrap) {
       // 128, Y1 = ((384 + 765) >> 2) + 225 = 512.
       PutCodedPair(b, kYCbCrA8bv4224pCodes, alpha, {0, 0, k == 4 ? 1 : 0, 0, k == 0 ? 65 : 225, 0});
     }
-    Aligned image(128, 0);
+    test::PlacedBuffer image(128, 0, 0);
     std::vector<uint8_t> rowBuffer(static_cast<size_t>(t.vec->rowBufferBytes(32)));
     int32_t word = 0;
     uint32_t bit = 0;
-    const RoutineCall call{32, 2, 64, image.at(0), 0, &word, &bit, coded.data(), rowBuffer.data(), 1};
+    const RoutineCall call{32, 2, 64, image.data(), 0, &word, &bit, coded.data(), rowBuffer.data(), 1};
     ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
     const Positions at = PositionsOf(t.vec->format);
-    const uint8_t* row1 = image.at(64);
+    const uint8_t* row1 = image.data() + 64;
     for (int k = 0; k < 16; ++k) {
       EXPECT_EQ(row1[4 * k + at.y0], k == 0 ? 0 : 128) << t.vec->name << " pair " << k;
       EXPECT_EQ(row1[4 * k + at.y1], 0) << t.vec->name << " pair " << k;
