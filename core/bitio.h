@@ -193,6 +193,12 @@ class BitReader {
     bits_ <<= k;
     count_ -= k;
   }
+  // Skips the number of bits in the low six bits of `e` (the shift takes
+  // its count modulo 64, so nothing else of `e` has to be cut away first).
+  [[gnu::always_inline]] inline void SkipBy(uint64_t e) {
+    bits_ <<= (e & 63u);
+    count_ -= static_cast<unsigned>(e & 63u);
+  }
   // Takes k bits (0..32).
   inline uint32_t Take(unsigned k) {
     if (k == 0) return 0;

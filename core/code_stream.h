@@ -16,9 +16,6 @@
 #include "core/bitio.h"
 #include "tables/prefix_code.h"
 
-#ifdef VOREL_COUNT_LOOKUPS
-inline long vorel_lookups[8];
-#endif
 namespace vorel {
 
 // Encodes `value` (taken modulo the set's size) with column `column`.
@@ -62,7 +59,8 @@ struct GroupCodes {
   template <class Code>
   [[gnu::always_inline]] static inline void StoreLanes(uint64_t e, Code* out) {
     if constexpr (sizeof(Code) == 1 && kLane == 8) {
-      std::memcpy(out, &e, 8);
+      const uint64_t lanes = MultiLanes(e);
+      std::memcpy(out, &lanes, 8);
     } else {
       for (int k = 0; k < kMax; ++k) out[k] = static_cast<Code>(MultiValue<kLane>(e, k));
     }
@@ -74,7 +72,7 @@ struct GroupCodes {
   // room for kCodeSlack codes past them. The reader is worked on as a local,
   // so its state stays in registers.
   template <class Code>
-  [[gnu::always_inline]] inline void Decode(BitReader& reader, Code* out, int64_t codes) const {
+  [[gnu::noinline]] void Decode(BitReader& reader, Code* out, int64_t codes) const {
     BitReader rd = reader;
     Code* const end = out + codes;
     // Four lookups of at most kMultiBits bits fit one refill.
@@ -85,9 +83,6 @@ struct GroupCodes {
       for (int i = 0; i < 4; ++i) {
         const uint64_t e = Lookup(rd);
         const uint32_t n = MultiCount(e);
-#ifdef VOREL_COUNT_LOOKUPS
-        ++vorel_lookups[n];
-#endif
         if (n == 0) [[unlikely]] {
           SlowGroup(rd, out);
           out += kSize;
@@ -96,7 +91,7 @@ struct GroupCodes {
         }
         StoreLanes(e, out);
         out += n;
-        rd.Skip(MultiLength(e));
+        rd.SkipBy(e);
       }
     }
     // The last codes: an entry is taken when its codes all belong here.
@@ -107,7 +102,7 @@ struct GroupCodes {
       if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
         StoreLanes(e, out);
         out += n;
-        rd.Skip(MultiLength(e));
+        rd.SkipBy(e);
       } else {
         SlowGroup(rd, out);
         out += kSize;
@@ -116,54 +111,6 @@ struct GroupCodes {
     reader = rd;
   }
 
-  // Decodes the codes of `units` units of `unitCodes` codes each into
-  // `codes` (room for kCodeSlack more) and hands each unit to
-  // unit(k, unitCodes) as soon as its codes are in, so that the prefix
-  // decoding and the predictions run side by side.
-  template <int kUnitCodes, class Code, class Unit>
-  [[gnu::always_inline]] inline void DecodeUnits(BitReader& reader, Code* codes, int units, Unit&& unit) const {
-    BitReader rd = reader;
-    Code* out = codes;
-    const Code* next = codes;  // codes of the next unit to hand over
-    int k = 0;
-    Code* const end = codes + static_cast<int64_t>(units) * kUnitCodes;
-    while (end - out >= 4 * kMax) {
-      rd.Refill();
-#pragma GCC unroll 4
-      for (int i = 0; i < 4; ++i) {
-        const uint64_t e = Lookup(rd);
-        const uint32_t n = MultiCount(e);
-        if (n == 0) [[unlikely]] {
-          SlowGroup(rd, out);
-          out += kSize;
-          if (rd.Available() < kMultiBits * 3) rd.Refill();
-        } else {
-          StoreLanes(e, out);
-          out += n;
-          rd.Skip(MultiLength(e));
-        }
-        if (out - next >= kUnitCodes) {
-          unit(k++, next);
-          next += kUnitCodes;
-        }
-      }
-    }
-    while (out < end) {
-      rd.Refill();
-      const uint64_t e = Lookup(rd);
-      const uint32_t n = MultiCount(e);
-      if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
-        StoreLanes(e, out);
-        out += n;
-        rd.Skip(MultiLength(e));
-      } else {
-        SlowGroup(rd, out);
-        out += kSize;
-      }
-    }
-    for (; k < units; ++k, next += kUnitCodes) unit(k, next);
-    reader = rd;
-  }
 };
 
 }  // namespace vorel

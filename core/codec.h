@@ -108,22 +108,12 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
+  // A row's codes are taken a chunk at a time, then rebuilt.
   template <bool kAbove>
   void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
-#ifdef VOREL_SEPARATE
     C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
     RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
-    return;
-#endif
-    auto left = st.left;
-    auto ul = st.ul;
-    const Sample f = fill;
-    C::Groups().template DecodeUnits<C::kSlots>(rd, codes, n, [&](int k, const Code* unitCodes) VOREL_INLINE {
-      RebuildUnit<C, L, kAbove>(unitCodes, g + static_cast<int64_t>(k) * S, left, ul, f);
-    });
-    st.left = left;
-    st.ul = ul;
   }
 
   // Units [0, n) from the left into groups g.

@@ -209,7 +209,7 @@ template <class U, class L, bool kAbove, class Code>
 
 // Rebuilds units [0, n) of a row from their codes into groups of layout L.
 template <class U, class L, bool kAbove, class Code>
-[[gnu::always_inline]] inline void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
+[[gnu::noinline]] void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
                                                 RowPrediction& st, typename U::Sample fill) {
   auto left = st.left;
   auto ul = st.ul;

@@ -161,8 +161,10 @@ namespace vorel {
 // (count 0 when not even one group does). Decoders take the common short
 // codes a table entry at a time and fall back to the two-level tables for
 // the others.
-//   bits 0..47: lanes of L bits (8 for 256-value sets, 10 for 1024),
-//   bits 48..50: number of codes, bits 56..60: their total length.
+//   bits 0..5: total length of the codes (so that a shift by the entry
+//   itself, which takes its count modulo 64, steps over them),
+//   bits 8..10: number of codes,
+//   bits 16..63: lanes of L bits (8 for 256-value sets, 10 for 1024).
 inline constexpr int kMultiBits = 12;
 
 template <int N>
@@ -175,11 +177,12 @@ struct CodeGroup {
   std::array<uint8_t, 4> column;
 };
 
-constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 48) & 7u; }
-constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e >> 56) & 31u; }
+constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
+constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }
+constexpr uint64_t MultiLanes(uint64_t e) { return e >> 16; }
 template <int L>
 constexpr uint32_t MultiValue(uint64_t e, int k) {
-  return static_cast<uint32_t>(e >> (L * k)) & ((1u << L) - 1u);
+  return static_cast<uint32_t>(MultiLanes(e) >> (L * k)) & ((1u << L) - 1u);
 }
 
 template <int N>
@@ -219,7 +222,7 @@ constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeG
       used += groupBits;
       codes += g.size;
     }
-    t[i] = lanes | (static_cast<uint64_t>(codes) << 48) | (static_cast<uint64_t>(used) << 56);
+    t[i] = (lanes << 16) | (static_cast<uint64_t>(codes) << 8) | used;
   }
   return t;
 }

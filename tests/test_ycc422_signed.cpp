@@ -54,14 +54,14 @@ std::string CodeBits(const CodeSet256& set, int column, int value) {
   return bits;
 }
 
-using support::StreamRow;
+using test::StreamRow;
 
 // The rows of a "yuvu" frame as the stream holds them: raw bytes, or residuals.
 template <class Buffer>
 std::vector<StreamRow> ReadRows(const Buffer& coded, int32_t wordPos, uint32_t bitPos, bool progressive, int pairs,
                                 int rows) {
-  support::StreamReader in(coded.data(), coded.size() * sizeof(coded[0]), wordPos, bitPos);
-  return support::ReadStreamRows(in, progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes, {0, 1}, 4 * pairs, rows,
+  test::StreamReader in(coded.data(), coded.size() * sizeof(coded[0]), wordPos, bitPos);
+  return test::ReadStreamRows(in, progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes, {0, 1}, 4 * pairs, rows,
                                  8);
 }
 

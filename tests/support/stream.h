@@ -11,7 +11,7 @@
 #include "core/code_stream.h"
 #include "tables/prefix_code.h"
 
-namespace vorel::support {
+namespace vorel::test {
 
 class StreamReader {
  public:
@@ -93,4 +93,4 @@ class StreamBuilder {
   BitWriter w_;
 };
 
-}  // namespace vorel::support
+}  // namespace vorel::test
