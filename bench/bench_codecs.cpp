@@ -1,170 +1,241 @@
-// Encode and decode speed of every coding built so far, one routine per
-// coding, direction, implementation type and pixel-format group, on the
-// built-in frames at 1920x1080 and 3840x2160. Speeds count bytes of
-// uncompressed image; the counter `ratio` is coded bytes / image bytes.
+// Every coding built against memcpy, lz4 and zstd -1 on the same frames, in
+// one run: the photographs (when scripts/photos.sh has written them) and the
+// synthetic kinds, 1920x1080.
 //
-// Benchmarks are registered from the routine tables, so routines that land
-// in a table are measured without a change here.
+//   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
+//   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group
+//   <set>/parallel/<coding>/<direction>       frames on N threads at once, each thread its own output
+//
+// Speeds count bytes of uncompressed image in the layout coded (bytes_per_second),
+// and pixels (counter Mpix/s); counter `ratio` is image bytes / coded bytes.
+// Routines are found through the registry of families, so codings that land
+// are measured without a change here. scripts/bench.sh turns the JSON output
+// into docs/PERFORMANCE.md.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
-#include <utility>
+#include <thread>
 #include <vector>
 
+#include "bench/compressors.h"
 #include "bench/harness.h"
+#include "core/processor.h"
 
 namespace {
 
 using namespace vorel;
-using namespace vorel::harness;
+using namespace vorel::bench;
 
-struct FrameSize {
-  int32_t width;
-  int32_t height;
-};
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
+FrameStore gFrames;
+std::vector<FrameSet> gSets;
 
-std::string SizeText(FrameSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-// Pixel-format groups: layouts of one colour model, chroma sampling and
-// sample size, which the routines serve with the same code shapes; one
-// routine per coding, direction and group is measured.
-std::string GroupOf(PixelFormat f) {
-  const PixelFormatInfo* i = FindPixelFormat(f);
-  if (i == nullptr) return FormatText(f);
-  return std::to_string(static_cast<int>(i->model)) + "/" + std::to_string(static_cast<int>(i->chroma)) + "/" +
-         std::to_string(i->componentBits);
-}
-
-// Frames and coded frames, made on first use and kept.
-const Image& Master(FrameKind kind, FrameSize s) {
-  static std::map<std::pair<FrameKind, int32_t>, Image> cache;
-  const auto key = std::make_pair(kind, s.width);
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, MasterFrame(kind, s.width, s.height)).first;
-  return it->second;
-}
-
-// Frames in other pixel formats are dropped now and then (a 3840x2160
-// "r4fl" frame alone takes 130 MB) and made again when needed.
-const Image& Frame(PixelFormat format, FrameKind kind, FrameSize s) {
-  static std::map<std::tuple<PixelFormat, FrameKind, int32_t>, Image> cache;
-  static size_t cachedBytes = 0;
-  const auto key = std::make_tuple(format, kind, s.width);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    if (cachedBytes > (size_t{1} << 30)) {
-      cache.clear();
-      cachedBytes = 0;
-    }
-    it = cache.emplace(key, FrameFromMaster(Master(kind, s), format, kind)).first;
-    cachedBytes += it->second.bytes.size();
+void Counters(benchmark::State& state, const std::vector<Image>& frames, int64_t coded) {
+  int64_t bytes = 0, pixels = 0;
+  for (const Image& f : frames) {
+    bytes += f.UncompressedBytes();
+    pixels += static_cast<int64_t>(f.width) * f.height;
   }
-  return it->second;
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(pixels) / 1e6 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  if (coded > 0) state.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(coded);
+  state.counters["frames"] = static_cast<double>(frames.size());
 }
 
-// The coded frame a decoder of `coding` into `format` is measured on: coded
-// by the coding's native route when it has one, else from `format`, else
-// from the first pixel format an encoder of the coding reads.
-const Coded* CodedFrame(CodingFormat coding, PixelFormat format, FrameKind kind, FrameSize s) {
-  std::vector<const Routine*> encoders;
-  if (const NativeRoute route = NativeRouteOf(coding)) encoders.push_back(route.encoder);
-  if (const Routine* e = RoutineFor(Direction::kEncode, coding, format, false)) encoders.push_back(e);
-  for (const Routine& e : RoutinesOf(Direction::kEncode)) {
-    if (e->coding == coding) encoders.push_back(&e);
-  }
-  static std::map<std::tuple<const Routine*, FrameKind, int32_t>, Coded> cache;
-  for (const Routine* e : encoders) {
-    const auto key = std::make_tuple(e, kind, s.width);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-      Coded c;
-      const Image& im = Frame((*e)->format, kind, s);
-      if (im.width != 0) c = Encode(*e, im);
-      if (!Succeeded(c.status)) c.bytes.clear();
-      it = cache.emplace(key, std::move(c)).first;
-    }
-    if (!it->second.bytes.empty()) return &it->second;
-  }
-  return nullptr;
-}
-
-void EncodeBench(benchmark::State& state, const Routine* r, FrameKind kind, FrameSize s) {
-  const Image& im = Frame((*r)->format, kind, s);
-  if (im.width == 0) {
-    state.SkipWithError("no frame in this pixel format");
+// Encode: every frame of the set, each into its own buffer.
+void EncodeBench(benchmark::State& state, const Routine* enc, const FrameSet* set) {
+  const std::vector<Image>& frames = gFrames.In(*set, (*enc)->format);
+  if (frames.empty()) {
+    state.SkipWithError("no frame in this layout");
     return;
   }
-  Coded c;
-  EncodeInto(*r, im, c);
-  if (!Succeeded(c.status)) {
-    state.SkipWithError(("encode status " + std::to_string(c.status)).c_str());
-    return;
+  std::vector<Coded> coded(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EncodeInto(*enc, frames[i], coded[i]);
+  int64_t total = 0;
+  for (const Coded& c : coded) {
+    if (!Succeeded(c.status)) {
+      state.SkipWithError(("encode status " + std::to_string(c.status)).c_str());
+      return;
+    }
+    total += c.Size();
   }
   for (auto _ : state) {
-    EncodeInto(*r, im, c);
-    benchmark::DoNotOptimize(c.bytes.data());
+    for (size_t i = 0; i < frames.size(); ++i) EncodeInto(*enc, frames[i], coded[i]);
     benchmark::ClobberMemory();
   }
-  const double bytes = static_cast<double>(im.UncompressedBytes());
-  state.SetBytesProcessed(state.iterations() * im.UncompressedBytes());
-  state.counters["ratio"] = static_cast<double>(c.Size()) / bytes;
+  Counters(state, frames, total);
 }
 
-void DecodeBench(benchmark::State& state, const Routine* r, FrameKind kind, FrameSize s) {
-  const Coded* c = CodedFrame((*r)->coding, (*r)->format, kind, s);
-  if (c == nullptr) {
-    state.SkipWithError("no encoder gives this coding");
+// The set's frames coded by the coding's native encoder (its frames are
+// in that layout), kept for every decoder of the coding.
+const std::vector<Coded>* CodedSet(const FrameSet& set, CodingFormat coding) {
+  static std::map<std::pair<const FrameSet*, CodingFormat>, std::vector<Coded>> cache;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find({&set, coding});
+  if (it != cache.end()) return it->second.empty() ? nullptr : &it->second;
+  std::vector<Coded>& out = cache[{&set, coding}];
+  const CodingRoutes routes = RoutesOf(coding);
+  if (routes.encoder == nullptr) return nullptr;
+  for (const Image& im : gFrames.In(set, routes.layout)) {
+    out.push_back(Encode(*routes.encoder, im));
+    if (!Succeeded(out.back().status)) {
+      out.clear();
+      return nullptr;
+    }
+  }
+  return out.empty() ? nullptr : &out;
+}
+
+void DecodeBench(benchmark::State& state, const Routine* dec, const FrameSet* set) {
+  const std::vector<Coded>* coded = CodedSet(*set, (*dec)->coding);
+  const std::vector<Image>& shapes = gFrames.In(*set, RoutesOf((*dec)->coding).layout);
+  if (coded == nullptr || shapes.empty()) {
+    state.SkipWithError("no coded frames");
     return;
   }
-  Image out = MakeImage((*r)->format, s.width, s.height);
+  std::vector<Image> out;
+  for (const Image& s : shapes) out.push_back(MakeImage((*dec)->format, s.width, s.height));
   std::vector<uint8_t> rowBuffer;
-  Cursor end;
-  CodecStatus status = Decode(*r, *c, out, rowBuffer, end);
-  if (!Succeeded(status) || !(end == c->end)) {
-    state.SkipWithError(("decode status " + std::to_string(status)).c_str());
-    return;
+  int64_t total = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    CodedCursor end;
+    const CodecStatus s = Decode(*dec, (*coded)[i], out[i], rowBuffer, end);
+    if (!Succeeded(s) || !(end == (*coded)[i].end)) {
+      state.SkipWithError(("decode status " + std::to_string(s)).c_str());
+      return;
+    }
+    total += (*coded)[i].Size();
   }
   for (auto _ : state) {
-    status = Decode(*r, *c, out, rowBuffer, end);
-    benchmark::DoNotOptimize(out.bytes.data());
+    for (size_t i = 0; i < out.size(); ++i) {
+      CodedCursor end;
+      benchmark::DoNotOptimize(Decode(*dec, (*coded)[i], out[i], rowBuffer, end));
+    }
     benchmark::ClobberMemory();
   }
-  const double bytes = static_cast<double>(out.UncompressedBytes());
-  state.SetBytesProcessed(state.iterations() * out.UncompressedBytes());
-  state.counters["ratio"] = static_cast<double>(c->Size()) / bytes;
+  Counters(state, out, total);
 }
 
-int RegisterCodecBenchmarks() {
-  std::set<std::string> seen;
-  std::set<CodingFormat> encodable;
-  for (const Routine& e : RoutinesOf(Direction::kEncode)) encodable.insert(e->coding);
-  int n = 0;
-  for (const Routine& r : AllRoutines()) {
-    const bool encode = r->direction == Direction::kEncode;
-    if (!encode && encodable.count(r->coding) == 0) continue;  // nothing to feed it
-    const std::string key = std::string(encode ? "E" : "D") + std::to_string(r->coding) + "/" +
-                            GroupOf(r->format) + (r->vector ? "/v" : "");
-    if (!seen.insert(key).second) continue;
-    for (FrameSize s : kSizes) {
-      for (FrameKind k : kFrameKinds) {
-        const std::string name = std::string(encode ? "Encode/" : "Decode/") + CodingText(r->coding) + "/" +
-                                 FormatText(r->format) + (r->vector ? "/vector/" : "/") + SizeText(s) + "/" +
-                                 KindName(k);
-        benchmark::RegisterBenchmark(name.c_str(), encode ? &EncodeBench : &DecodeBench, &r, k, s)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        ++n;
+// A general-purpose compressor on the raw bytes of the same frames.
+void CompressBench(benchmark::State& state, const Compressor* z, PixelFormat layout, const FrameSet* set,
+                   bool decode) {
+  const std::vector<Image>& frames = gFrames.In(*set, layout);
+  if (frames.empty()) {
+    state.SkipWithError("no frame in this layout");
+    return;
+  }
+  std::vector<std::vector<uint8_t>> packed(frames.size());
+  std::vector<size_t> sizes(frames.size());
+  int64_t total = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    packed[i].resize(z->bound(frames[i].bytes.size()));
+    sizes[i] = z->compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size());
+    total += static_cast<int64_t>(sizes[i]);
+  }
+  std::vector<uint8_t> out(frames[0].bytes.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (sizes[i] == 0 || !z->decompress(packed[i].data(), sizes[i], out.data(), frames[i].bytes.size()) ||
+        out != frames[i].bytes) {
+      state.SkipWithError("compressor round trip failed");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (decode) {
+        benchmark::DoNotOptimize(z->decompress(packed[i].data(), sizes[i], out.data(), frames[i].bytes.size()));
+      } else {
+        benchmark::DoNotOptimize(
+            z->compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size()));
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  Counters(state, frames, total);
+}
+
+void Register(const std::string& name, auto fn, auto... args) {
+  benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime();
+}
+
+void RegisterAll() {
+  const std::vector<CodingRoutes> codings = MeasuredCodings();
+  const bool sse = IsSSEAvailable() != 0;
+  for (const FrameSet& set : gSets) {
+    std::vector<PixelFormat> layouts;
+    for (const CodingRoutes& c : codings) {
+      if (std::find(layouts.begin(), layouts.end(), c.layout) == layouts.end()) layouts.push_back(c.layout);
+    }
+    for (PixelFormat layout : layouts) {
+      const std::string at = set.name + "/" + FormatText(layout) + "/";
+      for (const Compressor& z : Compressors()) {
+        Register(at + z.name + "/encode", &CompressBench, &z, layout, &set, false);
+        Register(at + z.name + "/decode", &CompressBench, &z, layout, &set, true);
+      }
+      for (const CodingRoutes& c : codings) {
+        if (c.layout != layout) continue;
+        const std::string tag = CodingTag(c.coding);
+        Register(at + tag + "/encode", &EncodeBench, c.encoder, &set);
+        Register(at + tag + "/decode", &DecodeBench, c.decoder, &set);
+        if (c.vectorDecoder != nullptr && sse) Register(at + tag + "/decode vector", &DecodeBench, c.vectorDecoder, &set);
       }
     }
   }
-  return n;
+  if (gSets.empty()) return;
+  const FrameSet& first = gSets.front();
+
+  // Converting routines: one per coding, direction and layout group.
+  std::set<std::string> seen;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding == 0 || r->vector || IsNative(r->coding, r->format)) continue;
+    const bool encode = r->direction == Direction::kEncode;
+    if (!seen.insert(std::to_string(r->coding) + (encode ? "E" : "D") + GroupOf(r->format)).second) continue;
+    if (RoutesOf(r->coding).encoder == nullptr) continue;
+    const std::string name = first.name + "/convert/" + CodingTag(r->coding) + "/" + FormatText(r->format) +
+                             (encode ? "/encode" : "/decode");
+    if (encode) {
+      Register(name, &EncodeBench, &r, &first);
+    } else {
+      Register(name, &DecodeBench, &r, &first);
+    }
+  }
+
+  // Frames in parallel: N threads, each coding every frame of the set into
+  // its own output; the rate is the sum over threads in real time.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int> threads;
+  for (int n = 1; n < cores; n *= 2) threads.push_back(n);
+  threads.push_back(cores);
+  for (const CodingRoutes& c : codings) {
+    const std::string at = first.name + "/parallel/" + CodingTag(c.coding);
+    for (int n : threads) {
+      benchmark::RegisterBenchmark((at + "/encode").c_str(), &EncodeBench, c.encoder, &first)
+          ->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime()->Threads(n);
+      benchmark::RegisterBenchmark((at + "/decode").c_str(), &DecodeBench, c.decoder, &first)
+          ->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime()->Threads(n);
+    }
+  }
 }
 
-const int kRegistered = RegisterCodecBenchmarks();
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string note;
+  if (std::optional<FrameSet> photos = PhotoSet(PhotoDirectory(argv[0]), note)) gSets.push_back(std::move(*photos));
+  for (FrameKind k : kFrameKinds) gSets.push_back(SyntheticSet(k));
+  benchmark::AddCustomContext("frames", note);
+  benchmark::AddCustomContext("compressors missing", MissingCompressors());
+  std::fprintf(stderr, "vorel_bench: %s\n", note.c_str());
+  RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

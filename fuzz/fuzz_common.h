@@ -1,6 +1,7 @@
-// Shared by the fuzz targets and the seed-corpus writer: the layout of an
-// input's leading bytes, buffers of exactly the sizes a caller must provide
-// with everything around them made unreadable, and the finding report.
+// What the fuzz targets and the seed writer share beyond tests/support: the
+// layout of an input's leading bytes, the coded buffer a caller must provide
+// with everything around the bound made unreadable while a routine runs,
+// cursor words at any address, and the finding report.
 #pragma once
 
 #include <algorithm>
@@ -10,31 +11,40 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define VOREL_FUZZ_ASAN 1
-#endif
-#endif
-
-#include "bench/harness.h"
+#include "support/buffers.h"
+#include "support/images.h"
+#include "support/routines.h"
 
 namespace vorel::fuzz {
 
-using harness::Cursor;
-using harness::Routine;
+using test::CodedCursor;
+using test::PlacedBuffer;
+using test::Routine;
 
 // Leading bytes of every routine-level input, then the payload (coded bytes
 // or image bytes):
-//   0-1  routine selector, little-endian: the routine whose name hashes to
-//        it (so saved inputs keep their routine as tables grow), else the
-//        selector modulo the routine count
-//   2    width - 1 (mod 64)       3  height - 1 (mod 64)
-//   4    stride form: bit 0 padded by byte 5, bit 1 rows bottom-up (negative stride)
-//   5    padding bytes
-//   6    wordPos (mod 4)          7  bitPos (mod 64)
-//   8    ycbcrMatrix (signed)     9  alphaFill: bit 0, or -1 when bit 7 is set
-inline constexpr size_t kHeaderBytes = 10;
+//   0-1   selector, little-endian: the routine (or pixel format) whose name
+//         hashes to it (so saved inputs keep their routine as tables grow),
+//         else the selector modulo the count
+//   2-3   width - 1, little-endian, modulo 1100 (rows of several 256-unit
+//         chunks); heights past 4 only for widths up to 128
+//   4     height - 1 (mod 64)
+//   5     stride form: bit 0 padded by byte 6, bit 1 rows bottom-up (negative stride)
+//   6     padding bytes
+//   7     start word of the frame (mod 4)
+//   8     start bit within it (mod 32)
+//   9     cursor form: 0..127 wordPos = start word less (byte 9 mod 8), bitPos
+//         the rest; 128..255 bitPos near 2^32 and wordPos far below zero
+//   10    ycbcrMatrix (signed)
+//   11    alphaFill: bit 0, or -1 when bit 7 is set; decodeFlags for the
+//         universal decoder
+//   12    image phase (low 4 bits) and row-buffer phase (high 4 bits) from a
+//         16-byte boundary
+//   13    addresses of the cursor words off a 4-byte boundary: wordPos (bits
+//         0-1), bitPos (bits 2-3); coded buffer phase (bits 4-5)
+//   14-15 reserved (target-specific)
+inline constexpr size_t kHeaderBytes = 16;
+inline constexpr int32_t kMaxWidth = 1100;
 
 struct Params {
   uint16_t selector = 0;
@@ -43,75 +53,114 @@ struct Params {
   bool padded = false;
   bool bottomUp = false;
   uint8_t padding = 0;
-  int32_t wordPos = 0;
-  uint32_t bitPos = 0;
+  int32_t startWord = 0;
+  uint32_t startBit = 0;
+  uint8_t cursorForm = 0;
   int32_t ycbcrMatrix = 0;
-  int32_t alphaFill = 1;
+  uint8_t fillByte = 1;
+  size_t imagePhase = 0;
+  size_t rowBufferPhase = 0;
+  size_t wordPosOffset = 0;
+  size_t bitPosOffset = 0;
+  size_t codedPhase = 0;
+  uint8_t extra[2] = {0, 0};
 
   static Params Read(const uint8_t* d) {
     Params p;
     p.selector = static_cast<uint16_t>(d[0] | (d[1] << 8));
-    p.width = 1 + d[2] % 64;
-    p.height = 1 + d[3] % 64;
-    p.padded = (d[4] & 1) != 0;
-    p.bottomUp = (d[4] & 2) != 0;
-    p.padding = p.padded ? d[5] : 0;
-    p.wordPos = d[6] % 4;
-    p.bitPos = d[7] % 64u;
-    p.ycbcrMatrix = static_cast<int8_t>(d[8]);
-    p.alphaFill = (d[9] & 0x80) ? -1 : (d[9] & 1);
+    p.width = 1 + (d[2] | (d[3] << 8)) % kMaxWidth;
+    p.height = 1 + d[4] % (p.width > 128 ? 4 : 64);
+    p.padded = (d[5] & 1) != 0;
+    p.bottomUp = (d[5] & 2) != 0;
+    p.padding = p.padded ? d[6] : 0;
+    p.startWord = d[7] % 4;
+    p.startBit = d[8] % 32u;
+    p.cursorForm = d[9];
+    p.ycbcrMatrix = static_cast<int8_t>(d[10]);
+    p.fillByte = d[11];
+    p.imagePhase = d[12] & 15u;
+    p.rowBufferPhase = d[12] >> 4;
+    p.wordPosOffset = d[13] & 3u;
+    p.bitPosOffset = (d[13] >> 2) & 3u;
+    p.codedPhase = (d[13] >> 4) & 3u;
+    p.extra[0] = d[14];
+    p.extra[1] = d[15];
     return p;
   }
 
   void Write(uint8_t* d) const {
+    const int32_t w = width - 1;
     d[0] = static_cast<uint8_t>(selector);
     d[1] = static_cast<uint8_t>(selector >> 8);
-    d[2] = static_cast<uint8_t>(width - 1);
-    d[3] = static_cast<uint8_t>(height - 1);
-    d[4] = static_cast<uint8_t>((padded ? 1 : 0) | (bottomUp ? 2 : 0));
-    d[5] = padding;
-    d[6] = static_cast<uint8_t>(wordPos);
-    d[7] = static_cast<uint8_t>(bitPos);
-    d[8] = static_cast<uint8_t>(ycbcrMatrix);
-    d[9] = static_cast<uint8_t>(alphaFill < 0 ? 0x80 : alphaFill);
+    d[2] = static_cast<uint8_t>(w);
+    d[3] = static_cast<uint8_t>(w >> 8);
+    d[4] = static_cast<uint8_t>(height - 1);
+    d[5] = static_cast<uint8_t>((padded ? 1 : 0) | (bottomUp ? 2 : 0));
+    d[6] = padding;
+    d[7] = static_cast<uint8_t>(startWord);
+    d[8] = static_cast<uint8_t>(startBit);
+    d[9] = cursorForm;
+    d[10] = static_cast<uint8_t>(ycbcrMatrix);
+    d[11] = fillByte;
+    d[12] = static_cast<uint8_t>(imagePhase | (rowBufferPhase << 4));
+    d[13] = static_cast<uint8_t>(wordPosOffset | (bitPosOffset << 2) | (codedPhase << 4));
+    d[14] = extra[0];
+    d[15] = extra[1];
   }
 
-  // The word a routine starts in.
-  int64_t StartWord() const { return wordPos + static_cast<int64_t>(bitPos >> 5); }
-  Cursor Start() const { return Cursor{wordPos, bitPos}; }
+  int32_t AlphaFill() const { return (fillByte & 0x80) ? -1 : (fillByte & 1); }
+
+  // The cursor handed to a routine: it names word startWord, bit startBit
+  // either with a small bitPos or with a bitPos near 2^32 and a wordPos far
+  // below zero (the routine forms the sum in 64 bits).
+  CodedCursor Start() const {
+    if (cursorForm < 128) {
+      const int32_t back = cursorForm % 8;  // wordPos may lie before the buffer
+      return CodedCursor{startWord - back, startBit + 32u * static_cast<uint32_t>(back)};
+    }
+    const uint32_t bit = 0xFFFFFFE0u - 32u * (cursorForm & 0x3Fu) + startBit;
+    return CodedCursor{startWord - static_cast<int32_t>(bit >> 5), bit};
+  }
   // Bits a routine took from its start to `end`.
-  int64_t UsedBits(const Cursor& end) const {
-    return harness::EndBit(Start(), end) - (static_cast<int64_t>(wordPos) * 32 + bitPos);
+  int64_t UsedBits(const CodedCursor& end) const {
+    return test::EndBit(Start(), end) - (static_cast<int64_t>(startWord) * 32 + startBit);
   }
 };
 
-// 16-bit FNV-1a hash of a routine's name: its selector.
-inline uint16_t SelectorOf(const Routine& r) {
+// 16-bit FNV-1a hash of a name: its selector.
+inline uint16_t SelectorOfName(const char* name) {
   uint32_t h = 2166136261u;
-  for (const char* c = r->name; *c != 0; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 16777619u;
+  for (const char* c = name; *c != 0; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 16777619u;
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
+inline uint16_t SelectorOf(const Routine& r) { return SelectorOfName(r->name); }
 
-inline const Routine& Pick(const std::vector<Routine>& routines, uint16_t selector) {
-  for (const Routine& r : routines) {
-    if (SelectorOf(r) == selector) return r;
+template <class T, class Key>
+const T& PickBy(const std::vector<T>& items, uint16_t selector, Key key) {
+  for (const T& t : items) {
+    if (key(t) == selector) return t;
   }
-  return routines[selector % routines.size()];
+  return items[selector % items.size()];
+}
+inline const Routine& Pick(const std::vector<Routine>& routines, uint16_t selector) {
+  return PickBy(routines, selector, [](const Routine& r) { return SelectorOf(r); });
 }
 
 // Stops the run with a message: libFuzzer keeps the input as a finding.
 [[noreturn]] inline void Finding(const char* what, const Routine& r, const Params& p, int64_t a = 0, int64_t b = 0) {
+  const CodedCursor s = p.Start();
   std::fprintf(stderr,
-               "\nFINDING: %s\n  routine %s  width %d height %d  stride %s%s  cursor (%d, %u)  values %lld %lld\n",
+               "\nFINDING: %s\n  routine %s  width %d height %d  stride %s%s  cursor (%d, %u)  phases image %zu row "
+               "buffer %zu coded %zu  values %lld %lld\n",
                what, r->name, p.width, p.height, p.bottomUp ? "bottom-up" : "top-down", p.padded ? " padded" : "",
-               p.wordPos, p.bitPos, static_cast<long long>(a), static_cast<long long>(b));
+               s.wordPos, s.bitPos, p.imagePhase, p.rowBufferPhase, p.codedPhase, static_cast<long long>(a),
+               static_cast<long long>(b));
   std::abort();
 }
 
-// Marks [begin, end) of a buffer as off limits (or back): every load or store
-// there is reported by AddressSanitizer.
-inline void Poison(uint8_t* begin, uint8_t* end, bool on) {
-#ifdef VOREL_FUZZ_ASAN
+// Marks [begin, end) as off limits (or back) for AddressSanitizer.
+inline void Poison([[maybe_unused]] uint8_t* begin, [[maybe_unused]] uint8_t* end, [[maybe_unused]] bool on) {
+#ifdef VOREL_TEST_ASAN
   if (end > begin) {
     if (on) {
       ASAN_POISON_MEMORY_REGION(begin, static_cast<size_t>(end - begin));
@@ -119,62 +168,83 @@ inline void Poison(uint8_t* begin, uint8_t* end, bool on) {
       ASAN_UNPOISON_MEMORY_REGION(begin, static_cast<size_t>(end - begin));
     }
   }
-#else
-  (void)begin, (void)end, (void)on;
 #endif
 }
 
-// The coded buffer a caller provides: 4 x startWord + B + 20 bytes. Only the
-// bound, bytes 4 x startWord .. 4 x startWord + B - 1, may be touched; the
-// words before it and the 20 bytes after it are poisoned while a routine runs.
+// The coded buffer a caller provides, `phase` bytes past a 16-byte boundary:
+// 4 x startWord + B + 20 bytes. Only the bound, bytes 4 x startWord ..
+// 4 x startWord + B - 1, may be touched; the words before it and the 20
+// bytes after it are poisoned while a routine runs.
 class CodedBuffer {
  public:
-  CodedBuffer(int64_t startWord, int64_t bound)
+  CodedBuffer(int64_t startWord, int64_t bound, size_t phase = 0)
       : start_(static_cast<size_t>(4 * startWord)), bound_(static_cast<size_t>(bound)),
-        bytes_(start_ + bound_ + 20, 0) {}
+        storage_(start_ + bound_ + 20, phase, 0) {}
   ~CodedBuffer() { Guard(false); }
   CodedBuffer(const CodedBuffer&) = delete;
   CodedBuffer& operator=(const CodedBuffer&) = delete;
 
-  uint8_t* data() { return bytes_.data(); }
-  size_t size() const { return bytes_.size(); }
+  uint8_t* data() { return storage_.data(); }
+  size_t size() const { return storage_.size(); }
   size_t start() const { return start_; }
   size_t bound() const { return bound_; }
-  const uint8_t* boundBegin() const { return bytes_.data() + start_; }
+  const uint8_t* boundBegin() const { return storage_.data() + start_; }
 
   // The encoder keeps the bits of the start word ahead of bitPos, so that
   // word stays open; every word before it is closed.
   void Guard(bool on) {
-    Poison(bytes_.data(), bytes_.data() + start_, on);
-    Poison(bytes_.data() + start_ + bound_, bytes_.data() + bytes_.size(), on);
+    Poison(storage_.data(), storage_.data() + start_, on);
+    Poison(storage_.data() + start_ + bound_, storage_.data() + storage_.size(), on);
   }
 
  private:
   size_t start_;
   size_t bound_;
-  std::vector<uint8_t> bytes_;
+  PlacedBuffer storage_;
 };
 
-// An image of exactly height x |stride| bytes; baseAddr is its lowest byte
-// whatever the sign of the stride. Row k in memory order starts at k x |stride|.
+// The cursor words at addresses off a 4-byte boundary as the input says;
+// read and written byte-wise.
+class CursorWords {
+ public:
+  CursorWords(const Params& p, const CodedCursor& c) : bytes_(16, 0, 0), wordAt_(p.wordPosOffset), bitAt_(8 + p.bitPosOffset) {
+    std::memcpy(bytes_.data() + wordAt_, &c.wordPos, 4);
+    std::memcpy(bytes_.data() + bitAt_, &c.bitPos, 4);
+  }
+  int32_t* wordPos() { return reinterpret_cast<int32_t*>(bytes_.data() + wordAt_); }
+  uint32_t* bitPos() { return reinterpret_cast<uint32_t*>(bytes_.data() + bitAt_); }
+  CodedCursor Get() const {
+    CodedCursor c;
+    std::memcpy(&c.wordPos, bytes_.data() + wordAt_, 4);
+    std::memcpy(&c.bitPos, bytes_.data() + bitAt_, 4);
+    return c;
+  }
+
+ private:
+  PlacedBuffer bytes_;
+  size_t wordAt_, bitAt_;
+};
+
+// An image of exactly height x |stride| bytes at the input's phase between
+// guards; baseAddr is its lowest byte whatever the sign of the stride. Row
+// k in memory order starts at k x |stride|.
 struct FuzzImage {
   int32_t width;
   int32_t height;
   int32_t stride;  // signed, as passed
   size_t stored;   // bytes of one stored row
-  std::vector<uint8_t> bytes;
+  PlacedBuffer bytes;
 
-  FuzzImage(PixelFormat format, const Params& p)
-      : width(p.width), height(p.height), stored(static_cast<size_t>(StoredRowBytes(format, p.width))) {
+  FuzzImage(PixelFormat format, const Params& p, uint8_t fill = 0)
+      : width(p.width), height(p.height), stored(static_cast<size_t>(StoredRowBytes(format, p.width))),
+        bytes((stored + p.padding) * static_cast<size_t>(p.height), p.imagePhase, fill) {
     const size_t s = stored + p.padding;
     stride = p.bottomUp ? -static_cast<int32_t>(s) : static_cast<int32_t>(s);
-    bytes.assign(s * static_cast<size_t>(p.height), 0);
   }
   size_t Span() const { return bytes.size() / static_cast<size_t>(height); }
   uint8_t* MemoryRow(int32_t k) { return bytes.data() + static_cast<size_t>(k) * Span(); }
   const uint8_t* MemoryRow(int32_t k) const { return bytes.data() + static_cast<size_t>(k) * Span(); }
 
-  // Fills the padding after each stored row with `canary`.
   void FillPadding(uint8_t canary) {
     for (int32_t k = 0; k < height; ++k) std::memset(MemoryRow(k) + stored, canary, Span() - stored);
   }
@@ -192,24 +262,35 @@ struct FuzzImage {
     }
     return true;
   }
-  // The harness's image view (rows in memory order, positive stride) for the
-  // comparison helpers.
-  harness::Image View(PixelFormat format) const {
-    harness::Image im;
+  // The image as tests see it (rows in memory order, positive stride).
+  test::Image View(PixelFormat format) const {
+    test::Image im;
     im.format = format;
     im.width = width;
     im.height = height;
     im.rowBytes = static_cast<int32_t>(Span());
-    im.bytes = bytes;
+    im.bytes = bytes.bytes();
     return im;
   }
 };
 
-// The row buffer a progressive decode routine needs, exactly; empty (and
-// passed as null) for the others.
-inline std::vector<uint8_t> RowBufferFor(const Routine& r, int32_t width) {
-  if (!harness::TakesRowBuffer(r->signature)) return {};
-  return std::vector<uint8_t>(static_cast<size_t>(r.RowBufferBytes(width)), 0);
+// The row buffer a routine needs, exactly, at the input's phase between
+// guards; empty for routines that take none.
+inline PlacedBuffer RowBufferFor(const Routine& r, const Params& p, uint8_t fill = 0) {
+  const size_t n = TakesRowBuffer(r->signature) ? static_cast<size_t>(r.RowBufferBytes(p.width)) : 0;
+  return PlacedBuffer(n, p.rowBufferPhase, fill);
+}
+
+// Calls a routine with the input's cursor words, image and buffers.
+inline CodecStatus CallWith(const Routine& r, const Params& p, FuzzImage& image, CursorWords& cursor,
+                            CodedBuffer& coded, PlacedBuffer& rowBuffer, int32_t alphaFill) {
+  const RoutineCall c =
+      test::CallArguments(*r, p.width, p.height, image.stride, image.bytes.data(), cursor.wordPos(), cursor.bitPos(),
+                          coded.data(), rowBuffer.size() > 0 ? rowBuffer.data() : nullptr, p.ycbcrMatrix, alphaFill);
+  coded.Guard(true);
+  const CodecStatus s = r->call(c);
+  coded.Guard(false);
+  return s;
 }
 
 // Destination formats the universal-decoder target picks from: every format
@@ -217,7 +298,7 @@ inline std::vector<uint8_t> RowBufferFor(const Routine& r, int32_t width) {
 inline const std::vector<PixelFormat>& AnyDecodeFormats() {
   static const std::vector<PixelFormat> formats = [] {
     std::vector<PixelFormat> v;
-    for (const Routine& r : harness::RoutinesOf(Direction::kDecode)) {
+    for (const Routine& r : test::RoutinesOf(Direction::kDecode)) {
       if (std::find(v.begin(), v.end(), r->format) == v.end()) v.push_back(r->format);
     }
     for (const PixelFormatInfo& f : kPixelFormats) {
@@ -235,11 +316,7 @@ inline uint16_t SelectorOf(PixelFormat f) {
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
 inline PixelFormat PickFormat(uint16_t selector) {
-  const std::vector<PixelFormat>& formats = AnyDecodeFormats();
-  for (PixelFormat f : formats) {
-    if (SelectorOf(f) == selector) return f;
-  }
-  return formats[selector % formats.size()];
+  return PickBy(AnyDecodeFormats(), selector, [](PixelFormat f) { return SelectorOf(f); });
 }
 
 }  // namespace vorel::fuzz

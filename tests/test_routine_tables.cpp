@@ -1,37 +1,32 @@
-// Properties every routine of every routine table must have: its check, the
-// stored-row refusal, untouched memory on argument faults, and round trips
-// between each encoder and the native decoder of its coding.
+// Properties every routine of every family's routine table must have, found
+// through the registry of families: its name, its family, its sizes against
+// the family's size queries, its check and the stored-row refusal with
+// untouched memory, and round trips between each encoder and the decoders
+// of its coding.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_numbers.h"
-#include "families/ycbcr8_422/routines.h"
-#include "families/ycbcr8_422_signed/routines.h"
+#include "support/buffers.h"
+#include "support/coded_frames.h"
+#include "support/images.h"
+#include "support/routines.h"
 
 namespace {
 
 using namespace vorel;
-
-struct Table {
-  const RoutineEntry* entries;
-  size_t count;
-};
-
-std::vector<const RoutineEntry*> AllRoutines() {
-  std::vector<const RoutineEntry*> out;
-  for (const Table& t : {Table{kYCbCrA8bv4224Routines.entries, kYCbCrA8bv4224Routines.count},
-                         Table{kYCbCr8bw422Routines.entries, kYCbCr8bw422Routines.count}}) {
-    for (size_t i = 0; i < t.count; ++i) out.push_back(&t.entries[i]);
-  }
-  return out;
-}
+using namespace vorel::test;
 
 bool Progressive(const RoutineEntry& e) { return TakesRowBuffer(e.signature); }
 
@@ -40,99 +35,221 @@ bool CodingHasAlpha(const RoutineEntry& e) {
   return c != nullptr && c->alpha;
 }
 
-TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
-  std::vector<std::string> seen;
-  for (const RoutineEntry* e : AllRoutines()) {
-    const std::string name = e->name;
-    EXPECT_EQ(name.rfind("Vorel", 0), 0u) << name;
-    const bool encode = e->direction == Direction::kEncode;
-    EXPECT_NE(name.find(encode ? "From" : "To"), std::string::npos) << name;
-    const std::string suffix = encode ? "Encode" : e->vector ? "DecodeSSE" : "Decode";
-    EXPECT_TRUE(name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) << name;
-    for (const std::string& other : seen) EXPECT_NE(other, name);
-    seen.push_back(name);
+TEST(RoutineTables, EveryFamilyHasRoutinesAndEveryRoutineIsFound) {
+  ASSERT_GT(kFamilyCount, 0u);
+  for (size_t i = 0; i < kFamilyCount; ++i) EXPECT_GT(kFamilies[i]->routines->count, 0u) << "family " << i;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding == 0) continue;
+    EXPECT_EQ(FindRoutine(r->direction, r->format, r->coding, r->vector), r.entry) << r->name;
   }
 }
 
-TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
-  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
-    const RoutineEntry& e = kYCbCrA8bv4224Routines.entries[i];
-    const bool alpha = CodingHasAlpha(e);
-    const PixelFormatInfo* f = FindPixelFormat(e.format);
-    ASSERT_NE(f, nullptr) << e.name;
-    for (int32_t w : {1, 2, 7, 720, 1920}) {
-      for (int32_t h : {1, 3, 1080}) {
-        EXPECT_EQ(e.codedBound(w, h), alpha ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h))
-            << e.name;
-      }
-      const int64_t keep = !Progressive(e)            ? 0
-                           : alpha && HasAlpha(*f)    ? YCbCrA8bv4224pRowBufferSize(w)
-                                                      : YCbCr8bv422pRowBufferSize(w);
-      EXPECT_EQ(e.rowBufferBytes(w), keep) << e.name;
+TEST(RoutineTables, NamesAreUniqueAndFollowTheGrammar) {
+  std::set<std::string> seen;
+  for (const Routine& r : AllRoutines()) {
+    const std::string name = r->name;
+    EXPECT_TRUE(seen.insert(name).second) << name << " twice";
+    const PixelFormatInfo* f = FindPixelFormat(r->format);
+    ASSERT_NE(f, nullptr) << name;
+    if (const CodingInfo* c = FindCoding(r->coding)) {
+      EXPECT_TRUE(RoutineNameIs(name, c->name, r->direction, RoutineToken(*f, c->alpha), r->vector)) << name;
+    } else {
+      // Routines of a row form name no coding; the frame of the name holds.
+      EXPECT_EQ(name.rfind("Vorel", 0), 0u) << name;
+      const std::string suffix = r->direction == Direction::kEncode ? "Encode" : r->vector ? "DecodeSSE" : "Decode";
+      EXPECT_TRUE(name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) << name;
     }
   }
-  for (size_t i = 0; i < kYCbCr8bw422Routines.count; ++i) {
-    const RoutineEntry& e = kYCbCr8bw422Routines.entries[i];
-    EXPECT_EQ(e.codedBound(721, 9), YCbCr8bw422pCodingBufferSize(721, 9)) << e.name;
-    EXPECT_EQ(e.rowBufferBytes(721), Progressive(e) ? YCbCr8bw422pRowBufferSize(721) : 0) << e.name;
+}
+
+TEST(RoutineTables, RoutinesBelongToTheirFamilyAndTakeTheirArgumentList) {
+  for (const Routine& r : AllRoutines()) {
+    const CodingInfo* c = FindCoding(r->coding);
+    if (c == nullptr) continue;
+    EXPECT_EQ(c->family, r.family->family) << r->name;
+    const PixelFormatInfo* f = FindPixelFormat(r->format);
+    ASSERT_NE(f, nullptr) << r->name;
+    const CodingTraits t = TraitsOf(r->coding);
+    ASSERT_TRUE(t.known) << r->name;
+    // A routine takes the colour matrix exactly when it converts models,
+    // alphaFill exactly when it writes alpha its coding lacks, and a row
+    // buffer exactly when it decodes a progressive coding.
+    EXPECT_EQ(TakesMatrix(r->signature), f->model != t.model) << r->name;
+    const bool decode = r->direction == Direction::kDecode;
+    EXPECT_EQ(TakesAlphaFill(r->signature), decode && HasAlpha(*f) && !c->alpha) << r->name;
+    EXPECT_EQ(TakesRowBuffer(r->signature), decode && !c->interlaced) << r->name;
+    if (r->vector) {
+      EXPECT_TRUE(decode) << r->name;
+    }
+  }
+}
+
+TEST(RoutineTables, SizesAreTheFamilysSizeQueries) {
+  // The coded-size bound of every routine is its family's CodingBufferSize
+  // for its coding; a progressive decoder's row buffer fits the family's
+  // ImageBufferSize for its coding's flags (and so for keepAlpha, which
+  // serves every frame of the family), and some decoder of the coding needs
+  // all of it.
+  std::map<std::pair<CodingFormat, int32_t>, int64_t> largest;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding == 0) continue;
+    const int32_t index = CodingIndex(r->coding);
+    const uint32_t flags = CodingFlagsOf(r->coding);
+    for (int32_t w : {1, 2, 7, 720, 1920}) {
+      for (int32_t h : {1, 3, 1080}) {
+        EXPECT_EQ(r.CodedBound(w, h), r.family->codingBufferSize(index, w, h)) << r->name << " " << w << "x" << h;
+      }
+      if (!Progressive(*r)) {
+        EXPECT_EQ(r.RowBufferBytes(w), 0) << r->name;
+        continue;
+      }
+      EXPECT_LE(r.RowBufferBytes(w), r.family->imageBufferSize(flags, w)) << r->name << " width " << w;
+      EXPECT_LE(r.RowBufferBytes(w), r.family->imageBufferSize(VOREL_CODING_KEEP_ALPHA, w)) << r->name;
+      int64_t& most = largest[{r->coding, w}];
+      most = std::max(most, r.RowBufferBytes(w));
+    }
+  }
+  for (const auto& [key, most] : largest) {
+    const FamilyDescription* d = FamilyOf(key.first);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(most, d->imageBufferSize(CodingFlagsOf(key.first), key.second))
+        << CodingText(key.first) << " width " << key.second;
   }
 }
 
 TEST(RoutineTables, StrideBelowTheStoredRowIsRefusedBeforeAnythingIsTouched) {
-  for (const RoutineEntry* e : AllRoutines()) {
-    if (e->coding == 0) continue;
-    for (int32_t width : {5, 6}) {
-      const int64_t stored = StoredRowBytes(e->format, width);
-      const CheckNumbers n = RoutineCheckNumbers(e->format, CodingHasAlpha(*e));
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding == 0) continue;
+    for (int32_t width : {5, 6, 300}) {
+      const int64_t stored = StoredRowBytes(r->format, width);
+      const CheckNumbers n = RoutineCheckNumbers(r->format, CodingHasAlpha(*r));
       const int32_t stride = static_cast<int32_t>(stored - 1);
-      std::vector<uint8_t> image(4096, 0x5C), coded(4096, 0xC5), rowBuffer(4096, 0x3A);
-      int32_t wp = 2;
-      uint32_t bp = 9;
-      RoutineCall c{width, 3, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
-      EXPECT_EQ(e->call(c), 10) << e->name << " width " << width << " stride " << stride << " bpp "
-                                << n.bitsPerPixel;
-      c.rowBytes = -stride;
-      EXPECT_EQ(e->call(c), 10) << e->name;
-      EXPECT_EQ(wp, 2);
-      EXPECT_EQ(bp, 9u);
-      EXPECT_EQ(image, std::vector<uint8_t>(4096, 0x5C)) << e->name;
-      EXPECT_EQ(coded, std::vector<uint8_t>(4096, 0xC5)) << e->name;
+      std::vector<uint8_t> image(16384, 0x5C), coded(16384, 0xC5), rowBuffer(16384, 0x3A);
+      CodedCursor cursor{2, 9};
+      EXPECT_EQ(Call(r, width, 3, stride, image.data(), cursor, coded.data(), rowBuffer.data()), 10)
+          << r->name << " width " << width << " stride " << stride << " bpp " << n.bitsPerPixel;
+      EXPECT_EQ(Call(r, width, 3, -stride, image.data(), cursor, coded.data(), rowBuffer.data()), 10) << r->name;
+      EXPECT_EQ(cursor, (CodedCursor{2, 9})) << r->name;
+      EXPECT_EQ(image, std::vector<uint8_t>(16384, 0x5C)) << r->name;
+      EXPECT_EQ(coded, std::vector<uint8_t>(16384, 0xC5)) << r->name;
     }
   }
 }
 
 TEST(RoutineTables, ArgumentFaultsInOrder) {
-  for (const RoutineEntry* e : AllRoutines()) {
+  for (const Routine& r : AllRoutines()) {
     std::vector<uint8_t> image(4096, 0), coded(4096, 0), rowBuffer(4096, 0);
     int32_t wp = 0;
     uint32_t bp = 0;
-    const int32_t stride = static_cast<int32_t>(StoredRowBytes(e->format, 8) + 16);
+    const int32_t stride = static_cast<int32_t>(StoredRowBytes(r->format, 8) + 16);
     const RoutineCall good{8, 2, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
     RoutineCall c = good;
     c.width = 0;
-    EXPECT_EQ(e->call(c), 8) << e->name;
+    EXPECT_EQ(r->call(c), 8) << r->name;
     c = good;
     c.height = -1;
-    EXPECT_EQ(e->call(c), 9) << e->name;
+    EXPECT_EQ(r->call(c), 9) << r->name;
     c = good;
     c.baseAddr = nullptr;
-    EXPECT_EQ(e->call(c), 11) << e->name;
+    EXPECT_EQ(r->call(c), 11) << r->name;
     c = good;
     c.wordPos = nullptr;
-    EXPECT_EQ(e->call(c), 12) << e->name;
+    EXPECT_EQ(r->call(c), 12) << r->name;
     c = good;
     c.bitPos = nullptr;
-    EXPECT_EQ(e->call(c), 13) << e->name;
+    EXPECT_EQ(r->call(c), 13) << r->name;
     c = good;
     c.codedBuffer = nullptr;
-    EXPECT_EQ(e->call(c), 14) << e->name;
-    if (Progressive(*e)) {
+    EXPECT_EQ(r->call(c), 14) << r->name;
+    if (Progressive(*r)) {
       c = good;
       c.rowBuffer = nullptr;
-      EXPECT_EQ(e->call(c), 15) << e->name;
+      EXPECT_EQ(r->call(c), 15) << r->name;
     }
     EXPECT_EQ(wp, 0);
     EXPECT_EQ(bp, 0u);
+  }
+}
+
+TEST(RoutineTables, CursorPointersOffAWordBoundaryAreWarnedAfterTheFrame) {
+  // wordPos and bitPos may lie anywhere: the routines read and store them
+  // byte-wise and warn with 18 and 19 after the whole frame, which is the
+  // one they give with aligned pointers.
+  std::mt19937 rng(5);
+  for (const Routine& r : RoutinesOf(Direction::kEncode)) {
+    if (r->coding == 0) continue;
+    const int32_t w = 11, h = 3;
+    const Image im = MixedImage(r->format, w, h, rng);
+    const size_t size = static_cast<size_t>(r.CodedBound(w, h)) + 8;
+    PlacedBuffer aligned(size, 0, 0), cursorBytes(16, 0, 0);
+    CodedCursor expected{1, 5};
+    const CodecStatus s0 = Call(r, w, h, im.rowBytes, const_cast<uint8_t*>(im.bytes.data()), expected,
+                                aligned.data());
+    ASSERT_TRUE(Succeeded(s0)) << r->name;
+    for (const auto& [wordOff, bitOff] : {std::pair<size_t, size_t>{1, 0}, {0, 2}, {3, 1}}) {
+      const std::string where = std::string(r->name) + " word+" + std::to_string(wordOff) + " bit+" +
+                                std::to_string(bitOff);
+      PlacedBuffer coded(size, 0, 0);
+      uint8_t* wordAt = cursorBytes.data() + wordOff;
+      uint8_t* bitAt = cursorBytes.data() + 8 + bitOff;
+      const int32_t word = 1;
+      const uint32_t bit = 5;
+      std::memcpy(wordAt, &word, 4);
+      std::memcpy(bitAt, &bit, 4);
+      const RoutineCall c = CallArguments(*r, w, h, im.rowBytes, const_cast<uint8_t*>(im.bytes.data()),
+                                          reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
+                                          coded.data());
+      const CodecStatus s = r->call(c);
+      const CodecStatus warning = wordOff != 0 ? kVorelMisalignedWordPos : kVorelMisalignedBitPos;
+      EXPECT_EQ(s, s0 == kVorelOk ? warning : s0) << where;
+      CodedCursor end;
+      std::memcpy(&end.wordPos, wordAt, 4);
+      std::memcpy(&end.bitPos, bitAt, 4);
+      EXPECT_EQ(end, expected) << where;
+      EXPECT_EQ(coded.bytes(), aligned.bytes()) << where;
+    }
+  }
+}
+
+TEST(RoutineTables, EveryEncoderRoundTripsThroughEveryDecoderOfItsCodingAndFormat) {
+  // Byte for byte where the layout is native to the coding; elsewhere the
+  // coded samples survive the coding's native route, and every decoder of
+  // the pair (scalar and vector) gives the same pixels.
+  std::mt19937 rng(11);
+  for (const Routine& enc : RoutinesOf(Direction::kEncode)) {
+    if (enc->coding == 0) continue;
+    const NativeRoute route = NativeRouteOf(enc->coding);
+    for (int32_t w : {1, 6, 37, 600}) {
+      const int32_t h = w > 100 ? 2 : 4;
+      const Image im = MixedImage(enc->format, w, h, rng);
+      const Coded c = Encode(enc, im);
+      ASSERT_TRUE(Succeeded(c.status)) << enc->name << " width " << w;
+      ASSERT_LE(c.Size(), enc.CodedBound(w, h)) << enc->name;
+      std::vector<uint8_t> first;
+      int decoders = 0;
+      for (const Routine& dec : RoutinesOf(Direction::kDecode)) {
+        if (dec->coding != enc->coding || dec->format != enc->format) continue;
+        Image out = MakeImage(dec->format, w, h);
+        std::vector<uint8_t> rowBuffer;
+        CodedCursor end;
+        const CodecStatus s = Decode(dec, c, out, rowBuffer, end);
+        ASSERT_TRUE(Succeeded(s)) << dec->name << " width " << w << " status " << s;
+        EXPECT_EQ(end, c.end) << dec->name;
+        if (IsNative(enc->coding, enc->format)) {
+          EXPECT_TRUE(SameSamples(out, im, TraitsOf(enc->coding).alpha)) << dec->name << " width " << w;
+        }
+        if (decoders++ == 0) {
+          first = out.bytes;
+        } else {
+          EXPECT_TRUE(out.bytes == first) << dec->name << " differs from its twin, width " << w;
+        }
+      }
+      if (!IsNative(enc->coding, enc->format) && route) {
+        Image scratch;
+        Coded again;
+        EXPECT_TRUE(CodedSamplesKept(route, c, w, h, scratch, again)) << enc->name << " width " << w;
+      }
+    }
   }
 }
 

@@ -1,10 +1,12 @@
-// Main job: round trip of built-in frames through every encode routine built
-// so far and the matching decoder, with a table of coded sizes and speeds.
+// Main job: every encode routine built, on a photograph and the built-in
+// frames, decoded again by the scalar and vector decoders of its coding and
+// pixel format and checked; then a short speed comparison of every coding
+// against memcpy, lz4 and zstd -1 on the same frames.
 //
-//   vorel_demo [--raw FILE --width W --height H]
+//   vorel_demo [--photos DIR]
 //
-// FILE is a raw "2vuy" image of H rows of whole pairs, top row first. The
-// exit status is non-zero when any round trip fails.
+// DIR holds the photographs scripts/photos.sh writes (default: photos/ in
+// the build directory). The exit status is non-zero when any check fails.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,67 +22,25 @@
 #include <utility>
 #include <vector>
 
+#include "bench/compressors.h"
 #include "bench/harness.h"
 #include "core/codec_api.h"
 
 namespace {
 
 using namespace vorel;
-using namespace vorel::harness;
+using namespace vorel::bench;
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr double kTotalSeconds = 10.0;  // time for repeated timing runs, shared by all rows
-constexpr double kRepeatUntil = 20.0;   // seconds after which every row is timed once
+constexpr double kRepeatUntil = 25.0;   // seconds after which every row is timed once
 constexpr int kMaxRepetitions = 5;
 
-struct Options {
-  std::string rawFile;
-  int32_t rawWidth = 0;
-  int32_t rawHeight = 0;
-};
-
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return false;
-    if (a == "--raw") {
-      o.rawFile = argv[++i];
-    } else if (a == "--width") {
-      o.rawWidth = std::atoi(argv[++i]);
-    } else if (a == "--height") {
-      o.rawHeight = std::atoi(argv[++i]);
-    } else {
-      return false;
-    }
-  }
-  if (o.rawFile.empty()) return o.rawWidth == 0 && o.rawHeight == 0;
-  return o.rawWidth > 0 && o.rawHeight > 0 && o.rawWidth <= 16384 && o.rawHeight <= 16384;
-}
-
-std::optional<Image> LoadRaw(const Options& o) {
-  Image im = MakeImage(kMasterFormat, o.rawWidth, o.rawHeight);
-  std::ifstream in(o.rawFile, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot open %s\n", o.rawFile.c_str());
-    return std::nullopt;
-  }
-  in.read(reinterpret_cast<char*>(im.bytes.data()), static_cast<std::streamsize>(im.bytes.size()));
-  if (static_cast<size_t>(in.gcount()) != im.bytes.size()) {
-    std::fprintf(stderr, "%s holds %lld bytes, a %dx%d \"2vuy\" image needs %zu\n", o.rawFile.c_str(),
-                 static_cast<long long>(in.gcount()), o.rawWidth, o.rawHeight, im.bytes.size());
-    return std::nullopt;
-  }
-  return im;
-}
-
-// A frame the demo runs: a built-in kind or the caller's raw image.
-struct FrameSource {
-  std::string name;
-  std::optional<FrameKind> kind;  // empty: the raw image
-  bool mayClamp;                  // samples may lie outside a coding's range
-};
+// Tolerance of a converting path, in 8-bit sample steps: conversions round
+// on the way there and back, and chroma is resampled; a wrong matrix,
+// swapped or shifted samples, or a wrong range land far outside it.
+constexpr double kMeanLimit = 1.0;
+constexpr double kShareOver3Limit = 0.01;
 
 // Best time of a few runs of `run`, within `budget` seconds after the first.
 template <class F>
@@ -97,82 +56,165 @@ double BestSeconds(F&& run, double budget) {
   return best;
 }
 
-struct Row {
-  std::string coding, format, frame, check;
-  double ratio = 0, encode = 0, decode = 0;
-  bool failed = false;
+// A frame the demo runs: its name, its master (R'G'B') and whether it is noise.
+struct Source {
+  std::string name;
+  FrameSet set;
 };
 
+enum class Verdict { kExact, kClose, kNotVerified, kFailed, kSkipped };
+
+struct Row {
+  std::string coding, format, frame, check;
+  double ratio = 0, encode = 0, decode = 0, vector = 0;
+  Verdict verdict = Verdict::kFailed;
+};
+
+std::string CodingColumn(CodingFormat c) { return CodingText(c) + " \"" + CodingTag(c) + "\""; }
+
 void PrintRow(const Row& r) {
-  if (r.encode > 0) {
-    std::printf("%-16s %-6s %-9s %7.4f %9.1f %9.1f  %s\n", r.coding.c_str(), r.format.c_str(), r.frame.c_str(),
-                r.ratio, r.encode, r.decode, r.check.c_str());
+  auto speed = [](double v) {
+    char buf[16];
+    if (v > 0) {
+      std::snprintf(buf, sizeof buf, "%9.1f", v);
+    } else {
+      std::snprintf(buf, sizeof buf, "%9s", "-");
+    }
+    return std::string(buf);
+  };
+  char ratio[16];
+  if (r.ratio > 0) {
+    std::snprintf(ratio, sizeof ratio, "%6.2f", r.ratio);
   } else {
-    std::printf("%-16s %-6s %-9s %7s %9s %9s  %s\n", r.coding.c_str(), r.format.c_str(), r.frame.c_str(), "-", "-",
-                "-", r.check.c_str());
+    std::snprintf(ratio, sizeof ratio, "%6s", "-");
   }
+  std::printf("%-24s %-6s %-12s %s %s %s %s  %s\n", r.coding.c_str(), r.format.c_str(), r.frame.c_str(), ratio,
+              speed(r.encode).c_str(), speed(r.decode).c_str(), speed(r.vector).c_str(), r.check.c_str());
   std::fflush(stdout);
 }
 
-// Encodes `src` with `enc`, decodes it with `dec` and checks the result:
-// byte for byte when the pixel format is native to the coding, else on the
-// coded samples, through the coding's native route.
-Row RoundTrip(const Routine& enc, const Routine& dec, const Image& src, const FrameSource& fs, const NativeRoute& route,
+std::string DistanceText(const SampleDistance& d) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "max %d, mean %.2f, %.3f%% over 3", d.maxDiff, d.Mean(), 100 * d.ShareOver(3));
+  return buf;
+}
+
+bool Close(const SampleDistance& d) {
+  return d.comparable && d.Mean() <= kMeanLimit && d.ShareOver(3) <= kShareOver3Limit;
+}
+
+// Everything a round trip needs that does not change from row to row.
+struct Context {
+  FrameStore* frames;
+  std::map<CodingFormat, NativeRoute> routes;
+};
+
+// Encodes the source with `enc`, decodes it with the scalar decoder (and the
+// vector one, when built and the processor has SSE) and checks the result.
+//
+// A layout native to the coding: the decoded image must be the source
+// (samples outside the coding's range come back clamped, and the clamped
+// image must then round trip exactly). Any other layout converts: the coded
+// frame must hold samples that the coding's native route keeps, and those
+// samples must lie close to the source's own native-layout image made
+// directly from the master (the encoder's conversion); the decoded image,
+// coded again from this layout, must lie as close to them (the decoder's
+// conversion). Noise has no native-layout image to compare with: its
+// conversions are not verified, and say so.
+Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const Source& src, Context& ctx,
               double budget) {
-  Row row{CodingText(enc->coding), FormatText(enc->format), fs.name, "", 0, 0, 0, true};
+  Row row{CodingColumn(enc->coding), FormatText(enc->format), src.name, "", 0, 0, 0, 0, Verdict::kFailed};
+  const std::vector<Image>& frames = ctx.frames->In(src.set, enc->format);
+  if (frames.empty()) {
+    row.check = "skipped: no frame in this layout";
+    row.verdict = Verdict::kSkipped;
+    return row;
+  }
+  const Image& im = frames.front();
   std::vector<uint8_t> rowBuffer;
   Coded coded;
-  Image out = MakeImage(src.format, src.width, src.height);
-  Cursor end;
+  Image out = MakeImage(im.format, im.width, im.height);
+  CodedCursor end;
   CodecStatus s = kVorelOk;
-  const double encSeconds = BestSeconds([&] { EncodeInto(enc, src, coded); }, budget / 2);
+  const double encSeconds = BestSeconds([&] { EncodeInto(enc, im, coded); }, budget / 3);
   if (!Succeeded(coded.status)) {
     row.check = "FAIL: encode status " + std::to_string(coded.status);
     return row;
   }
-  const double decSeconds = BestSeconds([&] { s = Decode(dec, coded, out, rowBuffer, end); }, budget / 2);
+  const double decSeconds = BestSeconds([&] { s = Decode(dec, coded, out, rowBuffer, end); }, budget / 3);
   if (!Succeeded(s) || !(end == coded.end)) {
     row.check = "FAIL: decode status " + std::to_string(s) + (end == coded.end ? "" : ", end cursor differs");
     return row;
   }
-  const double bytes = static_cast<double>(src.UncompressedBytes());
-  row.ratio = static_cast<double>(coded.Size()) / bytes;
+  const double bytes = static_cast<double>(im.UncompressedBytes());
+  row.ratio = bytes / static_cast<double>(coded.Size());
   row.encode = bytes / encSeconds / 1e6;
   row.decode = bytes / decSeconds / 1e6;
-
-  if (IsNative(enc->coding, enc->format)) {
-    if (SameSamples(out, src, TraitsOf(enc->coding).alpha)) {
-      row.check = "exact";
-      row.failed = false;
-    } else if (fs.mayClamp) {
-      // Samples outside the coding's range come back clamped; the clamped
-      // image must then round trip exactly.
-      Coded again;
-      Image out2 = MakeImage(src.format, src.width, src.height);
-      EncodeInto(enc, out, again);
-      row.failed = !Succeeded(again.status) || !Succeeded(Decode(dec, again, out2, rowBuffer, end)) ||
-                   !SameSamples(out2, out, TraitsOf(enc->coding).alpha);
-      row.check = row.failed ? "FAIL: decoded image differs" : "exact after clamping";
-    } else {
-      row.check = "FAIL: decoded image differs";
+  if (vec != nullptr) {
+    Image vout = MakeImage(im.format, im.width, im.height);
+    CodedCursor vend;
+    const double vecSeconds = BestSeconds([&] { s = Decode(*vec, coded, vout, rowBuffer, vend); }, budget / 3);
+    if (!Succeeded(s) || !(vend == coded.end) || vout.bytes != out.bytes) {
+      row.check = "FAIL: vector decoder differs from its scalar twin (status " + std::to_string(s) + ")";
+      return row;
     }
+    row.vector = bytes / vecSeconds / 1e6;
+  }
+
+  const bool alpha = TraitsOf(enc->coding).alpha;
+  if (IsNative(enc->coding, enc->format)) {
+    if (SameSamples(out, im, alpha)) {
+      row.check = "exact";
+      row.verdict = Verdict::kExact;
+      return row;
+    }
+    // Samples outside the coding's range come back clamped; the clamped
+    // image must then round trip exactly.
+    Coded again;
+    Image out2 = MakeImage(im.format, im.width, im.height);
+    EncodeInto(enc, out, again);
+    const bool ok = Succeeded(again.status) && Succeeded(Decode(dec, again, out2, rowBuffer, end)) &&
+                    SameSamples(out2, out, alpha);
+    row.check = ok ? "exact after clamping" : "FAIL: decoded image differs";
+    row.verdict = ok ? Verdict::kExact : Verdict::kFailed;
     return row;
   }
-  if (route) {
-    Image scratch;
-    Coded again;
-    row.failed = !CodedSamplesKept(route, coded, src.width, src.height, scratch, again);
-    row.check = row.failed ? "FAIL: coded samples differ" : "samples exact (via " + FormatText((*route.decoder)->format) + ")";
-  } else {
-    // No pixel format holds this coding's samples exactly: the frame must
-    // at least code again to the same bits from the decoded image.
-    Coded again;
-    EncodeInto(enc, out, again);
-    const bool stable = Succeeded(again.status) && again.end == coded.end &&
-                        std::memcmp(again.bytes.data(), coded.bytes.data(), static_cast<size_t>(coded.Size())) == 0;
-    row.failed = false;
-    row.check = stable ? "stable" : "converted (no native layout to check)";
+
+  const NativeRoute& route = ctx.routes.at(enc->coding);
+  if (!route) {
+    row.check = "not verified: the coding has no native layout";
+    row.verdict = Verdict::kNotVerified;
+    return row;
   }
+  Image coded_samples;
+  Coded again;
+  if (!CodedSamplesKept(route, coded, im.width, im.height, coded_samples, again)) {
+    row.check = "FAIL: coded samples change through " + FormatText(route.format());
+    return row;
+  }
+  if (src.set.kind == FrameKind::kNoise) {
+    row.check = "samples kept; conversion not verified (noise has no " + FormatText(route.format()) + " image)";
+    row.verdict = Verdict::kNotVerified;
+    return row;
+  }
+  const std::vector<Image>& reference = ctx.frames->In(src.set, route.format());
+  const SampleDistance there = reference.empty() ? SampleDistance{} : DistanceOf(coded_samples, reference.front());
+  // The decoder's conversion: the decoded image coded again from this
+  // layout, against the frame's own samples.
+  Coded back;
+  EncodeInto(enc, out, back);
+  Image backSamples;
+  const bool backDecoded = Succeeded(back.status) && DecodeNative(route, back, im.width, im.height, backSamples);
+  const SampleDistance home = backDecoded ? DistanceOf(backSamples, coded_samples) : SampleDistance{};
+  if (!there.comparable || !home.comparable) {
+    row.check = "samples kept; conversion not verified (no sample reader for " + FormatText(route.format()) + ")";
+    row.verdict = Verdict::kNotVerified;
+    return row;
+  }
+  const bool ok = Close(there) && Close(home);
+  row.check = std::string(ok ? "close" : "FAIL: conversion") + " via " + FormatText(route.format()) + ": encode " +
+              DistanceText(there) + "; decode " + DistanceText(home);
+  row.verdict = ok ? Verdict::kClose : Verdict::kFailed;
   return row;
 }
 
@@ -189,73 +231,150 @@ void ParallelFor(size_t n, unsigned threads, F&& f) {
   for (std::thread& t : pool) t.join();
 }
 
+// The short comparison: every coding's native route and the compressors on
+// the raw bytes of the same frames, one thread.
+void Compare(FrameStore& store, const FrameSet& set) {
+  const std::vector<CodingRoutes> codings = MeasuredCodings();
+  std::printf("\nspeed on the %s (%zu frame%s of %dx%d, one thread, best of up to %d):\n", set.name.c_str(),
+              set.masters.size(), set.masters.size() == 1 ? "" : "s", kFrameWidth, kFrameHeight, kMaxRepetitions);
+  std::printf("%-6s %-24s %9s %9s %9s %9s %7s\n", "layout", "codec", "enc MB/s", "dec MB/s", "vec MB/s", "dec Mpx/s",
+              "ratio");
+  std::vector<PixelFormat> layouts;
+  for (const CodingRoutes& c : codings) {
+    if (std::find(layouts.begin(), layouts.end(), c.layout) == layouts.end()) layouts.push_back(c.layout);
+  }
+  for (PixelFormat layout : layouts) {
+    const std::vector<Image>& frames = store.In(set, layout);
+    if (frames.empty()) continue;
+    double bytes = 0, pixels = 0;
+    for (const Image& f : frames) {
+      bytes += static_cast<double>(f.UncompressedBytes());
+      pixels += static_cast<double>(f.width) * f.height;
+    }
+    for (const Compressor& z : Compressors()) {
+      std::vector<std::vector<uint8_t>> packed(frames.size());
+      std::vector<size_t> sizes(frames.size());
+      std::vector<uint8_t> out(frames[0].bytes.size());
+      const double enc = BestSeconds([&] {
+        for (size_t i = 0; i < frames.size(); ++i) {
+          packed[i].resize(z.bound(frames[i].bytes.size()));
+          sizes[i] = z.compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size());
+        }
+      }, 0.5);
+      bool ok = true;
+      const double dec = BestSeconds([&] {
+        for (size_t i = 0; i < frames.size(); ++i) ok = z.decompress(packed[i].data(), sizes[i], out.data(), out.size()) && ok;
+      }, 0.5);
+      double total = 0;
+      for (size_t n : sizes) total += static_cast<double>(n);
+      std::printf("%-6s %-24s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), z.name, bytes / enc / 1e6,
+                  bytes / dec / 1e6, "-", pixels / dec / 1e6, bytes / total, ok ? "" : "  (round trip failed)");
+    }
+    for (const CodingRoutes& c : codings) {
+      if (c.layout != layout) continue;
+      std::vector<Coded> coded(frames.size());
+      std::vector<Image> out;
+      for (const Image& f : frames) out.push_back(MakeImage(layout, f.width, f.height));
+      std::vector<uint8_t> rowBuffer;
+      const double enc = BestSeconds([&] {
+        for (size_t i = 0; i < frames.size(); ++i) EncodeInto(*c.encoder, frames[i], coded[i]);
+      }, 0.5);
+      auto decodeAll = [&](const Routine& d) {
+        return BestSeconds([&] {
+          for (size_t i = 0; i < frames.size(); ++i) {
+            CodedCursor end;
+            Decode(d, coded[i], out[i], rowBuffer, end);
+          }
+        }, 0.5);
+      };
+      const double dec = decodeAll(*c.decoder);
+      const double vec = c.vectorDecoder != nullptr && IsSSEAvailable() ? decodeAll(*c.vectorDecoder) : 0;
+      double total = 0;
+      for (const Coded& k : coded) total += static_cast<double>(k.Size());
+      char vecText[16] = "-";
+      if (vec > 0) std::snprintf(vecText, sizeof vecText, "%.0f", bytes / vec / 1e6);
+      std::printf("%-6s %-24s %9.0f %9.0f %9s %9.0f %7.2f\n", FormatText(layout).c_str(), CodingColumn(c.coding).c_str(),
+                  bytes / enc / 1e6, bytes / dec / 1e6, vecText, pixels / dec / 1e6, bytes / total);
+    }
+  }
+  if (MissingCompressors()[0] != 0) std::printf("(not built with %s)\n", MissingCompressors());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
-  Options opt;
-  if (!ParseOptions(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: %s [--raw FILE --width W --height H]\n", argv[0]);
-    return 2;
-  }
-  std::optional<Image> raw;
-  if (!opt.rawFile.empty()) {
-    raw = LoadRaw(opt);
-    if (!raw) return 2;
+  std::string photoDir = PhotoDirectory(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--photos" && i + 1 < argc) {
+      photoDir = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--photos DIR]\n", argv[0]);
+      return 2;
+    }
   }
 
-  std::vector<FrameSource> sources;
-  for (FrameKind k : kFrameKinds) sources.push_back({KindName(k), k, k == FrameKind::kNoise});
-  if (raw) sources.push_back({"raw", std::nullopt, true});
+  std::string note;
+  std::optional<FrameSet> photos = PhotoSet(photoDir, note);
+  std::vector<Source> sources;
+  if (photos) {
+    FrameSet first{"photo", std::nullopt, {photos->files.front()}, {photos->masters.front()}};
+    sources.push_back({"photo " + photos->files.front(), std::move(first)});
+  }
+  for (FrameKind k : kFrameKinds) sources.push_back({KindName(k), SyntheticSet(k)});
 
-  // Rounds run side by side on a few cores; each is timed on its own thread.
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   const std::vector<Routine>& encoders = RoutinesOf(Direction::kEncode);
-  std::printf("vorel demo: %zu encode routines, %zu decode routines; %dx%d frames%s; %u threads\n",
-              encoders.size(), RoutinesOf(Direction::kDecode).size(), kWidth, kHeight,
-              raw ? (", and " + opt.rawFile).c_str() : "", threads);
-  std::printf("ratio: coded bytes / image bytes; speeds in MB/s (10^6 bytes of image a second, best of up to %d)\n\n",
-              kMaxRepetitions);
+  std::printf("vorel demo: %zu encode routines, %zu decode routines; %dx%d frames; %u threads\n", encoders.size(),
+              RoutinesOf(Direction::kDecode).size(), kFrameWidth, kFrameHeight, threads);
+  std::printf("frames: %s\n", photos ? note.c_str() : ("photographs missing: " + note + "; synthetic frames only").c_str());
+  std::printf(
+      "\ncolumns: coding (name and the tag its frames carry); format (the pixel layout encoded from and decoded "
+      "into);\n"
+      "  frame (what was coded); ratio (image bytes / coded bytes); enc, dec, vec (MB/s of image encoded, decoded "
+      "by\n"
+      "  the scalar decoder, decoded by the SSE2 decoder, 10^6 bytes a second, best of up to %d runs on a shared "
+      "machine);\n"
+      "  check: exact (decoded image equals the source), close (a converting layout: the coded samples lie within "
+      "the\n"
+      "  stated distance of the frame's own native-layout image, and so do the decoded image's), not verified (and "
+      "why),\n"
+      "  FAIL.\n\n",
+      kMaxRepetitions);
   std::fflush(stdout);
 
-  // The frames: a master per source, re-expressed in every pixel format an
-  // encoder reads.
-  std::vector<Image> masters(sources.size());
-  ParallelFor(sources.size(), threads, [&](size_t i) {
-    masters[i] = sources[i].kind ? MasterFrame(*sources[i].kind, kWidth, kHeight) : *raw;
-  });
-  std::vector<PixelFormat> formats;
-  for (const Routine& e : encoders) {
-    if (std::find(formats.begin(), formats.end(), e->format) == formats.end()) formats.push_back(e->format);
-  }
-  std::map<std::pair<PixelFormat, size_t>, Image> frames;
-  std::vector<std::pair<PixelFormat, size_t>> keys;
-  for (PixelFormat f : formats) {
-    for (size_t i = 0; i < sources.size(); ++i) keys.emplace_back(f, i);
-  }
-  for (const auto& k : keys) frames[k];
-  ParallelFor(keys.size(), threads, [&](size_t i) {
-    const auto& [format, source] = keys[i];
-    frames.at(keys[i]) = FrameFromMaster(masters[source], format, sources[source].kind.value_or(FrameKind::kTexture));
-  });
-
-  std::map<CodingFormat, NativeRoute> routes;
-  for (const Routine& e : encoders) routes.emplace(e->coding, NativeRouteOf(e->coding));
+  FrameStore store;
+  Context ctx{&store, {}};
+  for (const Routine& e : encoders) ctx.routes.emplace(e->coding, NativeRouteOf(e->coding));
 
   struct Case {
     const Routine* enc;
     const Routine* dec;
+    const Routine* vec;
     size_t source;
   };
   std::vector<Case> cases;
+  const bool sse = IsSSEAvailable() != 0;
   for (const Routine& enc : encoders) {
     const Routine* dec = RoutineFor(Direction::kDecode, enc->coding, enc->format, false);
-    for (size_t i = 0; i < sources.size(); ++i) cases.push_back({&enc, dec, i});
+    const Routine* vec = sse ? RoutineFor(Direction::kDecode, enc->coding, enc->format, true) : nullptr;
+    for (size_t i = 0; i < sources.size(); ++i) cases.push_back({&enc, dec, vec, i});
   }
-  const double budget = std::max(0.02, kTotalSeconds * threads / static_cast<double>(std::max<size_t>(1, cases.size())));
+  // Frames are made on first use; make them up front, side by side.
+  std::vector<std::pair<size_t, PixelFormat>> wanted;
+  for (const Case& c : cases) {
+    wanted.emplace_back(c.source, (*c.enc)->format);
+    if (const NativeRoute& r = ctx.routes.at((*c.enc)->coding)) wanted.emplace_back(c.source, r.format());
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  ParallelFor(wanted.size(), threads, [&](size_t i) { store.In(sources[wanted[i].first].set, wanted[i].second); });
 
-  std::printf("%-16s %-6s %-9s %7s %9s %9s  %s\n", "coding", "format", "frame", "ratio", "enc MB/s", "dec MB/s",
-              "check");
+  const double budget =
+      std::max(0.02, kTotalSeconds * threads / static_cast<double>(std::max<size_t>(1, cases.size())));
+  std::printf("%-24s %-6s %-12s %6s %9s %9s %9s  %s\n", "coding", "format", "frame", "ratio", "enc MB/s", "dec MB/s",
+              "vec MB/s", "check");
   std::vector<Row> rows(cases.size());
   std::vector<char> done(cases.size(), 0);
   std::mutex mutex;
@@ -263,15 +382,13 @@ int main(int argc, char** argv) {
   std::thread runner([&] {
     ParallelFor(cases.size(), threads, [&](size_t i) {
       const Case& c = cases[i];
-      const FrameSource& fs = sources[c.source];
-      const Image& src = frames.at({(*c.enc)->format, c.source});
       const bool late = std::chrono::duration<double>(Clock::now() - start).count() > kRepeatUntil;
       Row row;
-      if (c.dec == nullptr || src.width == 0) {
-        row = Row{CodingText((*c.enc)->coding), FormatText((*c.enc)->format), fs.name,
-                  c.dec == nullptr ? "skipped: no decoder yet" : "skipped: no frame in this format", 0, 0, 0, false};
+      if (c.dec == nullptr) {
+        row = Row{CodingColumn((*c.enc)->coding), FormatText((*c.enc)->format), sources[c.source].name,
+                  "skipped: no decoder of this pair", 0, 0, 0, 0, Verdict::kSkipped};
       } else {
-        row = RoundTrip(*c.enc, *c.dec, src, fs, routes.at((*c.enc)->coding), late ? 0.0 : budget);
+        row = RoundTrip(*c.enc, *c.dec, c.vec, sources[c.source], ctx, late ? 0.0 : budget);
       }
       const std::lock_guard<std::mutex> lock(mutex);
       rows[i] = std::move(row);
@@ -280,17 +397,29 @@ int main(int argc, char** argv) {
     });
   });
 
-  int failures = 0, tried = 0;
+  std::map<Verdict, int> count;
+  int vectorRows = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     std::unique_lock<std::mutex> lock(mutex);
     ready.wait(lock, [&] { return done[i] != 0; });
     const Row row = rows[i];
     lock.unlock();
-    failures += row.failed ? 1 : 0;
-    tried += row.encode > 0 || row.failed ? 1 : 0;
+    ++count[row.verdict];
+    vectorRows += row.vector > 0 ? 1 : 0;
     PrintRow(row);
   }
   runner.join();
-  std::printf("\n%d round trips, %d failed\n", tried, failures);
-  return failures == 0 && tried > 0 ? 0 : 1;
+
+  const int failed = count[Verdict::kFailed];
+  const int verified = count[Verdict::kExact] + count[Verdict::kClose];
+  std::printf("\n%zu round trips: %d verified (%d exact, %d close within the stated distance), %d not verified, "
+              "%d skipped, %d FAILED\n",
+              cases.size(), verified, count[Verdict::kExact], count[Verdict::kClose], count[Verdict::kNotVerified],
+              count[Verdict::kSkipped], failed);
+  std::printf("%d of them also decoded by an SSE2 decoder, equal to its scalar twin's pixels, cursor and status\n",
+              vectorRows);
+
+  Compare(store, photos ? *photos : sources[1].set);
+  if (!photos) std::printf("(photographs missing: scripts/photos.sh writes them; synthetic texture frame used)\n");
+  return failed == 0 && verified > 0 ? 0 : 1;
 }

@@ -1,0 +1,264 @@
+// Frames for the tools: built-in synthetic frames and photographs read from
+// binary PPM files, each made as an 8-bit R'G'B' master and expressed in any
+// pixel format through the library's own routines, each layout in its own
+// colour model and chroma sampling:
+//
+//   an R'G'B' layout     through an R'G'B' coding (the master's samples as they are),
+//   a 4:4:4 layout       through a Y'CbCr 4:4:4 coding (converted, full chroma),
+//   a 4:2:2 layout       through a Y'CbCr 4:2:2 coding (converted and resampled),
+//
+// always encoded from the master's layout and decoded into the wanted one. A
+// layout whose model no built coding serves is reached through the closest
+// one there is (the 4:2:2 codings, until the others land).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/pixel_formats.h"
+#include "support/images.h"
+#include "support/routines.h"
+
+namespace vorel::test {
+
+enum class FrameKind { kGradient, kTexture, kBars, kNoise };
+inline constexpr FrameKind kFrameKinds[] = {FrameKind::kGradient, FrameKind::kTexture, FrameKind::kBars,
+                                            FrameKind::kNoise};
+
+inline const char* KindName(FrameKind k) {
+  switch (k) {
+    case FrameKind::kGradient: return "gradient";
+    case FrameKind::kTexture: return "texture";
+    case FrameKind::kBars: return "bars";
+    case FrameKind::kNoise: return "noise";
+  }
+  return "?";
+}
+
+// The masters' layout: "24", R', G', B' bytes (a binary PPM's own order).
+inline constexpr PixelFormat kMasterFormat = pf::k24;
+
+namespace detail {
+
+inline uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  h *= 0x297a2d39u;
+  h ^= h >> 15;
+  return h;
+}
+
+// Smoothly interpolated lattice noise in -1..1 with cells of `cell` pixels.
+inline double ValueNoise(int32_t x, int32_t y, int cell, uint32_t seed) {
+  const int32_t cx = x / cell, cy = y / cell;
+  const double fx = static_cast<double>(x % cell) / cell, fy = static_cast<double>(y % cell) / cell;
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  auto v = [&](int32_t i, int32_t j) {
+    return static_cast<double>(Hash(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed) >> 8) / 8388608.0 - 1.0;
+  };
+  const double top = v(cx, cy) + (v(cx + 1, cy) - v(cx, cy)) * sx;
+  const double bottom = v(cx, cy + 1) + (v(cx + 1, cy + 1) - v(cx, cy + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+// Noise shaped like natural images: octaves whose amplitude falls with
+// frequency, plus a little sensor grain.
+inline double Texture(int32_t x, int32_t y, uint32_t seed, double amplitude) {
+  static constexpr int kCells[] = {256, 128, 64, 32, 16, 8, 4, 2};
+  static constexpr double kWeights[] = {1.0, 0.62, 0.38, 0.24, 0.15, 0.09, 0.06, 0.035};
+  double s = 0;
+  for (size_t o = 0; o < std::size(kCells); ++o) {
+    s += kWeights[o] * ValueNoise(x, y, kCells[o], seed + 17 * static_cast<uint32_t>(o));
+  }
+  const double grain =
+      static_cast<double>(Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed ^ 0xA5u) & 3u) - 1.5;
+  return amplitude * s / 2.6 + grain;
+}
+
+inline uint8_t Clamp8(double v) {
+  const long r = std::lround(v);
+  return static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+// 75% colour bars: white, yellow, cyan, green, magenta, red, blue, black.
+inline constexpr uint8_t kBars[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                        {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
+
+}  // namespace detail
+
+// Random bytes over every stored row.
+inline void FillNoise(Image& im, uint32_t seed) {
+  const int64_t n = im.StoredRowBytes();
+  for (int32_t y = 0; y < im.height; ++y) {
+    uint8_t* p = im.Row(y);
+    for (int64_t i = 0; i < n; ++i) {
+      p[i] = static_cast<uint8_t>(detail::Hash(static_cast<uint32_t>(i), static_cast<uint32_t>(y), seed) >> 11);
+    }
+  }
+}
+
+// A synthetic master: R'G'B' of a kind (noise: random bytes).
+inline Image SyntheticMaster(FrameKind kind, int32_t width, int32_t height, uint32_t seed = 1) {
+  Image im = MakeImage(kMasterFormat, width, height);
+  if (kind == FrameKind::kNoise) {
+    FillNoise(im, seed);
+    return im;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* p = im.Row(y);
+    for (int32_t x = 0; x < width; ++x, p += 3) {
+      switch (kind) {
+        case FrameKind::kGradient: {
+          const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+          p[0] = detail::Clamp8(255.0 * (0.15 + 0.8 * u * (1 - 0.4 * v)));
+          p[1] = detail::Clamp8(255.0 * (0.1 + 0.45 * u + 0.4 * v));
+          p[2] = detail::Clamp8(255.0 * (0.9 - 0.7 * v));
+          break;
+        }
+        case FrameKind::kTexture: {
+          const double luma = 118 + detail::Texture(x, y, seed, 100);
+          const double warm = detail::Texture(x, y, seed + 101, 30);
+          const double green = detail::Texture(x, y, seed + 202, 24);
+          p[0] = detail::Clamp8(luma + warm);
+          p[1] = detail::Clamp8(luma + green);
+          p[2] = detail::Clamp8(luma - warm - 0.5 * green);
+          break;
+        }
+        case FrameKind::kBars: {
+          const uint8_t* b = detail::kBars[static_cast<int64_t>(x) * 8 / width];
+          p[0] = b[0];
+          p[1] = b[1];
+          p[2] = b[2];
+          break;
+        }
+        case FrameKind::kNoise: break;
+      }
+    }
+  }
+  return im;
+}
+
+// ---------------------------------------------------------------------------
+// Photographs: binary PPM (P6, maxval 255) files.
+
+// The image of a P6 file, its centre `width` x `height` when it is larger
+// (0 keeps the whole image); empty on any fault, with `error` set.
+inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return {};
+  }
+  std::string magic;
+  long fields[3] = {0, 0, 0};
+  in >> magic;
+  for (long& v : fields) {
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+    in >> v;
+  }
+  in.get();
+  const long w = fields[0], h = fields[1], maxval = fields[2];
+  if (!in || magic != "P6" || maxval != 255 || w <= 0 || h <= 0 || w > 65536 || h > 65536) {
+    error = path + " is not an 8-bit binary PPM";
+    return {};
+  }
+  const int32_t outW = width > 0 ? width : static_cast<int32_t>(w);
+  const int32_t outH = height > 0 ? height : static_cast<int32_t>(h);
+  if (outW > w || outH > h) {
+    error = path + " is smaller than " + std::to_string(outW) + "x" + std::to_string(outH);
+    return {};
+  }
+  std::vector<uint8_t> all(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size()));
+  if (static_cast<size_t>(in.gcount()) != all.size()) {
+    error = path + " is cut short";
+    return {};
+  }
+  Image im = MakeImage(kMasterFormat, outW, outH);
+  const size_t x0 = static_cast<size_t>((w - outW) / 2), y0 = static_cast<size_t>((h - outH) / 2);
+  for (int32_t y = 0; y < outH; ++y) {
+    std::memcpy(im.Row(y), all.data() + ((y0 + static_cast<size_t>(y)) * static_cast<size_t>(w) + x0) * 3,
+                static_cast<size_t>(outW) * 3);
+  }
+  return im;
+}
+
+// ---------------------------------------------------------------------------
+// Expressing a master in another layout.
+
+// How well a coding carries a layout's samples: same model, same chroma
+// sampling, enough bits, the same convention, no alpha, interlaced; higher is
+// better, negative where the coding's model differs.
+inline int LinkRank(CodingFormat coding, PixelFormat format) {
+  const CodingTraits t = TraitsOf(coding);
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  if (!t.known || f == nullptr) return -1000;
+  const bool modelMatches = t.model == f->model;
+  int rank = modelMatches ? 0 : -100;
+  if (modelMatches) {
+    rank += t.chroma == f->chroma ? 40 : 0;
+    rank += t.bits >= f->componentBits ? 10 : t.bits >= 8 ? 5 : 0;
+    rank += t.range == f->range ? 4 : 0;
+  } else {
+    rank += t.chroma == ChromaSampling::k422 ? 0 : 20;  // less taken away than 4:2:2
+  }
+  rank += t.alpha ? 0 : 2;
+  rank += t.interlaced ? 1 : 0;
+  return rank;
+}
+
+// The coding that links a master layout to `format` best: an encoder reads
+// the master's layout and a scalar decoder writes `format`.
+inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format) {
+  CodingFormat best = 0;
+  int bestRank = -1 << 20;
+  for (const Routine& e : RoutinesOf(Direction::kEncode)) {
+    if (e->format != masterFormat || RoutineFor(Direction::kDecode, e->coding, format, false) == nullptr) continue;
+    const int rank = LinkRank(e->coding, format);
+    if (rank > bestRank) {
+      bestRank = rank;
+      best = e->coding;
+    }
+  }
+  return best;
+}
+
+// The master in `format`: the master itself, or encoded from its layout and
+// decoded into `format` through the best linking coding. Empty when no
+// coding links them.
+inline Image ExpressIn(const Image& master, PixelFormat format) {
+  if (format == master.format) return master;
+  const CodingFormat coding = LinkCoding(master.format, format);
+  if (coding == 0) return {};
+  const Routine* enc = RoutineFor(Direction::kEncode, coding, master.format, false);
+  const Routine* dec = RoutineFor(Direction::kDecode, coding, format, false);
+  const Coded c = Encode(*enc, master);
+  if (!Succeeded(c.status)) return {};
+  Image out = MakeImage(format, master.width, master.height);
+  std::vector<uint8_t> rowBuffer;
+  CodedCursor end;
+  if (!Succeeded(Decode(*dec, c, out, rowBuffer, end))) return {};
+  return out;
+}
+
+// A built-in frame of `kind` in `format`: random bytes for the noise frame,
+// else the synthetic master expressed in `format`. Empty when the format
+// cannot be made.
+inline Image MakeFrame(PixelFormat format, FrameKind kind, int32_t width, int32_t height, uint32_t seed = 1) {
+  if (kind == FrameKind::kNoise) {
+    Image im = MakeImage(format, width, height);
+    FillNoise(im, seed);
+    return im;
+  }
+  return ExpressIn(SyntheticMaster(kind, width, height, seed), format);
+}
+
+}  // namespace vorel::test

@@ -1,0 +1,188 @@
+// Every vector decode routine of every family against its scalar twin (same
+// coding, pixel format and direction): on valid frames from the coding's own
+// encoders and on hostile ones, across widths of one unit to several chunks,
+// several heights, both stride signs, every image and row-buffer phase, with
+// the row buffer exactly as large as the routine says and guarded.
+//
+// The vector routine's pixels, end cursor and status are its twin's, except
+// for its own check: the catalogue's vector alignment mask and, for the
+// progressive codings, 17 for a stride that is not a multiple of 16. Where
+// that check refuses, nothing is touched; where it warns, its warning takes
+// the place of the twin's success or warning.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/pixel_formats.h"
+#include "support/buffers.h"
+#include "support/coded_frames.h"
+#include "support/routines.h"
+
+namespace {
+
+using namespace vorel;
+using namespace vorel::test;
+
+struct Placement {
+  int32_t width;
+  int32_t height;
+  int32_t rowBytes;
+  size_t basePhase;
+  size_t rowBufferPhase;
+};
+
+std::string Describe(const Routine& r, const Placement& p, const PlacedFrame& f, const char* what) {
+  return std::string(r->name) + " " + what + " w" + std::to_string(p.width) + " h" + std::to_string(p.height) +
+         " rowBytes " + std::to_string(p.rowBytes) + " base+" + std::to_string(p.basePhase) + " rowBuffer+" +
+         std::to_string(p.rowBufferPhase) + " cursor (" + std::to_string(f.start.wordPos) + ", " +
+         std::to_string(f.start.bitPos) + ")";
+}
+
+struct Outcome {
+  CodecStatus status = 0;
+  CodedCursor end;
+  std::vector<uint8_t> image;
+  bool guardsIntact = true;
+  CodecStatus vectorCheck = 0;
+};
+
+// One run of `r` on the frame: the image and the row buffer (exactly the
+// routine's size) at their phases between guards, the coded buffer exactly
+// as large as the words before the cursor and the bound.
+Outcome RunOn(const Routine& r, const Placement& p, const PlacedFrame& f) {
+  const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
+  PlacedBuffer image(stride * static_cast<size_t>(p.height), p.basePhase, 0xA5);
+  PlacedBuffer rowBuffer(static_cast<size_t>(r.RowBufferBytes(p.width)), p.rowBufferPhase, 0x5A);
+  PlacedBuffer coded(f.bytes, 0);
+  Outcome o;
+  o.end = f.start;
+  // With a negative stride the routine starts at the last row in memory.
+  const RoutineCall call = CallArguments(*r, p.width, p.height, p.rowBytes, image.data(), &o.end.wordPos,
+                                         &o.end.bitPos, coded.data(), rowBuffer.data(), 1, 1);
+  if (r->vector) o.vectorCheck = VectorCheck(*r, call);
+  o.status = r->call(call);
+  o.image = image.bytes();
+  o.guardsIntact = image.GuardsIntact() && rowBuffer.GuardsIntact() && coded.GuardsIntact();
+  return o;
+}
+
+void ExpectTwins(const VectorTwin& t, const Placement& p, const PlacedFrame& f, const char* what) {
+  const Outcome s = RunOn(*t.scalar, p, f);
+  const Outcome v = RunOn(*t.vec, p, f);
+  const std::string where = Describe(*t.vec, p, f, what);
+  ASSERT_TRUE(s.guardsIntact) << where << " (scalar twin)";
+  ASSERT_TRUE(v.guardsIntact) << where;
+  ASSERT_EQ(v.status, VectorStatusFor(v.vectorCheck, s.status)) << where << " twin " << s.status;
+  if (Refusal(v.vectorCheck)) {
+    ASSERT_EQ(v.end, f.start) << where;
+    ASSERT_EQ(v.image, std::vector<uint8_t>(v.image.size(), 0xA5)) << where;
+    return;
+  }
+  ASSERT_EQ(v.end, s.end) << where;
+  ASSERT_TRUE(v.image == s.image) << where;
+  if (f.valid) {
+    ASSERT_TRUE(Succeeded(s.status)) << where << " twin " << s.status;
+    ASSERT_EQ(s.end, f.end) << where;
+  }
+}
+
+// Widths of one unit up to two chunks and a bit past four, in pixels: every
+// width to 65, then around the 16-byte blocks and the 256-unit chunks of
+// both one-pixel and two-pixel units.
+std::vector<int32_t> Widths() {
+  std::vector<int32_t> w;
+  for (int32_t i = 1; i <= 65; ++i) w.push_back(i);
+  for (int32_t i : {127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 514, 515, 700, 1024, 1025, 1027, 1100}) {
+    w.push_back(i);
+  }
+  return w;
+}
+
+// Strides: a multiple of 16 (just enough, or a block more), the stored row
+// itself, or a little more; with either sign.
+int32_t StrideFor(const Routine& r, int32_t width, int form) {
+  const int32_t stored = static_cast<int32_t>(StoredRowBytes(r->format, width));
+  const int32_t up16 = (stored + 15) / 16 * 16;
+  switch (form % 4) {
+    case 0: return up16;
+    case 1: return up16 + 16;
+    case 2: return stored;
+    default: return stored + 4;
+  }
+}
+
+bool PlacementAllowed(const Routine& vec, const Placement& p) {
+  // Addresses a vector routine needs 16-byte aligned beyond its own check
+  // are never handed to it: the entry points take its twin then.
+  if (vec->needsAlignedBase && p.basePhase != 0) return false;
+  if (vec->needsAlignedRowBuffer && p.rowBufferPhase != 0) return false;
+  return true;
+}
+
+TEST(VectorTwins, EveryVectorRoutineHasAScalarTwinOfTheSameShape) {
+  std::vector<const Routine*> missing;
+  const std::vector<VectorTwin> twins = VectorTwins(&missing);
+  for (const Routine* r : missing) ADD_FAILURE() << (*r)->name << " has no scalar twin";
+  for (const VectorTwin& t : twins) {
+    const std::string name = (*t.vec)->name;
+    EXPECT_EQ(name, std::string((*t.scalar)->name) + "SSE");
+    EXPECT_EQ((*t.vec)->signature, (*t.scalar)->signature) << name;
+    EXPECT_EQ(t.vec->family, t.scalar->family) << name;
+    EXPECT_EQ((*t.vec)->direction, Direction::kDecode) << name;
+    EXPECT_TRUE(HasVectorDecode((*t.vec)->format, (*t.vec)->coding)) << name << " is not a listed vector form";
+    for (int32_t w : {1, 31, 64, 65, 513, 1920}) {
+      EXPECT_EQ(t.vec->CodedBound(w, 7), t.scalar->CodedBound(w, 7)) << name;
+    }
+  }
+}
+
+TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
+  const std::vector<VectorTwin> twins = VectorTwins();
+  if (twins.empty()) GTEST_SKIP() << "no vector routine is built";
+  constexpr int32_t kHeights[] = {1, 2, 3, 5};
+  std::mt19937 rng(20240611);
+  for (const VectorTwin& t : twins) {
+    int n = 0;
+    for (int32_t w : Widths()) {
+      for (int sign : {1, -1}) {
+        for (size_t phase = 0; phase < 16; ++phase, ++n) {
+          // Wide rows take fewer phases: their chunks are the point.
+          if (w > 65 && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
+          const int32_t h = kHeights[static_cast<size_t>(n) % std::size(kHeights)];
+          const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};
+          if (!PlacementAllowed(*t.vec, p)) continue;
+          const CodedCursor start{static_cast<int32_t>(n % 3), static_cast<uint32_t>((n * 7) % 32)};
+          ExpectTwins(t, p, ValidFrame(*t.scalar, w, h, start, rng), "valid");
+          if (n % 2 == 0) ExpectTwins(t, p, HostileFrame(*t.scalar, w, h, start, rng), "hostile");
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
+  // The progressive routines keep a row in the row buffer: every pair of
+  // phases, on rows of one block, a partial block and several chunks.
+  std::mt19937 rng(77);
+  for (const VectorTwin& t : VectorTwins()) {
+    if (!TakesRowBuffer((*t.vec)->signature)) continue;
+    for (int32_t w : {1, 7, 32, 33, 600}) {
+      for (size_t base = 0; base < 16; ++base) {
+        for (size_t rb = 0; rb < 16; ++rb) {
+          const Placement p{w, 3, (rb % 2 ? -1 : 1) * StrideFor(*t.vec, w, 0), base, rb};
+          if (!PlacementAllowed(*t.vec, p)) continue;
+          ExpectTwins(t, p, ValidFrame(*t.scalar, w, 3, CodedCursor{1, static_cast<uint32_t>(rb + base)}, rng),
+                      "row buffer");
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
