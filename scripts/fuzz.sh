@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz/) and runs each for a
-# bounded number of runs on a copy of its seed corpus: the committed seeds in
-# fuzz/corpus/<target>/ plus seeds written from the current routine tables.
+# bounded number of runs on seeds written from the current routine tables
+# (fuzz_seeds: real coded frames and images of every routine, in the
+# targets' input layout), plus any seeds kept in fuzz/corpus/<target>/.
 # Exits non-zero on a finding; reproducers are left in build-fuzz/findings/.
 #
-#   FUZZ_RUNS (20000) and FUZZ_SECONDS (60) bound each target's run.
+#   FUZZ_RUNS (20000) and FUZZ_SECONDS (60) bound each target's run; CI
+#   runs 300000 runs or 120 s a target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

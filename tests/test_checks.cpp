@@ -25,7 +25,7 @@ struct AaLCase {
   CodecStatus expected;
 };
 
-TEST(AaL, TestsRunInTheSpecifiedOrder) {
+TEST(AaL, TestsRunInTheirOrder) {
   const unsigned char* img = gImage;
   const AaLCase cases[] = {
       {"width 0 outranks null pointers", 16, 3, 0, 1, 4, nullptr, nullptr, nullptr, nullptr, 8},

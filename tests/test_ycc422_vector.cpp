@@ -1,7 +1,8 @@
-// Vector decode routines of the 8-bit 4:2:2 codings against their scalar
-// twins (same image bytes, cursor and status for every image placement,
-// stride, row buffer and stream), their own checks, the values they rebuild,
-// the decoders' route to them, and the processor queries.
+// Vector decode routines of the 8-bit 4:2:2 codings: their twins, frame
+// faults and strides off 16 against the scalar twin, their own checks, the
+// kept row, the values they rebuild, the decoders' route to them, and the
+// processor queries. (Every placement against the scalar twin, for every
+// family: test_vector_twins.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -192,11 +193,6 @@ void ExpectSame(const Twins& t, const Placement& p, const std::vector<uint8_t>& 
   ASSERT_TRUE(v.image == s.image) << where;
 }
 
-int32_t Stride16(int32_t width, int extraBlocks) {
-  const int32_t used = 4 * PairsOf(width);
-  return (used + 15) / 16 * 16 + 16 * extraBlocks;
-}
-
 TEST(Ycc422Vector, EveryVectorRoutineHasItsScalarTwin) {
   const std::vector<Twins> twins = AllTwins();
   ASSERT_EQ(twins.size(), 12u);
@@ -206,47 +202,6 @@ TEST(Ycc422Vector, EveryVectorRoutineHasItsScalarTwin) {
     for (int32_t w : {1, 31, 64, 65, 1920}) {
       EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
       EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
-    }
-  }
-}
-
-TEST(Ycc422Vector, SameAsScalarTwinForEveryPlacement) {
-  std::vector<int32_t> widths;
-  for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
-  for (int32_t w : {61, 62, 64, 65, 127, 200}) widths.push_back(w);
-  uint32_t seed = 1;
-  for (const Twins& t : AllTwins()) {
-    for (int32_t w : widths) {
-      for (int32_t h = 1; h <= 5; ++h) {
-        for (int sign : {1, -1}) {
-          for (size_t base = 0; base < 16; ++base) {
-            ++seed;
-            const Stream kind = seed % 3 == 0 ? Stream::kRandom : Stream::kMixed;
-            const int32_t startWord = static_cast<int32_t>(seed % 3);
-            const uint32_t startBit = (seed * 7) % 32;
-            const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, startWord, startBit, kind, seed);
-            const Placement p{w, h, sign * Stride16(w, static_cast<int>(seed % 2)), base, (base * 5 + seed) % 16,
-                              startWord, startBit};
-            ExpectSame(t, p, coded, kind == Stream::kRandom ? "random" : "mixed");
-          }
-        }
-      }
-    }
-  }
-}
-
-TEST(Ycc422Vector, EveryRowBufferOffset) {
-  uint32_t seed = 77;
-  for (const Twins& t : AllTwins()) {
-    if (!IsProgressive(t.vec->coding)) continue;
-    for (int32_t w : {1, 2, 29, 30, 31, 32, 33, 38, 64, 65}) {
-      for (size_t base : {0u, 4u, 8u, 12u, 5u}) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          ++seed;
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 4, 1, 3, Stream::kMixed, seed);
-          ExpectSame(t, {w, 4, seed % 2 ? 96 : -272, base, rb, 1, 3}, coded, "row buffer");
-        }
-      }
     }
   }
 }

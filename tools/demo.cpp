@@ -107,7 +107,21 @@ bool Close(const SampleDistance& d) {
 struct Context {
   FrameStore* frames;
   std::map<CodingFormat, NativeRoute> routes;
+  // A scalar decoder of the coding into a native layout (one without alpha
+  // first), whether or not an encoder reads that layout.
+  std::map<CodingFormat, const Routine*> nativeDecoders;
 };
+
+const Routine* NativeDecoderOf(CodingFormat coding) {
+  const Routine* best = nullptr;
+  for (const Routine& d : RoutinesOf(Direction::kDecode)) {
+    if (d->coding != coding || d->vector || !IsNative(coding, d->format)) continue;
+    if (best == nullptr || (HasAlpha(*FindPixelFormat((*best)->format)) && !HasAlpha(*FindPixelFormat(d->format)))) {
+      best = &d;
+    }
+  }
+  return best;
+}
 
 // Encodes the source with `enc`, decodes it with the scalar decoder (and the
 // vector one, when built and the processor has SSE) and checks the result.
@@ -181,38 +195,59 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
   }
 
   const NativeRoute& route = ctx.routes.at(enc->coding);
-  if (!route) {
-    row.check = "not verified: the coding has no native layout";
+  const Routine* native = ctx.nativeDecoders.at(enc->coding);
+  if (native == nullptr) {
+    row.check = "not verified: no decoder of the coding writes a native layout";
     row.verdict = Verdict::kNotVerified;
     return row;
   }
-  Image coded_samples;
-  Coded again;
-  if (!CodedSamplesKept(route, coded, im.width, im.height, coded_samples, again)) {
-    row.check = "FAIL: coded samples change through " + FormatText(route.format());
+  const std::string via = FormatText((*native)->format);
+  Image codedSamples = MakeImage((*native)->format, im.width, im.height);
+  CodedCursor nativeEnd;
+  if (!Succeeded(Decode(*native, coded, codedSamples, rowBuffer, nativeEnd)) || !(nativeEnd == coded.end)) {
+    row.check = "FAIL: the frame does not decode into " + via;
     return row;
   }
+  // The coded samples, coded again from the native layout, give the same
+  // bits (where the coding has an encoder from it).
+  std::string kept;
+  if (route) {
+    Image scratch;
+    Coded again;
+    if (!CodedSamplesKept(route, coded, im.width, im.height, scratch, again)) {
+      row.check = "FAIL: coded samples change through " + FormatText(route.format());
+      return row;
+    }
+    kept = "samples kept; ";
+  }
+  const char* alphaNote = alpha ? " (colour; alpha not compared)" : "";
   if (src.set.kind == FrameKind::kNoise) {
-    row.check = "samples kept; conversion not verified (noise has no " + FormatText(route.format()) + " image)";
+    row.check = kept + "conversion not verified (noise has no " + via + " image)";
     row.verdict = Verdict::kNotVerified;
     return row;
   }
-  const std::vector<Image>& reference = ctx.frames->In(src.set, route.format());
-  const SampleDistance there = reference.empty() ? SampleDistance{} : DistanceOf(coded_samples, reference.front());
+  const std::vector<Image>& reference = ctx.frames->In(src.set, (*native)->format);
+  const SampleDistance there = reference.empty() ? SampleDistance{} : DistanceOf(codedSamples, reference.front());
   // The decoder's conversion: the decoded image coded again from this
   // layout, against the frame's own samples.
   Coded back;
   EncodeInto(enc, out, back);
-  Image backSamples;
-  const bool backDecoded = Succeeded(back.status) && DecodeNative(route, back, im.width, im.height, backSamples);
-  const SampleDistance home = backDecoded ? DistanceOf(backSamples, coded_samples) : SampleDistance{};
+  Image backSamples = MakeImage((*native)->format, im.width, im.height);
+  CodedCursor backEnd;
+  const bool backDecoded = Succeeded(back.status) && Succeeded(Decode(*native, back, backSamples, rowBuffer, backEnd));
+  const SampleDistance home = backDecoded ? DistanceOf(backSamples, codedSamples) : SampleDistance{};
   if (!there.comparable || !home.comparable) {
-    row.check = "samples kept; conversion not verified (no sample reader for " + FormatText(route.format()) + ")";
+    row.check = kept + "conversion not verified (no sample reader for " + via + ")";
     row.verdict = Verdict::kNotVerified;
     return row;
   }
+  if (there.maxDiff == 0 && home.maxDiff == 0) {
+    row.check = "exact via " + via + alphaNote + ": both conversions give back the samples";
+    row.verdict = Verdict::kExact;
+    return row;
+  }
   const bool ok = Close(there) && Close(home);
-  row.check = std::string(ok ? "close" : "FAIL: conversion") + " via " + FormatText(route.format()) + ": encode " +
+  row.check = std::string(ok ? "close" : "FAIL: conversion") + " via " + via + alphaNote + ": encode " +
               DistanceText(there) + "; decode " + DistanceText(home);
   row.verdict = ok ? Verdict::kClose : Verdict::kFailed;
   return row;
@@ -336,17 +371,21 @@ int main(int argc, char** argv) {
       "by\n"
       "  the scalar decoder, decoded by the SSE2 decoder, 10^6 bytes a second, best of up to %d runs on a shared "
       "machine);\n"
-      "  check: exact (decoded image equals the source), close (a converting layout: the coded samples lie within "
+      "  check: exact (decoded image equals the source; for a converting layout: the coded samples, decoded into "
       "the\n"
-      "  stated distance of the frame's own native-layout image, and so do the decoded image's), not verified (and "
-      "why),\n"
-      "  FAIL.\n\n",
+      "  coding's native layout, equal the frame's own image in that layout, and the decoded image coded again "
+      "gives\n"
+      "  them back), close (as exact, within the distance shown: max, mean and share over 3 sample steps),\n"
+      "  not verified (and why; never counted as passed), FAIL.\n\n",
       kMaxRepetitions);
   std::fflush(stdout);
 
   FrameStore store;
-  Context ctx{&store, {}};
-  for (const Routine& e : encoders) ctx.routes.emplace(e->coding, NativeRouteOf(e->coding));
+  Context ctx{&store, {}, {}};
+  for (const Routine& e : encoders) {
+    ctx.routes.emplace(e->coding, NativeRouteOf(e->coding));
+    ctx.nativeDecoders.emplace(e->coding, NativeDecoderOf(e->coding));
+  }
 
   struct Case {
     const Routine* enc;
@@ -365,7 +404,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<size_t, PixelFormat>> wanted;
   for (const Case& c : cases) {
     wanted.emplace_back(c.source, (*c.enc)->format);
-    if (const NativeRoute& r = ctx.routes.at((*c.enc)->coding)) wanted.emplace_back(c.source, r.format());
+    if (const Routine* d = ctx.nativeDecoders.at((*c.enc)->coding)) wanted.emplace_back(c.source, (*d)->format);
   }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());

@@ -31,6 +31,27 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "C consumer built through pkg-config fails")
 endif()
 
+# The README's round-trip example, built through pkg-config without an rpath
+# and found at run time through LD_LIBRARY_PATH; the README shows the file
+# as it stands.
+execute_process(COMMAND cc -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/round_trip.c ${flags} -o ${WORK_DIR}/round_trip
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the README's round-trip example does not build")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/round_trip
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the README's round-trip example fails: ${out}")
+endif()
+file(READ ${SOURCE_DIR}/round_trip.c example)
+file(READ ${SOURCE_DIR}/../../README.md readme)
+string(REGEX REPLACE "\n([^\n])" "\n    \\1" indented "${example}")
+string(FIND "${readme}" "    ${indented}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show tests/install/round_trip.c as it stands")
+endif()
+
 # find_package consumer.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake_consumer -DCMAKE_PREFIX_PATH=${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)

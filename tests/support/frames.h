@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/pixel_formats.h"
@@ -231,13 +232,55 @@ inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format) {
   return best;
 }
 
+// The samples of an image of 8-bit fields moved into another layout of the
+// same model, chroma sampling and unit, by the catalogue's sample places;
+// chroma into two's complement where the target keeps it signed. Empty when
+// the layouts differ otherwise.
+inline Image Rearranged(const Image& from, PixelFormat format) {
+  const PixelFormatInfo* a = FindPixelFormat(from.format);
+  const PixelFormatInfo* b = FindPixelFormat(format);
+  if (a == nullptr || b == nullptr || a->model != b->model || a->chroma != b->chroma || a->unit != b->unit ||
+      a->codeBits != 8 || b->codeBits != 8 || a->unit == PixelUnit::kGroup6 ||
+      (a->range != b->range && !(a->range == SampleRange::kVideo && b->range == SampleRange::kSignedChroma))) {
+    return {};
+  }
+  Image out = MakeImage(format, from.width, from.height);
+  const int64_t units = from.StoredRowBytes() / a->unitBytes;
+  const std::pair<int8_t, int8_t> moves[] = {{a->places.r, b->places.r},   {a->places.g, b->places.g},
+                                             {a->places.b, b->places.b},   {a->places.y, b->places.y},
+                                             {a->places.y1, b->places.y1}, {a->places.cb, b->places.cb},
+                                             {a->places.cr, b->places.cr}, {a->places.a, b->places.a}};
+  const bool signedChroma = b->range == SampleRange::kSignedChroma && a->range != b->range;
+  for (int32_t y = 0; y < from.height; ++y) {
+    for (int64_t k = 0; k < units; ++k) {
+      const uint8_t* s = from.Row(y) + k * a->unitBytes;
+      uint8_t* d = out.Row(y) + k * b->unitBytes;
+      for (size_t i = 0; i < std::size(moves); ++i) {
+        const auto [at, to] = moves[i];
+        if (at < 0 || to < 0) continue;
+        const bool chroma = i == 5 || i == 6;
+        d[to] = static_cast<uint8_t>(signedChroma && chroma ? s[at] - 128 : s[at]);
+      }
+    }
+  }
+  return out;
+}
+
 // The master in `format`: the master itself, or encoded from its layout and
-// decoded into `format` through the best linking coding. Empty when no
-// coding links them.
+// decoded into `format` through the best linking coding; a layout no coding
+// links to the master's takes the samples of a linked layout of its own kind
+// (Rearranged). Empty when none of that reaches it.
 inline Image ExpressIn(const Image& master, PixelFormat format) {
   if (format == master.format) return master;
   const CodingFormat coding = LinkCoding(master.format, format);
-  if (coding == 0) return {};
+  if (coding == 0) {
+    for (const PixelFormatInfo& f : kPixelFormats) {
+      if (f.code == format || LinkCoding(master.format, f.code) == 0) continue;
+      Image im = Rearranged(ExpressIn(master, f.code), format);
+      if (!im.empty()) return im;
+    }
+    return {};
+  }
   const Routine* enc = RoutineFor(Direction::kEncode, coding, master.format, false);
   const Routine* dec = RoutineFor(Direction::kDecode, coding, format, false);
   const Coded c = Encode(*enc, master);

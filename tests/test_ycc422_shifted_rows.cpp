@@ -1,4 +1,5 @@
-// The third row form of the 8-bit 4:2:2 interlaced coding: shifted samples.
+// The shifted-row form of the 8-bit 4:2:2 interlaced coding (ShiftedRows,
+// decoded into "2vuy"): shifted samples are clamped, not wrapped.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,10 +14,10 @@ namespace {
 
 using namespace vorel;
 
-// The third row form: a coded row's samples are decoded modulo 256 and stored
-// shifted left by the row's shift. A shifted sample beyond the 8-bit field is
+// A row of the shifted-row form: its samples are decoded modulo 256 and
+// stored shifted left by the row's shift. A shifted sample beyond the 8-bit field is
 // clamped to 255, never wrapped.
-TEST(ThirdForm, ShiftedSamplesAreClampedNotWrapped) {
+TEST(ShiftedRows, ShiftedSamplesAreClampedNotWrapped) {
   struct Case {
     int ones;                        // length of the row's run of one bits (even: coded)
     std::array<int, 4> residuals;    // Y0, Cb, Y1, Cr

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Writes docs/PERFORMANCE.md (to standard output) from the JSON results of
+vorel_bench: a table per frame set, the converting routines, and the
+frames-in-parallel scaling.
+
+    bench_table.py RESULTS.json COMMAND
+"""
+import json
+import re
+import subprocess
+import sys
+from collections import OrderedDict
+from datetime import date
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
+
+
+def main():
+    path, command = sys.argv[1], sys.argv[2].strip()
+    data = json.load(open(path))
+    ctx = data.get("context", {})
+    runs = [b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+
+    sets = OrderedDict()  # set -> layout -> codec -> {direction: bench}
+    convert = OrderedDict()  # coding -> [(layout, direction, bench)]
+    parallel = OrderedDict()  # (coding, direction) -> {threads: bench}
+    skipped = []
+    for b in runs:
+        name = b["name"]
+        if b.get("error_occurred"):
+            skipped.append((name, b.get("error_message", "")))
+            continue
+        threads = 1
+        m = re.search(r"/threads:(\d+)$", name)
+        if m:
+            threads = int(m.group(1))
+        name = re.sub(r"/(real_time|threads:\d+|min_time:[0-9.]+)", "", name)
+        parts = name.split("/")
+        if len(parts) >= 4 and parts[1] == "parallel":
+            parallel.setdefault((parts[2], parts[3]), {})[threads] = b
+        elif len(parts) >= 5 and parts[1] == "convert":
+            convert.setdefault(parts[2], []).append((parts[3], parts[4], b))
+        elif len(parts) >= 4:
+            sets.setdefault(parts[0], OrderedDict()).setdefault(parts[1], OrderedDict()).setdefault(
+                parts[2], {})[parts[3]] = b
+
+    def mbs(b):
+        return "%.0f" % (b["bytes_per_second"] / 1e6) if b else ""
+
+    def mpx(b):
+        return "%.0f" % (b["Mpix/s"]) if b and "Mpix/s" in b else ""
+
+    out = []
+    w = out.append
+    w("# Performance\n")
+    w("Measured with the Google Benchmark program `vorel_bench` (bench/), all codecs side by side on the same")
+    w("frames in one run. Regenerate this file with:\n")
+    w("    " + command + "\n")
+    cores = ctx.get("num_cpus", "?")
+    w("- date: %s" % date.today().isoformat())
+    w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
+    w("- frames: %s" % ctx.get("frames", "?"))
+    if ctx.get("compressors missing"):
+        w("- not built with: %s" % ctx["compressors missing"])
+    if ctx.get("library_build_type") == "debug":
+        w("- the Google Benchmark library reports itself as a debug build (Debian's package); the code measured is the Release build")
+    w("")
+    w("Speeds count bytes of uncompressed image in the layout coded (MB/s, 10^6 bytes a second) and pixels")
+    w("(Mpixel/s), in wall-clock time on one thread; every iteration codes every frame of the set. `ratio`")
+    w("is image bytes / coded bytes. lz4 (default level) and zstd (level 1) code the same raw frames in the")
+    w("same layout as the codings; memcpy is a plain copy. The vector row is the SSE2 decoder into the same")
+    w("layout. Frames: the photographs are centre crops of 1920x1080 of Debian's mate-backgrounds nature")
+    w("photographs (scripts/photos.sh), in R'G'B' and converted into each coding's own layout by the library;")
+    w("gradient, texture, bars and noise are synthetic R'G'B' frames converted alike (noise: random bytes in")
+    w("each layout). A shared machine adds noise to every figure.\n")
+
+    for set_name, layouts in sets.items():
+        w("## %s\n" % set_name)
+        w("| layout | codec | encode MB/s | decode MB/s | decode Mpixel/s | ratio |")
+        w("|---|---|---:|---:|---:|---:|")
+        for layout, codecs in layouts.items():
+            for codec, dirs in codecs.items():
+                enc, dec, vec = dirs.get("encode"), dirs.get("decode"), dirs.get("decode vector")
+                ratio = (enc or dec or {}).get("ratio")
+                w("| %s | %s | %s | %s | %s | %s |" % (layout, codec, mbs(enc), mbs(dec), mpx(dec),
+                                                      "%.2f" % ratio if ratio else ""))
+                if vec:
+                    w("| %s | %s (SSE2 decoder) | | %s | %s | |" % (layout, codec, mbs(vec), mpx(vec)))
+        w("")
+
+    if convert:
+        first = next(iter(sets), "")
+        w("## Converting routines (%s)\n" % first)
+        w("One routine per coding, direction and layout group, on the same frames; the decoders decode the")
+        w("frames the native encoder wrote.\n")
+        w("| coding | layout | direction | MB/s of the layout | Mpixel/s |")
+        w("|---|---|---|---:|---:|")
+        for coding, rows in convert.items():
+            for layout, direction, b in rows:
+                w("| %s | %s | %s | %s | %s |" % (coding, layout, direction, mbs(b), mpx(b)))
+        w("")
+
+    if parallel:
+        first = next(iter(sets), "")
+        counts = sorted({t for d in parallel.values() for t in d})
+        w("## Frames in parallel (%s)\n" % first)
+        w("N threads, each coding every frame of the set into its own output at once; MB/s summed over the")
+        w("threads, and in brackets the ratio to N x the one-thread figure (1.00 is linear scaling).\n")
+        w("| coding | direction | " + " | ".join("%d thread%s" % (n, "" if n == 1 else "s") for n in counts) + " |")
+        w("|---|---|" + "---:|" * len(counts))
+        for (coding, direction), by in parallel.items():
+            one = by.get(1)
+            cells = []
+            for n in counts:
+                b = by.get(n)
+                if not b:
+                    cells.append("")
+                elif one:
+                    cells.append("%s (%.2f)" % (mbs(b), b["bytes_per_second"] / (n * one["bytes_per_second"])))
+                else:
+                    cells.append(mbs(b))
+            w("| %s | %s | %s |" % (coding, direction, " | ".join(cells)))
+        w("")
+
+    if skipped:
+        w("## Not measured\n")
+        for name, why in skipped:
+            w("- %s: %s" % (name, why))
+        w("")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
