@@ -98,7 +98,6 @@ struct PixelCoding {
   static constexpr int kGroup = kSlots;
 
   // Coding.
-  using Convention = Samples;
   static constexpr ycc8::Convention kSamples = Samples::kSamples;
   static constexpr CodingFormat kCoding = Samples::Code(kAlpha_, kProgressive_);
   static constexpr ColourModel kModel = ColourModel::kYCbCr;
