@@ -829,7 +829,7 @@ Samples RandomSamples(std::mt19937& rng, int32_t w, int32_t h, int noisyEvery) {
 TEST(Ycc444Reference, EveryCodingCodesAsTheReferenceCoder) {
   std::mt19937 rng(4444);
   for (const Coding444& c : kCodings) {
-    for (int32_t w = 1; w <= 40; w += (w < 9 ? 1 : 7)) {
+    for (int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 23, 30, 37, 256, 257, 300}) {
       for (int32_t h : {1, 2, 5}) {
         const Samples s = RandomSamples(rng, w, h, 3);
         for (const Native& n : NativesOf(c)) {

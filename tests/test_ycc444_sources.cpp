@@ -754,8 +754,8 @@ TEST(Ycc444Sources, EveryConvertingEncoderEqualsTheNativeEncoderOnTheConvertedSa
     const bool zeroBased = ZeroBasedSource(e.format);
     const PixelFormat native = zeroBased ? pf::kr408 : pf::kv408;
     ++routines;
-    for (int32_t w : {1, 2, 3, 7, 16, 33}) {
-      const int32_t h = 1 + w % 4;
+    for (int32_t w : {1, 2, 3, 7, 16, 33, 257, 514}) {
+      const int32_t h = w > 256 ? 2 : 1 + w % 4;
       const int64_t stored = StoredRowBytes(e.format, w);
       for (const int32_t sign : {1, -1}) {
         for (const int32_t matrix : {0, 1, 2}) {

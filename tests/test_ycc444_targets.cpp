@@ -363,6 +363,28 @@ TEST(Ycc444Targets, EveryDecoderWritesTheRowsOfTheRules) {
   EXPECT_EQ(routines, 208u);
 }
 
+// Rows longer than the decoders' chunks: the 4:2:2 filter and every other
+// writer carry across chunk boundaries, odd and even widths.
+TEST(Ycc444Targets, RowsAcrossChunks) {
+  std::mt19937 rng(256);
+  for (const RoutineEntry& e : kYCbCrA8bv4444Routines) {
+    if (e.direction != Direction::kDecode) continue;
+    const CodingCase& c = CaseOf(e.coding);
+    for (int32_t w : {255, 256, 257, 513, 700}) {
+      const int32_t h = 2;
+      const Samples s = RandomSamples(rng, w, h);
+      const std::vector<uint8_t> coded = Frame(c, s);
+      const int32_t stored = static_cast<int32_t>(StoredRowBytes(e.format, w));
+      const Decoded d = Decode(e, coded, w, h, stored + 12, 1, 1);
+      ASSERT_EQ(d.status, 0) << e.name;
+      for (int32_t y = 0; y < h; ++y) {
+        const std::vector<uint8_t> want = ReferenceRow(e.format, s[static_cast<size_t>(y)], c, 1, 1);
+        ASSERT_EQ(std::vector<uint8_t>(d.image.Row(y), d.image.Row(y) + stored), want) << e.name << " w" << w;
+      }
+    }
+  }
+}
+
 // The progressive decoders keep within their row-buffer size from wherever
 // the row buffer starts, and write the same pixels for every placement.
 TEST(Ycc444Targets, ProgressiveDecodersKeepInsideTheRowBuffer) {
