@@ -40,10 +40,10 @@ namespace vorel {
 // writes alpha its coding lacks, the row buffer for progressive decoders.
 constexpr Signature RoutineSignature(Direction d, ColourModel codingModel, bool codingAlpha, bool progressive,
                                      PixelFormat format) {
-  const PixelFormatInfo* f = FindPixelFormat(format);
-  const bool matrix = f != nullptr && f->model != codingModel;
+  const bool known = InCatalogue(format);
+  const bool matrix = known && FindPixelFormat(format)->model != codingModel;
   if (d == Direction::kEncode) return matrix ? Signature::kEncM : Signature::kEnc;
-  const bool fill = f != nullptr && HasAlpha(*f) && !codingAlpha;
+  const bool fill = known && HasAlpha(*FindPixelFormat(format)) && !codingAlpha;
   if (progressive) {
     return matrix ? (fill ? Signature::kDecPMF : Signature::kDecPM) : (fill ? Signature::kDecPF : Signature::kDecP);
   }

@@ -3,12 +3,14 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
+#include "families/ycbcr8_444/routines.h"
 
 namespace vorel {
 
 const FamilyDescription* const kFamilies[] = {
     &kYCbCrA8bv4224Family,
     &kYCbCr8bw422Family,
+    &kYCbCrA8bv4444Family,
 };
 const size_t kFamilyCount = std::size(kFamilies);
 

@@ -68,6 +68,12 @@ extern const CodeSet1024 kRGBA10bfpCodes;
 // alpha), column 1 luma.
 extern const CodeSet256 kYCbCrA8bv4444iCodes;
 extern const CodeSet256 kYCbCrA8bv4444pCodes;
+// Multi-code tables of a pixel: luma and two chroma codes (LCC), and with
+// alpha, alpha, luma and two chroma codes (CLCC).
+extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC;
 
 // 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma.
 extern const CodeSet1024 kYCbCrA10bv4444iCodes;

@@ -14,6 +14,7 @@
 #include "core/routine_numbers.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
+#include "families/ycbcr8_444/routines.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ struct Table {
 std::vector<const RoutineEntry*> AllRoutines() {
   std::vector<const RoutineEntry*> out;
   for (const Table& t : {Table{kYCbCrA8bv4224Routines.entries, kYCbCrA8bv4224Routines.count},
-                         Table{kYCbCr8bw422Routines.entries, kYCbCr8bw422Routines.count}}) {
+                         Table{kYCbCr8bw422Routines.entries, kYCbCr8bw422Routines.count},
+                         Table{kYCbCrA8bv4444Routines.entries, kYCbCrA8bv4444Routines.count}}) {
     for (size_t i = 0; i < t.count; ++i) out.push_back(&t.entries[i]);
   }
   return out;
@@ -75,6 +77,16 @@ TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
     const RoutineEntry& e = kYCbCr8bw422Routines.entries[i];
     EXPECT_EQ(e.codedBound(721, 9), YCbCr8bw422pCodingBufferSize(721, 9)) << e.name;
     EXPECT_EQ(e.rowBufferBytes(721), Progressive(e) ? YCbCr8bw422pRowBufferSize(721) : 0) << e.name;
+  }
+  for (const RoutineEntry& e : kYCbCrA8bv4444Routines) {
+    const bool alpha = CodingHasAlpha(e);
+    for (int32_t w : {1, 2, 7, 720, 1920}) {
+      for (int32_t h : {1, 3, 1080}) {
+        EXPECT_EQ(e.codedBound(w, h), alpha ? YCbCrA8bv4444pCodingBufferSize(w, h) : YCbCr8bv444pCodingBufferSize(w, h))
+            << e.name;
+      }
+      EXPECT_EQ(e.rowBufferBytes(w), Progressive(e) ? YCbCr8bv444pRowBufferSize(w) : 0) << e.name;
+    }
   }
 }
 

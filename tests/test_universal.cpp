@@ -437,7 +437,7 @@ bool ExpectRoute(const CodingRow& c, PixelFormat format, uint32_t flags, int32_t
 // ---------------------------------------------------------------------------
 // The registry.
 
-TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
+TEST(RoutineRegistry, ListsTheFamilyTablesAndFindsTheirRoutinesByKey) {
   ASSERT_GE(vorel::kFamilyCount, 1u);
   struct Case {
     Direction direction;
@@ -449,6 +449,9 @@ TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
       {Direction::kDecode, Fcc("2vuy"), Coding("BYRy"), "VorelYCbCr8bv422iTo2vuyDecode"},
       {Direction::kDecode, Fcc("UYVY"), Coding("C82p"), "VorelYCbCrA8bv4224pToUYVYDecode"},
       {Direction::kEncode, Fcc("yuvs"), Coding("BYRY"), "VorelYCbCr8bv422pFromyuvsEncode"},
+      {Direction::kDecode, Fcc("24BG"), Coding(" YBR"), "VorelYCbCr8bv444pToBGRDecode"},
+      {Direction::kEncode, Fcc("VUYA"), Coding("AyBR"), "VorelYCbCrA8bv4444iFromVUYAEncode"},
+      {Direction::kEncode, Fcc("r4fl"), Coding("AYbR"), "VorelYCbCrA8bu4444pFromAr4flEncode"},
   };
   for (const Case& c : cases) {
     const RoutineEntry* e = vorel::FindRoutine(c.direction, c.format, c.coding, false);
@@ -586,6 +589,13 @@ TEST(AnyDecode, RoutesOfTheWorkedCases) {
       {"YCbCr8bu444i", Fcc("r408"), 3, 4096, Route::kVector},
       {"YCbCr8bu444i", Fcc("r408"), 0, 4096, Route::kScalar},
       {"YCbCrA8bv4444i", Fcc("r408"), 3, 4096, Route::kScalar},
+      {"YCbCr8bu444p", Fcc("2vuy"), 3, 1920, Route::kVector},
+      {"YCbCr8bu444p", Fcc("2vuy"), 3, 1928, Route::kScalar},
+      {"YCbCr8bu444p", Fcc("2vuy"), 1, 1920, Route::kRefused},
+      {"YCbCr8bu444p", Fcc("v408"), 3, 1920, Route::kScalar},
+      {"YCbCr8bv444p", Fcc("r408"), 3, 1920, Route::kScalar},
+      {"YCbCrA8bv4444p", Fcc("v408"), 7, -1920, Route::kVector},
+      {"YCbCr8bv444i", 24, 3, 4096, Route::kScalar},
       {"YCbCr10bv444p", Fcc("v210"), 3, 4096, Route::kVector},
       {"YCbCr10bv444p", Fcc("v210"), 1, 4096, Route::kRefused},
       {"YCbCr10bv444p", Fcc("v210"), 3, 4100, Route::kScalar},
