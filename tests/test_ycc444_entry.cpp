@@ -26,8 +26,8 @@
 namespace {
 
 using namespace vorel;
-using support::Block;
-using support::ImageBlock;
+using test::Block;
+using test::ImageBlock;
 
 constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED;
 constexpr uint32_t kSse = VOREL_DECODE_SSE_AVAILABLE;
@@ -582,7 +582,7 @@ TEST(Ycc444Entry, DecoderPassingTheBoundStopsAfterTheRow) {
     const CodeSet256& set = info.interlaced ? kYCbCrA8bv4444iCodes : kYCbCrA8bv4444pCodes;
     const int slots = info.alpha ? 4 : 3;
     // Rows of residual 128 everywhere: 16-bit codes, twice a raw row's length.
-    support::StreamBuilder b(20 + bound, 5, 0);
+    test::StreamBuilder b(20 + bound, 5, 0);
     int64_t rowEnd[12];
     for (int r = 0; r < h; ++r) {
       b.Bits(0, 1);
@@ -593,10 +593,10 @@ TEST(Ycc444Entry, DecoderPassingTheBoundStopsAfterTheRow) {
     WriteFrameHeader(frame.data(), 0, coding);
     frame.resize(20 + bound);
     // The rows as the decoder reads them: the bits past the bound as zero.
-    support::StreamReader in(frame.data(), frame.size(), 5, 0);
+    test::StreamReader in(frame.data(), frame.size(), 5, 0);
     const std::vector<int> columns = info.alpha ? std::vector<int>{0, 1, 0, 0} : std::vector<int>{1, 0, 0};
     for (int r = 0; r < h; ++r) {
-      support::ReadStreamRows(in, set, columns, w * slots, 1, 8);
+      test::ReadStreamRows(in, set, columns, w * slots, 1, 8);
       rowEnd[r] = in.Position();
     }
     int k = 0;

@@ -24,8 +24,8 @@
 namespace {
 
 using namespace vorel;
-using support::Block;
-using support::ImageBlock;
+using test::Block;
+using test::ImageBlock;
 
 // ---------------------------------------------------------------------------
 // Codings, layouts and samples.
@@ -305,24 +305,31 @@ TEST(Ycc444Tables, MultiCodeTablesHoldWholePixels) {
   };
   for (const Case& k : cases) {
     int whole = 0;
+    const size_t group = k.columns.size();
     for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
       const uint64_t e = (*k.multi)[i];
+      // Whole pixels while they fit in the index bits and the entry's lanes.
       uint32_t used = 0;
       std::vector<uint32_t> values;
-      bool fits = true;
-      for (size_t j = 0; j < k.columns.size() && fits; ++j) {
-        uint32_t len = 0;
-        const uint32_t v = DecodeCode(*k.set, k.columns[j], ((i << used) & 0xFFFu) << 4, len);
-        used += len;
-        fits = used <= static_cast<uint32_t>(kMultiBits);
-        values.push_back(v);
+      for (;;) {
+        if (values.size() + group > static_cast<size_t>(kMultiMaxCodes<256>)) break;
+        uint32_t at = used;
+        std::vector<uint32_t> pixel;
+        bool fits = true;
+        for (size_t j = 0; j < group && fits; ++j) {
+          uint32_t len = 0;
+          const uint32_t v = DecodeCode(*k.set, k.columns[j], ((i << at) & 0xFFFu) << 4, len);
+          at += len;
+          fits = at <= static_cast<uint32_t>(kMultiBits);
+          pixel.push_back(v);
+        }
+        if (!fits) break;
+        used = at;
+        values.insert(values.end(), pixel.begin(), pixel.end());
       }
-      if (!fits) {
-        EXPECT_EQ(MultiCount(e), 0u) << i;
-        continue;
-      }
+      ASSERT_EQ(MultiCount(e), values.size()) << i;
+      if (values.empty()) continue;
       ++whole;
-      ASSERT_EQ(MultiCount(e), k.columns.size()) << i;
       EXPECT_EQ(MultiLength(e), used) << i;
       for (size_t j = 0; j < values.size(); ++j) EXPECT_EQ(MultiValue<8>(e, static_cast<int>(j)), values[j]) << i;
     }
@@ -495,10 +502,10 @@ TEST(Ycc444Interlaced, RowStartsFromTheFirstPixelAbove) {
   for (const Coding444& c : {kAYBRi, kAYbRi, kYBRi, kYbRi}) {
     for (const int32_t rb : {8, -8, 16, -24}) {
       const Coded o = EncodeNative(c, NativesOf(c)[0], s, rb);
-      support::StreamReader in(o.buf.data(), o.buf.size());
+      test::StreamReader in(o.buf.data(), o.buf.size());
       const std::vector<int> columns = c.alpha ? std::vector<int>{0, 1, 0, 0} : std::vector<int>{1, 0, 0};
       const int k = static_cast<int>(columns.size());
-      const auto rows = support::ReadStreamRows(in, kYCbCrA8bv4444iCodes, columns, 2 * k, 2, 8);
+      const auto rows = test::ReadStreamRows(in, kYCbCrA8bv4444iCodes, columns, 2 * k, 2, 8);
       ASSERT_FALSE(rows[1].raw) << c.name;
       for (int i = 0; i < 2 * k; ++i) {
         EXPECT_EQ(rows[1].values[static_cast<size_t>(i)], i < k ? 0u : 1u) << c.name << " stride " << rb << " " << i;
@@ -525,10 +532,10 @@ TEST(Ycc444Progressive, PredictionAtTheEndsOfItsRange) {
       s[0][0] = k.row0[0];
       for (size_t x = 1; x < 8; ++x) s[0][x] = k.row0[1];
       const Coded o = EncodeNative(c, NativesOf(c)[0], s, 32);
-      support::StreamReader in(o.buf.data(), o.buf.size());
+      test::StreamReader in(o.buf.data(), o.buf.size());
       const std::vector<int> columns = c.alpha ? std::vector<int>{0, 1, 0, 0} : std::vector<int>{1, 0, 0};
       const int n = static_cast<int>(columns.size());
-      const auto rows = support::ReadStreamRows(in, kYCbCrA8bv4444pCodes, columns, 8 * n, 2, 8);
+      const auto rows = test::ReadStreamRows(in, kYCbCrA8bv4444pCodes, columns, 8 * n, 2, 8);
       ASSERT_FALSE(rows[1].raw) << c.name;
       for (int i = 0; i < n; ++i) {
         EXPECT_EQ(rows[1].values[static_cast<size_t>(i)], k.first) << c.name;
@@ -590,8 +597,8 @@ TEST(Ycc444Progressive, TwoByTwoFrame) {
   EXPECT_EQ(p.wordPos, 1);
   EXPECT_EQ(p.bitPos, 3u);
   EXPECT_EQ(Head(p.buf, 8), (std::vector<uint8_t>{0x4B, 0x63, 0x02, 0x0E, 0, 0, 0, 0}));
-  support::StreamReader in(p.buf.data(), p.buf.size());
-  const auto rows = support::ReadStreamRows(in, kYCbCrA8bv4444pCodes, {1, 0, 0}, 6, 2, 8);
+  test::StreamReader in(p.buf.data(), p.buf.size());
+  const auto rows = test::ReadStreamRows(in, kYCbCrA8bv4444pCodes, {1, 0, 0}, 6, 2, 8);
   EXPECT_EQ(rows[0].values, (std::vector<uint32_t>{231, 0, 0, 4, 0, 0}));
   EXPECT_EQ(rows[1].values, (std::vector<uint32_t>{2, 0, 0, 6, 0, 0}));
 
@@ -795,7 +802,7 @@ TEST(Ycc444Bound, FourByHundredFromWordFive) {
   EXPECT_EQ(o.bitPos, 4u);
   ExpectReference(kYBRp, kV408, s, 16, 5, 0, "4 x 100");
   // The first rows: row 0 coded in 127 bits under the threshold, raw now.
-  support::StreamReader in(o.buf.data(), o.buf.size(), 5, 0);
+  test::StreamReader in(o.buf.data(), o.buf.size(), 5, 0);
   EXPECT_EQ(in.Bits(1), 1u);
   CodecStatus st = 0;
   int32_t ew = 0;

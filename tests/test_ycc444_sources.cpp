@@ -27,7 +27,7 @@
 namespace {
 
 using namespace vorel;
-using support::ImageBlock;
+using test::ImageBlock;
 
 std::string Name(uint32_t fourcc) {
   if (fourcc < 256) return std::to_string(fourcc);

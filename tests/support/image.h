@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace vorel::support {
+namespace vorel::test {
 
 class Block {
  public:
@@ -64,4 +64,4 @@ class ImageBlock {
   Block block_;
 };
 
-}  // namespace vorel::support
+}  // namespace vorel::test
