@@ -59,6 +59,12 @@ constexpr Set CodeSetFromRuns(const CodeRun (&col0)[R0], const CodeRun (&col1)[R
 // 8-bit R'G'B': column 0 chroma (alpha, G-R, B-G), column 1 luma (R).
 extern const CodeSet256 kRGBA8bfiCodes;
 extern const CodeSet256 kRGBA8bfpCodes;
+// Multi-code tables of a whole pixel: the luma code and two chroma codes
+// (LCC), and with alpha an alpha code first (CLCC).
+extern const MultiCodeTable<256> kRGBA8bfiMultiLCC;
+extern const MultiCodeTable<256> kRGBA8bfpMultiLCC;
+extern const MultiCodeTable<256> kRGBA8bfiMultiCLCC;
+extern const MultiCodeTable<256> kRGBA8bfpMultiCLCC;
 
 // 10-bit R'G'B': column 0 chroma, column 1 luma.
 extern const CodeSet1024 kRGBA10bfiCodes;

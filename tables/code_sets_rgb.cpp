@@ -7,6 +7,16 @@ namespace vorel {
 
 constexpr CodeSet256 kRGBA8bfiCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfiChroma, lengths::kRGBA8bfiLuma);
 constexpr CodeSet256 kRGBA8bfpCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfpChroma, lengths::kRGBA8bfpLuma);
+
+// A pixel's codes: R with column 1, G - R and B - G with column 0, and alpha
+// first, with column 0.
+constexpr CodeGroup kPixelLCC{3, {1, 0, 0}};
+constexpr CodeGroup kPixelCLCC{4, {0, 1, 0, 0}};
+constexpr MultiCodeTable<256> kRGBA8bfiMultiLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kPixelLCC);
+constexpr MultiCodeTable<256> kRGBA8bfpMultiLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kPixelLCC);
+constexpr MultiCodeTable<256> kRGBA8bfiMultiCLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kPixelCLCC);
+constexpr MultiCodeTable<256> kRGBA8bfpMultiCLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kPixelCLCC);
+
 constexpr CodeSet1024 kRGBA10bfiCodes =
     CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma);
 constexpr CodeSet1024 kRGBA10bfpCodes =
