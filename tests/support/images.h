@@ -5,6 +5,7 @@
 // registry, found by name and called with one argument record.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,9 +49,13 @@ class GuardedImage {
   }
   const unsigned char* Row(int32_t y) const { return const_cast<GuardedImage*>(this)->Row(y); }
 
-  // Copies `rowBytesUsed` bytes of every row from a top-down packed image.
+  // Copies `rowBytesUsed` bytes (at most a stride) of every row from a
+  // top-down packed image.
   void Fill(const std::vector<uint8_t>& packed, size_t rowBytesUsed) {
-    for (int32_t y = 0; y < height_; ++y) std::memcpy(Row(y), packed.data() + y * rowBytesUsed, rowBytesUsed);
+    const size_t n = std::min(rowBytesUsed, static_cast<size_t>(std::abs(rowBytes_)));
+    for (int32_t y = 0; y < height_; ++y) {
+      std::memcpy(Row(y), packed.data() + static_cast<size_t>(y) * rowBytesUsed, n);
+    }
   }
   // The first `rowBytesUsed` bytes of every row, top-down.
   std::vector<uint8_t> Packed(size_t rowBytesUsed) const {
