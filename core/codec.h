@@ -39,10 +39,10 @@ namespace vorel {
 // writes alpha its coding lacks, the row buffer for progressive decoders.
 constexpr Signature RoutineSignature(Direction d, ColourModel codingModel, bool codingAlpha, bool progressive,
                                      PixelFormat format) {
-  const PixelFormatInfo* f = FindPixelFormat(format);
-  const bool matrix = f != nullptr && f->model != codingModel;
+  const int i = PixelFormatIndex(format);
+  const bool matrix = i >= 0 && kPixelFormats[i].model != codingModel;
   if (d == Direction::kEncode) return matrix ? Signature::kEncM : Signature::kEnc;
-  const bool fill = f != nullptr && HasAlpha(*f) && !codingAlpha;
+  const bool fill = i >= 0 && HasAlpha(kPixelFormats[i]) && !codingAlpha;
   if (progressive) {
     return matrix ? (fill ? Signature::kDecPMF : Signature::kDecPM) : (fill ? Signature::kDecPF : Signature::kDecP);
   }

@@ -213,6 +213,16 @@ constexpr const PixelFormatInfo* FindPixelFormat(PixelFormat code) {
   return nullptr;
 }
 
+// The place of a canonical code in the catalogue, or -1. Compile-time
+// decisions ask this rather than compare FindPixelFormat with nullptr: GCC
+// cannot evaluate that comparison as a constant under -fsanitize=undefined.
+constexpr int PixelFormatIndex(PixelFormat code) {
+  for (int i = 0; i < kPixelFormatCount; ++i) {
+    if (kPixelFormats[i].code == code) return i;
+  }
+  return -1;
+}
+
 // The catalogue entry of a format known at compile time (an unknown code
 // does not compile).
 template <PixelFormat F>

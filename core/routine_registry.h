@@ -41,8 +41,8 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
                                                  CodingFormat alphaInterlaced) {
   std::array<CodingChoice, N> rows{};
   for (size_t i = 0; i < N; ++i) {
-    const PixelFormatInfo* f = FindPixelFormat(formats[i]);
-    rows[i] = CodingChoice{formats[i], f != nullptr && HasAlpha(*f),
+    const int k = PixelFormatIndex(formats[i]);
+    rows[i] = CodingChoice{formats[i], k >= 0 && HasAlpha(kPixelFormats[k]),
                            {progressive, interlaced, alphaProgressive, alphaInterlaced}};
   }
   return rows;

@@ -30,6 +30,7 @@ std::string Name(PixelFormat code) {
 // The building blocks are usable in constant expressions.
 static_assert(vorel::FindPixelFormat(pf::kv210)->unit == vorel::PixelUnit::kGroup6);
 static_assert(vorel::StoredRowBytes(*vorel::FindPixelFormat(pf::kv210), 7) == 24);
+static_assert(vorel::PixelFormatIndex(pf::kUYVY) >= 0 && vorel::PixelFormatIndex(pf::kR10k) == -1);
 static_assert(pix::ToField(200, 8, 16) == 0xC800 && pix::FromField(0xC8FF, 16, 9) == 401);
 static_assert(pix::RgbFull10ToVideo8(675) == 160 && pix::AlphaVideo8ToFull8(240) == 255);
 static_assert(pix::ReadY216(0xFFFF, 10) == 1019 && pix::UAlphaToField16(128) == 0x8080);
@@ -42,10 +43,12 @@ TEST(Catalogue, EveryCodeOnceAndFound) {
   for (const PixelFormatInfo& f : vorel::kPixelFormats) {
     EXPECT_TRUE(seen.insert(f.code).second) << Name(f.code);
     EXPECT_EQ(vorel::FindPixelFormat(f.code), &f) << Name(f.code);
+    EXPECT_EQ(&vorel::kPixelFormats[vorel::PixelFormatIndex(f.code)], &f) << Name(f.code);
   }
   EXPECT_EQ(seen.size(), 31u);
   for (PixelFormat other : {0u, 3u, pf::kR10k, pf::kr210, pf::k2Vuy, pf::kV210, 0x59565955u}) {
     EXPECT_EQ(vorel::FindPixelFormat(other), nullptr) << Name(other);
+    EXPECT_EQ(vorel::PixelFormatIndex(other), -1) << Name(other);
   }
 }
 

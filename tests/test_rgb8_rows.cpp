@@ -714,6 +714,69 @@ TEST(Rgb8Decode, StatusesOfTheChecks) {
   }
 }
 
+// The alignment warnings of the check come after the whole frame, which is
+// the frame of aligned arguments: 16 base address, 17 stride, 18 and 19 the
+// cursor's pointers, 20 the coded buffer.
+TEST(Rgb8Rows, WarningsComeAfterTheWholeFrame) {
+  const int32_t width = 9, height = 4;
+  const Image img = RandomImage(width, height, 17);
+  struct Case {
+    size_t basePhase;
+    int32_t pad;  // bytes after each row
+    size_t wordPosPhase, bitPosPhase, codedPhase;
+    CodecStatus status;
+  };
+  const Case cases[] = {{0, 0, 0, 0, 0, kVorelOk},
+                        {1, 0, 0, 0, 0, kVorelMisalignedBaseAddr},
+                        {2, 0, 0, 0, 0, kVorelMisalignedBaseAddr},
+                        {0, 2, 0, 0, 0, kVorelMisalignedRowBytes},
+                        {0, 0, 1, 0, 0, kVorelMisalignedWordPos},
+                        {0, 0, 0, 2, 0, kVorelMisalignedBitPos},
+                        {0, 0, 0, 0, 3, kVorelMisalignedCodedBuffer},
+                        {1, 2, 1, 1, 1, kVorelMisalignedBaseAddr}};
+  for (const RefCoding& c : kRefCodings) {
+    const RefFrame ref = RefEncode(img, c, Rule::kWords, 5);
+    const int64_t endBit = 5 + static_cast<int64_t>(ref.bits.size());
+    const Cursor end{static_cast<int32_t>(endBit / 32), static_cast<uint32_t>(endBit % 32)};
+    for (const Case& k : cases) {
+      const int32_t stride = 4 * width + k.pad;
+      GuardedImage src(height, stride, k.basePhase);
+      Store(kPacked[2], src, img);
+      // The cursor in memory at the phases asked for.
+      std::vector<uint8_t> cursor(32, 0);
+      auto* wp = reinterpret_cast<int32_t*>(cursor.data() + k.wordPosPhase);
+      auto* bp = reinterpret_cast<uint32_t*>(cursor.data() + 16 + k.bitPosPhase);
+      const uint32_t startBit = 5;
+      std::memcpy(cursor.data() + 16 + k.bitPosPhase, &startBit, 4);
+      std::vector<uint8_t> coded(512 + 4, 0);
+      const vorel::RoutineCall enc{width, height, stride, src.base(), 0, wp, bp, coded.data() + k.codedPhase, nullptr, 1};
+      const std::string label = std::string(c.name) + " status " + std::to_string(k.status);
+      EXPECT_EQ(RoutineNamed(RoutineName(c, kPacked[2], true))->call(enc), k.status) << label;
+      Cursor got;
+      std::memcpy(&got.wordPos, cursor.data() + k.wordPosPhase, 4);
+      std::memcpy(&got.bitPos, cursor.data() + 16 + k.bitPosPhase, 4);
+      EXPECT_EQ(got, end) << label;
+      EXPECT_EQ(BitString(coded.data() + k.codedPhase, 5, static_cast<int64_t>(ref.bits.size())), ref.bits) << label;
+      // And back.
+      GuardedImage out(height, stride, k.basePhase);
+      std::vector<uint8_t> rowBuffer(4 * width + 12);
+      std::memcpy(cursor.data() + k.wordPosPhase, "\0\0\0\0", 4);
+      std::memcpy(cursor.data() + 16 + k.bitPosPhase, &startBit, 4);
+      const vorel::RoutineCall dec{width, height, stride, out.base(), 0, wp, bp, coded.data() + k.codedPhase,
+                                   rowBuffer.data(), c.alpha ? 1 : 0};
+      EXPECT_EQ(RoutineNamed(RoutineName(c, kPacked[2], false))->call(dec), k.status) << label;
+      std::memcpy(&got.wordPos, cursor.data() + k.wordPosPhase, 4);
+      std::memcpy(&got.bitPos, cursor.data() + 16 + k.bitPosPhase, 4);
+      EXPECT_EQ(got, end) << label;
+      Image want = img;
+      for (auto& row : want) {
+        for (Px& v : row) v.a = c.alpha ? v.a : 0;
+      }
+      EXPECT_EQ(Load(kPacked[2], out, width), want) << label;
+    }
+  }
+}
+
 // Statuses 2 and 5 come only from row addresses that wrap the address space:
 // a negative stride larger than the base address (the checks keep strides
 // below 2^28). Row 0 lies at base + (height - 1) x |rowBytes|; the routine

@@ -619,6 +619,87 @@ TEST(Rgb8Sources, LayoutsOfOneSampleSetGiveOneFrame) {
   }
 }
 
+// The variants of one layout holding the same samples give one frame:
+// "b64a", "L64A" and "A46L"; "F10k" and "F210"; "S10k" and "S210".
+TEST(Rgb8Sources, LayoutVariantsGiveOneFrame) {
+  const int32_t width = 6, height = 3;
+  std::mt19937 rng(21);
+  std::vector<std::array<int, 4>> samples;  // A, R, G, B at 16 or 10 bits
+  for (int i = 0; i < width * height; ++i) {
+    samples.push_back({static_cast<int>(rng() & 0xFFFF), static_cast<int>(rng() & 0xFFFF),
+                       static_cast<int>(rng() & 0xFFFF), static_cast<int>(rng() & 0xFFFF)});
+  }
+  const auto image = [&](PixelFormat f) {
+    std::vector<uint8_t> bytes;
+    for (const auto& s : samples) {
+      const int a = s[0], r = s[1], g = s[2], b = s[3];
+      const uint32_t r10 = r & 1023, g10 = g & 1023, b10 = b & 1023;
+      std::vector<uint8_t> px;
+      if (f == pf::kb64a) px = Words16({a, r, g, b}, false);
+      if (f == pf::kL64A) px = Words16({a, r, g, b}, true);
+      if (f == pf::kA46L) px = Words16({b, g, r, a}, true);
+      if (f == pf::kF10k || f == pf::kS10k) px = Word32(r10 << 22 | g10 << 12 | b10 << 2, false);
+      if (f == pf::kF210 || f == pf::kS210) px = Word32(r10 << 20 | g10 << 10 | b10, false);
+      bytes.insert(bytes.end(), px.begin(), px.end());
+    }
+    return bytes;
+  };
+  const std::vector<std::vector<PixelFormat>> groups = {
+      {pf::kb64a, pf::kL64A, pf::kA46L}, {pf::kF10k, pf::kF210}, {pf::kS10k, pf::kS210}};
+  for (const auto& group : groups) {
+    for (const CodingCase& c : kCodingCases) {
+      std::vector<uint8_t> first;
+      Cursor firstEnd{};
+      for (const PixelFormat f : group) {
+        const Source* s = nullptr;
+        for (const Source& x : kSources) s = x.format == f ? &x : s;
+        if (c.alpha && !s->alpha) continue;
+        const int32_t stride = static_cast<int32_t>(StoredBytes(f, width));
+        GuardedImage img(height, stride);
+        img.Fill(image(f), static_cast<size_t>(stride));
+        const Encoded e = Encode(Encoder(c, s->token[c.alpha ? 1 : 0]), img, width, 0);
+        ASSERT_EQ(e.status, 0);
+        if (first.empty()) {
+          first = e.coded;
+          firstEnd = e.end;
+        }
+        EXPECT_EQ(e.coded, first) << f << " " << c.name;
+        EXPECT_EQ(e.end, firstEnd) << f << " " << c.name;
+      }
+    }
+  }
+}
+
+// "b48r" needs even addresses only; the 8-byte layouts need 4-byte ones,
+// and their rows whole: a "b64a" row of width 4 takes 32 bytes, so a
+// stride of 14 (enough for 30 bits a pixel) is refused.
+TEST(Rgb8Sources, AlignmentAndStrideOfTheWideLayouts) {
+  struct Case {
+    const char* name;
+    size_t phase;
+    int32_t stride;
+    CodecStatus status;
+  };
+  const Case cases[] = {{"VorelRGB8bfiFromb48rEncode", 2, 24, kVorelOk},
+                        {"VorelRGB8bfpFromb48rEncode", 2, 26, kVorelOk},
+                        {"VorelRGB8bfiFromb48rEncode", 1, 24, kVorelMisalignedBaseAddr},
+                        {"VorelRGB8bfiFromb64_Encode", 2, 32, kVorelMisalignedBaseAddr},
+                        {"VorelRGBA8bfpFromb64aEncode", 0, 34, kVorelMisalignedRowBytes},
+                        {"VorelRGB8bfiFromb64_Encode", 0, 14, kVorelBadRowBytes},
+                        {"VorelRGB8bfiFromb64_Encode", 0, -14, kVorelBadRowBytes},
+                        {"VorelRGB8bfiFromb64_Encode", 0, 31, kVorelBadRowBytes}};
+  for (const Case& k : cases) {
+    GuardedImage img(2, k.stride, k.phase);
+    img.Fill(vorel::support::RandomBytes(64, 3), 32);
+    const Encoded e = Encode(k.name, img, 4, 0);
+    EXPECT_EQ(e.status, k.status) << k.name << " " << k.stride;
+    if (k.status == kVorelBadRowBytes) {
+      EXPECT_EQ(e.end, (Cursor{0, 0}));
+      EXPECT_EQ(e.coded, std::vector<uint8_t>(e.coded.size(), 0));
+    }
+  }
+}
+
 // What a coding without alpha never reads, and bits no sample holds, change
 // nothing; "b64a", "L64A" and "A46L" holding the same samples give one frame.
 TEST(Rgb8Sources, IgnoredBitsChangeNoFrame) {

@@ -451,7 +451,7 @@ bool ExpectRoute(const CodingRow& c, PixelFormat format, uint32_t flags, int32_t
 // ---------------------------------------------------------------------------
 // The registry.
 
-TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
+TEST(RoutineRegistry, ListsTheFamilyTablesAndFindsTheirRoutinesByKey) {
   ASSERT_GE(vorel::kFamilyCount, 1u);
   struct Case {
     Direction direction;
@@ -463,6 +463,10 @@ TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
       {Direction::kDecode, Fcc("2vuy"), Coding("BYRy"), "VorelYCbCr8bv422iTo2vuyDecode"},
       {Direction::kDecode, Fcc("UYVY"), Coding("C82p"), "VorelYCbCrA8bv4224pToUYVYDecode"},
       {Direction::kEncode, Fcc("yuvs"), Coding("BYRY"), "VorelYCbCr8bv422pFromyuvsEncode"},
+      {Direction::kDecode, Fcc("VUYA"), Coding(" rGB"), "VorelRGB8bfiToVUY_Decode"},
+      {Direction::kDecode, 16, Coding(" RGB"), "VorelRGB8bfpToB555Decode"},
+      {Direction::kEncode, Fcc("b48r"), Coding(" RGB"), "VorelRGB8bfpFromb48rEncode"},
+      {Direction::kEncode, 32, Coding("ArGB"), "VorelRGBA8bfiFromARGBEncode"},
   };
   for (const Case& c : cases) {
     const RoutineEntry* e = vorel::FindRoutine(c.direction, c.format, c.coding, false);
