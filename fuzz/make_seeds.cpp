@@ -88,7 +88,10 @@ std::vector<uint8_t> CodedBytes(CodingFormat coding, PixelFormat preferred, cons
     std::vector<uint8_t> buf(4 * static_cast<size_t>(p.StartWord() + static_cast<int64_t>(headerWords)) +
                              static_cast<size_t>(e->CodedBound(s.width, s.height)) + 20);
     Cursor c{p.wordPos, p.bitPos};
-    if (headerWords != 0) WriteFrameHeader(buf.data(), &c.wordPos, coding);
+    if (headerWords != 0) {
+      WriteFrameHeader(buf.data(), c.wordPos, coding);
+      c.wordPos = PastFrameHeader(c.wordPos);
+    }
     const Cursor start = c;
     if (!harness::Succeeded(harness::Call(*e, im.width, im.height, im.rowBytes,
                                           const_cast<uint8_t*>(im.bytes.data()), c, buf.data()))) {

@@ -96,8 +96,9 @@ struct PixelCoding {
   }
   static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
   static int64_t Bound(int32_t w, int32_t h) { return RoutineBound(kAlpha_, w, h); }
-  // A coded row that completes more words than the raw row would gives way
-  // to it: 4 words > 3 x width without alpha, words > width with alpha.
+  // A coded row gives way to the raw row when the words it crosses hold
+  // more bits than the raw samples: 32 x words > 24 x width without alpha,
+  // > 32 x width with alpha.
   static bool TooLong(int64_t words, int32_t width) {
     return kAlpha_ ? words > static_cast<int64_t>(width) : 4 * words > 3 * static_cast<int64_t>(width);
   }
