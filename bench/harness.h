@@ -251,9 +251,19 @@ inline bool SameSamples(const Image& a, const Image& b, bool compareAlpha) {
   const CodecStatus s = i0F(a.format, compareAlpha ? 1 : 0, static_cast<uint32_t>(a.width),
                             static_cast<uint32_t>(a.height), a.rowBytes, a.bytes.data(), b.rowBytes, b.bytes.data());
   if (s != kVorelUnsupported) return s == kVorelOk;
+  // Layouts i0F does not compare: every stored byte, but the alpha field of
+  // each pixel when alpha is left out.
+  const PixelFormatInfo* f = FindPixelFormat(a.format);
+  const bool skipAlpha = !compareAlpha && f != nullptr && HasAlpha(*f) && f->unit == PixelUnit::kPixel;
+  const size_t alphaAt = skipAlpha ? static_cast<size_t>(f->places.a) : 0;
+  const size_t alphaBytes = skipAlpha ? (f->codeBits <= 8 ? 1u : f->codeBits <= 16 ? 2u : 4u) : 0;
   const size_t n = static_cast<size_t>(a.StoredRowBytes());
   for (int32_t y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.Row(y), b.Row(y), n) != 0) return false;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t inUnit = skipAlpha ? i % f->unitBytes : 0;
+      if (skipAlpha && inUnit >= alphaAt && inUnit < alphaAt + alphaBytes) continue;
+      if (a.Row(y)[i] != b.Row(y)[i]) return false;
+    }
   }
   return true;
 }

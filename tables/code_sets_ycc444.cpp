@@ -8,12 +8,10 @@ constexpr CodeSet256 kYCbCrA8bv4444iCodes =
     CodeSetFromRuns<CodeSet256>(lengths::kYCbCrA8bv4444iChroma, lengths::kYCbCrA8bv4444iLuma);
 constexpr CodeSet256 kYCbCrA8bv4444pCodes =
     CodeSetFromRuns<CodeSet256>(lengths::kYCbCrA8bv4444pChroma, lengths::kYCbCrA8bv4444pLuma);
-constexpr CodeGroup kLCC{3, {1, 0, 0}};
-constexpr CodeGroup kCLCC{4, {0, 1, 0, 0}};
-constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kCLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kCLCC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kGroupLCC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kGroupLCC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kGroupCLCC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kGroupCLCC);
 
 constexpr CodeSet1024 kYCbCrA10bv4444iCodes =
     CodeSetFromRuns<CodeSet1024>(lengths::kYCbCrA10bv4444iChroma, lengths::kYCbCrA10bv4444iLuma);

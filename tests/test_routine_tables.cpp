@@ -12,6 +12,7 @@
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_numbers.h"
+#include "families/rgb8/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
 #include "families/ycbcr8_444/routines.h"
@@ -27,7 +28,8 @@ struct Table {
 
 std::vector<const RoutineEntry*> AllRoutines() {
   std::vector<const RoutineEntry*> out;
-  for (const Table& t : {Table{kYCbCrA8bv4224Routines.entries, kYCbCrA8bv4224Routines.count},
+  for (const Table& t : {Table{kRGBA8bfRoutines.entries, kRGBA8bfRoutines.count},
+                         Table{kYCbCrA8bv4224Routines.entries, kYCbCrA8bv4224Routines.count},
                          Table{kYCbCr8bw422Routines.entries, kYCbCr8bw422Routines.count},
                          Table{kYCbCrA8bv4444Routines.entries, kYCbCrA8bv4444Routines.count}}) {
     for (size_t i = 0; i < t.count; ++i) out.push_back(&t.entries[i]);
@@ -70,6 +72,18 @@ TEST(RoutineTables, SizesAreTheFamilysSizeFunctions) {
       const int64_t keep = !Progressive(e)            ? 0
                            : alpha && HasAlpha(*f)    ? YCbCrA8bv4224pRowBufferSize(w)
                                                       : YCbCr8bv422pRowBufferSize(w);
+      EXPECT_EQ(e.rowBufferBytes(w), keep) << e.name;
+    }
+  }
+  for (size_t i = 0; i < kRGBA8bfRoutines.count; ++i) {
+    const RoutineEntry& e = kRGBA8bfRoutines.entries[i];
+    const bool alpha = CodingHasAlpha(e);
+    for (int32_t w : {1, 2, 7, 720, 1920}) {
+      for (int32_t h : {1, 3, 1080}) {
+        EXPECT_EQ(e.codedBound(w, h), alpha ? RGBA8bfpCodingBufferSize(w, h) : RGB8bfpCodingBufferSize(w, h)) << e.name;
+        EXPECT_EQ(e.codedBound(w, h), alpha ? RGBA8bfiCodingBufferSize(w, h) : RGB8bfiCodingBufferSize(w, h)) << e.name;
+      }
+      const int64_t keep = !Progressive(e) ? 0 : alpha ? RGBA8bfpRowBufferSize(w) : RGB8bfpRowBufferSize(w);
       EXPECT_EQ(e.rowBufferBytes(w), keep) << e.name;
     }
   }

@@ -16,6 +16,7 @@
 
 #include "core/codec_api.h"
 #include "core/fourcc.h"
+#include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "families/ycbcr8_422/routines.h"
@@ -452,6 +453,10 @@ TEST(RoutineRegistry, ListsTheFamilyTablesAndFindsTheirRoutinesByKey) {
       {Direction::kDecode, Fcc("24BG"), Coding(" YBR"), "VorelYCbCr8bv444pToBGRDecode"},
       {Direction::kEncode, Fcc("VUYA"), Coding("AyBR"), "VorelYCbCrA8bv4444iFromVUYAEncode"},
       {Direction::kEncode, Fcc("r4fl"), Coding("AYbR"), "VorelYCbCrA8bu4444pFromAr4flEncode"},
+      {Direction::kDecode, Fcc("VUYA"), Coding(" rGB"), "VorelRGB8bfiToVUY_Decode"},
+      {Direction::kDecode, 16, Coding(" RGB"), "VorelRGB8bfpToB555Decode"},
+      {Direction::kEncode, Fcc("b48r"), Coding(" RGB"), "VorelRGB8bfpFromb48rEncode"},
+      {Direction::kEncode, 32, Coding("ArGB"), "VorelRGBA8bfiFromARGBEncode"},
   };
   for (const Case& c : cases) {
     const RoutineEntry* e = vorel::FindRoutine(c.direction, c.format, c.coding, false);
@@ -1285,6 +1290,35 @@ TEST(AnyRedecode, RefusalsAndTheCursorTheyLeave) {
   }
 }
 
+// Whether two images of a full-range R'G'B' layout of 8- or 10-bit fields
+// hold the same colour samples, and the same alpha when `alpha` is set.
+bool SameSamples(PixelFormat format, bool alpha, int32_t width, int32_t height, int32_t stride, const uint8_t* a,
+                 const uint8_t* b) {
+  const vorel::PixelFormatInfo* f = vorel::FindPixelFormat(format);
+  if (f == nullptr || (f->codeBits != 8 && f->codeBits != 10)) {
+    ADD_FAILURE() << "no 8- or 10-bit R'G'B' layout: " << format;
+    return false;
+  }
+  std::vector<int> places = {f->places.r, f->places.g, f->places.b};
+  if (alpha && f->places.a >= 0) places.push_back(f->places.a);
+  const auto field = [&](const uint8_t* unit, int place) -> uint32_t {
+    if (f->codeBits == 8) return unit[place];
+    const uint32_t word = f->byteOrder == vorel::ByteOrder::kLittle
+                              ? uint32_t{unit[0]} | uint32_t{unit[1]} << 8 | uint32_t{unit[2]} << 16 | uint32_t{unit[3]} << 24
+                              : uint32_t{unit[3]} | uint32_t{unit[2]} << 8 | uint32_t{unit[1]} << 16 | uint32_t{unit[0]} << 24;
+    return (word >> place) & 0x3FFu;
+  };
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * f->unitBytes;
+      for (int place : places) {
+        if (field(a + at, place) != field(b + at, place)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 TEST(AnyRedecode, RoundTripsOfTheRGBFormatsOnceBuilt) {
   const int32_t width = 8, height = 3, stride = 96;
   for (const PixelFormat format : kRedecodeFormats) {
@@ -1320,9 +1354,7 @@ TEST(AnyRedecode, RoundTripsOfTheRGBFormatsOnceBuilt) {
                          format == Fcc("RGBA") || format == Fcc("BGRA") || format == Fcc("F10k") ||
                          format == Fcc("F210");
       if (exact) {
-        EXPECT_EQ(i0F(format, static_cast<int32_t>(flags & 1u), width, height, stride, image.data(), stride,
-                      o.image.data()),
-                  kVorelOk)
+        EXPECT_TRUE(SameSamples(format, (flags & 1u) != 0, width, height, stride, image.data(), o.image.data()))
             << label;
       }
     }

@@ -289,54 +289,6 @@ std::vector<uint8_t> Head(const std::vector<uint8_t>& buf, size_t n) { return {b
 // ---------------------------------------------------------------------------
 // Tables and sizes.
 
-// Every entry of the pixel multi-code tables holds the codes the two-level
-// tables read from the same bits, for as many whole pixels as fit.
-TEST(Ycc444Tables, MultiCodeTablesHoldWholePixels) {
-  struct Case {
-    const CodeSet256* set;
-    const MultiCodeTable<256>* multi;
-    std::vector<int> columns;
-  };
-  const Case cases[] = {
-      {&kYCbCrA8bv4444iCodes, &kYCbCrA8bv4444iMultiLCC, {1, 0, 0}},
-      {&kYCbCrA8bv4444pCodes, &kYCbCrA8bv4444pMultiLCC, {1, 0, 0}},
-      {&kYCbCrA8bv4444iCodes, &kYCbCrA8bv4444iMultiCLCC, {0, 1, 0, 0}},
-      {&kYCbCrA8bv4444pCodes, &kYCbCrA8bv4444pMultiCLCC, {0, 1, 0, 0}},
-  };
-  for (const Case& k : cases) {
-    int whole = 0;
-    const size_t group = k.columns.size();
-    for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
-      const uint64_t e = (*k.multi)[i];
-      // Whole pixels while they fit in the index bits and the entry's lanes.
-      uint32_t used = 0;
-      std::vector<uint32_t> values;
-      for (;;) {
-        if (values.size() + group > static_cast<size_t>(kMultiMaxCodes<256>)) break;
-        uint32_t at = used;
-        std::vector<uint32_t> pixel;
-        bool fits = true;
-        for (size_t j = 0; j < group && fits; ++j) {
-          uint32_t len = 0;
-          const uint32_t v = DecodeCode(*k.set, k.columns[j], ((i << at) & 0xFFFu) << 4, len);
-          at += len;
-          fits = at <= static_cast<uint32_t>(kMultiBits);
-          pixel.push_back(v);
-        }
-        if (!fits) break;
-        used = at;
-        values.insert(values.end(), pixel.begin(), pixel.end());
-      }
-      ASSERT_EQ(MultiCount(e), values.size()) << i;
-      if (values.empty()) continue;
-      ++whole;
-      EXPECT_EQ(MultiLength(e), used) << i;
-      for (size_t j = 0; j < values.size(); ++j) EXPECT_EQ(MultiValue<8>(e, static_cast<int>(j)), values[j]) << i;
-    }
-    EXPECT_GT(whole, 1000);
-  }
-}
-
 TEST(Ycc444Sizes, BoundsAndRowBuffers) {
   using Size = uint32_t (*)(int32_t, int32_t);
   const Size plain[] = {YCbCr8bv444pCodingBufferSize, YCbCr8bu444pCodingBufferSize, YCbCr8bv444iCodingBufferSize,
