@@ -83,13 +83,17 @@ struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
   }
 };
 
-// Whether a target rebuilds units from their codes itself (vector targets):
+// Whether a target rebuilds units from their codes itself (vector targets),
+// in rows predicted from the left (kRebuildsLeft) or from above
+// (kRebuildsAbove):
 //   template <class C, class L, bool kAbove, class Code>
 //   static void Rebuild(const Code*, Sample* g, int n, RowPrediction&, Sample fill);
-template <class Target>
+template <class Target, bool kAbove>
 constexpr bool TargetRebuilds() {
-  if constexpr (requires { Target::kRebuilds; }) {
-    return Target::kRebuilds;
+  if constexpr (kAbove && requires { Target::kRebuildsAbove; }) {
+    return Target::kRebuildsAbove;
+  } else if constexpr (!kAbove && requires { Target::kRebuildsLeft; }) {
+    return Target::kRebuildsLeft;
   } else {
     return false;
   }
@@ -126,7 +130,10 @@ struct DecodeRows {
   void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
     const auto groups = C::Groups();
-    if constexpr (kAbove) {
+    if constexpr (TargetRebuilds<Target, kAbove>()) {
+      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+      Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
+    } else if constexpr (kAbove) {
       // Rows predicted from above rebuild each sample through a chain of
       // predictions as long as the prefix decoding's own chain: the two run
       // interleaved, a unit rebuilt a lookup, once the codes of enough units
@@ -143,13 +150,9 @@ struct DecodeRows {
                           });
       st.left = left;
       st.ul = ul;
-      return;
-    }
-    groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-    if constexpr (TargetRebuilds<Target>()) {
-      Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
     } else {
-      RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+      RebuildUnits<C, L, false>(codes, g, n, st, fill);
     }
   }
 

@@ -51,12 +51,13 @@ template <PixelFormat F>
 // unaligned and never pass the row's own 4 x pairs bytes.
 template <PixelFormat kFormat_>
 struct NativeTargetSSE : NativeTarget<kFormat_> {
-  static constexpr bool kRebuilds = true;
+  static constexpr bool kRebuildsLeft = true;
   using NativeTarget<kFormat_>::NativeTarget;
 
   template <class C, class L, bool kAbove, class Code>
   static void Rebuild(const Code* codes, uint8_t* g, int n, RowPrediction& st, uint8_t fill) {
-    if constexpr (kAbove || C::kSlots != 4 || sizeof(Code) != 1) {
+    static_assert(!kAbove);
+    if constexpr (C::kSlots != 4 || sizeof(Code) != 1) {
       RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
     } else {
       // Running sums of the residuals of four pairs (Y0 Cb Y1 Cr each): luma
