@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/frames.h"
-#include "support/images.h"
+#include "support/coding.h"
 #include "support/routines.h"
 
 namespace vorel::bench {

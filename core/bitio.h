@@ -86,24 +86,39 @@ class BitWriter {
         used_(span.startBit) {
     if (used_ != 0 && word_ < limit_) {
       // Keep the bits ahead of the start; the rest of the word is rewritten.
-      const uint32_t w = LoadBigEndian32(buf_ + 4 * word_);
-      acc_ = static_cast<uint64_t>(w & ~(0xFFFFFFFFu >> used_)) << 32;
+      acc_ = LoadBigEndian32(buf_ + 4 * word_) >> (32 - used_);
     }
   }
 
-  // Appends the top k bits (1..32) of `field`; the bits below them are 0.
-  [[gnu::always_inline]] inline void Put(uint32_t field, unsigned k) {
-    acc_ |= static_cast<uint64_t>(field) << (32 - used_);
+  // Appends the low k bits (0..32) of `value`; the bits above them must be 0.
+  // The pending bits sit right-aligned in a 64-bit register, fewer than 32
+  // of them between calls; a whole word is stored as soon as there is one.
+  [[gnu::always_inline]] inline void Append(uint64_t value, unsigned k) {
+    acc_ = (acc_ << k) | value;
     used_ += k;
-    if (used_ >= 32) Flush();
+    if (used_ >= 32) {
+      used_ -= 32;
+      Store(word_, static_cast<uint32_t>(acc_ >> used_));
+      ++word_;
+    }
+  }
+
+  // Appends the top k bits (1..32) of `field`.
+  [[gnu::always_inline]] inline void Put(uint32_t field, unsigned k) {
+    Append(k == 32 ? field : field >> (32 - k), k);
   }
 
   // Appends an encode-table entry: length in bits 24..31, codeword
   // left-aligned in bits 0..15.
-  [[gnu::always_inline]] inline void PutCode(uint32_t entry) { Put(entry << 16, entry >> 24); }
+  [[gnu::always_inline]] inline void PutCode(uint32_t entry) {
+    const unsigned k = entry >> 24;
+    Append((entry & 0xFFFFu) >> (16 - k), k);
+  }
 
   // Appends the low k bits (1..32) of `value`.
-  [[gnu::always_inline]] inline void PutBits(uint32_t value, unsigned k) { Put(k == 32 ? value : value << (32 - k), k); }
+  [[gnu::always_inline]] inline void PutBits(uint32_t value, unsigned k) {
+    Append(k == 32 ? value : value & ((1u << k) - 1u), k);
+  }
 
   int64_t word() const { return word_; }
   unsigned used() const { return used_; }
@@ -126,19 +141,13 @@ class BitWriter {
   // Stores the partly filled word (all zeros when no bit of it is used) and
   // returns the end cursor of a routine that started at `start`.
   Cursor Finish(const Cursor& start) {
-    Store(word_, static_cast<uint32_t>(acc_ >> 32));
+    Store(word_, static_cast<uint32_t>(acc_ << (32 - used_)));
     return EndCursor(start, positionBits());
   }
   // The same on a caller's cursor pointers.
   void Finish(int32_t* wordPos, uint32_t* bitPos) { StoreCursor(wordPos, bitPos, Finish(LoadCursor(wordPos, bitPos))); }
 
  private:
-  inline void Flush() {
-    Store(word_, static_cast<uint32_t>(acc_ >> 32));
-    acc_ <<= 32;
-    used_ -= 32;
-    ++word_;
-  }
   inline void Store(int64_t w, uint32_t v) {
     if (w < limit_) StoreBigEndian32(buf_ + 4 * w, v);
   }

@@ -21,7 +21,17 @@ namespace vorel {
 // Encodes `value` (taken modulo the set's size) with column `column`.
 template <class Set>
 [[gnu::always_inline]] inline void PutPrefixCode(const Set& set, BitWriter& w, int column, uint32_t value) {
-  w.PutCode(set.encode[value & static_cast<uint32_t>(Set::kValues - 1)][static_cast<size_t>(column)]);
+  const uint32_t e = set.emit[value & static_cast<uint32_t>(Set::kValues - 1)][static_cast<size_t>(column)];
+  w.Append(e & 0xFFFFu, e >> 16);
+}
+
+// The code of `value` as an encoder appends it: the codeword right-aligned
+// in the low bits, its length in `length`.
+template <class Set>
+[[gnu::always_inline]] inline uint32_t PrefixCodeOf(const Set& set, int column, uint32_t value, unsigned& length) {
+  const uint32_t e = set.emit[value & static_cast<uint32_t>(Set::kValues - 1)][static_cast<size_t>(column)];
+  length = e >> 16;
+  return e & 0xFFFFu;
 }
 
 // Decodes one code of `column`; at least 16 bits must be available.
@@ -111,6 +121,51 @@ struct GroupCodes {
     reader = rd;
   }
 
+
+  // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
+  // beside it, one call a lookup, the rest after the last lookup. Every
+  // lookup yields at least a group, so by its t-th lookup at least
+  // t x kSize more codes are in.
+  template <class Code, class Side>
+  [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides,
+                                                  Side&& side) const {
+    BitReader rd = reader;
+    Code* const end = out + codes;
+    int i = 0;
+    while (end - out >= 4 * kMax) {
+      rd.Refill();
+#pragma GCC unroll 4
+      for (int u = 0; u < 4; ++u) {
+        const uint64_t e = Lookup(rd);
+        if (MultiCount(e) == 0) [[unlikely]] {
+          SlowGroup(rd, out);
+          out += kSize;
+          if (rd.Available() < kMultiBits * 3) rd.Refill();
+        } else {
+          StoreLanes(e, out);
+          out += MultiCount(e);
+          rd.SkipBy(e);
+        }
+        if (i < sides) side(i++);
+      }
+    }
+    while (out < end) {
+      rd.Refill();
+      const uint64_t e = Lookup(rd);
+      const uint32_t n = MultiCount(e);
+      if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
+        StoreLanes(e, out);
+        out += n;
+        rd.SkipBy(e);
+      } else {
+        SlowGroup(rd, out);
+        out += kSize;
+      }
+      if (i < sides) side(i++);
+    }
+    for (; i < sides; ++i) side(i);
+    reader = rd;
+  }
 };
 
 }  // namespace vorel

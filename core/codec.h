@@ -40,10 +40,10 @@ namespace vorel {
 // writes alpha its coding lacks, the row buffer for progressive decoders.
 constexpr Signature RoutineSignature(Direction d, ColourModel codingModel, bool codingAlpha, bool progressive,
                                      PixelFormat format) {
-  const PixelFormatInfo* f = FindPixelFormat(format);
-  const bool matrix = f != nullptr && f->model != codingModel;
+  const bool known = InCatalogue(format);
+  const bool matrix = known && FindPixelFormat(format)->model != codingModel;
   if (d == Direction::kEncode) return matrix ? Signature::kEncM : Signature::kEnc;
-  const bool fill = f != nullptr && HasAlpha(*f) && !codingAlpha;
+  const bool fill = known && HasAlpha(*FindPixelFormat(format)) && !codingAlpha;
   if (progressive) {
     return matrix ? (fill ? Signature::kDecPMF : Signature::kDecPM) : (fill ? Signature::kDecPF : Signature::kDecP);
   }
@@ -83,6 +83,22 @@ struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
   }
 };
 
+// Whether a target rebuilds units from their codes itself (vector targets),
+// in rows predicted from the left (kRebuildsLeft) or from above
+// (kRebuildsAbove):
+//   template <class C, class L, bool kAbove, class Code>
+//   static void Rebuild(const Code*, Sample* g, int n, RowPrediction&, Sample fill);
+template <class Target, bool kAbove>
+constexpr bool TargetRebuilds() {
+  if constexpr (kAbove && requires { Target::kRebuildsAbove; }) {
+    return Target::kRebuildsAbove;
+  } else if constexpr (!kAbove && requires { Target::kRebuildsLeft; }) {
+    return Target::kRebuildsLeft;
+  } else {
+    return false;
+  }
+}
+
 // Rows of a decode routine.
 template <class C, class Target>
 struct DecodeRows {
@@ -108,12 +124,36 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
-  // A row's codes are taken a chunk at a time, then rebuilt.
+  // A row's codes are taken a chunk at a time, then rebuilt: by the
+  // target itself when it rebuilds with vector instructions.
   template <bool kAbove>
   void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
-    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-    RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+    const auto groups = C::Groups();
+    if constexpr (TargetRebuilds<Target, kAbove>()) {
+      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+      Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
+    } else if constexpr (kAbove) {
+      // Rows predicted from above rebuild each sample through a chain of
+      // predictions as long as the prefix decoding's own chain: the two run
+      // interleaved, a unit rebuilt a lookup, once the codes of enough units
+      // are in that the predictions cannot overtake the decoding (a lookup
+      // yields at least kGroup codes; a unit takes kSlots).
+      const int lead = (n * (C::kSlots - C::kGroup) + C::kSlots - 1) / C::kSlots;
+      groups.Decode(rd, codes, static_cast<int64_t>(lead) * C::kSlots);
+      auto left = st.left;
+      auto ul = st.ul;
+      const Sample f = fill;
+      groups.DecodeBeside(rd, codes + lead * C::kSlots, static_cast<int64_t>(n - lead) * C::kSlots, n,
+                          [&](int i) VOREL_INLINE {
+                            RebuildUnit<C, L, true>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * S, left, ul, f);
+                          });
+      st.left = left;
+      st.ul = ul;
+    } else {
+      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+      RebuildUnits<C, L, false>(codes, g, n, st, fill);
+    }
   }
 
   // Units [0, n) from the left into groups g.

@@ -291,6 +291,78 @@ VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingF
                                        uint32_t decodeFlags, void* rowBuffer);
 
 /* ------------------------------------------------------------------------ */
+/* 8-bit R'G'B' family (RGBA8bf, codec type "Tul1")                         */
+/* ------------------------------------------------------------------------ */
+
+/* @@FAMILY_RGBA8BF@@ */
+
+/* Codings of the family: " RGB" (progressive), " rGB" (interlaced), and with
+ * an alpha sample per pixel "ARGB" and "ArGB". Samples are full-range 8-bit
+ * R'G'B' (and alpha); every other layout is converted on the way in and out.
+ * ycbcrMatrix (1 BT.709, 2 SMPTE 240M, any other value BT.601) matters only
+ * for the Y'CbCr and "r4fl" layouts. */
+
+/* Encodes one image into a coded frame at the cursor. The coding follows
+ * from pixelFormat and codingFlags (only bits 0 and 1 are read; keepAlpha
+ * chooses the alpha codings only for formats with an alpha channel). Writes
+ * the 20-byte frame header at word *wordPos whatever *bitPos holds, adds 5
+ * to *wordPos and codes the rows from word *wordPos + *bitPos / 32, bit
+ * *bitPos % 32, keeping the bits of that word before it; on return the
+ * cursor is the end of the frame. 7 without writing anything for a format
+ * the family does not code (16, "L555", "L565", "yuvu", unknown codes); 7
+ * after the header for "R10k" and "r210". 12, 13, 14 for a null wordPos,
+ * bitPos or codedBuffer, before anything is touched. Otherwise the coding
+ * routine's status: 8 to 15 with nothing written past the header, 16 to 20
+ * after the whole frame. codedBuffer must hold the header and
+ * VorelRGBA8bfCodingBufferSize bytes from the word the rows start in. */
+VOREL_API CodecStatus VorelRGBA8bfEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                         int32_t height, int32_t rowBytes, const void* baseAddr,
+                                         int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                         void* codedBuffer);
+
+/* Decodes the frame at the cursor into an image of pixelFormat (any layout
+ * but "yuvu"). Accepts the header's alternative forms ("Drov", 0xAD) and the
+ * codings' aliases; a header holding one of the family's codings moves
+ * *wordPos past it even when its other bytes are refused. A codedBuffer off
+ * a 4-byte boundary is read from the boundary below it, *bitPos moved to the
+ * same stream bit, on every path past the null tests. Refusals give 7 (wrong
+ * header or coding, pixel format without a routine, the vector route without
+ * SSE). decodeFlags: bit 0 vector allowed, bit 1 SSE available; the vector
+ * route is taken for pixel format 32 when vector code is allowed and
+ * |rowBytes| is a multiple of 16. rowBuffer: VorelRGBA8bfImageBufferSize
+ * bytes for " RGB" and "ARGB", unused (may be null) for the interlaced
+ * codings. Images of a format with alpha decoded from a coding without it
+ * get opaque alpha. */
+VOREL_API CodecStatus VorelRGBA8bfDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
+                                         void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                         const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* Decodes again a frame just written by VorelRGBA8bfEncode, called with the
+ * encoder's pixelFormat, codingFlags and start cursor. 7 with the cursor
+ * unchanged for a format the family does not code, or when the header's
+ * coding is not exactly the one the encoder chooses; otherwise *wordPos
+ * moves past the header, and 7 follows when the header is not the written
+ * form. codedBuffer is used as given (an unaligned one gives the routine's
+ * 20 after the whole frame). rowBuffer as for VorelRGBA8bfDecode. */
+VOREL_API CodecStatus VorelRGBA8bfRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                           int32_t height, int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                           int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                           uint32_t decodeFlags, void* rowBuffer);
+
+/* Worst-case bytes of coded rows after the header: codingIndex 0 "ArGB",
+ * 1 " rGB", 3 " RGB", every other value (2 "ARGB" included) the alpha
+ * codings; ((height + 7) >> 3) + 3 x width x height + 6 x width + 4 without
+ * alpha, ((height + 7) >> 3) + 4 x width x height + 8 x width + 4 with it;
+ * 0 for a zero width or height. Unsigned 32-bit arithmetic: an image whose
+ * bound does not fit 32 bits is refused by the coding routines (10). */
+VOREL_API uint32_t VorelRGBA8bfCodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* Bytes of rowBuffer progressive decoding needs for width (taken as
+ * unsigned): 4 x width + 12 for both progressive codings, whatever
+ * codingFlags holds. */
+VOREL_API uint32_t VorelRGBA8bfImageBufferSize(uint32_t codingFlags, int32_t width);
+
+/* ------------------------------------------------------------------------ */
 /* 8-bit Y'CbCr 4:2:2 family (YCbCrA8bv4224, codec type "Tul3")             */
 /* ------------------------------------------------------------------------ */
 
@@ -390,6 +462,83 @@ VOREL_API uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t
 /* Bytes of rowBuffer "YbYr" decoding needs for width (taken as unsigned),
  * whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width);
+
+/* ------------------------------------------------------------------------ */
+/* 8-bit Y'CbCr 4:4:4 family (YCbCrA8bv4444, codec type "Tul2")             */
+/* ------------------------------------------------------------------------ */
+
+/* @@FAMILY_YCBCRA8BV4444@@ */
+
+/* Codings of the family, one pixel a unit, in two sample conventions:
+ * video range as "v408" (luma 16..235, alpha 16..235): " YBR" (progressive),
+ * " yBR" (interlaced), and with an alpha sample per pixel "AYBR", "AyBR";
+ * zero-based luma and full-range alpha as "r408" (luma 0..219, alpha
+ * 0..255): " YbR", " ybR", "AYbR", "AybR". The full-range R'G'B' layouts,
+ * "r4fl" and "r408" are coded in the zero-based codings, the video-range
+ * R'G'B' layouts and the other Y'CbCr layouts in the video-range ones; every
+ * coding decodes into all 26 layouts of both models. */
+
+/* Encodes one image into a coded frame at the cursor. The coding follows
+ * from pixelFormat and codingFlags (keepAlpha chooses the alpha codings only
+ * for formats with an alpha channel); "2vuy", "yuvs" and "UYVY" are coded in
+ * the 8-bit 4:2:2 codings "BYRY" and "BYRy" instead. Writes the 20-byte
+ * frame header at word *wordPos whatever *bitPos holds, adds 5 to *wordPos
+ * and codes the rows from there, at bit *bitPos. 7 without writing anything
+ * for a format the family does not code (16, "L555", "L565", "b48r", "yuvu",
+ * host codes); 7 after the header for "R10k" and "r210", which it cannot
+ * read. ycbcrMatrix (1 BT.709, 2 SMPTE 240M, else BT.601) is used by the
+ * R'G'B' layouts only. codedBuffer must hold the header and
+ * VorelYCbCrA8bv4444CodingBufferSize bytes of the chosen coding. A frame that
+ * cannot stay within that bound with its coded rows is coded again with
+ * every row that gains nothing stored raw, so a valid image always fits. */
+VOREL_API CodecStatus VorelYCbCrA8bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                               int32_t height, int32_t rowBytes, const void* baseAddr,
+                                               int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                               void* codedBuffer);
+
+/* Decodes the frame at the cursor into an image of pixelFormat (any of the
+ * 26 layouts of the family; R'G'B' ones through ycbcrMatrix). Accepts the
+ * header's alternative forms ("Drov", 0xAD) and the codings' aliases. Once
+ * the header's coding is one of the family's eight, *wordPos steps over the
+ * header even when the rest of the header is refused; a codedBuffer off a
+ * 4-byte boundary is read from the boundary below it, *bitPos moved to the
+ * same stream bit, whatever the header holds. Refusals give 7 (wrong header,
+ * a coding of another family, a pixel format outside the 26, or the vector
+ * route without SSE). decodeFlags: vector allowed, SSE available; the vector
+ * route is taken for "v408" (video-range codings), "r408" (zero-based ones),
+ * "2vuy", "yuvs" and "UYVY" when vector code is allowed and |rowBytes| is a
+ * multiple of 16. rowBuffer: VorelYCbCrA8bv4444ImageBufferSize bytes for the
+ * progressive codings, unused (may be null) for the interlaced ones; its
+ * contents are scratch. A coding without alpha writes opaque alpha into
+ * layouts that have alpha. */
+VOREL_API CodecStatus VorelYCbCrA8bv4444Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                               int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                               int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                               uint32_t decodeFlags, void* rowBuffer);
+
+/* Decodes again a frame just written by VorelYCbCrA8bv4444Encode, called
+ * with the encoder's pixelFormat, codingFlags and start cursor: only the
+ * written header form holding exactly the coding the encoder chooses is
+ * accepted (7 with the cursor unchanged when the coding differs, 7 with
+ * *wordPos past the header when only the rest of the header does), and
+ * codedBuffer is used as given. */
+VOREL_API CodecStatus VorelYCbCrA8bv4444Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                 int32_t height, int32_t rowBytes, void* baseAddr,
+                                                 int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                 const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* Worst-case bytes of coded rows after the header: codingIndex 0 "AyBR",
+ * 1 " yBR", 3 " YBR", any other value "AYBR". Unlike the bits of codingFlags,
+ * the odd indexes 1 and 3 are the codings without alpha. The zero-based
+ * codings have the bounds of their video-range twins, each scan those of the
+ * other. 3 x width x height + 6 x width + (height + 7) / 8 + 4 without alpha,
+ * 4 x width x height + 8 x width + (height + 7) / 8 + 4 with; 0 for a zero
+ * width or height. Unsigned 32-bit arithmetic. */
+VOREL_API uint32_t VorelYCbCrA8bv4444CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* Bytes of rowBuffer progressive decoding needs for width (taken as
+ * unsigned): 4 x width + 12 for every coding, whatever codingFlags holds. */
+VOREL_API uint32_t VorelYCbCrA8bv4444ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* Processor queries */
 

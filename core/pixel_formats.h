@@ -213,6 +213,16 @@ constexpr const PixelFormatInfo* FindPixelFormat(PixelFormat code) {
   return nullptr;
 }
 
+// Whether the catalogue holds `code`. Code evaluated at compile time asks
+// this rather than comparing FindPixelFormat's result with nullptr: GCC's
+// null-pointer sanitizer makes that comparison non-constant.
+constexpr bool InCatalogue(PixelFormat code) {
+  for (const PixelFormatInfo& f : kPixelFormats) {
+    if (f.code == code) return true;
+  }
+  return false;
+}
+
 // The catalogue entry of a format known at compile time (an unknown code
 // does not compile).
 template <PixelFormat F>

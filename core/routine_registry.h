@@ -41,8 +41,8 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
                                                  CodingFormat alphaInterlaced) {
   std::array<CodingChoice, N> rows{};
   for (size_t i = 0; i < N; ++i) {
-    const PixelFormatInfo* f = FindPixelFormat(formats[i]);
-    rows[i] = CodingChoice{formats[i], f != nullptr && HasAlpha(*f),
+    const bool alpha = InCatalogue(formats[i]) && HasAlpha(*FindPixelFormat(formats[i]));
+    rows[i] = CodingChoice{formats[i], alpha,
                            {progressive, interlaced, alphaProgressive, alphaInterlaced}};
   }
   return rows;

@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "core/bitio.h"
@@ -250,53 +251,98 @@ inline RowPrediction RowStartState(bool fromAbove, const std::array<int32_t, kMa
 // ---------------------------------------------------------------------------
 // Encoding.
 
-// Codes units [0, n): `cur` and `up` hold kSlots samples a unit in slot order.
-template <class C, bool kAbove>
+// The samples of a unit in slot order: the groups a Source reads into.
+template <class C>
+constexpr std::array<int8_t, kMaxSlots> SlotOrderPositions() {
+  std::array<int8_t, kMaxSlots> pos{-1, -1, -1, -1, -1, -1};
+  for (int j = 0; j < C::kSlots; ++j) pos[C::kSlot[static_cast<size_t>(j)].sample] = static_cast<int8_t>(j);
+  return pos;
+}
+template <class C>
+using SlotOrder = GroupLayout<C::kSlots, SlotOrderPositions<C>()>;
+
+// Codes units [0, n): `cur` and `up` hold units of layout L. The codes of
+// two slots are appended at once.
+template <class C, bool kAbove, class L>
 [[gnu::always_inline]] inline void CodeUnits(BitWriter& w, const typename C::Sample* cur,
                                              const typename C::Sample* up, int n, RowPrediction& st) {
   using F = UnitFacts<C>;
   const auto& set = C::Codes();
   auto left = st.left;
   auto ul = st.ul;
-  for (int k = 0; k < n; ++k, cur += C::kSlots, up += kAbove ? C::kSlots : 0) {
+  for (int k = 0; k < n; ++k, cur += L::kStride, up += kAbove ? L::kStride : 0) {
     uint32_t prev = 0;
+    uint32_t code[C::kSlots];
+    unsigned len[C::kSlots];
     Unroll<C::kSlots>([&](auto J) VOREL_INLINE {
       constexpr int j = J;
       constexpr Slot s = C::kSlot[j];
       constexpr int c = s.channel;
-      const int32_t v = cur[j];
+      constexpr int pos = SlotPos<C, L>(j);
+      const int32_t v = cur[pos];
       int32_t pred;
       if constexpr (kAbove) {
-        pred = F::Predict(c, left[c], up[j], ul[c]);
-        ul[c] = up[j];
+        pred = F::Predict(c, left[c], up[pos], ul[c]);
+        ul[c] = up[pos];
       } else {
         pred = left[c];
       }
       const uint32_t r = (static_cast<uint32_t>(v) - static_cast<uint32_t>(pred)) & F::kMask;
-      PutPrefixCode(set, w, s.column, s.chained ? r - prev : r);
+      code[j] = PrefixCodeOf(set, s.column, s.chained ? r - prev : r, len[j]);
       prev = r;
       left[c] = v;
+    });
+    Unroll<(C::kSlots + 1) / 2>([&](auto P) VOREL_INLINE {
+      constexpr int j = 2 * P;
+      if constexpr (j + 1 < C::kSlots) {
+        w.Append((static_cast<uint64_t>(code[j]) << len[j + 1]) | code[j + 1], len[j] + len[j + 1]);
+      } else {
+        w.Append(code[j], len[j]);
+      }
     });
   }
   st.left = left;
   st.ul = ul;
 }
 
-template <class C>
+template <class C, class L>
 inline void PutRawUnits(BitWriter& w, const typename C::Sample* cur, int n) {
-  for (int k = 0; k < n; ++k, cur += C::kSlots) {
-    Unroll<C::kSlots>([&](auto J) VOREL_INLINE { w.PutBits(cur[J], C::kBits); });
+  for (int k = 0; k < n; ++k, cur += L::kStride) {
+    Unroll<C::kSlots>([&](auto J) VOREL_INLINE { w.PutBits(cur[SlotPos<C, L>(J)], C::kBits); });
   }
 }
+
+// Whether a Source's units can be coded where they lie: it then has
+// `using Layout` (a GroupLayout over the stored row) and kDirect = true.
+template <class Source>
+constexpr bool ReadsInPlace() {
+  if constexpr (requires { Source::kDirect; }) {
+    return Source::kDirect;
+  } else {
+    return false;
+  }
+}
+
+template <class C, class Source, bool kInPlace>
+struct SourceLayout {
+  using type = SlotOrder<C>;
+};
+template <class C, class Source>
+struct SourceLayout<C, Source, true> {
+  using type = typename Source::Layout;
+};
 
 // Rows of an encode routine. `Source` turns units of a stored row into
 // samples in slot order:
 //   void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const;
 // Reads are random access, so a row read again (for a raw rewrite, or as the
-// row above) gives the very samples that were coded.
+// row above) gives the very samples that were coded. A Source whose units
+// are the coding's samples at fixed places is read in place instead.
 template <class C, class Source>
 struct EncodeRows {
   using Sample = typename C::Sample;
+  static constexpr bool kInPlace = ReadsInPlace<Source>();
+  using L = typename SourceLayout<C, Source, kInPlace>::type;
   const Source& src;
   int64_t units;
   std::array<int32_t, kMaxChannels> first{};  // first samples of the row coded last
@@ -305,23 +351,37 @@ struct EncodeRows {
 
   static std::array<int32_t, kMaxChannels> FirstOf(const Sample* unit) {
     std::array<int32_t, kMaxChannels> f{};
-    for (int c = 0; c < C::kChannels; ++c) f[static_cast<size_t>(c)] = unit[UnitFacts<C>::kFirstSlot[static_cast<size_t>(c)]];
+    for (int c = 0; c < C::kChannels; ++c) {
+      f[static_cast<size_t>(c)] = unit[SlotPos<C, L>(UnitFacts<C>::kFirstSlot[static_cast<size_t>(c)])];
+    }
     return f;
   }
 
+  // Units k0 .. k0 + n - 1 of a row: where they lie, or read into `buf`.
+  const Sample* Units(const unsigned char* row, int64_t k0, int n, Sample* buf) const {
+    if constexpr (kInPlace) {
+      (void)buf;
+      (void)n;
+      return reinterpret_cast<const Sample*>(row) + k0 * L::kStride;
+    } else {
+      src.Read(row, k0, n, buf);
+      return buf;
+    }
+  }
+
   void Code(BitWriter& w, const unsigned char* row, const unsigned char* above, int32_t y) {
-    Sample cur[kChunkUnits * C::kSlots];
+    Sample curBuf[kInPlace ? 1 : kChunkUnits * C::kSlots];
     if (!C::kProgressive || y == 0) {
       RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
       for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
         const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-        src.Read(row, k0, n, cur);
+        const Sample* cur = Units(row, k0, n, curBuf);
         if (k0 == 0) first = FirstOf(cur);
-        CodeUnits<C, false>(w, cur, nullptr, n, st);
+        CodeUnits<C, false, L>(w, cur, nullptr, n, st);
       }
       return;
     }
-    Sample up[kChunkUnits * C::kSlots];
+    Sample upBuf[kInPlace ? 1 : kChunkUnits * C::kSlots];
     // At the first unit the left and above-left samples both stand for the
     // first sample of their channel in the row above.
     RowPrediction st;
@@ -329,19 +389,18 @@ struct EncodeRows {
     st.ul = first;
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      src.Read(row, k0, n, cur);
-      src.Read(above, k0, n, up);
+      const Sample* cur = Units(row, k0, n, curBuf);
+      const Sample* up = Units(above, k0, n, upBuf);
       if (k0 == 0) first = FirstOf(cur);
-      CodeUnits<C, true>(w, cur, up, n, st);
+      CodeUnits<C, true, L>(w, cur, up, n, st);
     }
   }
 
   void Raw(BitWriter& w, const unsigned char* row, int32_t) {
-    Sample cur[kChunkUnits * C::kSlots];
+    Sample curBuf[kInPlace ? 1 : kChunkUnits * C::kSlots];
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      src.Read(row, k0, n, cur);
-      PutRawUnits<C>(w, cur, n);
+      PutRawUnits<C, L>(w, Units(row, k0, n, curBuf), n);
     }
   }
 

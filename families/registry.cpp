@@ -1,14 +1,18 @@
 // The list of every family the library holds: the universal entry points
 // reach the coding routines through these descriptions.
 #include "core/routine_registry.h"
+#include "families/rgb8/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
+#include "families/ycbcr8_444/routines.h"
 
 namespace vorel {
 
 const FamilyDescription* const kFamilies[] = {
+    &kRGBA8bfFamily,
     &kYCbCrA8bv4224Family,
     &kYCbCr8bw422Family,
+    &kYCbCrA8bv4444Family,
 };
 const size_t kFamilyCount = std::size(kFamilies);
 

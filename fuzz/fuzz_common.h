@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/buffers.h"
-#include "support/images.h"
+#include "support/coding.h"
 #include "support/routines.h"
 
 namespace vorel::fuzz {

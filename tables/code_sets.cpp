@@ -1,6 +1,8 @@
 // Table sets, evaluated at compile time into read-only data.
 #include "tables/code_sets.h"
 
+#include <iterator>
+
 namespace vorel {
 
 constexpr CodeSet256 kYCbCrA8bv4224iCodes = BuildPrefixCodeSet<256>(
@@ -8,18 +10,36 @@ constexpr CodeSet256 kYCbCrA8bv4224iCodes = BuildPrefixCodeSet<256>(
 constexpr CodeSet256 kYCbCrA8bv4224pCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCrA8bv4224pLuma), LengthsFromRuns<256>(lengths::kYCbCrA8bv4224pChroma));
 
-constexpr CodeGroup kLC{2, {0, 1}};
-constexpr CodeGroup kCLC{3, {1, 0, 1}};
-constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kCLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kCLC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kGroupLC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kGroupLC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kGroupCLC);
+constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kGroupCLC);
 
 constexpr CodeSet256 kYCbCr8bw422iCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCr8bw422iLuma), LengthsFromRuns<256>(lengths::kYCbCr8bw422iChroma));
 constexpr CodeSet256 kYCbCr8bw422pCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCr8bw422pLuma), LengthsFromRuns<256>(lengths::kYCbCr8bw422pChroma));
-constexpr MultiCodeTable<256> kYCbCr8bw422iMultiLC = BuildMultiCodeTable(kYCbCr8bw422iCodes, kLC);
-constexpr MultiCodeTable<256> kYCbCr8bw422pMultiLC = BuildMultiCodeTable(kYCbCr8bw422pCodes, kLC);
+constexpr MultiCodeTable<256> kYCbCr8bw422iMultiLC = BuildMultiCodeTable(kYCbCr8bw422iCodes, kGroupLC);
+constexpr MultiCodeTable<256> kYCbCr8bw422pMultiLC = BuildMultiCodeTable(kYCbCr8bw422pCodes, kGroupLC);
+
+#define VOREL_MULTI(set, group, table) {#table, &set, group, &table}
+const MultiCodeTableOf kMultiCodeTables256[] = {
+    VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupLC, kYCbCrA8bv4224iMultiLC),
+    VOREL_MULTI(kYCbCrA8bv4224pCodes, kGroupLC, kYCbCrA8bv4224pMultiLC),
+    VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupCLC, kYCbCrA8bv4224iMultiCLC),
+    VOREL_MULTI(kYCbCrA8bv4224pCodes, kGroupCLC, kYCbCrA8bv4224pMultiCLC),
+    VOREL_MULTI(kYCbCr8bw422iCodes, kGroupLC, kYCbCr8bw422iMultiLC),
+    VOREL_MULTI(kYCbCr8bw422pCodes, kGroupLC, kYCbCr8bw422pMultiLC),
+    VOREL_MULTI(kRGBA8bfiCodes, kGroupLCC, kRGBA8bfiMultiLCC),
+    VOREL_MULTI(kRGBA8bfpCodes, kGroupLCC, kRGBA8bfpMultiLCC),
+    VOREL_MULTI(kRGBA8bfiCodes, kGroupCLCC, kRGBA8bfiMultiCLCC),
+    VOREL_MULTI(kRGBA8bfpCodes, kGroupCLCC, kRGBA8bfpMultiCLCC),
+    VOREL_MULTI(kYCbCrA8bv4444iCodes, kGroupLCC, kYCbCrA8bv4444iMultiLCC),
+    VOREL_MULTI(kYCbCrA8bv4444pCodes, kGroupLCC, kYCbCrA8bv4444pMultiLCC),
+    VOREL_MULTI(kYCbCrA8bv4444iCodes, kGroupCLCC, kYCbCrA8bv4444iMultiCLCC),
+    VOREL_MULTI(kYCbCrA8bv4444pCodes, kGroupCLCC, kYCbCrA8bv4444pMultiCLCC),
+};
+#undef VOREL_MULTI
+const size_t kMultiCodeTableCount256 = std::size(kMultiCodeTables256);
 
 }  // namespace vorel

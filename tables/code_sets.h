@@ -59,6 +59,12 @@ constexpr Set CodeSetFromRuns(const CodeRun (&col0)[R0], const CodeRun (&col1)[R
 // 8-bit R'G'B': column 0 chroma (alpha, G-R, B-G), column 1 luma (R).
 extern const CodeSet256 kRGBA8bfiCodes;
 extern const CodeSet256 kRGBA8bfpCodes;
+// Multi-code tables of a whole pixel: the luma code and two chroma codes
+// (LCC), and with alpha an alpha code first (CLCC).
+extern const MultiCodeTable<256> kRGBA8bfiMultiLCC;
+extern const MultiCodeTable<256> kRGBA8bfpMultiLCC;
+extern const MultiCodeTable<256> kRGBA8bfiMultiCLCC;
+extern const MultiCodeTable<256> kRGBA8bfpMultiCLCC;
 
 // 10-bit R'G'B': column 0 chroma, column 1 luma.
 extern const CodeSet1024 kRGBA10bfiCodes;
@@ -68,6 +74,12 @@ extern const CodeSet1024 kRGBA10bfpCodes;
 // alpha), column 1 luma.
 extern const CodeSet256 kYCbCrA8bv4444iCodes;
 extern const CodeSet256 kYCbCrA8bv4444pCodes;
+// Multi-code tables of a pixel: luma and two chroma codes (LCC), and with
+// alpha, alpha, luma and two chroma codes (CLCC).
+extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC;
+extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC;
 
 // 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma.
 extern const CodeSet1024 kYCbCrA10bv4444iCodes;
@@ -76,5 +88,21 @@ extern const CodeSet1024 kYCbCrA10bv4444pCodes;
 // 10-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
 extern const CodeSet1024 kYCbCrA10bv4224iCodes;
 extern const CodeSet1024 kYCbCrA10bv4224pCodes;
+
+// The groups the multi-code tables are built for, and every table with its
+// set and group (what the tests walk).
+inline constexpr CodeGroup kGroupLC{2, {0, 1}};         // luma, chroma (4:2:2 pairs)
+inline constexpr CodeGroup kGroupCLC{3, {1, 0, 1}};     // alpha, luma, chroma (4:2:2:4 half pairs)
+inline constexpr CodeGroup kGroupLCC{3, {1, 0, 0}};     // a pixel: luma, two chromas
+inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
+
+struct MultiCodeTableOf {
+  const char* name;
+  const CodeSet256* set;
+  CodeGroup group;
+  const MultiCodeTable<256>* table;
+};
+extern const MultiCodeTableOf kMultiCodeTables256[];
+extern const size_t kMultiCodeTableCount256;
 
 }  // namespace vorel

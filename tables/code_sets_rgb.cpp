@@ -7,6 +7,14 @@ namespace vorel {
 
 constexpr CodeSet256 kRGBA8bfiCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfiChroma, lengths::kRGBA8bfiLuma);
 constexpr CodeSet256 kRGBA8bfpCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA8bfpChroma, lengths::kRGBA8bfpLuma);
+
+// A pixel's codes: R with column 1, G - R and B - G with column 0, and alpha
+// first, with column 0.
+constexpr MultiCodeTable<256> kRGBA8bfiMultiLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kGroupLCC);
+constexpr MultiCodeTable<256> kRGBA8bfpMultiLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kGroupLCC);
+constexpr MultiCodeTable<256> kRGBA8bfiMultiCLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kGroupCLCC);
+constexpr MultiCodeTable<256> kRGBA8bfpMultiCLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kGroupCLCC);
+
 constexpr CodeSet1024 kRGBA10bfiCodes =
     CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma);
 constexpr CodeSet1024 kRGBA10bfpCodes =

@@ -52,6 +52,9 @@ template <int N, int MaxSub = 40>
 struct PrefixCodeSet {
   static constexpr int kValues = N;
   std::array<std::array<uint32_t, 2>, N> encode{};       // [value][column]
+  // The same codes as encoders append them: length in bits 16..20, the
+  // codeword right-aligned in bits 0..15.
+  std::array<std::array<uint32_t, 2>, N> emit{};         // [value][column]
   std::array<std::array<uint32_t, 2>, 256> first{};      // [prefix][column]
   std::array<std::array<uint16_t, 256>, MaxSub> second{};  // [selector - 9][next 8 bits]
   int subtables = 0;
@@ -88,8 +91,9 @@ constexpr PrefixCodeSet<N, MaxSub> BuildPrefixCodeSet(const CodeLengths<N>& col0
   for (int c = 0; c < 2; ++c) {
     const CodeLengths<N>& len = *cols[c];
     for (int v = 0; v < N; ++v) {
-      set.encode[static_cast<size_t>(v)][static_cast<size_t>(c)] =
-          (static_cast<uint32_t>(len[static_cast<size_t>(v)]) << 24) | starts[c][static_cast<size_t>(v)];
+      const uint32_t l = len[static_cast<size_t>(v)];
+      set.encode[static_cast<size_t>(v)][static_cast<size_t>(c)] = (l << 24) | starts[c][static_cast<size_t>(v)];
+      set.emit[static_cast<size_t>(v)][static_cast<size_t>(c)] = (l << 16) | (starts[c][static_cast<size_t>(v)] >> (16 - l));
     }
   }
 

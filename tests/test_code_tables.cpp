@@ -20,6 +20,7 @@ using vorel::CodeRun;
 using vorel::CodeSet1024;
 using vorel::CodeSet256;
 namespace lengths = vorel::lengths;
+using namespace vorel;
 
 using SetRef = std::variant<const CodeSet256*, const CodeSet1024*>;
 
@@ -352,6 +353,45 @@ TEST(CodeTables, ListedCodewords) {
       for (uint32_t i = 0; i < Length(w); ++i) bits += ((w >> (15 - i)) & 1u) ? '1' : '0';
       EXPECT_EQ(bits, t.bits) << t.set << " column " << t.column << " value " << t.value;
     });
+  }
+}
+
+// Every entry of every multi-code table holds exactly the codes the
+// two-level tables read from the same bits, for as many whole groups as lie
+// within the index bits and the entry's lanes; no more, no fewer.
+TEST(MultiCodeTables, EntriesAreTheWholeGroupsTheBitsHold) {
+  for (size_t t = 0; t < kMultiCodeTableCount256; ++t) {
+    const MultiCodeTableOf& m = kMultiCodeTables256[t];
+    int withCodes = 0;
+    for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
+      const uint64_t e = (*m.table)[i];
+      uint32_t used = 0;
+      std::vector<uint32_t> values;
+      for (;;) {
+        if (values.size() + static_cast<size_t>(m.group.size) > static_cast<size_t>(kMultiMaxCodes<256>)) break;
+        uint32_t at = used;
+        std::vector<uint32_t> group;
+        bool fits = true;
+        for (int k = 0; k < m.group.size && fits; ++k) {
+          uint32_t len = 0;
+          const uint32_t next16 = ((i << at) << (16 - kMultiBits)) & 0xFFFFu;
+          group.push_back(DecodeCode(*m.set, m.group.column[static_cast<size_t>(k)], next16, len));
+          at += len;
+          fits = at <= static_cast<uint32_t>(kMultiBits);
+        }
+        if (!fits) break;
+        used = at;
+        values.insert(values.end(), group.begin(), group.end());
+      }
+      ASSERT_EQ(MultiCount(e), values.size()) << m.name << " entry " << i;
+      if (values.empty()) continue;
+      ++withCodes;
+      EXPECT_EQ(MultiLength(e), used) << m.name << " entry " << i;
+      for (size_t k = 0; k < values.size(); ++k) {
+        EXPECT_EQ(MultiValue<8>(e, static_cast<int>(k)), values[k]) << m.name << " entry " << i << " code " << k;
+      }
+    }
+    EXPECT_GT(withCodes, 1000) << m.name;
   }
 }
 

@@ -42,12 +42,18 @@ TEST(Catalogue, EveryCodeOnceAndFound) {
   for (const PixelFormatInfo& f : vorel::kPixelFormats) {
     EXPECT_TRUE(seen.insert(f.code).second) << Name(f.code);
     EXPECT_EQ(vorel::FindPixelFormat(f.code), &f) << Name(f.code);
+    EXPECT_TRUE(vorel::InCatalogue(f.code)) << Name(f.code);
   }
   EXPECT_EQ(seen.size(), 31u);
   for (PixelFormat other : {0u, 3u, pf::kR10k, pf::kr210, pf::k2Vuy, pf::kV210, 0x59565955u}) {
     EXPECT_EQ(vorel::FindPixelFormat(other), nullptr) << Name(other);
+    EXPECT_FALSE(vorel::InCatalogue(other)) << Name(other);
   }
 }
+
+// Constant evaluation asks InCatalogue, whatever the build's sanitizers.
+static_assert(vorel::InCatalogue(pf::kv408) && !vorel::InCatalogue(pf::kR10k));
+static_assert(vorel::HasAlpha(vorel::kFormatInfo<pf::kr4fl>));
 
 // A layout with alpha has a `_` token for codings without alpha and the same
 // token with the alpha letter for codings with alpha, which use one more

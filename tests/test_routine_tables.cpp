@@ -20,7 +20,7 @@
 #include "core/routine_numbers.h"
 #include "support/buffers.h"
 #include "support/coded_frames.h"
-#include "support/images.h"
+#include "support/coding.h"
 #include "support/routines.h"
 
 namespace {

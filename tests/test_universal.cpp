@@ -16,6 +16,7 @@
 
 #include "core/codec_api.h"
 #include "core/fourcc.h"
+#include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "families/ycbcr8_422/routines.h"
@@ -437,7 +438,7 @@ bool ExpectRoute(const CodingRow& c, PixelFormat format, uint32_t flags, int32_t
 // ---------------------------------------------------------------------------
 // The registry.
 
-TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
+TEST(RoutineRegistry, ListsTheFamilyTablesAndFindsTheirRoutinesByKey) {
   ASSERT_GE(vorel::kFamilyCount, 1u);
   struct Case {
     Direction direction;
@@ -449,6 +450,13 @@ TEST(RoutineRegistry, ListsTheYCbCr422TableAndFindsItsRoutinesByKey) {
       {Direction::kDecode, Fcc("2vuy"), Coding("BYRy"), "VorelYCbCr8bv422iTo2vuyDecode"},
       {Direction::kDecode, Fcc("UYVY"), Coding("C82p"), "VorelYCbCrA8bv4224pToUYVYDecode"},
       {Direction::kEncode, Fcc("yuvs"), Coding("BYRY"), "VorelYCbCr8bv422pFromyuvsEncode"},
+      {Direction::kDecode, Fcc("24BG"), Coding(" YBR"), "VorelYCbCr8bv444pToBGRDecode"},
+      {Direction::kEncode, Fcc("VUYA"), Coding("AyBR"), "VorelYCbCrA8bv4444iFromVUYAEncode"},
+      {Direction::kEncode, Fcc("r4fl"), Coding("AYbR"), "VorelYCbCrA8bu4444pFromAr4flEncode"},
+      {Direction::kDecode, Fcc("VUYA"), Coding(" rGB"), "VorelRGB8bfiToVUY_Decode"},
+      {Direction::kDecode, 16, Coding(" RGB"), "VorelRGB8bfpToB555Decode"},
+      {Direction::kEncode, Fcc("b48r"), Coding(" RGB"), "VorelRGB8bfpFromb48rEncode"},
+      {Direction::kEncode, 32, Coding("ArGB"), "VorelRGBA8bfiFromARGBEncode"},
   };
   for (const Case& c : cases) {
     const RoutineEntry* e = vorel::FindRoutine(c.direction, c.format, c.coding, false);
@@ -586,6 +594,13 @@ TEST(AnyDecode, RoutesOfTheWorkedCases) {
       {"YCbCr8bu444i", Fcc("r408"), 3, 4096, Route::kVector},
       {"YCbCr8bu444i", Fcc("r408"), 0, 4096, Route::kScalar},
       {"YCbCrA8bv4444i", Fcc("r408"), 3, 4096, Route::kScalar},
+      {"YCbCr8bu444p", Fcc("2vuy"), 3, 1920, Route::kVector},
+      {"YCbCr8bu444p", Fcc("2vuy"), 3, 1928, Route::kScalar},
+      {"YCbCr8bu444p", Fcc("2vuy"), 1, 1920, Route::kRefused},
+      {"YCbCr8bu444p", Fcc("v408"), 3, 1920, Route::kScalar},
+      {"YCbCr8bv444p", Fcc("r408"), 3, 1920, Route::kScalar},
+      {"YCbCrA8bv4444p", Fcc("v408"), 7, -1920, Route::kVector},
+      {"YCbCr8bv444i", 24, 3, 4096, Route::kScalar},
       {"YCbCr10bv444p", Fcc("v210"), 3, 4096, Route::kVector},
       {"YCbCr10bv444p", Fcc("v210"), 1, 4096, Route::kRefused},
       {"YCbCr10bv444p", Fcc("v210"), 3, 4100, Route::kScalar},
@@ -1275,6 +1290,35 @@ TEST(AnyRedecode, RefusalsAndTheCursorTheyLeave) {
   }
 }
 
+// Whether two images of a full-range R'G'B' layout of 8- or 10-bit fields
+// hold the same colour samples, and the same alpha when `alpha` is set.
+bool SameSamples(PixelFormat format, bool alpha, int32_t width, int32_t height, int32_t stride, const uint8_t* a,
+                 const uint8_t* b) {
+  const vorel::PixelFormatInfo* f = vorel::FindPixelFormat(format);
+  if (f == nullptr || (f->codeBits != 8 && f->codeBits != 10)) {
+    ADD_FAILURE() << "no 8- or 10-bit R'G'B' layout: " << format;
+    return false;
+  }
+  std::vector<int> places = {f->places.r, f->places.g, f->places.b};
+  if (alpha && f->places.a >= 0) places.push_back(f->places.a);
+  const auto field = [&](const uint8_t* unit, int place) -> uint32_t {
+    if (f->codeBits == 8) return unit[place];
+    const uint32_t word = f->byteOrder == vorel::ByteOrder::kLittle
+                              ? uint32_t{unit[0]} | uint32_t{unit[1]} << 8 | uint32_t{unit[2]} << 16 | uint32_t{unit[3]} << 24
+                              : uint32_t{unit[3]} | uint32_t{unit[2]} << 8 | uint32_t{unit[1]} << 16 | uint32_t{unit[0]} << 24;
+    return (word >> place) & 0x3FFu;
+  };
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * f->unitBytes;
+      for (int place : places) {
+        if (field(a + at, place) != field(b + at, place)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 TEST(AnyRedecode, RoundTripsOfTheRGBFormatsOnceBuilt) {
   const int32_t width = 8, height = 3, stride = 96;
   for (const PixelFormat format : kRedecodeFormats) {
@@ -1310,9 +1354,7 @@ TEST(AnyRedecode, RoundTripsOfTheRGBFormatsOnceBuilt) {
                          format == Fcc("RGBA") || format == Fcc("BGRA") || format == Fcc("F10k") ||
                          format == Fcc("F210");
       if (exact) {
-        EXPECT_EQ(i0F(format, static_cast<int32_t>(flags & 1u), width, height, stride, image.data(), stride,
-                      o.image.data()),
-                  kVorelOk)
+        EXPECT_TRUE(SameSamples(format, (flags & 1u) != 0, width, height, stride, image.data(), o.image.data()))
             << label;
       }
     }

@@ -751,7 +751,6 @@ Frame EncodeWith(const RoutineEntry& e, bool alpha, int width, int height, int32
 // The coding's pairs as they stand, 6 bytes a pair: A0 Y0 Cb A1 Y1 Cr.
 struct PairRows {
   static constexpr PixelFormat kFormat = pf::kV416;  // 8 bytes a pixel: room for the pairs
-  static constexpr bool kAlpha = true;
   explicit PairRows(const RoutineCall&) {}
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));

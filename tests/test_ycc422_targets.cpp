@@ -47,7 +47,6 @@ const CodingCase kCodings[] = {kBYRy, kBYRY, kC82i, kC82p};
 // Rows of six-byte groups A0 Y0 Cb A1 Y1 Cr, the alpha codings' pairs as they stand.
 struct PairRows {
   static constexpr PixelFormat kFormat = Fcc("v408");
-  static constexpr bool kAlpha = true;
   explicit PairRows(const RoutineCall&) {}
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));

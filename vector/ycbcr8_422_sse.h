@@ -22,42 +22,70 @@
 
 namespace vorel::ycc422 {
 
-// Pairs in front of the first 16-byte boundary at or after `baseAddr`.
-inline int HeadPairs(const void* baseAddr) {
-  return static_cast<int>((0u - (reinterpret_cast<uintptr_t>(baseAddr) >> 2)) & 3u);
+// Lane masks and the byte orders of the native layouts.
+inline __m128i Bytes4(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return _mm_set1_epi32(static_cast<int>(b0 | (b1 << 8) | (b2 << 16) | (static_cast<uint32_t>(b3) << 24)));
 }
 
-// Native layout written from groups that are already in the destination's
-// byte order: rows of 15 pairs or fewer pair by pair, longer ones pair by pair
-// up to the first 16-byte boundary (the head), then four pairs per 16-byte
-// store, then pair by pair again. Only the row's own 4 x pairs bytes are
-// written.
+// Four pairs from slot order (Y0 Cb Y1 Cr) into the layout at `at`.
+template <PixelFormat F>
+[[gnu::always_inline]] inline __m128i ToLayout(__m128i v) {
+  constexpr SamplePlaces at = kFormatInfo<F>.places;
+  if constexpr (at.y == 0 && at.cb == 1 && at.y1 == 2 && at.cr == 3) {
+    return v;  // "yuvs"
+  } else if constexpr (at.y == 1 && at.cb == 0 && at.y1 == 3 && at.cr == 2) {
+    // "2vuy": the bytes of each 16-bit lane swapped.
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  } else {
+    static_assert(at.y == 0 && at.cb == 3 && at.y1 == 2 && at.cr == 1, "a layout of the 4:2:2 pairs");
+    // "UYVY": Cb and Cr, the high bytes of the two 16-bit halves, exchanged.
+    const __m128i turned = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+    const __m128i high = Bytes4(0, 0xFF, 0, 0xFF);
+    return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, turned));
+  }
+}
+
+// Native layout written directly; the units of a row rebuilt from their
+// codes with SSE2 where the predictions allow: a row predicted from the left
+// is a running sum in each channel, four pairs at a time. Stores are
+// unaligned and never pass the row's own 4 x pairs bytes.
 template <PixelFormat kFormat_>
-struct NativeTargetSSE {
-  static constexpr PixelFormat kFormat = kFormat_;
-  using Layout = typename NativeTarget<kFormat_>::Layout;
-  static constexpr bool kDirect = false;
+struct NativeTargetSSE : NativeTarget<kFormat_> {
+  static constexpr bool kRebuildsLeft = true;
+  using NativeTarget<kFormat_>::NativeTarget;
 
-  int64_t rowPairs;
-  int head;
-
-  explicit NativeTargetSSE(const RoutineCall& c)
-      : rowPairs(UnitsOf<PairCoding<false, false>>(c.width)), head(HeadPairs(c.baseAddr)) {}
-  uint8_t Fill() const { return 0; }
-
-  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
-    unsigned char* d = row + 4 * k0;
-    const unsigned char* s = groups;
-    int64_t k = k0;
-    const int64_t end = k0 + n;
-    if (rowPairs > 15 && rowPairs > head) {
-      // Blocks start at the head and every fourth pair after it.
-      for (; k < end && (k < head || ((k - head) & 3) != 0); ++k, d += 4, s += 4) std::memcpy(d, s, 4);
-      for (; k + 4 <= end; k += 4, d += 16, s += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  template <class C, class L, bool kAbove, class Code>
+  static void Rebuild(const Code* codes, uint8_t* g, int n, RowPrediction& st, uint8_t fill) {
+    static_assert(!kAbove);
+    if constexpr (C::kSlots != 4 || sizeof(Code) != 1) {
+      RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+    } else {
+      // Running sums of the residuals of four pairs (Y0 Cb Y1 Cr each): luma
+      // steps one sample (two bytes) back, both chromas a pair (four bytes)
+      // back; then the last samples of the pairs before are added.
+      const __m128i luma = Bytes4(0xFF, 0, 0xFF, 0);
+      __m128i carry = _mm_set1_epi32(static_cast<int>((st.left[kY] & 0xFF) | ((st.left[kCb] & 0xFF) << 8) |
+                                                       ((st.left[kY] & 0xFF) << 16) |
+                                                       ((static_cast<uint32_t>(st.left[kCr]) & 0xFF) << 24)));
+      int k = 0;
+      for (; k + 4 <= n; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 4 * k));
+        v = _mm_add_epi8(v, _mm_slli_si128(_mm_and_si128(v, luma), 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4 * k), ToLayout<kFormat_>(v));
+        // The last pair's Y1 stands for luma in every lane, its chromas for theirs.
+        const __m128i last = _mm_shuffle_epi32(v, 0xFF);
+        const __m128i y1 = _mm_and_si128(last, Bytes4(0, 0, 0xFF, 0));
+        carry = _mm_or_si128(_mm_andnot_si128(luma, last), _mm_or_si128(y1, _mm_srli_epi32(y1, 16)));
       }
+      const uint32_t c = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
+      st.left[kY] = static_cast<int32_t>(c & 0xFF);
+      st.left[kCb] = static_cast<int32_t>((c >> 8) & 0xFF);
+      st.left[kCr] = static_cast<int32_t>(c >> 24);
+      RebuildUnits<C, L, false>(codes + 4 * k, g + 4 * k, n - k, st, fill);
     }
-    for (; k < end; ++k, d += 4, s += 4) std::memcpy(d, s, 4);
   }
 };
 

@@ -15,6 +15,9 @@ struct NativeSource {
   static constexpr PixelFormat kFormat = F;
   static constexpr bool kAlpha = false;
   static constexpr SamplePlaces kAt = kFormatInfo<F>.places;
+  // Encoders code the pairs where they lie.
+  using Layout = PairLayout<4, kAt.y, kAt.cb, kAt.y1, kAt.cr>;
+  static constexpr bool kDirect = true;
   explicit NativeSource(const RoutineCall&) {}
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     const unsigned char* g = row + 4 * k0;

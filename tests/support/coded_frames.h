@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "support/images.h"
+#include "support/coding.h"
 #include "support/routines.h"
 
 namespace vorel::test {

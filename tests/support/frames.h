@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/pixel_formats.h"
-#include "support/images.h"
+#include "support/coding.h"
 #include "support/routines.h"
 
 namespace vorel::test {

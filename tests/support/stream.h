@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/bitio.h"
@@ -37,6 +38,14 @@ class StreamReader {
  private:
   BitReader rd_;
 };
+
+// `count` stream bits from bit `fromBit` of a buffer, as '0' and '1'.
+inline std::string BitString(const void* buffer, int64_t fromBit, int64_t count) {
+  const auto* b = static_cast<const unsigned char*>(buffer);
+  std::string s;
+  for (int64_t i = fromBit; i < fromBit + count; ++i) s += ((b[i >> 3] >> (7 - (i & 7))) & 1) ? '1' : '0';
+  return s;
+}
 
 // One row of a coded frame as the stream holds it: raw, or coded; its
 // values are the raw samples or the codes' values in stream order.

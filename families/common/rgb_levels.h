@@ -1,0 +1,125 @@
+// What the R'G'B' codings share about pixel layouts: the samples of a pixel
+// as their rows number them, the precision facts of a coding, and the
+// choice of core conversion between a layout's fields and the coding's
+// full-range P-bit samples.
+//
+// Every layout is read and written at its working precision for the coding
+// (the catalogue's precision column of the coding's kind): full-range
+// R'G'B' fields go straight between their width and P bits; video-range
+// R'G'B' and video alpha convert at the working precision; Y'CbCr fields sit
+// on the luma scale of that precision (219 at 8 bits, 876 at 10, 3504 at 12).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/colour.h"
+#include "core/float_samples.h"
+#include "core/pixel_formats.h"
+#include "core/pixel_io.h"
+
+namespace vorel::rgbio {
+
+// The samples of an R'G'B' pixel, as a coding's slots name them
+// (Slot::sample) and as the decoders' groups hold them.
+enum RgbSample : uint8_t { kSampleR = 0, kSampleG = 1, kSampleB = 2, kSampleA = 3 };
+
+// One pixel at the coding's precision; a is 0 where nothing gives alpha.
+struct RgbaSamples {
+  int32_t r, g, b, a;
+};
+
+template <class>
+inline constexpr bool kNoConversion = false;
+
+// Facts of an R'G'B' coding C (its unit traits: Sample, kBits) that the
+// readers and writers need.
+template <class C>
+struct RgbCodingFacts {
+  using Sample = typename C::Sample;
+  static constexpr int P = C::kBits;
+  static_assert(P == 8 || P == 10, "R'G'B' codings have 8- or 10-bit samples");
+  static constexpr CodingKind kKind = P == 8 ? CodingKind::kRGB8 : CodingKind::kRGB10;
+  static constexpr FloatCoding kFloat = P == 8 ? FloatCoding::kRgb8 : FloatCoding::kRgb10;
+};
+
+// Luma scale of Y'CbCr samples read or written at `bits` bits.
+constexpr int YccScale(int bits) { return bits == 8 ? 219 : bits == 10 ? 876 : 3504; }
+
+// Width of the field at `place` of layout F: the packed widths (5, 6 for the
+// green of "L565", 10), else the catalogue's code width.
+template <PixelFormat F>
+constexpr int FieldBits(int place) {
+  using Fields = pix::Fields<F>;
+  if constexpr (Fields::kPacked) {
+    return Fields::PackedBits(place);
+  } else {
+    return Fields::kInfo.codeBits;
+  }
+}
+
+// A video-range R'G'B' value at W bits ("VRGB" 8, "S10k"/"S210" 10) as a
+// full-range P-bit sample, and back.
+template <int W, int P>
+constexpr int32_t VideoRgbToFull(int32_t v) {
+  if constexpr (W == 8 && P == 8) {
+    return pix::RgbVideo8ToFull8(v);
+  } else if constexpr (W == 10 && P == 8) {
+    return pix::RgbVideo10ToFull8(v);
+  } else if constexpr (W == 10 && P == 10) {
+    return pix::RgbVideo10ToFull10(v);
+  } else {
+    static_assert(kNoConversion<std::integral_constant<int, W * 100 + P>>, "no video-to-full R'G'B' conversion");
+    return 0;
+  }
+}
+template <int P, int W>
+constexpr int32_t FullRgbToVideo(int32_t v) {
+  if constexpr (P == 8 && W == 8) {
+    return pix::RgbFull8ToVideo8(v);
+  } else if constexpr (P == 8 && W == 10) {
+    return pix::RgbFull8ToVideo10(v);
+  } else if constexpr (P == 10 && W == 8) {
+    return pix::RgbFull10ToVideo8(v);
+  } else if constexpr (P == 10 && W == 10) {
+    return pix::RgbFull10ToVideo10(v);
+  } else {
+    static_assert(kNoConversion<std::integral_constant<int, W * 100 + P>>, "no full-to-video R'G'B' conversion");
+    return 0;
+  }
+}
+
+// Video-range alpha at W bits ("v408", "VUYA" 8; "V416" at its working
+// precision) as full-range P-bit alpha, and back.
+template <int W, int P>
+constexpr int32_t VideoAlphaToFull(int32_t a) {
+  if constexpr (W == 8 && P == 8) {
+    return pix::AlphaVideo8ToFull8(a);
+  } else if constexpr (W == 10 && P == 8) {
+    return pix::AlphaVideo10ToFull8(a);
+  } else if constexpr (W == 8 && P == 10) {
+    return pix::AlphaVideo8ToFull10(a);
+  } else if constexpr (W == 12 && P == 10) {
+    return pix::AlphaVideo12ToFull10(a);
+  } else {
+    static_assert(kNoConversion<std::integral_constant<int, W * 100 + P>>, "no video-to-full alpha conversion");
+    return 0;
+  }
+}
+template <int P, int W>
+constexpr int32_t FullAlphaToVideo(int32_t a) {
+  if constexpr (P == 8 && W == 8) {
+    return pix::AlphaFull8ToVideo8(a);
+  } else if constexpr (P == 8 && W == 10) {
+    return pix::AlphaFull8ToVideo10(a);
+  } else if constexpr (P == 10 && W == 8) {
+    return pix::AlphaFull10ToVideo8(a);
+  } else if constexpr (P == 10 && W == 12) {
+    return pix::AlphaFull10ToVideo12(a);
+  } else {
+    static_assert(kNoConversion<std::integral_constant<int, W * 100 + P>>, "no full-to-video alpha conversion");
+    return 0;
+  }
+}
+
+}  // namespace vorel::rgbio

@@ -1,0 +1,282 @@
+// Readers of every pixel layout for the encoders of the R'G'B' codings: each
+// turns pixels of a stored row into full-range R'G'B' samples (and alpha)
+// at the coding's precision, in the coding's slot order.
+//
+// Reads are random access: pixel x of a row depends only on that row, so an
+// encoder that reads a row again (for a raw rewrite, or as the row above in
+// a progressive frame) gets the very samples it coded.
+//
+// Three shapes cover every layout, each configured from the catalogue:
+// - PixelsSource over a pixel reader, one pixel a unit: R'G'B' fields
+//   (full or video range), Y'CbCr 4:4:4 fields, "r4fl" floats;
+// - Pairs422Source, the 4:2:2 layouts: pixel 2k takes pair k's chroma,
+//   pixel 2k + 1 the mean of pairs k and k + 1 (its own pair's at the end of
+//   the row), at the layout's working precision, then the colour matrix.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/codec.h"
+#include "core/colour.h"
+#include "core/float_samples.h"
+#include "core/pixel_formats.h"
+#include "core/pixel_io.h"
+#include "core/resample.h"
+#include "core/routine.h"
+#include "core/unit_rows.h"
+#include "families/common/rgb_levels.h"
+
+namespace vorel::rgbio {
+
+// Puts one pixel's samples into the slots of coding C.
+template <class C>
+[[gnu::always_inline]] inline void PutSlots(typename C::Sample* out, const RgbaSamples& s) {
+  const int32_t v[4] = {s.r, s.g, s.b, s.a};
+  Unroll<C::kSlots>([&](auto J) {
+    out[J] = static_cast<typename C::Sample>(v[C::kSlot[static_cast<size_t>(J)].sample]);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Pixel readers: At<kAlpha>(p) gives the pixel at p; alpha only when asked.
+
+// R'G'B' layouts: full-range fields taken from their width to P bits,
+// video-range fields converted to full range; alpha is full range.
+template <class C, PixelFormat F>
+struct RgbFieldsPixel {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
+  static_assert(kInfo.model == ColourModel::kRGB && kInfo.unit == PixelUnit::kPixel);
+  static_assert(kVideo || kWp == P, "full-range fields are read at the coding's precision");
+
+  explicit RgbFieldsPixel(const RoutineCall&) {}
+
+  static int32_t Colour(const uint8_t* p, int place) {
+    const int32_t v = pix::FromField(Fields::Load(p, place), FieldBits<F>(place), kWp);
+    if constexpr (kVideo) {
+      return VideoRgbToFull<kWp, P>(v);
+    } else {
+      return v;
+    }
+  }
+
+  template <bool kAlpha>
+  RgbaSamples At(const uint8_t* p) const {
+    int32_t a = 0;
+    if constexpr (kAlpha) {
+      static_assert(kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kFull16);
+      a = pix::FromField(Fields::Load(p, kAt.a), kInfo.codeBits, P);
+    }
+    return {Colour(p, kAt.r), Colour(p, kAt.g), Colour(p, kAt.b), a};
+  }
+};
+
+// Y'CbCr 4:4:4 layouts: the fields at the working precision on its luma
+// scale, through the colour matrix; alpha from video or full range.
+template <class C, PixelFormat F>
+struct YccFieldsPixel {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr int S = YccScale(kWp);
+  static constexpr Luma L = kInfo.range == SampleRange::kZeroBasedLuma ? Luma::kZeroBased : Luma::kVideo;
+  static_assert(kInfo.model == ColourModel::kYCbCr && kInfo.chroma == ChromaSampling::k444);
+  static_assert(kInfo.range == SampleRange::kVideo || kInfo.range == SampleRange::kZeroBasedLuma);
+
+  CoefficientSet k;
+  explicit YccFieldsPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+
+  static int32_t Field(const uint8_t* p, int place) {
+    return pix::FromField(Fields::Load(p, place), FieldBits<F>(place), kWp);
+  }
+
+  template <bool kAlpha>
+  RgbaSamples At(const uint8_t* p) const {
+    const Rgb v = YCbCrToRgb<S, P, L>(Field(p, kAt.y), Field(p, kAt.cb), Field(p, kAt.cr), k);
+    int32_t a = 0;
+    if constexpr (kAlpha) {
+      if constexpr (kInfo.alpha == AlphaKind::kFull8) {
+        a = pix::FromField(Fields::Load(p, kAt.a), 8, P);
+      } else {
+        static_assert(kInfo.alpha == AlphaKind::kVideo8 || kInfo.alpha == AlphaKind::kVideo16);
+        a = VideoAlphaToFull<kWp, P>(Field(p, kAt.a));
+      }
+    }
+    return {v.r, v.g, v.b, a};
+  }
+};
+
+// "r4fl": Y', Cb, Cr and alpha floats through the float rules of the coding.
+template <class C>
+struct FloatPixel {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<pf::kr4fl>;
+  static constexpr PixelFormat kFormat = pf::kr4fl;
+  static constexpr SamplePlaces kAt = Fields::kAt;
+  static constexpr FloatCoding K = Facts::kFloat;
+
+  CoefficientSet k;
+  explicit FloatPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, kFloatCoding<K>.S)) {}
+
+  static float Value(const uint8_t* p, int place) { return std::bit_cast<float>(Fields::Load(p, place)); }
+
+  template <bool kAlpha>
+  RgbaSamples At(const uint8_t* p) const {
+    const Rgb v = FloatToRgb<K>(Value(p, kAt.y), Value(p, kAt.cb), Value(p, kAt.cr), k);
+    return {v.r, v.g, v.b, kAlpha ? FloatToAlpha<K>(Value(p, kAt.a)) : 0};
+  }
+};
+
+// Units of one pixel read by a pixel reader.
+template <class C, class Pixel>
+struct PixelsSource {
+  using Sample = typename C::Sample;
+  static constexpr PixelFormat kFormat = Pixel::kFormat;
+  static constexpr int64_t kBytes = kFormatInfo<kFormat>.unitBytes;
+  static_assert(kFormatInfo<kFormat>.unit == PixelUnit::kPixel);
+  static_assert(!C::kAlpha || HasAlpha(kFormatInfo<kFormat>), "an alpha coding reads alpha");
+
+  Pixel pixel;
+  explicit PixelsSource(const RoutineCall& c) : pixel(c) {}
+
+  void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
+    const unsigned char* p = row + k0 * kBytes;
+    for (int k = 0; k < n; ++k, p += kBytes, out += C::kSlots) {
+      PutSlots<C>(out, pixel.template At<C::kAlpha>(p));
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// 4:2:2 layouts.
+
+struct PairSamples {
+  int32_t y0, cb, y1, cr;
+};
+
+// Pairs of "2vuy", "yuvs", "UYVY", "v216" and "Y216" at precision kWp: one
+// pair a unit, fields at the catalogue's places; "Y216" takes the whole
+// field and clamps it to the video limits.
+template <PixelFormat F, int kWp>
+struct PairFields {
+  using Fields = pix::Fields<F>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static_assert(kInfo.unit == PixelUnit::kPair);
+
+  static int32_t Field(const uint8_t* g, int place) {
+    const uint32_t v = Fields::Load(g, place);
+    if constexpr (F == pf::kY216) {
+      return pix::ReadY216(v, kWp);
+    } else {
+      return pix::FromField(v, kInfo.codeBits, kWp);
+    }
+  }
+  static PairSamples Load(const unsigned char* row, int64_t k) {
+    const unsigned char* g = row + k * kInfo.unitBytes;
+    return {Field(g, kAt.y), Field(g, kAt.cb), Field(g, kAt.y1), Field(g, kAt.cr)};
+  }
+};
+
+// Pairs of "v210": the samples Cb Y'0 Cr Y'1 of each pair in sequence,
+// three 10-bit fields a word. A pair lies in the row's words even when it
+// ends a partial group, so nothing past the row is read.
+template <int kWp>
+struct V210Fields {
+  static int32_t Field(const unsigned char* row, int64_t k, pix::V210Component c) {
+    return pix::FromField(pix::V210ReadSample10(row, pix::V210SampleIndex(k, c)), 10, kWp);
+  }
+  static PairSamples Load(const unsigned char* row, int64_t k) {
+    return {Field(row, k, pix::kV210Y0), Field(row, k, pix::kV210Cb), Field(row, k, pix::kV210Y1),
+            Field(row, k, pix::kV210Cr)};
+  }
+};
+
+template <class C, PixelFormat F>
+struct Pairs422Source {
+  using Facts = RgbCodingFacts<C>;
+  using Sample = typename C::Sample;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr int S = YccScale(kWp);
+  static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
+  using Pairs = std::conditional_t<F == pf::kv210, V210Fields<kWp>, PairFields<F, kWp>>;
+  static_assert(kInfo.chroma == ChromaSampling::k422 && kInfo.range == SampleRange::kVideo);
+  static_assert(!C::kAlpha, "4:2:2 layouts have no alpha");
+
+  CoefficientSet k;
+  int64_t pairs;
+  explicit Pairs422Source(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), pairs((static_cast<int64_t>(c.width) + 1) >> 1) {}
+
+  void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
+    int64_t at = k0 >> 1;  // the pair in `cur`
+    PairSamples cur = Pairs::Load(row, at);
+    PairSamples next{};
+    bool haveNext = false;
+    for (int64_t x = k0; x < k0 + n; ++x, out += C::kSlots) {
+      const int64_t pair = x >> 1;
+      if (pair != at) {
+        cur = haveNext ? next : Pairs::Load(row, pair);
+        at = pair;
+        haveNext = false;
+      }
+      int32_t y, cb, cr;
+      if ((x & 1) == 0) {
+        y = cur.y0;
+        cb = UpEven<kUp>(cur.cb);
+        cr = UpEven<kUp>(cur.cr);
+      } else if (pair + 1 < pairs) {
+        next = Pairs::Load(row, pair + 1);
+        haveNext = true;
+        y = cur.y1;
+        cb = UpMean<kUp>(cur.cb, next.cb);
+        cr = UpMean<kUp>(cur.cr, next.cr);
+      } else {
+        y = cur.y1;
+        cb = UpEven<kUp>(cur.cb);
+        cr = UpEven<kUp>(cur.cr);
+      }
+      const Rgb v = YCbCrToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
+      PutSlots<C>(out, RgbaSamples{v.r, v.g, v.b, 0});
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The reader of each layout, chosen from the catalogue.
+
+template <class C, PixelFormat F>
+consteval auto PickSource() {
+  constexpr const PixelFormatInfo& f = kFormatInfo<F>;
+  static_assert(f.range != SampleRange::kSignedChroma, "no R'G'B' coding reads signed chroma");
+  if constexpr (f.chroma == ChromaSampling::k422) {
+    return std::type_identity<Pairs422Source<C, F>>{};
+  } else if constexpr (f.range == SampleRange::kFloat) {
+    return std::type_identity<PixelsSource<C, FloatPixel<C>>>{};
+  } else if constexpr (f.model == ColourModel::kYCbCr) {
+    return std::type_identity<PixelsSource<C, YccFieldsPixel<C, F>>>{};
+  } else {
+    return std::type_identity<PixelsSource<C, RgbFieldsPixel<C, F>>>{};
+  }
+}
+
+// The encoders' reader of layout F for coding C.
+template <class C, PixelFormat F>
+using SourceOf = typename decltype(PickSource<C, F>())::type;
+
+}  // namespace vorel::rgbio

@@ -1,0 +1,318 @@
+// Writers of every pixel layout for the decoders of the R'G'B' codings: each
+// stores decoded full-range R'G'B' samples (and alpha) of the coding's
+// precision into a stored row. Interlaced and progressive decoders share
+// every writer.
+//
+// Shapes, each configured from the catalogue:
+// - PackedTarget: the 8-bit full-range layouts of three or four bytes a
+//   pixel, whose bytes the decoder fills directly (the alpha of a coding
+//   without alpha is the alphaFill value);
+// - PixelsTarget over a pixel writer, one pixel a unit: R'G'B' fields
+//   (full range widened or narrowed, video range), Y'CbCr 4:4:4 fields,
+//   "r4fl" floats;
+// - Pairs422Target, the 4:2:2 layouts: each pixel converted at the layout's
+//   working precision, chroma filtered 1, 2, 1 around the pair's even pixel
+//   (pixel 0 standing in for pixel -1, and the even pixel for the missing
+//   odd one of an odd width).
+//
+// Exactly the row's stored bytes are written; bits a layout gives no sample
+// are written as zero.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/codec.h"
+#include "core/colour.h"
+#include "core/float_samples.h"
+#include "core/pixel_formats.h"
+#include "core/pixel_io.h"
+#include "core/resample.h"
+#include "core/routine.h"
+#include "core/unit_rows.h"
+#include "families/common/rgb_levels.h"
+
+namespace vorel::rgbio {
+
+// Groups the converting writers take: R, G, B, and the coded alpha where
+// the writer keeps it.
+using RgbGroups = GroupLayout<3, std::array<int8_t, kMaxSlots>{0, 1, 2, -1, -1, -1}>;
+using RgbaGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{0, 1, 2, 3, -1, -1}>;
+static_assert(RgbaGroups::Pos(kSampleR) == 0 && RgbaGroups::Pos(kSampleA) == 3);
+
+// The field value a decoder of coding C writes into the alpha of layout F
+// when its coding has none: opaque when the low byte of alphaFill is not 0.
+template <class C, PixelFormat F>
+inline uint32_t FillOf(const RoutineCall& c) {
+  constexpr const PixelFormatInfo& f = kFormatInfo<F>;
+  if constexpr (HasAlpha(f)) {
+    return pix::AlphaFillValue(f, RgbCodingFacts<C>::kKind, pix::AlphaFillOpaque(static_cast<uint32_t>(c.alphaFill)));
+  } else {
+    return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 8-bit full-range R'G'B' layouts, written directly.
+
+template <class C, PixelFormat F>
+struct PackedTarget {
+  using Sample = typename C::Sample;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr bool kHasAlpha = HasAlpha(kInfo);
+  static constexpr int kBytes = kInfo.unitBytes;
+  static_assert(sizeof(Sample) == 1 && C::kBits == 8 && kInfo.codeBits == 8 && kInfo.range == SampleRange::kFull &&
+                kInfo.model == ColourModel::kRGB && kInfo.unit == PixelUnit::kPixel);
+  using Layout = GroupLayout<kBytes,
+                             std::array<int8_t, kMaxSlots>{kAt.r, kAt.g, kAt.b,
+                                                           static_cast<int8_t>(C::kAlpha && kHasAlpha ? kAt.a : -1),
+                                                           -1, -1},
+                             !C::kAlpha && kHasAlpha ? kAt.a : -1>;
+  static constexpr bool kDirect = true;
+
+  Sample fill;
+  explicit PackedTarget(const RoutineCall& c) : fill(static_cast<Sample>(FillOf<C, F>(c))) {}
+  Sample Fill() const { return fill; }
+
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
+    std::memcpy(row + kBytes * k0, groups, static_cast<size_t>(kBytes) * static_cast<size_t>(n));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Pixel writers: Put(p, r, g, b, alphaField) stores one pixel; AlphaField(a)
+// is the field value of a coded alpha a.
+
+// R'G'B' layouts: full range widened or narrowed to each field's width
+// (shifted, never rounded), video range converted at the working precision;
+// alpha is full range.
+template <class C, PixelFormat F>
+struct RgbFieldsWriter {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
+  static_assert(kInfo.model == ColourModel::kRGB && kInfo.unit == PixelUnit::kPixel);
+
+  explicit RgbFieldsWriter(const RoutineCall&) {}
+
+  static uint32_t Colour(int32_t v, int place) {
+    if constexpr (kVideo) {
+      return pix::ToField(FullRgbToVideo<P, kWp>(v), kWp, FieldBits<F>(place));
+    } else {
+      return pix::ToField(v, P, FieldBits<F>(place));
+    }
+  }
+  static uint32_t AlphaField(int32_t a) {
+    static_assert(kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kFull16);
+    return pix::ToField(a, P, kInfo.codeBits);
+  }
+  void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
+    Fields::StorePixel(p, alpha, Colour(r, kAt.r), Colour(g, kAt.g), Colour(b, kAt.b));
+  }
+};
+
+// Y'CbCr 4:4:4 layouts: the colour matrix onto the luma scale of the working
+// precision, each value placed into its field; alpha to video or full range.
+template <class C, PixelFormat F>
+struct YccFieldsWriter {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr int S = YccScale(kWp);
+  static constexpr Luma L = kInfo.range == SampleRange::kZeroBasedLuma ? Luma::kZeroBased : Luma::kVideo;
+  static_assert(kInfo.model == ColourModel::kYCbCr && kInfo.chroma == ChromaSampling::k444);
+  static_assert(kInfo.range == SampleRange::kVideo || kInfo.range == SampleRange::kZeroBasedLuma);
+
+  CoefficientSet k;
+  explicit YccFieldsWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+
+  static uint32_t Field(int32_t v, int place) { return pix::ToField(v, kWp, FieldBits<F>(place)); }
+  static uint32_t AlphaField(int32_t a) {
+    if constexpr (kInfo.alpha == AlphaKind::kFull8) {
+      return pix::ToField(a, P, 8);
+    } else {
+      static_assert(kInfo.alpha == AlphaKind::kVideo8 || kInfo.alpha == AlphaKind::kVideo16);
+      return pix::ToField(FullAlphaToVideo<P, kWp>(a), kWp, kInfo.codeBits);
+    }
+  }
+  void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
+    const YCbCr v = RgbToYCbCr<P, S, L>(r, g, b, k);
+    Fields::StorePixel(p, alpha, Field(v.y, kAt.y), Field(v.cb, kAt.cb), Field(v.cr, kAt.cr));
+  }
+};
+
+// "r4fl": zero-based Y', Cb and Cr on the float scale of the coding, each
+// code divided into a float; alpha divided by its full-range maximum.
+template <class C>
+struct FloatWriter {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<pf::kr4fl>;
+  static constexpr PixelFormat kFormat = pf::kr4fl;
+  static constexpr FloatCoding K = Facts::kFloat;
+  static constexpr int S = kFloatCoding<K>.S;
+
+  CoefficientSet k;
+  explicit FloatWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+
+  static uint32_t AlphaField(int32_t a) { return std::bit_cast<uint32_t>(AlphaToFloat<K>(a)); }
+  void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
+    const YCbCr v = RgbToYCbCr<Facts::P, S, Luma::kZeroBased>(r, g, b, k);
+    Fields::StorePixel(p, alpha, std::bit_cast<uint32_t>(LumaToFloat<K>(v.y)),
+                       std::bit_cast<uint32_t>(ChromaToFloat<K>(v.cb)), std::bit_cast<uint32_t>(ChromaToFloat<K>(v.cr)));
+  }
+};
+
+// Units of one pixel through a pixel writer. Alpha is the coded one when
+// both the coding and the layout have it, else the alphaFill value.
+template <class C, class Writer>
+struct PixelsTarget {
+  using Sample = typename C::Sample;
+  static constexpr PixelFormat kFormat = Writer::kFormat;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
+  static constexpr int64_t kBytes = kInfo.unitBytes;
+  static constexpr bool kCodedAlpha = C::kAlpha && HasAlpha(kInfo);
+  using Layout = std::conditional_t<kCodedAlpha, RgbaGroups, RgbGroups>;
+  static constexpr bool kDirect = false;
+  static_assert(kInfo.unit == PixelUnit::kPixel);
+
+  Writer writer;
+  uint32_t fill;
+  explicit PixelsTarget(const RoutineCall& c) : writer(c), fill(FillOf<C, kFormat>(c)) {}
+  Sample Fill() const { return 0; }
+
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
+    unsigned char* p = row + kBytes * k0;
+    const Sample* g = groups;
+    for (int j = 0; j < n; ++j, p += kBytes, g += Layout::kStride) {
+      uint32_t alpha = fill;
+      if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
+      writer.Put(p, g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)], g[Layout::Pos(kSampleB)], alpha);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// 4:2:2 layouts.
+
+// Pairs of "2vuy", "yuvs", "UYVY", "v216" and "Y216": one pair a unit,
+// values at precision kWp placed into the catalogue's fields.
+template <PixelFormat F, int kWp>
+struct PairStore {
+  using Fields = pix::Fields<F>;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static_assert(kInfo.unit == PixelUnit::kPair);
+
+  static uint32_t Field(int32_t v) {
+    if constexpr (F == pf::kY216) {
+      return pix::WriteY216(v, kWp);
+    } else {
+      return pix::ToField(v, kWp, kInfo.codeBits);
+    }
+  }
+  static void Put(unsigned char* row, int64_t k, int32_t y0, int32_t cb, int32_t y1, int32_t cr) {
+    unsigned char* g = row + k * kInfo.unitBytes;
+    Fields::Store(g, kAt.y, Field(y0));
+    Fields::Store(g, kAt.cb, Field(cb));
+    Fields::Store(g, kAt.y1, Field(y1));
+    Fields::Store(g, kAt.cr, Field(cr));
+  }
+};
+
+// Pairs of "v210", sample by sample in increasing order: a word is started
+// afresh by its first sample, so a row ends on the word of its last sample
+// with the fields after it zero, and nothing past that word is written.
+template <int kWp>
+struct V210Store {
+  static void Put(unsigned char* row, int64_t k, int32_t y0, int32_t cb, int32_t y1, int32_t cr) {
+    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Cb), pix::ToField(cb, kWp, 10));
+    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Y0), pix::ToField(y0, kWp, 10));
+    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Cr), pix::ToField(cr, kWp, 10));
+    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Y1), pix::ToField(y1, kWp, 10));
+  }
+};
+
+// Pair k is written by the call that holds its even pixel 2k; its odd pixel
+// is the next unit (the one after the chunk when the chunk ends on pixel
+// 2k), and the odd pixel of pair k - 1 the unit before. The alpha of an
+// alpha coding is not kept.
+template <class C, PixelFormat F>
+struct Pairs422Target {
+  using Facts = RgbCodingFacts<C>;
+  using Sample = typename C::Sample;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+  static constexpr int S = YccScale(kWp);
+  static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
+  using Store = std::conditional_t<F == pf::kv210, V210Store<kWp>, PairStore<F, kWp>>;
+  using Layout = RgbGroups;
+  static constexpr bool kDirect = false;
+  static_assert(kInfo.chroma == ChromaSampling::k422 && kInfo.range == SampleRange::kVideo);
+
+  CoefficientSet k;
+  explicit Pairs422Target(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+  Sample Fill() const { return 0; }
+
+  YCbCr Convert(const Sample* g) const {
+    return RgbToYCbCr<P, S, Luma::kVideo>(g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)],
+                                          g[Layout::Pos(kSampleB)], k);
+  }
+
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const {
+    const auto unit = [&](int64_t x) { return groups + (x - k0) * Layout::kStride; };
+    const int64_t end = k0 + n;
+    int64_t pair = (k0 + 1) >> 1;
+    YCbCr before{};  // the odd pixel of the pair before
+    if (pair > 0) before = Convert(unit(2 * pair - 1));
+    for (; 2 * pair < end; ++pair) {
+      const int64_t x = 2 * pair;
+      const YCbCr even = Convert(unit(x));
+      const YCbCr odd = x + 1 < units ? Convert(unit(x + 1)) : even;
+      if (pair == 0) before = even;
+      Store::Put(row, pair, even.y, Filter121<kDown>(before.cb, even.cb, odd.cb), odd.y,
+                 Filter121<kDown>(before.cr, even.cr, odd.cr));
+      before = odd;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The writer of each layout, chosen from the catalogue.
+
+template <class C, PixelFormat F>
+consteval auto PickTarget() {
+  constexpr const PixelFormatInfo& f = kFormatInfo<F>;
+  static_assert(f.range != SampleRange::kSignedChroma, "no R'G'B' coding writes signed chroma");
+  if constexpr (f.chroma == ChromaSampling::k422) {
+    return std::type_identity<Pairs422Target<C, F>>{};
+  } else if constexpr (f.range == SampleRange::kFloat) {
+    return std::type_identity<PixelsTarget<C, FloatWriter<C>>>{};
+  } else if constexpr (f.model == ColourModel::kYCbCr) {
+    return std::type_identity<PixelsTarget<C, YccFieldsWriter<C, F>>>{};
+  } else if constexpr (C::kBits == 8 && f.codeBits == 8 && f.range == SampleRange::kFull) {
+    return std::type_identity<PackedTarget<C, F>>{};
+  } else {
+    return std::type_identity<PixelsTarget<C, RgbFieldsWriter<C, F>>>{};
+  }
+}
+
+// The decoders' writer of layout F for coding C.
+template <class C, PixelFormat F>
+using TargetOf = typename decltype(PickTarget<C, F>())::type;
+
+}  // namespace vorel::rgbio

@@ -1,0 +1,140 @@
+// Pixel writers of the 8-bit Y'CbCr decoders: each stores one pixel of a
+// layout from the samples of a coding convention (Convention), at the
+// catalogue's places and through the core's conversions. The decoded codes
+// are taken as they come (0..255, no range check); each conversion clamps
+// into its field.
+//
+// Writer: kFormat, kConv, kUp (how the family's chroma reaches the field: the
+// pixel's own chroma through UpEven<kUp>, a 4:2:2 family's mean of two pairs
+// through UpMean<kUp>), a constructor taking the call, and
+// Put(p, y, cb, cr, alpha) storing one pixel from its luma code, its chroma
+// as kUp placed it and its alpha field value (CodedAlphaField, or the fill).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "core/colour.h"
+#include "core/float_samples.h"
+#include "core/pixel_formats.h"
+#include "core/pixel_io.h"
+#include "core/resample.h"
+#include "core/routine.h"
+#include "families/common/ycbcr8_convention.h"
+
+namespace vorel::ycc8 {
+
+// The coding's alpha A in the layout's alpha field.
+template <PixelFormat F, Convention kConv = kVideo>
+inline uint32_t CodedAlphaField(int32_t a) {
+  constexpr const PixelFormatInfo& I = kFormatInfo<F>;
+  if constexpr (I.alpha == AlphaKind::kFull8) {
+    return static_cast<uint32_t>(kConv.fullAlpha ? a : pix::AlphaVideo8ToFull8(a));
+  } else if constexpr (I.alpha == AlphaKind::kFull16) {
+    static_assert(WorkingPrecision(I, CodingKind::kYCbCr8) == 9, "16-bit alpha works at 9 bits");
+    return kConv.fullAlpha ? static_cast<uint32_t>(pix::UAlphaToField16(a))
+                           : static_cast<uint32_t>(pix::AlphaVideo8ToFull9(a)) << 7;
+  } else if constexpr (I.alpha == AlphaKind::kVideo8) {
+    return static_cast<uint32_t>(kConv.fullAlpha ? pix::AlphaFull8ToVideo8(a) : a);
+  } else if constexpr (I.alpha == AlphaKind::kVideo16) {
+    // Full-range alpha reaches the 16-bit field through the 10-bit video scale.
+    return kConv.fullAlpha ? static_cast<uint32_t>(pix::AlphaFull8ToVideo10(a)) << 6 : static_cast<uint32_t>(a) << 8;
+  } else if constexpr (I.alpha == AlphaKind::kFloat) {
+    return std::bit_cast<uint32_t>(AlphaToFloat<kConv.floats>(a));
+  } else {
+    return 0;
+  }
+}
+
+// R'G'B' pixel. The class comes from the catalogue: full range at the
+// family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
+// 10 ("S10k", "S210") bits. Chroma reaches every class as an 8-bit code.
+template <PixelFormat F, Convention kConv_ = kVideo>
+struct RgbWriter {
+  using Place = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr Convention kConv = kConv_;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr int kP = WorkingPrecision(kInfo, CodingKind::kYCbCr8);
+  static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
+  static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
+  static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
+  static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
+
+  CoefficientSet k;
+  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
+
+  Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
+    if constexpr (!kVideo) {
+      return YCbCrToRgb<219, kP, kConv.luma>(y, cb, cr, k);
+    } else if constexpr (kP == 8) {
+      return YCbCrToVideoRgb<219, VideoRgb::kVrgb, kConv.luma>(y, cb, cr, k);
+    } else {
+      // The 8-bit decoders add the half divisor whatever the sign into
+      // "S10k" and "S210": red -28/112 of a step gives 0, not -1.
+      return YCbCrToVideoRgb<219, VideoRgb::kS10k, kConv.luma, Rounding::kHalfUpTruncate>(y, cb, cr, k);
+    }
+  }
+  void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
+    const Rgb v = Convert(y, cb, cr);
+    Place::StorePixel(p, alpha, static_cast<uint32_t>(v.r) << kShift, static_cast<uint32_t>(v.g) << kShift,
+                      static_cast<uint32_t>(v.b) << kShift);
+  }
+};
+
+// Y'CbCr 4:4:4 pixel: codes widened to the field ("v410" 10, "V416" 16
+// bits), luma taken to the layout's range (video, or zero-based for "r408"),
+// or floats for "r4fl". In 8-bit fields and floats chroma is placed as the
+// 8-bit code (a 4:2:2 family's odd pixel the rounded mean); in the wider
+// fields as the code shifted up (the unrounded sum one bit lower).
+template <PixelFormat F, Convention kConv_ = kVideo>
+struct YccWriter {
+  using Place = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr Convention kConv = kConv_;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr bool kFloat = kInfo.range == SampleRange::kFloat;
+  static constexpr bool kZeroBasedLayout = kInfo.range == SampleRange::kZeroBasedLuma;
+  static constexpr int kBits = kInfo.codeBits;
+  static constexpr ChromaUp kUp = kFloat || kBits == 8 ? ChromaUp::kSameWidth
+                                  : kBits == 10        ? ChromaUp::k8To10Field
+                                                       : ChromaUp::k8To16Field;
+  static_assert(kFloat || kBits == 8 || kBits == 10 || kBits == 16);
+
+  explicit YccWriter(const RoutineCall&) {}
+
+  static uint32_t Luma(int32_t y) {
+    if constexpr (kFloat) {
+      return std::bit_cast<uint32_t>(LumaToFloat<kConv.floats>(y));
+    } else if constexpr (kZeroBasedLayout) {
+      return static_cast<uint32_t>(kConv.luma == vorel::Luma::kVideo ? pix::VideoToZeroBasedLuma(y, 8) : y);
+    } else {
+      const int32_t v = kConv.luma == vorel::Luma::kVideo ? y : pix::ZeroBasedToVideoLuma8(y);
+      return static_cast<uint32_t>(v) << (kBits - 8);
+    }
+  }
+  static uint32_t Chroma(int32_t c) {
+    if constexpr (kFloat) {
+      return std::bit_cast<uint32_t>(ChromaToFloat<kConv.floats>(c));
+    } else {
+      return static_cast<uint32_t>(c);
+    }
+  }
+  void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
+    Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
+  }
+};
+
+// The alpha a decoder whose coding has no alpha writes into the layout of F,
+// from the low byte of alphaFill; 0 for a layout without alpha.
+template <PixelFormat F>
+inline uint32_t FillAlphaField(int32_t alphaFill) {
+  constexpr const PixelFormatInfo& I = kFormatInfo<F>;
+  if constexpr (HasAlpha(I)) {
+    return pix::AlphaFillValue(I, CodingKind::kYCbCr8, pix::AlphaFillOpaque(static_cast<uint32_t>(alphaFill)));
+  } else {
+    return 0;
+  }
+}
+
+}  // namespace vorel::ycc8

@@ -1,0 +1,23 @@
+// Everything the 8-bit R'G'B' routine list names: the codings' rows and the
+// reader or writer of every layout. The list's implementation types are
+// written unqualified.
+#pragma once
+
+#include "core/codec.h"
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "families/common/rgb_sources.h"
+#include "families/common/rgb_targets.h"
+#include "families/rgb8/rows.h"
+
+namespace vorel::rgb8 {
+
+template <class C, PixelFormat F>
+using Enc = Encoder<C, rgbio::SourceOf<C, F>>;
+template <class C, PixelFormat F>
+using Dec = Decoder<C, rgbio::TargetOf<C, F>>;
+
+}  // namespace vorel::rgb8
+
+using namespace vorel;        // NOLINT: for the routine list
+using namespace vorel::rgb8;  // NOLINT

@@ -1,0 +1,170 @@
+// Writers of the 8-bit Y'CbCr 4:4:4 decoders: one per kind of layout, shared
+// by the interlaced and progressive decoders of both sample conventions.
+//
+// - NativeTarget: "v408" and "VUYA" from the video-range codings, "r408"
+//   from the zero-based ones. The samples are the layout's own, so the
+//   decoder rebuilds them in the destination row itself (or copies the kept
+//   row), with the alpha fill where the coding has no alpha.
+// - PixelTarget: every other per-pixel layout (R'G'B', Y'CbCr 4:4:4 of the
+//   other convention or wider fields, floats) through the shared per-pixel
+//   writers.
+// - DownsampledTarget: the 4:2:2 layouts. Pair k's chroma is the 1, 2, 1
+//   filter around pixel 2k (pixel 0 standing in for pixel -1 at the row
+//   start); for an odd width the last pair's second pixel is a copy of its
+//   first and consumes no bits.
+//
+// The decoded codes are taken as they come (0..255, no range check); each
+// conversion clamps into its field.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/codec.h"
+#include "core/pixel_formats.h"
+#include "core/pixel_io.h"
+#include "core/resample.h"
+#include "families/common/pairs_422.h"
+#include "families/common/ycbcr8_writers.h"
+#include "families/ycbcr8_444/rows.h"
+
+namespace vorel::ycc444 {
+
+// A layout that holds the coding's samples as they are: the groups are the
+// destination pixels.
+template <PixelFormat F, bool kCodingAlpha>
+struct NativeTarget {
+  static constexpr PixelFormat kFormat = F;
+  static constexpr SamplePlaces kAt = kFormatInfo<F>.places;
+  using Layout = PixelLayout<kAt.y, kAt.cb, kAt.cr, kCodingAlpha ? kAt.a : -1, kCodingAlpha ? -1 : kAt.a>;
+  static constexpr bool kDirect = true;
+  static_assert(kFormatInfo<F>.unit == PixelUnit::kPixel && kFormatInfo<F>.unitBytes == 4 && kAt.a >= 0);
+
+  uint8_t fill;
+  explicit NativeTarget(const RoutineCall& c) : fill(static_cast<uint8_t>(ycc8::FillAlphaField<F>(c.alphaFill))) {}
+  uint8_t Fill() const { return fill; }
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
+    std::memcpy(row + 4 * k0, groups, 4 * static_cast<size_t>(n));
+  }
+};
+
+// A per-pixel layout written through Writer (core conversions at the
+// catalogue's places). Alpha is the coded one when the coding has it and the
+// layout keeps it, else the alphaFill value.
+template <class Writer, bool kCodingAlpha>
+struct PixelTarget {
+  static constexpr PixelFormat kFormat = Writer::kFormat;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
+  static constexpr bool kCodedAlpha = kCodingAlpha && HasAlpha(kInfo);
+  using Layout = CanonicalPixel<kCodedAlpha>;
+  static constexpr bool kDirect = false;
+  static constexpr int64_t kBytes = kInfo.unitBytes;
+  static constexpr ChromaUp kUp = Writer::kUp;
+  static_assert(kInfo.unit == PixelUnit::kPixel);
+
+  Writer writer;
+  uint32_t fill;
+
+  explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {}
+  uint8_t Fill() const { return 0; }
+
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
+    using L = Layout;
+    unsigned char* p = row + kBytes * k0;
+    for (int j = 0; j < n; ++j, groups += L::kStride, p += kBytes) {
+      uint32_t alpha = fill;
+      if constexpr (kCodedAlpha) alpha = ycc8::CodedAlphaField<kFormat, Writer::kConv>(groups[L::A]);
+      writer.Put(p, groups[L::Y], UpEven<kUp>(groups[L::Cb]), UpEven<kUp>(groups[L::Cr]), alpha);
+    }
+  }
+};
+
+// A 4:2:2 layout written pair by pair through PairWriter, from pixels of the
+// convention kConv (luma taken to the video range).
+template <class PairWriter, ycc8::Convention kConv>
+struct DownsampledTarget {
+  static constexpr PixelFormat kFormat = PairWriter::kFormat;
+  using Layout = CanonicalPixel<false>;
+  static constexpr bool kDirect = false;
+  static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
+  // A chunk of the decoder starts on a pair: its first pixel is even.
+  static_assert(kChunkUnits % 2 == 0);
+
+  explicit DownsampledTarget(const RoutineCall&) {}
+  uint8_t Fill() const { return 0; }
+
+  static uint8_t VideoLuma(uint8_t y) {
+    if constexpr (kConv.luma == Luma::kVideo) {
+      return y;
+    } else {
+      return static_cast<uint8_t>(pix::ZeroBasedToVideoLuma8(y));
+    }
+  }
+
+  // Pixels k0 .. k0 + n - 1 (k0 even); groups[-1] is pixel k0 - 1 when k0 > 0.
+  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
+    using L = Layout;
+    constexpr int kBlock = 64;
+    unsigned char pairs[kBlock * ycc8::kPairGroupBytes];
+    const unsigned char* prev = k0 > 0 ? groups - L::kStride : groups;
+    const int total = (n + 1) / 2;
+    for (int j0 = 0; j0 < total; j0 += kBlock) {
+      const int m = std::min(kBlock, total - j0);
+      unsigned char* out = pairs;
+      for (int j = j0; j < j0 + m; ++j, out += ycc8::kPairGroupBytes) {
+        const unsigned char* even = groups + 2 * j * L::kStride;
+        const unsigned char* odd = 2 * j + 1 < n ? even + L::kStride : even;
+        out[ycc8::kPairY0] = VideoLuma(even[L::Y]);
+        out[ycc8::kPairY1] = VideoLuma(odd[L::Y]);
+        out[ycc8::kPairCb] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cb], even[L::Cb], odd[L::Cb]));
+        out[ycc8::kPairCr] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cr], even[L::Cr], odd[L::Cr]));
+        prev = odd;
+      }
+      PairWriter::Write(row, k0 / 2 + j0, m, pairs);
+    }
+  }
+};
+
+// The writers of each layout; A: the routine's coding carries alpha; S: its
+// sample convention (VideoSamples or ZeroBasedSamples).
+template <class S, PixelFormat F, bool A>
+using RgbTarget = PixelTarget<ycc8::RgbWriter<F, S::kSamples>, A>;
+template <class S, PixelFormat F, bool A>
+using YccTarget = PixelTarget<ycc8::YccWriter<F, S::kSamples>, A>;
+template <class S, class PairWriter>
+using PairTarget = DownsampledTarget<PairWriter, S::kSamples>;
+
+template <class S, bool A> using Dst32 = RgbTarget<S, pf::k32, A>;
+template <class S, bool A> using DstABGR = RgbTarget<S, pf::kABGR, A>;
+template <class S, bool A> using DstRGBA = RgbTarget<S, pf::kRGBA, A>;
+template <class S, bool A> using DstBGRA = RgbTarget<S, pf::kBGRA, A>;
+template <class S, bool A> using Dst24 = RgbTarget<S, pf::k24, A>;
+template <class S, bool A> using Dst24BG = RgbTarget<S, pf::k24BG, A>;
+template <class S, bool A> using DstVRGB = RgbTarget<S, pf::kVRGB, A>;
+template <class S, bool A> using Dstb64a = RgbTarget<S, pf::kb64a, A>;
+template <class S, bool A> using DstL64A = RgbTarget<S, pf::kL64A, A>;
+template <class S, bool A> using DstA46L = RgbTarget<S, pf::kA46L, A>;
+template <class S, bool A> using DstF10k = RgbTarget<S, pf::kF10k, A>;
+template <class S, bool A> using DstS10k = RgbTarget<S, pf::kS10k, A>;
+template <class S, bool A> using DstF210 = RgbTarget<S, pf::kF210, A>;
+template <class S, bool A> using DstS210 = RgbTarget<S, pf::kS210, A>;
+template <class S, bool A> using Dstr4fl = YccTarget<S, pf::kr4fl, A>;
+template <class S, bool A> using DstV416 = YccTarget<S, pf::kV416, A>;
+template <class S, bool A> using Dstv410 = YccTarget<S, pf::kv410, A>;
+// "v408" and "VUYA" hold the video-range samples, "r408" the zero-based ones.
+template <class S, PixelFormat F, bool A>
+using Ycc8Target = std::conditional_t<S::kSamples.luma == (F == pf::kr408 ? Luma::kZeroBased : Luma::kVideo),
+                                      NativeTarget<F, A>, YccTarget<S, F, A>>;
+template <class S, bool A> using Dstv408 = Ycc8Target<S, pf::kv408, A>;
+template <class S, bool A> using DstVUYA = Ycc8Target<S, pf::kVUYA, A>;
+template <class S, bool A> using Dstr408 = Ycc8Target<S, pf::kr408, A>;
+template <class S> using Dstv216 = PairTarget<S, ycc8::PairWordsWriter<pf::kv216>>;
+template <class S> using DstY216 = PairTarget<S, ycc8::PairWordsWriter<pf::kY216>>;
+template <class S> using Dstv210 = PairTarget<S, ycc8::V210Writer>;
+template <class S> using Dst2vuy = PairTarget<S, ycc8::PairBytesWriter<pf::k2vuy>>;
+template <class S> using DstYuvs = PairTarget<S, ycc8::PairBytesWriter<pf::kyuvs>>;
+template <class S> using DstUYVY = PairTarget<S, ycc8::PairBytesWriter<pf::kUYVY>>;
+
+}  // namespace vorel::ycc444

@@ -1,0 +1,195 @@
+// Images and coded frames as tests, fuzz targets, the benchmark and the demo
+// hand them to routines: images in any pixel format, their comparison, and
+// encoding and decoding through a routine-table row.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "core/pixel_formats.h"
+#include "support/routines.h"
+
+namespace vorel::test {
+
+struct Image {
+  PixelFormat format = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t rowBytes = 0;  // positive: rows top first
+  std::vector<uint8_t> bytes;
+
+  bool empty() const { return width == 0; }
+  int64_t StoredRowBytes() const { return vorel::StoredRowBytes(format, width); }
+  int64_t UncompressedBytes() const { return StoredRowBytes() * height; }
+  uint8_t* Row(int32_t y) { return bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes); }
+  const uint8_t* Row(int32_t y) const {
+    return bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
+  }
+};
+
+inline Image MakeImage(PixelFormat format, int32_t width, int32_t height) {
+  Image im;
+  im.format = format;
+  im.width = width;
+  im.height = height;
+  im.rowBytes = static_cast<int32_t>(vorel::StoredRowBytes(format, width));
+  im.bytes.assign(static_cast<size_t>(im.rowBytes) * static_cast<size_t>(height), 0);
+  return im;
+}
+
+// Bytes of one field of the layout's alpha sample (0 without alpha).
+inline size_t AlphaFieldBytes(const PixelFormatInfo& f) {
+  if (!HasAlpha(f) || f.places.a < 0) return 0;
+  return f.codeBits <= 8 ? 1u : f.codeBits <= 16 ? 2u : 4u;
+}
+
+// Equal stored samples; alpha is compared only when asked (decoders of
+// codings without alpha write the fill value). Layouts the library's
+// comparison does not know are compared byte for byte, less the alpha field
+// of each pixel when alpha is left out.
+inline bool SameSamples(const Image& a, const Image& b, bool compareAlpha) {
+  if (a.width != b.width || a.height != b.height || a.format != b.format) return false;
+  const CodecStatus s = i0F(a.format, compareAlpha ? 1 : 0, static_cast<uint32_t>(a.width),
+                            static_cast<uint32_t>(a.height), a.rowBytes, a.bytes.data(), b.rowBytes, b.bytes.data());
+  if (s != kVorelUnsupported) return s == kVorelOk;
+  const PixelFormatInfo* f = FindPixelFormat(a.format);
+  const bool skipAlpha = !compareAlpha && f != nullptr && f->unit == PixelUnit::kPixel && AlphaFieldBytes(*f) > 0;
+  const size_t alphaAt = skipAlpha ? static_cast<size_t>(f->places.a) : 0;
+  const size_t alphaBytes = skipAlpha ? AlphaFieldBytes(*f) : 0;
+  const size_t n = static_cast<size_t>(a.StoredRowBytes());
+  for (int32_t y = 0; y < a.height; ++y) {
+    if (!skipAlpha) {
+      if (std::memcmp(a.Row(y), b.Row(y), n) != 0) return false;
+      continue;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const size_t inUnit = i % f->unitBytes;
+      if (inUnit >= alphaAt && inUnit < alphaAt + alphaBytes) continue;
+      if (a.Row(y)[i] != b.Row(y)[i]) return false;
+    }
+  }
+  return true;
+}
+
+// How far the colour samples of two images of one layout lie apart, for the
+// layouts whose every sample is one byte (pixels and pairs); alpha is left
+// out. `comparable` is false for other layouts.
+struct SampleDistance {
+  bool comparable = false;
+  int64_t samples = 0;
+  int maxDiff = 0;
+  int64_t over[4] = {0, 0, 0, 0};  // samples more than 0, 1, 2, 3 apart
+  double sumDiff = 0;
+
+  double Mean() const { return samples == 0 ? 0 : sumDiff / static_cast<double>(samples); }
+  // Share of samples more than `k` (0..3) apart.
+  double ShareOver(int k) const { return samples == 0 ? 0 : static_cast<double>(over[k]) / static_cast<double>(samples); }
+};
+
+inline SampleDistance DistanceOf(const Image& a, const Image& b) {
+  SampleDistance d;
+  const PixelFormatInfo* f = FindPixelFormat(a.format);
+  if (f == nullptr || a.format != b.format || a.width != b.width || a.height != b.height || f->codeBits != 8 ||
+      f->unit == PixelUnit::kGroup6) {
+    return d;
+  }
+  d.comparable = true;
+  const size_t n = static_cast<size_t>(a.StoredRowBytes());
+  const int alphaAt = HasAlpha(*f) ? f->places.a : -1;
+  for (int32_t y = 0; y < a.height; ++y) {
+    const uint8_t* p = a.Row(y);
+    const uint8_t* q = b.Row(y);
+    for (size_t i = 0; i < n; ++i) {
+      if (static_cast<int>(i % f->unitBytes) == alphaAt) continue;
+      const int diff = std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
+      ++d.samples;
+      d.sumDiff += diff;
+      d.maxDiff = std::max(d.maxDiff, diff);
+      for (int k = 0; k < 4; ++k) d.over[k] += diff > k ? 1 : 0;
+    }
+  }
+  return d;
+}
+
+// A coded frame and the cursor at its end (it starts at word 0, bit 0).
+struct Coded {
+  std::vector<uint8_t> bytes;
+  CodedCursor end;
+  CodecStatus status = kVorelOk;
+  int64_t Size() const { return (end.Bits() + 7) / 8; }
+};
+
+// The colour matrix the tools code with: BT.709, as for HD frames.
+inline constexpr int32_t kToolMatrix = 1;
+
+// Encodes into `c`, whose buffer is kept from call to call (the bound plus
+// the header bytes a caller provides).
+inline void EncodeInto(const Routine& enc, const Image& im, Coded& c, int32_t ycbcrMatrix = kToolMatrix) {
+  const size_t size = static_cast<size_t>(enc.CodedBound(im.width, im.height)) + kFrameHeaderBytes;
+  if (c.bytes.size() != size) c.bytes.assign(size, 0);
+  c.end = CodedCursor{};
+  c.status = Call(enc, im.width, im.height, im.rowBytes, const_cast<uint8_t*>(im.bytes.data()), c.end,
+                  c.bytes.data(), nullptr, ycbcrMatrix);
+}
+
+inline Coded Encode(const Routine& enc, const Image& im, int32_t ycbcrMatrix = kToolMatrix) {
+  Coded c;
+  EncodeInto(enc, im, c, ycbcrMatrix);
+  return c;
+}
+
+// Decodes into `out` (already shaped); rowBuffer is sized for the routine.
+inline CodecStatus Decode(const Routine& dec, const Coded& c, Image& out, std::vector<uint8_t>& rowBuffer,
+                          CodedCursor& end, int32_t ycbcrMatrix = kToolMatrix) {
+  if (TakesRowBuffer(dec->signature)) rowBuffer.resize(static_cast<size_t>(dec.RowBufferBytes(out.width)));
+  end = CodedCursor{};
+  return Call(dec, out.width, out.height, out.rowBytes, out.bytes.data(), end, const_cast<uint8_t*>(c.bytes.data()),
+              rowBuffer.data(), ycbcrMatrix);
+}
+
+// The encoder and scalar decoder of `coding` for a pixel format native to
+// it, when both exist: the route on which its coded samples can be checked
+// exactly whatever pixel format a frame was coded from.
+struct NativeRoute {
+  const Routine* encoder = nullptr;
+  const Routine* decoder = nullptr;
+  explicit operator bool() const { return encoder != nullptr && decoder != nullptr; }
+  PixelFormat format() const { return (*decoder)->format; }
+};
+
+inline NativeRoute NativeRouteOf(CodingFormat coding) {
+  for (const Routine& e : RoutinesOf(Direction::kEncode)) {
+    if (e->coding != coding || !IsNative(coding, e->format)) continue;
+    if (const Routine* d = RoutineFor(Direction::kDecode, coding, e->format, false)) return NativeRoute{&e, d};
+  }
+  return NativeRoute{};
+}
+
+// Decodes a coded frame (from word 0, bit 0) through the native route into
+// `samples`; false when it does not decode or ends elsewhere.
+inline bool DecodeNative(const NativeRoute& route, const Coded& c, int32_t width, int32_t height, Image& samples) {
+  if (samples.format != route.format() || samples.width != width || samples.height != height) {
+    samples = MakeImage(route.format(), width, height);
+  }
+  std::vector<uint8_t> rowBuffer;
+  CodedCursor end;
+  return Succeeded(Decode(*route.decoder, c, samples, rowBuffer, end)) && end == c.end;
+}
+
+// Whether a coded frame (from word 0, bit 0) holds exactly the samples that
+// the coding's native route decodes and codes again to the same bits.
+// `scratch` and `again` keep their buffers from call to call.
+inline bool CodedSamplesKept(const NativeRoute& route, const Coded& c, int32_t width, int32_t height, Image& scratch,
+                             Coded& again) {
+  if (!DecodeNative(route, c, width, height, scratch)) return false;
+  EncodeInto(*route.encoder, scratch, again);
+  const size_t n = static_cast<size_t>(c.Size());
+  return Succeeded(again.status) && again.end == c.end && std::memcmp(again.bytes.data(), c.bytes.data(), n) == 0;
+}
+
+}  // namespace vorel::test

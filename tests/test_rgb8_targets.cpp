@@ -1,0 +1,741 @@
+// The 8-bit R'G'B' decoders into every layout: the stored bytes of every
+// decoder against a reference store computed here from the formulas (the
+// decoded pixels taken from the lossless decode into 32), the worked values,
+// interlaced and progressive writing the same bytes, guard bytes around
+// every row, and the lossless round trips through the wide R'G'B' layouts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/bitio.h"
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/fourcc.h"
+#include "core/pixel_formats.h"
+#include "families/rgb8/routines.h"
+#include "support/images.h"
+
+namespace {
+
+using vorel::Cursor;
+using vorel::Fcc;
+using vorel::test::Args;
+using vorel::test::CallRoutine;
+using vorel::test::GuardedImage;
+using vorel::test::RoutineNamed;
+namespace pf = vorel::pf;
+
+using Rgba = std::array<int, 4>;  // A, R, G, B
+
+struct CodingCase {
+  const char* name;
+  bool alpha;
+  bool progressive;
+};
+const CodingCase kRGBi{"RGB8bfi", false, false}, kRGBp{"RGB8bfp", false, true}, kRGBAi{"RGBA8bfi", true, false},
+    kRGBAp{"RGBA8bfp", true, true};
+const CodingCase kCodingCases[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
+
+// Every target but the six 8-bit packed layouts (those are the reference
+// decode) with the coding's tokens; 32 and 24 too, as plain targets.
+struct Target {
+  PixelFormat format;
+  const char* token[2];
+};
+const Target kTargets[] = {
+    {32, {"_RGB", "ARGB"}},         {pf::kABGR, {"_BGR", "ABGR"}},   {pf::kRGBA, {"RGB_", "RGBA"}},
+    {pf::kBGRA, {"BGR_", "BGRA"}},  {24, {"RGB", "RGB"}},            {pf::k24BG, {"BGR", "BGR"}},
+    {pf::kVRGB, {"_VRGB", "AVRGB"}}, {pf::kb64a, {"b64_", "b64a"}},  {pf::kL64A, {"L64_", "L64A"}},
+    {pf::kA46L, {"_46L", "A46L"}},  {pf::kb48r, {"b48r", "b48r"}},   {pf::kF10k, {"F10k", "F10k"}},
+    {pf::kS10k, {"S10k", "S10k"}},  {pf::kF210, {"F210", "F210"}},   {pf::kS210, {"S210", "S210"}},
+    {16, {"B555", "B555"}},         {pf::kL555, {"L555", "L555"}},   {pf::kL565, {"L565", "L565"}},
+    {pf::kr4fl, {"_r4fl", "Ar4fl"}}, {pf::kV416, {"_V416", "AV416"}}, {pf::kv410, {"v410", "v410"}},
+    {pf::kv408, {"_v408", "Av408"}}, {pf::kVUYA, {"VUY_", "VUYA"}},  {pf::kr408, {"_r408", "Ar408"}},
+    {pf::kv216, {"v216", "v216"}},  {pf::kY216, {"Y216", "Y216"}},   {pf::kv210, {"v210", "v210"}},
+    {pf::k2vuy, {"2vuy", "2vuy"}},  {pf::kyuvs, {"yuvs", "yuvs"}},   {pf::kUYVY, {"UYVY", "UYVY"}},
+};
+
+std::string Decoder(const CodingCase& c, const Target& t) {
+  return std::string("Vorel") + c.name + "To" + t.token[c.alpha ? 1 : 0] + "Decode";
+}
+std::string Encoder(const CodingCase& c) {
+  return std::string("Vorel") + c.name + "From" + (c.alpha ? "ARGB" : "_RGB") + "Encode";
+}
+
+int64_t Stored(PixelFormat f, int32_t width) { return vorel::StoredRowBytes(f, width); }
+bool HasAlpha(PixelFormat f) { return vorel::HasAlpha(*vorel::FindPixelFormat(f)); }
+
+// ---------------------------------------------------------------------------
+// The reference store, from the formulas.
+
+struct Matrix {
+  int Kr, Kg, Kb, Dr, Db;
+};
+const Matrix kMatrices[2][3] = {{{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
+                                {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}}};
+
+struct Ycc {
+  int y, cb, cr;
+};
+
+// R'G'B' to Y'CbCr on scale 219 or 876: Y zero-based or video.
+Ycc ToYcc(int scale, int32_t m, const Rgba& p, bool zeroBased) {
+  const Matrix& k = kMatrices[scale == 219 ? 0 : 1][m == 1 ? 1 : m == 2 ? 2 : 0];
+  const int r = p[1], g = p[2], b = p[3];
+  const int y = (k.Kr * r + k.Kg * g + k.Kb * b + 127) / 255;
+  const int mul = scale == 219 ? 73 : 292, c = scale == 219 ? 112 : 448, zero = scale == 219 ? 128 : 512;
+  const int rs = (mul * r + 42) / 85, bs = (mul * b + 42) / 85;
+  const int cb = ((bs - y) * c + zero * k.Db + k.Db / 2) / k.Db;
+  const int cr = ((rs - y) * c + zero * k.Dr + k.Dr / 2) / k.Dr;
+  return {zeroBased ? y : y + (scale == 219 ? 16 : 64), cb, cr};
+}
+
+void Put16(std::vector<uint8_t>& out, int v, bool little) {
+  if (little) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  } else {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  }
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v, bool little) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (little ? 8 * i : 24 - 8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& out, float f) { Put32(out, std::bit_cast<uint32_t>(f), true); }
+
+int Video8(int v) { return (219 * v + 127) / 255 + 16; }
+int Video10(int v) { return (876 * v + 127) / 255 + 64; }
+int AlphaVideo8(int a) { return (219 * a + 126) / 255 + 16; }
+int AlphaVideo10(int a) { return (876 * a + 126) / 255 + 64; }
+
+// The stored bytes of one row: `alpha` is each pixel's coded alpha when the
+// coding has it, else the fill applies (opaque or not).
+std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bool codedAlpha, bool opaque,
+                                  int32_t m) {
+  std::vector<uint8_t> out;
+  const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? 255 : 0; };
+  const size_t n = px.size();
+  if (f == pf::kv216 || f == pf::kY216 || f == pf::kv210 || f == pf::k2vuy || f == pf::kyuvs || f == pf::kUYVY) {
+    const bool wide = f == pf::kv216 || f == pf::kY216 || f == pf::kv210;
+    const int scale = wide ? 876 : 219;
+    std::vector<uint32_t> v210;  // samples in sequence
+    Ycc before{};
+    for (size_t k = 0; 2 * k < n; ++k) {
+      const Ycc even = ToYcc(scale, m, px[2 * k], false);
+      const Ycc odd = 2 * k + 1 < n ? ToYcc(scale, m, px[2 * k + 1], false) : even;
+      if (k == 0) before = even;
+      const int cb = (before.cb + 2 * even.cb + odd.cb + 2) >> 2, cr = (before.cr + 2 * even.cr + odd.cr + 2) >> 2;
+      before = odd;
+      const int y0 = even.y, y1 = odd.y;
+      if (f == pf::k2vuy) out.insert(out.end(), {uint8_t(cb), uint8_t(y0), uint8_t(cr), uint8_t(y1)});
+      if (f == pf::kyuvs) out.insert(out.end(), {uint8_t(y0), uint8_t(cb), uint8_t(y1), uint8_t(cr)});
+      if (f == pf::kUYVY) out.insert(out.end(), {uint8_t(y0), uint8_t(cr), uint8_t(y1), uint8_t(cb)});
+      if (f == pf::kv216 || f == pf::kY216) {
+        const int s = f == pf::kv216 ? 6 : 4;
+        for (int v : {cb, y0, cr, y1}) Put16(out, v << s, true);
+      }
+      if (f == pf::kv210) v210.insert(v210.end(), {uint32_t(cb), uint32_t(y0), uint32_t(cr), uint32_t(y1)});
+    }
+    for (size_t i = 0; i < v210.size(); i += 3) {
+      uint32_t w = 0;
+      for (size_t j = 0; j < 3 && i + j < v210.size(); ++j) w |= v210[i + j] << (10 * j);
+      Put32(out, w, true);
+    }
+    return out;
+  }
+  for (const Rgba& p : px) {
+    const int a = alphaOf(p), r = p[1], g = p[2], b = p[3];
+    switch (f) {
+      case 32: out.insert(out.end(), {uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)}); break;
+      case pf::kABGR: out.insert(out.end(), {uint8_t(a), uint8_t(b), uint8_t(g), uint8_t(r)}); break;
+      case pf::kRGBA: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}); break;
+      case pf::kBGRA: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)}); break;
+      case 24: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b)}); break;
+      case pf::k24BG: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r)}); break;
+      case pf::kVRGB:
+        out.insert(out.end(), {uint8_t(a), uint8_t(Video8(r)), uint8_t(Video8(g)), uint8_t(Video8(b))});
+        break;
+      case pf::kb64a: for (int v : {a, r, g, b}) Put16(out, v << 8, false); break;
+      case pf::kL64A: for (int v : {a, r, g, b}) Put16(out, v << 8, true); break;
+      case pf::kA46L: for (int v : {b, g, r, a}) Put16(out, v << 8, true); break;
+      case pf::kb48r: for (int v : {r, g, b}) Put16(out, v << 8, false); break;
+      case pf::kF10k: Put32(out, uint32_t(r * 4) << 22 | uint32_t(g * 4) << 12 | uint32_t(b * 4) << 2, false); break;
+      case pf::kF210: Put32(out, uint32_t(r * 4) << 20 | uint32_t(g * 4) << 10 | uint32_t(b * 4), false); break;
+      case pf::kS10k:
+        Put32(out, uint32_t(Video10(r)) << 22 | uint32_t(Video10(g)) << 12 | uint32_t(Video10(b)) << 2, false);
+        break;
+      case pf::kS210:
+        Put32(out, uint32_t(Video10(r)) << 20 | uint32_t(Video10(g)) << 10 | uint32_t(Video10(b)), false);
+        break;
+      case 16: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), false); break;
+      case pf::kL555: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), true); break;
+      case pf::kL565: Put16(out, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3), true); break;
+      case pf::kr4fl: {
+        const Ycc v = ToYcc(876, m, p, true);
+        PutFloat(out, static_cast<float>(a) / 255.0f);
+        PutFloat(out, static_cast<float>(v.y) / 1023.0f);
+        PutFloat(out, static_cast<float>(v.cb) / 1023.0f);
+        PutFloat(out, static_cast<float>(v.cr) / 1023.0f);
+        break;
+      }
+      case pf::kV416: {
+        const Ycc v = ToYcc(876, m, p, false);
+        for (int x : {v.cr << 6, v.cb << 6, v.y << 6, AlphaVideo10(a) << 6}) Put16(out, x, true);
+        break;
+      }
+      case pf::kv410: {
+        const Ycc v = ToYcc(876, m, p, false);
+        Put32(out, uint32_t(v.cr) << 22 | uint32_t(v.y) << 12 | uint32_t(v.cb) << 2, true);
+        break;
+      }
+      case pf::kv408: {
+        const Ycc v = ToYcc(219, m, p, false);
+        out.insert(out.end(), {uint8_t(v.cb), uint8_t(v.y), uint8_t(v.cr), uint8_t(AlphaVideo8(a))});
+        break;
+      }
+      case pf::kVUYA: {
+        const Ycc v = ToYcc(219, m, p, false);
+        out.insert(out.end(), {uint8_t(v.cr), uint8_t(v.cb), uint8_t(v.y), uint8_t(AlphaVideo8(a))});
+        break;
+      }
+      case pf::kr408: {
+        const Ycc v = ToYcc(219, m, p, true);
+        out.insert(out.end(), {uint8_t(a), uint8_t(v.y), uint8_t(v.cb), uint8_t(v.cr)});
+        break;
+      }
+      default:
+        ADD_FAILURE() << "no reference store for " << f;
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Frames and decodes.
+
+std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n) {
+  std::vector<Rgba> px;
+  Rgba v{static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
+         static_cast<int>(rng() & 255)};
+  const bool smooth = rng() % 2 == 0;
+  for (size_t i = 0; i < n; ++i) {
+    for (int& s : v) s = smooth ? (s + static_cast<int>(rng() % 9) - 4) & 255 : static_cast<int>(rng() & 255);
+    px.push_back(v);
+  }
+  return px;
+}
+
+struct Frame {
+  std::vector<uint8_t> coded;
+  Cursor start;
+  Cursor end;
+  std::vector<std::vector<Rgba>> pixels;  // rows top-down as coded
+};
+
+Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
+  const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
+  GuardedImage image(height, 4 * width);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      for (int b = 0; b < 4; ++b) image.Row(y)[4 * x + b] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)][b]);
+    }
+  }
+  Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + RGBA8bfpCodingBufferSize(width, height)),
+          start, start, rows};
+  Args a;
+  a.width = width;
+  a.height = height;
+  a.rowBytes = 4 * width;
+  a.baseAddr = image.base();
+  a.codedBuffer = f.coded.data();
+  EXPECT_EQ(CallRoutine(*RoutineNamed(Encoder(c)), a, f.end), 0);
+  return f;
+}
+
+struct Decoded {
+  CodecStatus status;
+  Cursor end;
+  std::vector<uint8_t> rows;  // the stored bytes of each row, top-down
+  bool onlyRows;
+};
+
+Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_t matrix, int32_t alphaFill,
+               size_t phase = 0) {
+  const int32_t height = static_cast<int32_t>(f.pixels.size()), width = static_cast<int32_t>(f.pixels[0].size());
+  const vorel::RoutineEntry* e = RoutineNamed(name);
+  EXPECT_NE(e, nullptr) << name;
+  GuardedImage out(height, rowBytes, phase);
+  std::vector<uint8_t> rowBuffer(4 * static_cast<size_t>(width) + 12);
+  Args a;
+  a.width = width;
+  a.height = height;
+  a.rowBytes = rowBytes;
+  a.baseAddr = out.base();
+  a.ycbcrMatrix = matrix;
+  a.codedBuffer = const_cast<uint8_t*>(f.coded.data());
+  a.rowBuffer = rowBuffer.data();
+  a.alphaFill = alphaFill;
+  Decoded d{7, f.start, {}, false};
+  if (e != nullptr) d.status = CallRoutine(*e, a, d.end);
+  const size_t stored = static_cast<size_t>(Stored(e != nullptr ? e->format : 0, width));
+  d.rows = out.Packed(stored);
+  d.onlyRows = out.OnlyRowsWritten(stored);
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+// Every decoder against the reference store.
+
+TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
+  std::mt19937 rng(5);
+  for (const CodingCase& c : kCodingCases) {
+    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515}) {
+      const int32_t height = width > 100 ? 2 : 3;
+      std::vector<std::vector<Rgba>> rows;
+      for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
+      const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
+      for (const Target& t : kTargets) {
+        const std::string name = Decoder(c, t);
+        const int64_t stored = Stored(t.format, width);
+        const int32_t m = static_cast<int32_t>(rng() % 4);
+        const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
+        const bool opaque = (fill & 0xFF) != 0;
+        for (const int32_t sign : {1, -1}) {
+          const int32_t stride = sign * static_cast<int32_t>(stored + 4);
+          // Base addresses off the layout's alignment decode in full with a warning.
+          const size_t phase = static_cast<size_t>(width % 4);
+          const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
+          const Decoded d = Decode(name, f, stride, m, fill, phase);
+          const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
+          ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
+          EXPECT_EQ(d.end, f.end) << label;
+          EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
+          std::vector<uint8_t> want;
+          for (const auto& row : rows) {
+            const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m);
+            want.insert(want.end(), r.begin(), r.end());
+          }
+          EXPECT_EQ(d.rows, want) << label;
+        }
+      }
+    }
+  }
+}
+
+// The two scans decode the same samples to the same bytes, whatever the
+// coding's alpha holds for layouts that do not keep it.
+TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
+  std::mt19937 rng(8);
+  for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
+    std::vector<std::vector<Rgba>> rows;
+    for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
+    auto otherAlpha = rows;
+    for (auto& row : otherAlpha) {
+      for (Rgba& p : row) p[0] = static_cast<int>(rng() & 255);
+    }
+    const Frame fi = EncodeFrame(kRGBi, rows), fp = EncodeFrame(kRGBp, rows);
+    const Frame fai = EncodeFrame(kRGBAi, rows), fap = EncodeFrame(kRGBAp, rows);
+    const Frame fai2 = EncodeFrame(kRGBAi, otherAlpha);
+    for (const Target& t : kTargets) {
+      const int32_t stride = static_cast<int32_t>(Stored(t.format, width));
+      for (const int32_t m : {0, 1, 2}) {
+        const Decoded i = Decode(Decoder(kRGBi, t), fi, stride, m, 1);
+        const Decoded p = Decode(Decoder(kRGBp, t), fp, stride, m, 1);
+        EXPECT_EQ(i.rows, p.rows) << t.token[0] << " width " << width;
+        const Decoded ai = Decode(Decoder(kRGBAi, t), fai, stride, m, 1);
+        const Decoded ap = Decode(Decoder(kRGBAp, t), fap, stride, m, 1);
+        EXPECT_EQ(ai.rows, ap.rows) << t.token[1] << " width " << width;
+        if (!HasAlpha(t.format)) {
+          // Alpha only moves the position: the same bytes as without it.
+          EXPECT_EQ(ai.rows, i.rows) << t.token[1] << " width " << width;
+          EXPECT_EQ(Decode(Decoder(kRGBAi, t), fai2, stride, m, 1).rows, i.rows) << t.token[1];
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Worked values.
+
+// One pixel decoded into a layout; `alpha` < 0: a coding without alpha.
+std::vector<uint8_t> OnePixel(PixelFormat f, const Rgba& p, bool codingAlpha, int32_t m = 0, int32_t fill = 1,
+                              bool progressive = false) {
+  const CodingCase& c = codingAlpha ? (progressive ? kRGBAp : kRGBAi) : (progressive ? kRGBp : kRGBi);
+  const Frame fr = EncodeFrame(c, {{p}});
+  for (const Target& t : kTargets) {
+    if (t.format == f) return Decode(Decoder(c, t), fr, static_cast<int32_t>(Stored(f, 1)), m, fill).rows;
+  }
+  ADD_FAILURE() << f;
+  return {};
+}
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(Rgb8Targets, WorkedRgbStores) {
+  struct Case {
+    PixelFormat f;
+    Bytes pixel;  // R 200, G 100, B 50, coded alpha 77
+  };
+  const Case cases[] = {
+      {24, {0xc8, 0x64, 0x32}},
+      {pf::k24BG, {0x32, 0x64, 0xc8}},
+      {32, {0x4d, 0xc8, 0x64, 0x32}},
+      {pf::kABGR, {0x4d, 0x32, 0x64, 0xc8}},
+      {pf::kRGBA, {0xc8, 0x64, 0x32, 0x4d}},
+      {pf::kBGRA, {0x32, 0x64, 0xc8, 0x4d}},
+      {pf::kVRGB, {0x4d, 0xbc, 0x66, 0x3b}},
+      {pf::kb64a, {0x4d, 0, 0xc8, 0, 0x64, 0, 0x32, 0}},
+      {pf::kL64A, {0, 0x4d, 0, 0xc8, 0, 0x64, 0, 0x32}},
+      {pf::kA46L, {0, 0x32, 0, 0x64, 0, 0xc8, 0, 0x4d}},
+      {pf::kb48r, {0xc8, 0, 0x64, 0, 0x32, 0}},
+      {pf::kF10k, {0xc8, 0x19, 0x03, 0x20}},
+      {pf::kS10k, {0xbb, 0xd9, 0x83, 0xb0}},
+      {pf::kF210, {0x32, 0x06, 0x40, 0xc8}},
+      {pf::kS210, {0x2e, 0xf6, 0x60, 0xec}},
+      {16, {0x65, 0x86}},
+      {pf::kL555, {0x86, 0x65}},
+      {pf::kL565, {0x26, 0xcb}},
+  };
+  for (const Case& k : cases) {
+    for (const bool progressive : {false, true}) {
+      EXPECT_EQ(OnePixel(k.f, {77, 200, 100, 50}, true, 0, 1, progressive), k.pixel) << k.f;
+    }
+  }
+  struct Other {
+    PixelFormat f;
+    Rgba p;
+    Bytes bytes;
+  };
+  const Other others[] = {
+      {pf::kF10k, {0, 255, 255, 255}, {0xff, 0x3f, 0xcf, 0xf0}}, {pf::kF210, {0, 255, 255, 255}, {0x3f, 0xcf, 0xf3, 0xfc}},
+      {pf::kS10k, {0, 255, 255, 255}, {0xeb, 0x3a, 0xce, 0xb0}}, {pf::kS210, {0, 255, 255, 255}, {0x3a, 0xce, 0xb3, 0xac}},
+      {pf::kS10k, {0, 0, 0, 0}, {0x10, 0x04, 0x01, 0x00}},       {pf::kS210, {0, 0, 0, 0}, {0x04, 0x01, 0x00, 0x40}},
+      {pf::kF10k, {0, 1, 2, 3}, {0x01, 0x00, 0x80, 0x30}},       {pf::kS10k, {0, 1, 2, 3}, {0x10, 0xc4, 0x71, 0x28}},
+      {pf::kF210, {0, 1, 2, 3}, {0x00, 0x40, 0x20, 0x0c}},       {pf::kS210, {0, 1, 2, 3}, {0x04, 0x31, 0x1c, 0x4a}},
+      {16, {0, 255, 255, 255}, {0x7f, 0xff}},                    {pf::kL555, {0, 255, 255, 255}, {0xff, 0x7f}},
+      {pf::kL565, {0, 255, 255, 255}, {0xff, 0xff}},             {16, {0, 8, 4, 7}, {0x04, 0x00}},
+      {pf::kL555, {0, 8, 4, 7}, {0x00, 0x04}},                   {pf::kL565, {0, 8, 4, 7}, {0x20, 0x08}},
+      {16, {0, 0, 255, 0}, {0x03, 0xe0}},                        {pf::kL555, {0, 0, 255, 0}, {0xe0, 0x03}},
+      {pf::kL565, {0, 0, 255, 0}, {0xe0, 0x07}},                 {pf::kVRGB, {0, 255, 255, 255}, {0xff, 0xeb, 0xeb, 0xeb}},
+      {pf::kVRGB, {0, 0, 0, 0}, {0xff, 0x10, 0x10, 0x10}},       {pf::kVRGB, {0, 128, 128, 128}, {0xff, 0x7e, 0x7e, 0x7e}},
+      {pf::kb64a, {0, 1, 128, 254}, {0xff, 0, 0x01, 0, 0x80, 0, 0xfe, 0}},
+      {pf::kL64A, {0, 1, 128, 254}, {0, 0xff, 0, 0x01, 0, 0x80, 0, 0xfe}},
+      {pf::kA46L, {0, 1, 128, 254}, {0, 0xfe, 0, 0x80, 0, 0x01, 0, 0xff}},
+      {pf::kb48r, {0, 1, 128, 254}, {0x01, 0, 0x80, 0, 0xfe, 0}},
+  };
+  for (const Other& k : others) {
+    for (const bool progressive : {false, true}) {
+      EXPECT_EQ(OnePixel(k.f, k.p, false, 0, 1, progressive), k.bytes) << k.f;
+    }
+  }
+  // Video range and 10-bit levels of single samples.
+  const int samples[] = {0, 1, 2, 3, 4, 127, 128, 254, 255};
+  const int vrgb[] = {16, 17, 18, 19, 19, 125, 126, 234, 235};
+  const int s10[] = {64, 67, 71, 74, 78, 500, 504, 937, 940};
+  for (int i = 0; i < 9; ++i) {
+    const int v = samples[i];
+    EXPECT_EQ(OnePixel(pf::kVRGB, {0, v, v, v}, false)[1], vrgb[i]) << v;
+    const Bytes w = OnePixel(pf::kF210, {0, v, v, v}, false);
+    const Bytes s = OnePixel(pf::kS210, {0, v, v, v}, false);
+    EXPECT_EQ((w[2] & 3) << 8 | w[3], 4 * v) << v;
+    EXPECT_EQ((s[2] & 3) << 8 | s[3], s10[i]) << v;
+  }
+}
+
+TEST(Rgb8Targets, AlphaFills) {
+  struct Case {
+    PixelFormat f;
+    size_t at;   // first byte of the alpha field
+    Bytes opaque, transparent;
+  };
+  const Case cases[] = {
+      {32, 0, {0xff}, {0}},           {pf::kABGR, 0, {0xff}, {0}},       {pf::kRGBA, 3, {0xff}, {0}},
+      {pf::kBGRA, 3, {0xff}, {0}},    {pf::kVRGB, 0, {0xff}, {0}},       {pf::kb64a, 0, {0xff, 0}, {0, 0}},
+      {pf::kL64A, 0, {0, 0xff}, {0, 0}}, {pf::kA46L, 6, {0, 0xff}, {0, 0}}, {pf::kv408, 3, {235}, {16}},
+      {pf::kVUYA, 3, {235}, {16}},     {pf::kr408, 0, {255}, {0}},        {pf::kV416, 6, {0x00, 0xeb}, {0x00, 0x10}},
+      {pf::kr4fl, 0, {0, 0, 0x80, 0x3f}, {0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    for (const int32_t fill : {1, 255, 257, -1, 0, 256, 512}) {
+      const bool opaque = (fill & 0xFF) != 0;
+      for (const bool progressive : {false, true}) {
+        const Bytes px = OnePixel(k.f, {0, 10, 20, 30}, false, 0, fill, progressive);
+        const Bytes& want = opaque ? k.opaque : k.transparent;
+        EXPECT_EQ(Bytes(px.begin() + static_cast<std::ptrdiff_t>(k.at),
+                        px.begin() + static_cast<std::ptrdiff_t>(k.at + want.size())),
+                  want)
+            << k.f << " fill " << fill;
+      }
+    }
+  }
+}
+
+TEST(Rgb8Targets, WorkedYCbCrValues) {
+  // Pure and secondary colours on the 876 scale (Y + 64, Cb, Cr), read from
+  // "v410", and on the 219 scale (Y, Cb, Cr), read from "r408".
+  struct Colour {
+    Rgba p;
+    std::array<std::array<int, 3>, 3> s876, s219;  // by matrix
+  };
+  const Colour colours[] = {
+      {{0, 255, 0, 0}, {{{325, 362, 960}, {250, 410, 960}, {249, 408, 960}}}, {{{65, 91, 240}, {46, 103, 240}, {46, 102, 240}}}},
+      {{0, 0, 255, 0}, {{{580, 214, 136}, {691, 166, 105}, {679, 168, 113}}}, {{{130, 53, 33}, {158, 41, 26}, {154, 42, 28}}}},
+      {{0, 0, 0, 255}, {{{163, 960, 440}, {127, 960, 471}, {140, 960, 463}}}, {{{24, 240, 111}, {15, 240, 118}, {19, 240, 116}}}},
+      {{0, 255, 255, 0}, {{{841, 64, 584}, {877, 64, 553}, {864, 64, 561}}}, {{{195, 16, 145}, {204, 16, 138}, {200, 16, 140}}}},
+      {{0, 0, 255, 255}, {{{679, 662, 64}, {754, 614, 64}, {755, 616, 64}}}, {{{154, 165, 16}, {173, 153, 16}, {173, 154, 16}}}},
+      {{0, 255, 0, 255}, {{{424, 810, 888}, {313, 858, 919}, {325, 856, 911}}}, {{{89, 203, 223}, {61, 215, 230}, {65, 214, 228}}}},
+  };
+  for (const Colour& k : colours) {
+    for (int m = 0; m < 3; ++m) {
+      const Bytes v = OnePixel(pf::kv410, k.p, false, m);
+      const uint32_t w = v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24;
+      EXPECT_EQ((std::array<int, 3>{static_cast<int>((w >> 12) & 1023), static_cast<int>((w >> 2) & 1023),
+                                    static_cast<int>((w >> 22) & 1023)}),
+                k.s876[static_cast<size_t>(m)])
+          << m;
+      const Bytes r = OnePixel(pf::kr408, k.p, false, m);
+      EXPECT_EQ((std::array<int, 3>{r[1], r[2], r[3]}), k.s219[static_cast<size_t>(m)]) << m;
+    }
+  }
+  struct Case {
+    PixelFormat f;
+    Rgba p;
+    bool alpha;
+    int32_t m;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {pf::kv410, {0, 0, 0, 0}, false, 0, {0x00, 0x08, 0x04, 0x80}},
+      {pf::kv410, {0, 255, 255, 255}, false, 1, {0x00, 0xc8, 0x3a, 0x80}},
+      {pf::kv410, {0, 255, 0, 0}, false, 0, {0xa8, 0x55, 0x14, 0xf0}},
+      {pf::kv408, {0, 0, 0, 0}, false, 2, {128, 16, 128, 235}},
+      {pf::kVUYA, {0, 0, 0, 0}, false, 0, {128, 128, 16, 235}},
+      {pf::kr408, {0, 0, 0, 0}, false, 1, {255, 0, 128, 128}},
+      {pf::kr408, {0, 255, 255, 255}, false, 0, {255, 219, 128, 128}},
+      {pf::kV416, {0, 0, 0, 0}, false, 0, {0, 0x80, 0, 0x80, 0, 0x10, 0, 0xeb}},
+      {pf::kV416, {255, 255, 0, 0}, true, 0, {0x00, 0xf0, 0x80, 0x5a, 0x40, 0x51, 0x00, 0xeb}},
+      {pf::kV416, {0, 0, 0, 0}, true, 0, {0, 0x80, 0, 0x80, 0, 0x10, 0, 0x10}},
+      {pf::kv408, {255, 255, 0, 0}, true, 0, {91, 81, 240, 235}},
+      {pf::kVUYA, {255, 255, 0, 0}, true, 0, {240, 91, 81, 235}},
+      {pf::kr408, {255, 255, 0, 0}, true, 0, {255, 65, 91, 240}},
+      {pf::kv408, {0, 0, 0, 255}, false, 0, {240, 40, 111, 235}},
+      {pf::kr4fl, {0, 0, 0, 0}, false, 0, {0, 0, 0x80, 0x3f, 0, 0, 0, 0, 0x08, 0x20, 0, 0x3f, 0x08, 0x20, 0, 0x3f}},
+  };
+  for (const Case& k : cases) {
+    for (const bool progressive : {false, true}) {
+      EXPECT_EQ(OnePixel(k.f, k.p, k.alpha, k.m, 1, progressive), k.bytes) << k.f;
+    }
+  }
+  // Coded alpha onto each alpha field.
+  struct Alpha {
+    int a;
+    int video8;
+    int v416;
+    uint32_t r4fl;
+  };
+  const Alpha alphas[] = {{0, 16, 64 << 6, 0}, {1, 17, 67 << 6, std::bit_cast<uint32_t>(1.0f / 255.0f)},
+                          {128, 126, 504 << 6, 0x3F008081u}, {254, 234, 937 << 6, std::bit_cast<uint32_t>(254.0f / 255.0f)},
+                          {255, 235, 940 << 6, 0x3F800000u}};
+  for (const Alpha& k : alphas) {
+    const Rgba p{k.a, 1, 2, 3};
+    EXPECT_EQ(OnePixel(pf::kv408, p, true)[3], k.video8) << k.a;
+    EXPECT_EQ(OnePixel(pf::kVUYA, p, true)[3], k.video8) << k.a;
+    EXPECT_EQ(OnePixel(pf::kr408, p, true)[0], k.a) << k.a;
+    const Bytes v = OnePixel(pf::kV416, p, true);
+    EXPECT_EQ(v[6] | v[7] << 8, k.v416) << k.a;
+    const Bytes f = OnePixel(pf::kr4fl, p, true);
+    EXPECT_EQ(f[0] | f[1] << 8 | f[2] << 16 | static_cast<uint32_t>(f[3]) << 24, k.r4fl) << k.a;
+    EXPECT_EQ(OnePixel(pf::kVRGB, p, true)[0], k.a) << k.a;
+    EXPECT_EQ(OnePixel(pf::kb64a, p, true)[0], k.a) << k.a;
+  }
+}
+
+// Each float is one single-precision division of the code, which a multiply
+// by the reciprocal would miss for some codes that occur here.
+TEST(Rgb8Targets, FloatsAreDividedNotMultiplied) {
+  std::vector<Rgba> greys;
+  for (int v = 0; v < 256; ++v) greys.push_back({v, v, v, v});
+  const Frame f = EncodeFrame(kRGBAi, {greys});
+  for (const Target& t : kTargets) {
+    if (t.format != pf::kr4fl) continue;
+    const Decoded d = Decode(Decoder(kRGBAi, t), f, 16 * 256, 0, 1);
+    int differ = 0;
+    for (int v = 0; v < 256; ++v) {
+      const uint8_t* p = d.rows.data() + 16 * v;
+      const auto at = [&](int k) {
+        return std::bit_cast<float>(static_cast<uint32_t>(p[4 * k] | p[4 * k + 1] << 8 | p[4 * k + 2] << 16 |
+                                                          static_cast<uint32_t>(p[4 * k + 3]) << 24));
+      };
+      const int y = (876 * v + 127) / 255;  // the grey's zero-based luma
+      EXPECT_EQ(at(1), static_cast<float>(y) / 1023.0f) << v;
+      EXPECT_EQ(at(0), static_cast<float>(v) / 255.0f) << v;
+      EXPECT_EQ(at(2), 512.0f / 1023.0f) << v;
+      differ += static_cast<float>(y) * (1.0f / 1023.0f) != static_cast<float>(y) / 1023.0f ? 1 : 0;
+      differ += static_cast<float>(v) * (1.0f / 255.0f) != static_cast<float>(v) / 255.0f ? 1 : 0;
+    }
+    EXPECT_GT(differ, 0) << "the row holds codes where a reciprocal multiply rounds differently";
+  }
+}
+
+TEST(Rgb8Targets, WorkedFourTwoTwoRows) {
+  const Rgba red{0, 255, 0, 0}, green{0, 0, 255, 0}, blue{0, 0, 0, 255}, white{0, 255, 255, 255};
+  struct Case {
+    PixelFormat f;
+    std::vector<Rgba> row;
+    int32_t m;
+    Bytes bytes;
+  };
+  const auto words16 = [](std::initializer_list<int> v, int shift) {
+    Bytes b;
+    for (int x : v) Put16(b, x << shift, true);
+    return b;
+  };
+  const auto words32 = [](std::initializer_list<std::array<uint32_t, 3>> v) {
+    Bytes b;
+    for (const auto& w : v) Put32(b, w[0] | w[1] << 10 | w[2] << 20, true);
+    return b;
+  };
+  const Case cases[] = {
+      {pf::k2vuy, {red}, 0, {91, 81, 240, 81}},
+      {pf::kyuvs, {red}, 0, {81, 91, 81, 240}},
+      {pf::kUYVY, {red}, 0, {81, 240, 81, 91}},
+      {pf::k2vuy, {red}, 1, {103, 62, 240, 62}},
+      {pf::k2vuy, {red}, 2, {102, 62, 240, 62}},
+      {pf::k2vuy, {red, blue}, 0, {128, 81, 208, 40}},
+      {pf::k2vuy, {red, blue, green}, 0, {128, 81, 208, 40, 100, 146, 53, 146}},
+      {pf::k2vuy, {red, white, blue}, 0, {0x64, 0x51, 0xD4, 0xEB, 0xD4, 0x28, 0x73, 0x28}},
+      {pf::kyuvs, {red, white, blue}, 0, {0x51, 0x64, 0xEB, 0xD4, 0x28, 0xD4, 0x28, 0x73}},
+      {pf::kUYVY, {red, white, blue}, 0, {0x51, 0xD4, 0xEB, 0x64, 0x28, 0x73, 0x28, 0xD4}},
+      {pf::kv216, {red, blue}, 0, words16({512, 325, 830, 163}, 6)},
+      {pf::kY216, {red, blue}, 0, words16({512, 325, 830, 163}, 4)},
+      {pf::kv216, {red, white, blue}, 0, words16({400, 325, 848, 940, 848, 163, 458, 163}, 6)},
+      {pf::kY216, {red, white, blue}, 0, words16({400, 325, 848, 940, 848, 163, 458, 163}, 4)},
+      {pf::kv210, {red, white, blue}, 0, words32({{400, 325, 848}, {940, 848, 163}, {458, 163, 0}})},
+      {pf::kv210, {{0, 0, 0, 0}}, 0, words32({{512, 64, 512}, {64, 0, 0}})},
+  };
+  for (const Case& k : cases) {
+    for (const CodingCase& c : kCodingCases) {
+      const Frame f = EncodeFrame(c, {k.row});
+      for (const Target& t : kTargets) {
+        if (t.format != k.f) continue;
+        const Decoded d = Decode(Decoder(c, t), f, static_cast<int32_t>(Stored(k.f, static_cast<int32_t>(k.row.size()))),
+                                 k.m, 1);
+        EXPECT_EQ(d.rows, k.bytes) << Decoder(c, t) << " width " << k.row.size();
+      }
+    }
+  }
+  // "v210" rows of widths 1 to 13 take 8, 8, 12, 12, 16, 16, 24, 24, 28, 28,
+  // 32, 32 and 40 bytes, bits 30 and 31 of every word zero; black fills every
+  // full group with 512, 64, 512 and 64, 512, 64.
+  const int64_t lengths[] = {8, 8, 12, 12, 16, 16, 24, 24, 28, 28, 32, 32, 40};
+  for (int32_t w = 1; w <= 13; ++w) {
+    EXPECT_EQ(Stored(pf::kv210, w), lengths[w - 1]);
+    const Frame f = EncodeFrame(kRGBp, {std::vector<Rgba>(static_cast<size_t>(w), Rgba{0, 255, 255, 255})});
+    const Decoded d = Decode("VorelRGB8bfpTov210Decode", f, static_cast<int32_t>(lengths[w - 1]), 0, 1);
+    ASSERT_EQ(d.rows.size(), static_cast<size_t>(lengths[w - 1]));
+    EXPECT_TRUE(d.onlyRows);
+    for (size_t i = 3; i < d.rows.size(); i += 4) EXPECT_EQ(d.rows[i] & 0xC0, 0) << w;
+    if (w % 6 == 0) {
+      for (size_t i = 0; i < d.rows.size(); i += 8) {
+        const uint32_t w0 = d.rows[i] | d.rows[i + 1] << 8 | d.rows[i + 2] << 16 | uint32_t(d.rows[i + 3]) << 24;
+        const uint32_t w1 = d.rows[i + 4] | d.rows[i + 5] << 8 | d.rows[i + 6] << 16 | uint32_t(d.rows[i + 7]) << 24;
+        EXPECT_EQ(w0, 512u | 940u << 10 | 512u << 20);
+        EXPECT_EQ(w1, 940u | 512u << 10 | 940u << 20);
+      }
+    }
+  }
+}
+
+// The first pair of each row takes nothing from the row before.
+TEST(Rgb8Targets, FourTwoTwoRowsStartAfresh) {
+  const Rgba red{0, 255, 0, 0}, blue{0, 0, 0, 255};
+  for (const CodingCase& c : kCodingCases) {
+    const Frame one = EncodeFrame(c, {{red, red}, {blue, blue}});
+    const Frame two = EncodeFrame(c, {{red, blue}, {blue, blue}});
+    for (const Target& t : kTargets) {
+      const vorel::PixelFormatInfo* info = vorel::FindPixelFormat(t.format);
+      if (info->chroma != vorel::ChromaSampling::k422) continue;
+      const int32_t stride = static_cast<int32_t>(Stored(t.format, 2));
+      const Decoded a = Decode(Decoder(c, t), one, stride, 0, 1), b = Decode(Decoder(c, t), two, stride, 0, 1);
+      EXPECT_EQ(Bytes(a.rows.begin() + stride, a.rows.end()), Bytes(b.rows.begin() + stride, b.rows.end()))
+          << Decoder(c, t);
+      EXPECT_NE(Bytes(a.rows.begin(), a.rows.begin() + stride), Bytes(b.rows.begin(), b.rows.begin() + stride));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lossless paths: decoding into the 16-bit and 10-bit R'G'B' layouts and
+// coding them again gives the 8-bit samples back; "VRGB" keeps 220 levels.
+
+TEST(Rgb8Targets, WideLayoutsRoundTripExactly) {
+  std::vector<Rgba> all;
+  for (int v = 0; v < 256; ++v) all.push_back({255 - v, v, (v * 7) & 255, (v * 13 + 5) & 255});
+  struct Case {
+    PixelFormat f;
+    const char* token[2];
+    bool keepsAlpha;
+  };
+  const Case cases[] = {{pf::kb64a, {"b64_", "b64a"}, true}, {pf::kL64A, {"L64_", "L64A"}, true},
+                        {pf::kA46L, {"_46L", "A46L"}, true}, {pf::kb48r, {"b48r", "b48r"}, false},
+                        {pf::kF10k, {"F10k", "F10k"}, false}, {pf::kF210, {"F210", "F210"}, false},
+                        {pf::kS10k, {"S10k", "S10k"}, false}, {pf::kS210, {"S210", "S210"}, false}};
+  for (const Case& k : cases) {
+    for (const CodingCase& c : kCodingCases) {
+      if (c.alpha && !k.keepsAlpha) continue;
+      const Frame f = EncodeFrame(c, {all, all});
+      const int32_t stride = static_cast<int32_t>(Stored(k.f, 256));
+      const Target t{k.f, {k.token[0], k.token[1]}};
+      const Decoded d = Decode(Decoder(c, t), f, stride, 0, 1);
+      ASSERT_EQ(d.status, 0);
+      // Code the decoded image again from the wide layout.
+      GuardedImage wide(2, stride);
+      wide.Fill(d.rows, static_cast<size_t>(stride));
+      std::vector<uint8_t> coded(f.coded.size());
+      Cursor e{0, 0};
+      Args a;
+      a.width = 256;
+      a.height = 2;
+      a.rowBytes = stride;
+      a.baseAddr = wide.base();
+      a.codedBuffer = coded.data();
+      const std::string encoder = std::string("Vorel") + c.name + "From" + k.token[c.alpha ? 1 : 0] + "Encode";
+      ASSERT_EQ(CallRoutine(*RoutineNamed(encoder), a, e), 0) << encoder;
+      EXPECT_EQ(e, f.end) << encoder;
+      EXPECT_EQ(coded, f.coded) << encoder;
+    }
+  }
+  // "VRGB": 36 of the 256 values come back changed, 4 as 3 and 131 as 132.
+  std::vector<Rgba> greys;
+  for (int v = 0; v < 256; ++v) greys.push_back({0, v, v, v});
+  const Frame f = EncodeFrame(kRGBi, {greys});
+  const Decoded d = Decode("VorelRGB8bfiTo_VRGBDecode", f, 4 * 256, 0, 1);
+  GuardedImage vrgb(1, 4 * 256);
+  vrgb.Fill(d.rows, 4 * 256);
+  std::vector<uint8_t> coded(f.coded.size());
+  Cursor e{0, 0};
+  Args a;
+  a.width = 256;
+  a.height = 1;
+  a.rowBytes = 4 * 256;
+  a.baseAddr = vrgb.base();
+  a.codedBuffer = coded.data();
+  ASSERT_EQ(CallRoutine(*RoutineNamed("VorelRGB8bfiFrom_VRGBEncode"), a, e), 0);
+  Frame back{coded, {0, 0}, e, {std::vector<Rgba>(256)}};
+  const Decoded argb = Decode("VorelRGB8bfiTo_RGBDecode", back, 4 * 256, 0, 1);
+  int changed = 0;
+  for (int v = 0; v < 256; ++v) changed += argb.rows[static_cast<size_t>(4 * v + 1)] != v ? 1 : 0;
+  EXPECT_EQ(changed, 36);
+  EXPECT_EQ(argb.rows[4 * 4 + 1], 3);
+  EXPECT_EQ(argb.rows[4 * 131 + 1], 132);
+}
+
+}  // namespace
