@@ -42,9 +42,11 @@ constexpr int kMaxRepetitions = 5;
 constexpr double kMeanLimit = 1.0;
 constexpr double kShareOver3Limit = 0.01;
 
-// Best time of a few runs of `run`, within `budget` seconds after the first.
+// Best time of a few runs of `run`, within `budget` seconds after the first;
+// with `warm`, one untimed run first (buffers allocated and touched).
 template <class F>
-double BestSeconds(F&& run, double budget) {
+double BestSeconds(F&& run, double budget, bool warm = false) {
+  if (warm) run();
   double best = 1e30;
   const Clock::time_point start = Clock::now();
   for (int rep = 0; rep < kMaxRepetitions; ++rep) {
@@ -95,7 +97,7 @@ void PrintRow(const Row& r) {
 
 std::string DistanceText(const SampleDistance& d) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "max %d, mean %.2f, %.3f%% over 3", d.maxDiff, d.Mean(), 100 * d.ShareOver(3));
+  std::snprintf(buf, sizeof buf, "max %.1f, mean %.2f, %.3f%% over 3", d.maxDiff, d.Mean(), 100 * d.ShareOver(3));
   return buf;
 }
 
@@ -222,33 +224,45 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
   }
   const char* alphaNote = alpha ? " (colour; alpha not compared)" : "";
   if (src.set.kind == FrameKind::kNoise) {
-    row.check = kept + "conversion not verified (noise has no " + via + " image)";
+    row.check = kept + "conversion not verified (noise: random samples, no reference)";
     row.verdict = Verdict::kNotVerified;
     return row;
   }
-  const std::vector<Image>& reference = ctx.frames->In(src.set, (*native)->format);
-  const SampleDistance there = reference.empty() ? SampleDistance{} : DistanceOf(codedSamples, reference.front());
-  // The decoder's conversion: the decoded image coded again from this
-  // layout, against the frame's own samples.
-  Coded back;
-  EncodeInto(enc, out, back);
-  Image backSamples = MakeImage((*native)->format, im.width, im.height);
-  CodedCursor backEnd;
-  const bool backDecoded = Succeeded(back.status) && Succeeded(Decode(*native, back, backSamples, rowBuffer, backEnd));
-  const SampleDistance home = backDecoded ? DistanceOf(backSamples, codedSamples) : SampleDistance{};
+  // The references come from codings of other families, so that each
+  // conversion is set against another implementation of it. The encoder's:
+  // the source converted into the native layout by another family. The
+  // decoder's: the coded samples converted into this layout by another
+  // family, compared in this layout, or where its samples are not bytes,
+  // both taken into the native layout alike.
+  const FamilyDescription* self = enc.family;
+  const Image encRef = ExpressIn(im, (*native)->format, self);
+  const Image decRef = ExpressIn(codedSamples, im.format, self);
+  if (encRef.empty() || decRef.empty()) {
+    row.check = kept + "conversion not verified (no coding of another family converts " + FormatText(im.format) +
+                " and " + via + ")";
+    row.verdict = Verdict::kNotVerified;
+    return row;
+  }
+  const SampleDistance there = DistanceOf(codedSamples, encRef);
+  SampleDistance home = DistanceOf(out, decRef);
+  std::string homeAt = FormatText(im.format);
+  if (!home.comparable) {
+    home = DistanceOf(ExpressIn(out, (*native)->format, self), ExpressIn(decRef, (*native)->format, self));
+    homeAt = via;
+  }
   if (!there.comparable || !home.comparable) {
-    row.check = kept + "conversion not verified (no sample reader for " + via + ")";
+    row.check = kept + "conversion not verified (no sample comparison for " + via + ")";
     row.verdict = Verdict::kNotVerified;
     return row;
   }
   if (there.maxDiff == 0 && home.maxDiff == 0) {
-    row.check = "exact via " + via + alphaNote + ": both conversions give back the samples";
+    row.check = kept + "exact against another family's conversions" + alphaNote;
     row.verdict = Verdict::kExact;
     return row;
   }
   const bool ok = Close(there) && Close(home);
-  row.check = std::string(ok ? "close" : "FAIL: conversion") + " via " + via + alphaNote + ": encode " +
-              DistanceText(there) + "; decode " + DistanceText(home);
+  row.check = kept + (ok ? "close" : "FAIL: conversion") + alphaNote + ": encode in " + via + " " +
+              DistanceText(there) + "; decode in " + homeAt + " " + DistanceText(home);
   row.verdict = ok ? Verdict::kClose : Verdict::kFailed;
   return row;
 }
@@ -295,11 +309,11 @@ void Compare(FrameStore& store, const FrameSet& set) {
           packed[i].resize(z.bound(frames[i].bytes.size()));
           sizes[i] = z.compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size());
         }
-      }, 0.5);
+      }, 0.5, true);
       bool ok = true;
       const double dec = BestSeconds([&] {
         for (size_t i = 0; i < frames.size(); ++i) ok = z.decompress(packed[i].data(), sizes[i], out.data(), out.size()) && ok;
-      }, 0.5);
+      }, 0.5, true);
       double total = 0;
       for (size_t n : sizes) total += static_cast<double>(n);
       std::printf("%-6s %-24s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), z.name, bytes / enc / 1e6,
@@ -313,14 +327,14 @@ void Compare(FrameStore& store, const FrameSet& set) {
       std::vector<uint8_t> rowBuffer;
       const double enc = BestSeconds([&] {
         for (size_t i = 0; i < frames.size(); ++i) EncodeInto(*c.encoder, frames[i], coded[i]);
-      }, 0.5);
+      }, 0.5, true);
       auto decodeAll = [&](const Routine& d) {
         return BestSeconds([&] {
           for (size_t i = 0; i < frames.size(); ++i) {
             CodedCursor end;
             Decode(d, coded[i], out[i], rowBuffer, end);
           }
-        }, 0.5);
+        }, 0.5, true);
       };
       const double dec = decodeAll(*c.decoder);
       const double vec = c.vectorDecoder != nullptr && IsSSEAvailable() ? decodeAll(*c.vectorDecoder) : 0;
@@ -371,12 +385,13 @@ int main(int argc, char** argv) {
       "by\n"
       "  the scalar decoder, decoded by the SSE2 decoder, 10^6 bytes a second, best of up to %d runs on a shared "
       "machine);\n"
-      "  check: exact (decoded image equals the source; for a converting layout: the coded samples, decoded into "
-      "the\n"
-      "  coding's native layout, equal the frame's own image in that layout, and the decoded image coded again "
-      "gives\n"
-      "  them back), close (as exact, within the distance shown: max, mean and share over 3 sample steps),\n"
-      "  not verified (and why; never counted as passed), FAIL.\n\n",
+      "  check: exact (decoded image equals the source; for a converting layout, the coding's conversions give "
+      "what\n"
+      "  another family's conversions of the same samples give: the encoder's compared in the coding's native "
+      "layout,\n"
+      "  the decoder's in this layout), close (as exact, within the distance shown: largest, mean, and share of "
+      "8-bit\n"
+      "  samples more than 3 apart), not verified (and why; never counted as passed), FAIL.\n\n",
       kMaxRepetitions);
   std::fflush(stdout);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -76,41 +77,76 @@ inline bool SameSamples(const Image& a, const Image& b, bool compareAlpha) {
   return true;
 }
 
-// How far the colour samples of two images of one layout lie apart, for the
-// layouts whose every sample is one byte (pixels and pairs); alpha is left
-// out. `comparable` is false for other layouts.
+// How far the colour samples of two images of one layout lie apart, in
+// steps of an 8-bit sample: bytes as they are, 16-bit fields / 256, 10-bit
+// fields of a 32-bit word / 4, floats x 255; alpha is left out.
+// `comparable` is false for layouts whose samples are read otherwise
+// ("v210", the 5-bit R'G'B' words).
 struct SampleDistance {
   bool comparable = false;
   int64_t samples = 0;
-  int maxDiff = 0;
-  int64_t over[4] = {0, 0, 0, 0};  // samples more than 0, 1, 2, 3 apart
+  double maxDiff = 0;
+  int64_t over[4] = {0, 0, 0, 0};  // samples more than 0, 1, 2, 3 steps apart
   double sumDiff = 0;
 
   double Mean() const { return samples == 0 ? 0 : sumDiff / static_cast<double>(samples); }
-  // Share of samples more than `k` (0..3) apart.
+  // Share of samples more than `k` (0..3) steps apart.
   double ShareOver(int k) const { return samples == 0 ? 0 : static_cast<double>(over[k]) / static_cast<double>(samples); }
 };
+
+namespace detail {
+
+// One colour sample of a unit in 8-bit steps; `at` is the catalogue's place.
+inline double SampleAt(const PixelFormatInfo& f, const uint8_t* unit, int at) {
+  const bool big = f.byteOrder == ByteOrder::kBig;
+  switch (f.codeBits) {
+    case 8: return unit[at];
+    case 14:
+    case 16: {
+      const uint8_t* p = unit + at;
+      return (big ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0])) / 256.0;
+    }
+    case 10: {
+      const uint32_t w = big ? (uint32_t{unit[0]} << 24 | uint32_t{unit[1]} << 16 | uint32_t{unit[2]} << 8 | unit[3])
+                             : (uint32_t{unit[3]} << 24 | uint32_t{unit[2]} << 16 | uint32_t{unit[1]} << 8 | unit[0]);
+      return ((w >> at) & 1023u) / 4.0;
+    }
+    case 32: {
+      float v;
+      std::memcpy(&v, unit + at, 4);
+      return static_cast<double>(v) * 255.0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace detail
 
 inline SampleDistance DistanceOf(const Image& a, const Image& b) {
   SampleDistance d;
   const PixelFormatInfo* f = FindPixelFormat(a.format);
-  if (f == nullptr || a.format != b.format || a.width != b.width || a.height != b.height || f->codeBits != 8 ||
-      f->unit == PixelUnit::kGroup6) {
+  if (f == nullptr || a.format != b.format || a.width != b.width || a.height != b.height ||
+      f->unit == PixelUnit::kGroup6 || (f->codeBits != 8 && f->codeBits != 10 && f->codeBits != 14 &&
+                                        f->codeBits != 16 && f->codeBits != 32) ||
+      (f->codeBits == 10 && f->unitBytes != 4)) {
     return d;
   }
   d.comparable = true;
-  const size_t n = static_cast<size_t>(a.StoredRowBytes());
-  const int alphaAt = HasAlpha(*f) ? f->places.a : -1;
+  const SamplePlaces& p = f->places;
+  const int places[] = {p.r, p.g, p.b, p.y, p.y1, p.cb, p.cr};
+  const int64_t units = a.StoredRowBytes() / f->unitBytes;
   for (int32_t y = 0; y < a.height; ++y) {
-    const uint8_t* p = a.Row(y);
-    const uint8_t* q = b.Row(y);
-    for (size_t i = 0; i < n; ++i) {
-      if (static_cast<int>(i % f->unitBytes) == alphaAt) continue;
-      const int diff = std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
-      ++d.samples;
-      d.sumDiff += diff;
-      d.maxDiff = std::max(d.maxDiff, diff);
-      for (int k = 0; k < 4; ++k) d.over[k] += diff > k ? 1 : 0;
+    for (int64_t k = 0; k < units; ++k) {
+      const uint8_t* ua = a.Row(y) + k * f->unitBytes;
+      const uint8_t* ub = b.Row(y) + k * f->unitBytes;
+      for (int at : places) {
+        if (at < 0) continue;
+        const double diff = std::abs(detail::SampleAt(*f, ua, at) - detail::SampleAt(*f, ub, at));
+        ++d.samples;
+        d.sumDiff += diff;
+        d.maxDiff = std::max(d.maxDiff, diff);
+        for (int j = 0; j < 4; ++j) d.over[j] += diff > j ? 1 : 0;
+      }
     }
   }
   return d;

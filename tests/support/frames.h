@@ -217,12 +217,14 @@ inline int LinkRank(CodingFormat coding, PixelFormat format) {
 }
 
 // The coding that links a master layout to `format` best: an encoder reads
-// the master's layout and a scalar decoder writes `format`.
-inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format) {
+// the master's layout and a scalar decoder writes `format`; none of the
+// family `exclude`, when given.
+inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, const FamilyDescription* exclude = nullptr) {
   CodingFormat best = 0;
   int bestRank = -1 << 20;
   for (const Routine& e : RoutinesOf(Direction::kEncode)) {
     if (e->format != masterFormat || RoutineFor(Direction::kDecode, e->coding, format, false) == nullptr) continue;
+    if (exclude != nullptr && e.family == exclude) continue;
     const int rank = LinkRank(e->coding, format);
     if (rank > bestRank) {
       bestRank = rank;
@@ -267,16 +269,17 @@ inline Image Rearranged(const Image& from, PixelFormat format) {
 }
 
 // The master in `format`: the master itself, or encoded from its layout and
-// decoded into `format` through the best linking coding; a layout no coding
-// links to the master's takes the samples of a linked layout of its own kind
-// (Rearranged). Empty when none of that reaches it.
-inline Image ExpressIn(const Image& master, PixelFormat format) {
+// decoded into `format` through the best linking coding (none of the family
+// `exclude`, when given); a layout no coding links to the master's takes the
+// samples of a linked layout of its own kind (Rearranged). Empty when none
+// of that reaches it.
+inline Image ExpressIn(const Image& master, PixelFormat format, const FamilyDescription* exclude = nullptr) {
   if (format == master.format) return master;
-  const CodingFormat coding = LinkCoding(master.format, format);
+  const CodingFormat coding = LinkCoding(master.format, format, exclude);
   if (coding == 0) {
     for (const PixelFormatInfo& f : kPixelFormats) {
-      if (f.code == format || LinkCoding(master.format, f.code) == 0) continue;
-      Image im = Rearranged(ExpressIn(master, f.code), format);
+      if (f.code == format || LinkCoding(master.format, f.code, exclude) == 0) continue;
+      Image im = Rearranged(ExpressIn(master, f.code, exclude), format);
       if (!im.empty()) return im;
     }
     return {};
