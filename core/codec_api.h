@@ -2,15 +2,82 @@
  * vorel: lossless intra-frame video codec.
  *
  * Exported C interface. Plain C99; usable from C++ (the declarations have C
- * linkage). Installed as <vorel/codec_api.h>.
+ * linkage). Installed as <vorel/codec_api.h>. Nothing here allocates, logs
+ * or keeps state between calls: every buffer is the caller's, and any number
+ * of calls may run at once on different buffers.
  *
- * Conventions shared by every function here:
- *  - A CodecStatus is 0 on success and non-zero on failure (see VorelStatus).
- *  - Images are caller-owned: `height` rows of |rowBytes| bytes from `baseAddr`
- *    (the lowest address). A negative rowBytes stores the rows bottom-up.
- *  - The coded stream is an array of big-endian 32-bit words addressed by the
- *    cursor (wordPos, bitPos); entry points advance the cursor in place.
- *  - Nothing allocates, logs or keeps state between calls.
+ * ----------------------------------------------------------------------------
+ * Images
+ *  - An image is `height` rows of a pixel format (a four-character code read
+ *    big-endian, "2vuy" = 0x32767579, or 16, 24 or 32). `baseAddr` is the
+ *    lowest address of the image; row y starts at baseAddr + y x rowBytes
+ *    when rowBytes > 0, and at baseAddr + (height - 1 - y) x |rowBytes| when
+ *    rowBytes < 0 (rows stored bottom-up).
+ *  - |rowBytes| must hold one stored row: width x bytes per pixel, whole
+ *    pixel pairs for the 4:2:2 layouts ("2vuy": 2 x width rounded up to a
+ *    pair), and 4 x ((4 x pairs + 2) / 3) bytes for "v210". A smaller stride
+ *    is refused with 10; routines read and write nothing outside the rows.
+ *  - ycbcrMatrix, where colour is converted between R'G'B' and Y'CbCr:
+ *    0 ITU-R BT.601, 1 ITU-R BT.709, 2 SMPTE 240M; any other value BT.601.
+ *
+ * Coded frames and the cursor
+ *  - A coded frame is a 20-byte header ("Tuli", 0D 0A 00 0A, FF, "Kelvane",
+ *    then the four bytes of its coding format) followed by the coded rows:
+ *    an MSB-first bit string stored as big-endian 32-bit words.
+ *  - The cursor (*wordPos, *bitPos) points into codedBuffer: bit
+ *    *bitPos % 32 (counting from the most significant bit) of 32-bit word
+ *    *wordPos + *bitPos / 32. The header always sits at word *wordPos.
+ *    wordPos and bitPos may point anywhere (they are read and written
+ *    byte-wise); pointers off a 4-byte boundary only give the warnings 18
+ *    and 19.
+ *  - Encoders write the header at word *wordPos, add 5 to *wordPos and code
+ *    the rows from the cursor, keeping the bits of its word before it. On
+ *    return *bitPos holds the bits used in the last word (0 to 31) and the
+ *    index of that word, counted from the start of codedBuffer, has been
+ *    ADDED to *wordPos. Started from (0, 0), a frame's length in bytes is
+ *    (wordPos x 32 + bitPos + 7) / 8 - 20 (the index counts the five
+ *    header words a second time); hosts traditionally store the 20 bytes
+ *    more. A decoder or verify-decoder started where the encoder started
+ *    ends on the encoder's end cursor.
+ *  - Buffer sizes: every encode and decode call may use the header and the
+ *    family's CodingBufferSize bytes (for the coding, width and height)
+ *    from the word the rows start in, whatever the frame's actual length: a
+ *    decoder reads ahead of the bits it decodes, and a damaged frame is read
+ *    up to that bound (status 4 past it), never beyond. So codedBuffer must
+ *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
+ *    starts the rows further on): pad a stored frame that is shorter. For
+ *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
+ *    CodingBufferSize is the query of its family, and within a family the
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all.
+ *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
+ *    boundary: it is read from the boundary below it with 8 bits per byte
+ *    of misalignment added to *bitPos (32 less, and the pointer a word on,
+ *    when that passes 32), so the stream position is unchanged and the end
+ *    cursor counts from that boundary; no byte before codedBuffer is read.
+ *
+ * Row buffer
+ *  - Progressive decoders keep the row above in rowBuffer: the family's
+ *    ImageBufferSize(codingFlags, width) bytes, any alignment. The size may
+ *    depend on the coding named in the frame: a caller decoding frames it
+ *    did not write sizes it with VOREL_CODING_KEEP_ALPHA set, which covers
+ *    every coding of the family. Interlaced frames do not use it (it may be
+ *    null for them). Its contents are scratch.
+ *
+ * Statuses (CodecStatus, see VorelStatus)
+ *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
+ *    header, or the vector route chosen without SSE.
+ *  - 8 to 15: argument errors found before anything is read or written; the
+ *    cursor is unchanged (entry points may have moved it past the header).
+ *  - 1 to 5: a fault found after a row (output past the coded-size bound,
+ *    a row outside the image, the row buffer or the read bound exceeded):
+ *    the routine stops there with the cursor at that point; the image or
+ *    frame is incomplete.
+ *  - 16 to 20: warnings about misaligned arguments (base address, row
+ *    stride, wordPos or bitPos pointer, coded buffer). The whole image or
+ *    frame was coded or decoded correctly before the warning was returned.
+ *  - Entry points return 12, 13 or 14 for a null wordPos, bitPos or
+ *    codedBuffer before touching any memory.
+ * ----------------------------------------------------------------------------
  */
 #ifndef VOREL_CODEC_API_H
 #define VOREL_CODEC_API_H
@@ -117,7 +184,6 @@ VOREL_API const char* NoticeText(void);
 /* Pixel-format catalogue                                                   */
 /* ------------------------------------------------------------------------ */
 
-/* @@PIXEL_FORMAT_CATALOGUE@@ */
 
 /* The pixel format served for a host's code: alternative and Windows codes
  * fold to their layout; "R10k", "r210" and 32 take the form `range` selects
@@ -149,7 +215,6 @@ VOREL_API int32_t PixelFormatSize(PixelFormat pixelFormat);
 /* Image comparison                                                         */
 /* ------------------------------------------------------------------------ */
 
-/* @@IMAGE_COMPARISON@@ */
 
 /* Comparisons return 0 when every compared unit is equal and 6 at the first
  * one that differs. imageA and imageB are the addresses of the first row
@@ -258,7 +323,6 @@ VOREL_API CodecStatus i0H(uint32_t width, uint32_t height, int32_t rowBytesA,
 /* Universal entry points                                                   */
 /* ------------------------------------------------------------------------ */
 
-/* @@UNIVERSAL_ENTRY_POINTS@@ */
 
 /* Codes one image in the coding that Lf gives for (pixelFormat, codingFlags):
  * writes the frame header at word *wordPos, advances *wordPos by 5 and runs
@@ -275,7 +339,10 @@ VOREL_API CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFla
  * the header is refused), then advances *wordPos by 5 and runs the decode
  * routine of the pair, its vector form when decodeFlags allow vector code and
  * |rowBytes| is a multiple of 16 (7 then without SSE). ycbcrMatrix goes to
- * routines that convert, rowBuffer to those of progressive codings. */
+ * routines that convert, rowBuffer to those of progressive codings.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                      int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                      int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -284,7 +351,10 @@ VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int
 /* Decodes again a frame that VorelAnyEncode coded from an R'G'B' layout, from
  * the encoder's start cursor. Only the written header form with exactly the
  * coding Lf gives is accepted; *wordPos advances by 5 once Lf gives a coding;
- * codedBuffer is used as passed. */
+ * codedBuffer is used as passed.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                        int32_t height, int32_t rowBytes, void* baseAddr,
                                        int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -294,7 +364,6 @@ VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingF
 /* 8-bit R'G'B' family (RGBA8bf, codec type "Tul1")                         */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_RGBA8BF@@ */
 
 /* Codings of the family: " RGB" (progressive), " rGB" (interlaced), and with
  * an alpha sample per pixel "ARGB" and "ArGB". Samples are full-range 8-bit
@@ -332,7 +401,10 @@ VOREL_API CodecStatus VorelRGBA8bfEncode(PixelFormat pixelFormat, uint32_t codin
  * |rowBytes| is a multiple of 16. rowBuffer: VorelRGBA8bfImageBufferSize
  * bytes for " RGB" and "ARGB", unused (may be null) for the interlaced
  * codings. Images of a format with alpha decoded from a coding without it
- * get opaque alpha. */
+ * get opaque alpha.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelRGBA8bfDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
                                          void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                          const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
@@ -343,7 +415,10 @@ VOREL_API CodecStatus VorelRGBA8bfDecode(PixelFormat pixelFormat, int32_t width,
  * coding is not exactly the one the encoder chooses; otherwise *wordPos
  * moves past the header, and 7 follows when the header is not the written
  * form. codedBuffer is used as given (an unaligned one gives the routine's
- * 20 after the whole frame). rowBuffer as for VorelRGBA8bfDecode. */
+ * 20 after the whole frame). rowBuffer as for VorelRGBA8bfDecode.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelRGBA8bfRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                            int32_t height, int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                            int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -366,7 +441,6 @@ VOREL_API uint32_t VorelRGBA8bfImageBufferSize(uint32_t codingFlags, int32_t wid
 /* 8-bit Y'CbCr 4:2:2 family (YCbCrA8bv4224, codec type "Tul3")             */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCRA8BV4224@@ */
 
 /* Codings of the family: "BYRY" (progressive), "BYRy" (interlaced), and with
  * two alpha samples per pixel pair "C82p" and "C82i". */
@@ -389,7 +463,10 @@ VOREL_API CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t
  * *bitPos to the same stream bit. Refusals give 7 (wrong header, coding,
  * pixel format, or the vector route without SSE). decodeFlags: vector allowed,
  * SSE available. rowBuffer: VorelYCbCrA8bv4224ImageBufferSize bytes for the
- * progressive codings, unused (may be null) for the interlaced ones. */
+ * progressive codings, unused (may be null) for the interlaced ones.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -398,7 +475,10 @@ VOREL_API CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t 
 /* Decodes again a frame just written by VorelYCbCrA8bv4224Encode, called
  * with the encoder's pixelFormat, codingFlags and start cursor: only the
  * written header form holding exactly the coding the encoder chooses is
- * accepted, and codedBuffer is used as given. */
+ * accepted, and codedBuffer is used as given.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                  int32_t height, int32_t rowBytes, void* baseAddr,
                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
@@ -418,7 +498,6 @@ VOREL_API uint32_t VorelYCbCrA8bv4224ImageBufferSize(uint32_t codingFlags, int32
 /* Signed-chroma 8-bit Y'CbCr 4:2:2 family (YCbCr8bw422, codec type "Tul4") */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCR8BW422@@ */
 
 /* Codings of the family: "YbYr" (progressive) and "Ybyr" (interlaced) of
  * "yuvu" images, whose chroma bytes are two's complement. The family has no
@@ -440,7 +519,10 @@ VOREL_API CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t c
  * over the header and a codedBuffer off a 4-byte boundary is read from the
  * boundary below it, *bitPos moved to the same stream bit; a refused magic
  * or pixel format then gives 7. rowBuffer: VorelYCbCr8bw422ImageBufferSize
- * bytes for "YbYr", unused for "Ybyr". */
+ * bytes for "YbYr", unused for "Ybyr".
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                              int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
                                              const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
@@ -448,7 +530,10 @@ VOREL_API CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t wi
 /* Decodes again a frame just written by VorelYCbCr8bw422Encode, called with
  * the encoder's pixelFormat, codingFlags and start cursor: only the written
  * header form holding exactly the coding the encoder chooses is accepted,
- * and codedBuffer is used as given. */
+ * and codedBuffer is used as given.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos,
                                                uint32_t* bitPos, const void* codedBuffer, uint32_t decodeFlags,
@@ -467,7 +552,6 @@ VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t
 /* 8-bit Y'CbCr 4:4:4 family (YCbCrA8bv4444, codec type "Tul2")             */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCRA8BV4444@@ */
 
 /* Codings of the family, one pixel a unit, in two sample conventions:
  * video range as "v408" (luma 16..235, alpha 16..235): " YBR" (progressive),
@@ -510,7 +594,10 @@ VOREL_API CodecStatus VorelYCbCrA8bv4444Encode(PixelFormat pixelFormat, uint32_t
  * multiple of 16. rowBuffer: VorelYCbCrA8bv4444ImageBufferSize bytes for the
  * progressive codings, unused (may be null) for the interlaced ones; its
  * contents are scratch. A coding without alpha writes opaque alpha into
- * layouts that have alpha. */
+ * layouts that have alpha.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -521,7 +608,10 @@ VOREL_API CodecStatus VorelYCbCrA8bv4444Decode(PixelFormat pixelFormat, int32_t 
  * written header form holding exactly the coding the encoder chooses is
  * accepted (7 with the cursor unchanged when the coding differs, 7 with
  * *wordPos past the header when only the rest of the header does), and
- * codedBuffer is used as given. */
+ * codedBuffer is used as given.
+ * It may read 20 + CodingBufferSize bytes from the header whatever the
+ * frame's length, and progressive frames need the row buffer sized as the
+ * guide at the top says ("Row buffer"). */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                  int32_t height, int32_t rowBytes, void* baseAddr,
                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
