@@ -104,7 +104,7 @@ struct YccFieldsPixel {
 
   template <bool kAlpha>
   RgbaSamples At(const uint8_t* p) const {
-    const Rgb v = YCbCrToRgb<S, P, L>(Field(p, kAt.y), Field(p, kAt.cb), Field(p, kAt.cr), k);
+    const Rgb v = YCbCrSampleToRgb<S, P, L>(Field(p, kAt.y), Field(p, kAt.cb), Field(p, kAt.cr), k);
     int32_t a = 0;
     if constexpr (kAlpha) {
       if constexpr (kInfo.alpha == AlphaKind::kFull8) {
@@ -251,7 +251,7 @@ struct Pairs422Source {
         cb = UpEven<kUp>(cur.cb);
         cr = UpEven<kUp>(cur.cr);
       }
-      const Rgb v = YCbCrToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
+      const Rgb v = YCbCrSampleToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
       PutSlots<C>(out, RgbaSamples{v.r, v.g, v.b, 0});
     }
   }
