@@ -18,6 +18,7 @@
 
 #include "core/fourcc.h"
 #include "core/codec.h"
+#include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
 
 namespace vorel::ycc422 {
@@ -92,34 +93,5 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
 using DstYuvsSSE = NativeTargetSSE<pf::kyuvs>;
 using DstUYVYSSE = NativeTargetSSE<pf::kUYVY>;
-
-// The vector routine around its twin's rows. Sizes are the twin's: a caller
-// allocates the same coded buffer and row buffer for both.
-template <class C, class Target>
-struct VectorDecoder : Decoder<C, Target> {
-  using Twin = Decoder<C, Target>;
-  static constexpr bool kVector = true;
-
-  // Where the kept row starts inside rowBuffer: at the destination's offset
-  // within 16 bytes, so that its blocks line up with the destination's, when
-  // that still leaves the whole row inside the twin's row-buffer size;
-  // otherwise (an odd width with a large shift) where the twin keeps it.
-  static int64_t KeptOffset(const RoutineCall& c) {
-    const uintptr_t rb = reinterpret_cast<uintptr_t>(c.rowBuffer);
-    const int64_t shift = static_cast<int64_t>((reinterpret_cast<uintptr_t>(c.baseAddr) - rb) & 15u);
-    const int64_t row = 4 * UnitsOf<C>(c.width);
-    if (shift + row <= Twin::RowBufferBytes(c.width)) return shift;
-    return KeptRowOffset(c.rowBuffer);
-  }
-
-  static CodecStatus Run(const char* name, const RoutineCall& c) {
-    const CheckNumbers n = RoutineCheckNumbers(Target::kFormat, C::kAlpha, true);
-    const RoutineInfo info{name, n.bitsPerPixel, n.alignMask,
-                           C::kProgressive ? CheckKind::kRowBufferStride16 : CheckKind::kPlain};
-    const Target target(c);
-    const int64_t offset = C::kProgressive && c.rowBuffer != nullptr && c.width > 0 ? KeptOffset(c) : 0;
-    return Twin::RunRows(info, target, c, offset);
-  }
-};
 
 }  // namespace vorel::ycc422
