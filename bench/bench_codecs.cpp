@@ -233,6 +233,13 @@ int main(int argc, char** argv) {
   for (FrameKind k : kFrameKinds) gSets.push_back(SyntheticSet(k));
   benchmark::AddCustomContext("frames", note);
   benchmark::AddCustomContext("compressors missing", MissingCompressors());
+  std::string codings;
+  std::set<CodingFormat> named;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding == 0 || !named.insert(r->coding).second) continue;
+    codings += (codings.empty() ? "" : ", ") + std::string("\"") + CodingTag(r->coding) + "\" " + CodingText(r->coding);
+  }
+  benchmark::AddCustomContext("codings", codings);
   std::fprintf(stderr, "vorel_bench: %s\n", note.c_str());
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();

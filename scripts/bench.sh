@@ -15,8 +15,9 @@ scripts/setup.sh
 VOREL_BENCH=ON vorel_configure
 cmake --build "$BUILD" --target vorel_bench
 scripts/photos.sh "$BUILD/photos" || echo "bench: photographs not available, synthetic frames only"
+load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_out="$BUILD/bench.json" \
   --benchmark_out_format=json --benchmark_counters_tabular=true "$@"
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
-python3 scripts/bench_table.py "$BUILD/bench.json" "scripts/bench.sh $*" > docs/PERFORMANCE.md
+VOREL_LOAD="$load" python3 scripts/bench_table.py "$BUILD/bench.json" "scripts/bench.sh $*" > docs/PERFORMANCE.md
 echo "bench: docs/PERFORMANCE.md written"

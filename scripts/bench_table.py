@@ -6,6 +6,7 @@ frames-in-parallel scaling.
     bench_table.py RESULTS.json COMMAND
 """
 import json
+import os
 import re
 import subprocess
 import sys
@@ -53,6 +54,11 @@ def main():
             sets.setdefault(parts[0], OrderedDict()).setdefault(parts[1], OrderedDict()).setdefault(
                 parts[2], {})[parts[3]] = b
 
+    compressors = {"memcpy", "lz4", "zstd -1"}
+
+    def tag(codec):
+        return codec if codec in compressors else '"%s"' % codec
+
     def mbs(b):
         return "%.0f" % (b["bytes_per_second"] / 1e6) if b else ""
 
@@ -69,6 +75,11 @@ def main():
     w("- date: %s" % date.today().isoformat())
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
+    if os.environ.get("VOREL_LOAD"):
+        w("- load average when the run started: %s (above 1 the machine was shared: every figure, and those of"
+          " several threads most, is lowered by the other work)" % os.environ["VOREL_LOAD"])
+    if ctx.get("codings"):
+        w("- codings: %s" % ctx["codings"])
     if ctx.get("compressors missing"):
         w("- not built with: %s" % ctx["compressors missing"])
     if ctx.get("library_build_type") == "debug":
@@ -91,10 +102,10 @@ def main():
             for codec, dirs in codecs.items():
                 enc, dec, vec = dirs.get("encode"), dirs.get("decode"), dirs.get("decode vector")
                 ratio = (enc or dec or {}).get("ratio")
-                w("| %s | %s | %s | %s | %s | %s |" % (layout, codec, mbs(enc), mbs(dec), mpx(dec),
+                w("| %s | %s | %s | %s | %s | %s |" % (layout, tag(codec), mbs(enc), mbs(dec), mpx(dec),
                                                       "%.2f" % ratio if ratio else ""))
                 if vec:
-                    w("| %s | %s (SSE2 decoder) | | %s | %s | |" % (layout, codec, mbs(vec), mpx(vec)))
+                    w("| %s | %s SSE2 decoder | | %s | %s | |" % (layout, tag(codec), mbs(vec), mpx(vec)))
         w("")
 
     if convert:
@@ -106,7 +117,7 @@ def main():
         w("|---|---|---|---:|---:|")
         for coding, rows in convert.items():
             for layout, direction, b in rows:
-                w("| %s | %s | %s | %s | %s |" % (coding, layout, direction, mbs(b), mpx(b)))
+                w("| %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b)))
         w("")
 
     if parallel:
@@ -128,7 +139,7 @@ def main():
                     cells.append("%s (%.2f)" % (mbs(b), b["bytes_per_second"] / (n * one["bytes_per_second"])))
                 else:
                     cells.append(mbs(b))
-            w("| %s | %s | %s |" % (coding, direction, " | ".join(cells)))
+            w("| %s | %s | %s |" % (tag(coding), direction, " | ".join(cells)))
         w("")
 
     if skipped:

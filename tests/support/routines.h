@@ -263,10 +263,4 @@ inline uint32_t CodingFlagsOf(CodingFormat c) {
   return (info->alpha ? VOREL_CODING_KEEP_ALPHA : 0u) | (info->interlaced ? VOREL_CODING_INTERLACED : 0u);
 }
 
-// Units a coding row of `width` pixels holds in this pixel format's rows:
-// pairs for 4:2:2 codings, else pixels.
-inline int64_t UnitsOf(CodingFormat c, int32_t width) {
-  return TraitsOf(c).chroma == ChromaSampling::k422 ? (static_cast<int64_t>(width) + 1) / 2 : width;
-}
-
 }  // namespace vorel::test
