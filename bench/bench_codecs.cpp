@@ -194,7 +194,7 @@ void RegisterAll() {
   // Converting routines: one per coding, direction and layout group.
   std::set<std::string> seen;
   for (const Routine& r : AllRoutines()) {
-    if (r->coding == 0 || r->vector || IsNative(r->coding, r->format)) continue;
+    if (r->coding == 0 || r->vector || IsNative(r->coding, r->format) || r->format == RoutesOf(r->coding).layout) continue;
     const bool encode = r->direction == Direction::kEncode;
     if (!seen.insert(std::to_string(r->coding) + (encode ? "E" : "D") + GroupOf(r->format)).second) continue;
     if (RoutesOf(r->coding).encoder == nullptr) continue;

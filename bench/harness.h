@@ -132,17 +132,19 @@ struct CodingRoutes {
   const Routine* vectorDecoder = nullptr;
 };
 
+// A coding no native layout serves both ways (4:2:2 with alpha) is measured
+// on a layout it converts, one with alpha for a coding with alpha.
 inline CodingRoutes RoutesOf(CodingFormat coding) {
   CodingRoutes best;
   int bestRank = -1;
   const bool alpha = TraitsOf(coding).alpha;
   for (const Routine& e : RoutinesOf(Direction::kEncode)) {
-    if (e->coding != coding || !IsNative(coding, e->format)) continue;
+    if (e->coding != coding) continue;
     const Routine* d = RoutineFor(Direction::kDecode, coding, e->format, false);
     if (d == nullptr) continue;
     const PixelFormatInfo* f = FindPixelFormat(e->format);
     const Routine* v = RoutineFor(Direction::kDecode, coding, e->format, true);
-    const int rank = (HasAlpha(*f) == alpha ? 4 : 0) + (v != nullptr ? 2 : 0);
+    const int rank = (IsNative(coding, e->format) ? 8 : 0) + (HasAlpha(*f) == alpha ? 4 : 0) + (v != nullptr ? 2 : 0);
     if (rank > bestRank) {
       bestRank = rank;
       best = CodingRoutes{coding, e->format, &e, d, v};
@@ -151,7 +153,7 @@ inline CodingRoutes RoutesOf(CodingFormat coding) {
   return best;
 }
 
-// Every coding that has an encoder and a native route, in table order.
+// Every coding with an encoder and a decoder of one layout, in table order.
 inline std::vector<CodingRoutes> MeasuredCodings() {
   std::vector<CodingRoutes> out;
   for (const Routine& e : RoutinesOf(Direction::kEncode)) {
