@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/) and runs each for a
+# Builds the libFuzzer targets with clang ($FUZZ_BUILD, default build-fuzz/) and runs each for a
 # bounded number of runs on seeds written from the current routine tables
 # (fuzz_seeds: real coded frames and images of every routine, in the
 # targets' input layout), plus any seeds kept in fuzz/corpus/<target>/.
@@ -14,8 +14,12 @@ BUILD=${FUZZ_BUILD:-build-fuzz}
 RUNS=${FUZZ_RUNS:-20000}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF -DVOREL_BUILD_TESTS=OFF
+# A build directory already configured with the fuzz targets (CI's sanitizer
+# build, which also runs the suite) is reused as it is.
+if ! grep -q "^VOREL_BUILD_FUZZ:BOOL=ON" "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF -DVOREL_BUILD_TESTS=OFF
+fi
 cmake --build "$BUILD" --target vorel_fuzz --parallel "${FUZZ_JOBS:-4}"
 
 work=fuzz/corpus-work

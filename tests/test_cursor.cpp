@@ -183,7 +183,7 @@ TEST(Cursor, RealignmentOfABitPosNearTwoToTheThirtyTwo) {
   ASSERT_EQ(VorelYCbCrA8bv4224Encode(k2vuy, 2, w, h, 4, pixel, 0, &wp, &bp, caller), kVorelMisalignedCodedBuffer);
   const int32_t endWord = wp;
   const uint32_t endBit = bp;
-  uint8_t out[4] = {};
+  alignas(16) uint8_t out[4] = {};
   wp = 0;
   bp = 0xFFFFFFFCu;
   const CodecStatus s = VorelYCbCrA8bv4224Decode(k2vuy, w, h, 4, out, 0, &wp, &bp, caller, 0, nullptr);
