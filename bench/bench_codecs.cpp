@@ -133,15 +133,19 @@ void CompressBench(benchmark::State& state, const Compressor* z, PixelFormat lay
   }
   std::vector<std::vector<uint8_t>> packed(frames.size());
   std::vector<size_t> sizes(frames.size());
+  std::vector<FrameShape> shapes(frames.size());
   int64_t total = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
+    shapes[i] = ShapeOf(frames[i]);
     packed[i].resize(z->bound(frames[i].bytes.size()));
-    sizes[i] = z->compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size());
+    sizes[i] =
+        z->compress(frames[i].bytes.data(), frames[i].bytes.size(), shapes[i], packed[i].data(), packed[i].size());
     total += static_cast<int64_t>(sizes[i]);
   }
   std::vector<uint8_t> out(frames[0].bytes.size());
   for (size_t i = 0; i < frames.size(); ++i) {
-    if (sizes[i] == 0 || !z->decompress(packed[i].data(), sizes[i], out.data(), frames[i].bytes.size()) ||
+    if (sizes[i] == 0 ||
+        !z->decompress(packed[i].data(), sizes[i], shapes[i], out.data(), frames[i].bytes.size()) ||
         out != frames[i].bytes) {
       state.SkipWithError("compressor round trip failed");
       return;
@@ -150,10 +154,11 @@ void CompressBench(benchmark::State& state, const Compressor* z, PixelFormat lay
   for (auto _ : state) {
     for (size_t i = 0; i < frames.size(); ++i) {
       if (decode) {
-        benchmark::DoNotOptimize(z->decompress(packed[i].data(), sizes[i], out.data(), frames[i].bytes.size()));
-      } else {
         benchmark::DoNotOptimize(
-            z->compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size()));
+            z->decompress(packed[i].data(), sizes[i], shapes[i], out.data(), frames[i].bytes.size()));
+      } else {
+        benchmark::DoNotOptimize(z->compress(frames[i].bytes.data(), frames[i].bytes.size(), shapes[i],
+                                             packed[i].data(), packed[i].size()));
       }
     }
     benchmark::ClobberMemory();
@@ -176,6 +181,7 @@ void RegisterAll() {
     for (PixelFormat layout : layouts) {
       const std::string at = set.name + "/" + FormatText(layout) + "/";
       for (const Compressor& z : Compressors()) {
+        if (!z.Takes(FrameShape{layout, kFrameWidth, kFrameHeight})) continue;
         Register(at + z.name + "/encode", &CompressBench, &z, layout, &set, false);
         Register(at + z.name + "/decode", &CompressBench, &z, layout, &set, true);
       }

@@ -18,6 +18,7 @@
 #include "support/frames.h"
 #include "support/coding.h"
 #include "support/routines.h"
+#include "bench/compressors.h"
 
 namespace vorel::bench {
 
@@ -163,6 +164,12 @@ inline std::vector<CodingRoutes> MeasuredCodings() {
     if (r.encoder != nullptr) out.push_back(r);
   }
   return out;
+}
+
+// A frame's shape for the compressors that code images (QOI): none when its
+// rows are padded.
+inline FrameShape ShapeOf(const Image& f) {
+  return f.rowBytes == f.StoredRowBytes() ? FrameShape{f.format, f.width, f.height} : FrameShape{};
 }
 
 // Layout groups: layouts of one colour model, chroma sampling and sample

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark (bench/) and writes docs/PERFORMANCE.md from
-# its results: every coding against memcpy, lz4 and zstd -1 on the same
+# its results: every coding against memcpy, lz4, zstd -1 (and QOI) on the same
 # frames (the photographs of scripts/photos.sh first, then the synthetic
 # frames), converting routines, and frames-in-parallel scaling.
 #

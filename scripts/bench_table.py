@@ -54,7 +54,7 @@ def main():
             sets.setdefault(parts[0], OrderedDict()).setdefault(parts[1], OrderedDict()).setdefault(
                 parts[2], {})[parts[3]] = b
 
-    compressors = {"memcpy", "lz4", "zstd -1"}
+    compressors = {"memcpy", "lz4", "zstd -1", "qoi"}
 
     def tag(codec):
         return codec if codec in compressors else '"%s"' % codec
@@ -88,11 +88,53 @@ def main():
     w("Speeds count bytes of uncompressed image in the layout coded (MB/s, 10^6 bytes a second) and pixels")
     w("(Mpixel/s), in wall-clock time on one thread; every iteration codes every frame of the set. `ratio`")
     w("is image bytes / coded bytes. lz4 (default level) and zstd (level 1) code the same raw frames in the")
-    w("same layout as the codings; memcpy is a plain copy. The vector row is the SSE2 decoder into the same")
-    w("layout. Frames: the photographs are centre crops of 1920x1080 of Debian's mate-backgrounds nature")
+    w("same layout as the codings, and QOI the 8-bit R'G'B' ones; memcpy is a plain copy. The vector row is")
+    w("the SSE2 decoder into the same layout. Frames: the photographs are centre crops of 1920x1080 of Debian's mate-backgrounds nature")
     w("photographs (scripts/photos.sh), in R'G'B' and converted into each coding's own layout by the library;")
     w("gradient, texture, bars and noise are synthetic R'G'B' frames converted alike (noise: random bytes in")
     w("each layout). A shared machine adds noise to every figure.\n")
+
+    def speed(b):
+        return b["bytes_per_second"] if b else None
+
+    def times(a, b):
+        return "%.2fx" % (a / b) if a and b else ""
+
+    # The bar every coding is held to, on the first set (the photographs when
+    # present): decode at least as fast as zstd -1 decompresses the same raw
+    # frames, encode at 1.5x its compression speed, a better coded ratio, and
+    # SSE2 decoders at 1.2x their scalar twins.
+    if sets:
+        first, layouts = next(iter(sets.items()))
+        w("## Against the bar (%s)\n" % first)
+        w("Each coding against zstd -1 on the same raw frames in the same layout. Held: decode >= 1.00x,")
+        w("encode >= 1.50x, ratio above zstd's; the SSE2 decoder >= 1.20x its scalar twin.\n")
+        w("| layout | coding | decode vs zstd -1 | encode vs zstd -1 | ratio (zstd -1) | SSE2 vs scalar | held |")
+        w("|---|---|---:|---:|---:|---:|---|")
+        for layout, codecs in layouts.items():
+            z = codecs.get("zstd -1", {})
+            zdec, zenc = speed(z.get("decode")), speed(z.get("encode"))
+            zratio = (z.get("encode") or z.get("decode") or {}).get("ratio")
+            for codec, dirs in codecs.items():
+                if codec in compressors:
+                    continue
+                enc, dec, vec = speed(dirs.get("encode")), speed(dirs.get("decode")), speed(dirs.get("decode vector"))
+                ratio = (dirs.get("encode") or dirs.get("decode") or {}).get("ratio")
+                missed = []
+                if dec and zdec and dec < zdec:
+                    missed.append("decode")
+                if enc and zenc and enc < 1.5 * zenc:
+                    missed.append("encode")
+                if ratio and zratio and ratio <= zratio:
+                    missed.append("ratio")
+                if vec and dec and vec < 1.2 * dec:
+                    missed.append("SSE2")
+                known = dec and zdec and enc and zenc and ratio and zratio
+                held = ("no: " + ", ".join(missed)) if missed else ("yes" if known else "not measured")
+                w("| %s | %s | %s | %s | %s | %s | %s |" % (
+                    layout, tag(codec), times(dec, zdec), times(enc, zenc),
+                    "%.2f (%.2f)" % (ratio, zratio) if ratio and zratio else "", times(vec, dec), held))
+        w("")
 
     for set_name, layouts in sets.items():
         w("## %s\n" % set_name)

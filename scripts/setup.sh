@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine (only what is
 # missing): the toolchain, GoogleTest, Google Benchmark, libFuzzer's runtime,
-# and lz4 and zstd, which the benchmark and the demo compare with.
+# and lz4, zstd and QOI, which the benchmark and the demo compare with.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -14,6 +14,7 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 [ -e /usr/include/lz4.h ] || need+=(liblz4-dev)
 [ -e /usr/include/zstd.h ] || need+=(libzstd-dev)
+[ -e /usr/include/qoi.h ] || need+=(libqoi-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -301,18 +301,22 @@ void Compare(FrameStore& store, const FrameSet& set) {
       pixels += static_cast<double>(f.width) * f.height;
     }
     for (const Compressor& z : Compressors()) {
+      if (!z.Takes(ShapeOf(frames[0]))) continue;
       std::vector<std::vector<uint8_t>> packed(frames.size());
       std::vector<size_t> sizes(frames.size());
       std::vector<uint8_t> out(frames[0].bytes.size());
       const double enc = BestSeconds([&] {
         for (size_t i = 0; i < frames.size(); ++i) {
           packed[i].resize(z.bound(frames[i].bytes.size()));
-          sizes[i] = z.compress(frames[i].bytes.data(), frames[i].bytes.size(), packed[i].data(), packed[i].size());
+          sizes[i] = z.compress(frames[i].bytes.data(), frames[i].bytes.size(), ShapeOf(frames[i]), packed[i].data(),
+                                packed[i].size());
         }
       }, 0.5, true);
       bool ok = true;
       const double dec = BestSeconds([&] {
-        for (size_t i = 0; i < frames.size(); ++i) ok = z.decompress(packed[i].data(), sizes[i], out.data(), out.size()) && ok;
+        for (size_t i = 0; i < frames.size(); ++i) {
+          ok = z.decompress(packed[i].data(), sizes[i], ShapeOf(frames[i]), out.data(), out.size()) && ok;
+        }
       }, 0.5, true);
       double total = 0;
       for (size_t n : sizes) total += static_cast<double>(n);
