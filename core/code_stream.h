@@ -46,20 +46,27 @@ template <class Set>
 // Codes a decode may store past the codes asked for.
 inline constexpr int kCodeSlack = 8;
 
-// A group's codes and its multi-code table.
+// A group's codes and its multi-code table (MultiPhases(kSize) tables of
+// 2^kMultiBits entries, one after the other).
 template <class Set, int kSize, std::array<uint8_t, 4> kColumns>
 struct GroupCodes {
   static constexpr int kGroupSize = kSize;
+  static constexpr int kPhases = MultiPhases(kSize);
   static constexpr int kLane = kLaneBits<Set::kValues>;
   const Set& set;
-  const MultiCodeTable<Set::kValues>& multi;
+  const uint64_t* multi;
 
+  // The rest of a group, from the phase whose table offset is `phase`, with
+  // the two-level tables; returns the number of codes taken. The next
+  // lookup is at phase 0.
   template <class Code>
-  [[gnu::always_inline]] inline void SlowGroup(BitReader& rd, Code* out) const {
-    for (int k = 0; k < kSize; ++k) {
+  [[gnu::always_inline]] inline int SlowGroup(BitReader& rd, Code* out, uint32_t phase) const {
+    const int from = static_cast<int>(phase >> kMultiBits);
+    for (int k = from; k < kSize; ++k) {
       if (rd.Available() < 16) rd.Refill();
-      out[k] = static_cast<Code>(TakePrefixCode(set, kColumns[static_cast<size_t>(k)], rd));
+      out[k - from] = static_cast<Code>(TakePrefixCode(set, kColumns[static_cast<size_t>(k)], rd));
     }
+    return kSize - from;
   }
 
   static constexpr int kMax = kMultiMaxCodes<Set::kValues>;
@@ -76,7 +83,17 @@ struct GroupCodes {
     }
   }
 
-  [[gnu::always_inline]] inline uint64_t Lookup(const BitReader& rd) const { return multi[rd.Peek(kMultiBits)]; }
+  [[gnu::always_inline]] inline uint64_t Lookup(const BitReader& rd, uint32_t phase) const {
+    if constexpr (kPhases == 1) {
+      return multi[rd.Peek(kMultiBits)];
+    } else {
+      return multi[phase | static_cast<uint32_t>(rd.Peek(kMultiBits))];
+    }
+  }
+  // The phase after entry e.
+  [[gnu::always_inline]] static inline uint32_t NextPhase(uint64_t e) {
+    return kPhases == 1 ? 0u : MultiPhaseOffset(e);
+  }
 
   // Decodes `codes` codes (a whole number of groups) into `out`, which has
   // room for kCodeSlack codes past them. The reader is worked on as a local,
@@ -88,42 +105,46 @@ struct GroupCodes {
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
   // beside it, one call a lookup, the rest after the last lookup. Every
-  // lookup yields at least a group, so by its t-th lookup at least
-  // t x kSize more codes are in.
+  // lookup yields at least one code. A run starts and ends at phase 0.
   template <class Code, class Side>
   [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides,
                                                   Side&& side) const {
     BitReader rd = reader;
     Code* const end = out + codes;
     int i = 0;
+    uint32_t phase = 0;
     while (end - out >= 4 * kMax) {
       rd.Refill();
 #pragma GCC unroll 4
       for (int u = 0; u < 4; ++u) {
-        const uint64_t e = Lookup(rd);
+        const uint64_t e = Lookup(rd, phase);
         if (MultiCount(e) == 0) [[unlikely]] {
-          SlowGroup(rd, out);
-          out += kSize;
+          out += SlowGroup(rd, out, phase);
+          phase = 0;
           if (rd.Available() < kMultiBits * 3) rd.Refill();
         } else {
           StoreLanes(e, out);
           out += MultiCount(e);
           rd.SkipBy(e);
+          phase = NextPhase(e);
         }
         if (i < sides) side(i++);
       }
     }
+    // The last codes: an entry that would run past them is not taken (the
+    // run ends on a group's end, so the rest of a group always fits).
     while (out < end) {
       rd.Refill();
-      const uint64_t e = Lookup(rd);
+      const uint64_t e = Lookup(rd, phase);
       const uint32_t n = MultiCount(e);
       if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
         StoreLanes(e, out);
         out += n;
         rd.SkipBy(e);
+        phase = NextPhase(e);
       } else {
-        SlowGroup(rd, out);
-        out += kSize;
+        out += SlowGroup(rd, out, phase);
+        phase = 0;
       }
       if (i < sides) side(i++);
     }

@@ -28,7 +28,7 @@
 //   static constexpr bool kProgressive;
 //   static constexpr std::array<int32_t, kMaxChannels> kStart;  // left of a row's first unit
 //   static constexpr bool kRowStartFromAbove;   // interlaced rows start from the row above
-//   static const Set& Codes();  static const MultiCodeTable<...>& Multi();
+//   static const Set& Codes();  static const uint64_t* Multi();
 //   static int64_t Bound(int32_t width, int32_t height);           // coded-size bound B
 //   static bool TooLong(int64_t words, int64_t bits, int32_t width, RawRule);
 //

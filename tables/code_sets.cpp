@@ -10,19 +10,19 @@ constexpr CodeSet256 kYCbCrA8bv4224iCodes = BuildPrefixCodeSet<256>(
 constexpr CodeSet256 kYCbCrA8bv4224pCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCrA8bv4224pLuma), LengthsFromRuns<256>(lengths::kYCbCrA8bv4224pChroma));
 
-constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kGroupLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kGroupLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224iMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224iCodes, kGroupCLC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4224pMultiCLC = BuildMultiCodeTable(kYCbCrA8bv4224pCodes, kGroupCLC);
+constexpr MultiCodeTableFor<kGroupLC> kYCbCrA8bv4224iMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCrA8bv4224iCodes);
+constexpr MultiCodeTableFor<kGroupLC> kYCbCrA8bv4224pMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCrA8bv4224pCodes);
+constexpr MultiCodeTableFor<kGroupCLC> kYCbCrA8bv4224iMultiCLC = BuildMultiCodeTableFor<kGroupCLC>(kYCbCrA8bv4224iCodes);
+constexpr MultiCodeTableFor<kGroupCLC> kYCbCrA8bv4224pMultiCLC = BuildMultiCodeTableFor<kGroupCLC>(kYCbCrA8bv4224pCodes);
 
 constexpr CodeSet256 kYCbCr8bw422iCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCr8bw422iLuma), LengthsFromRuns<256>(lengths::kYCbCr8bw422iChroma));
 constexpr CodeSet256 kYCbCr8bw422pCodes = BuildPrefixCodeSet<256>(
     LengthsFromRuns<256>(lengths::kYCbCr8bw422pLuma), LengthsFromRuns<256>(lengths::kYCbCr8bw422pChroma));
-constexpr MultiCodeTable<256> kYCbCr8bw422iMultiLC = BuildMultiCodeTable(kYCbCr8bw422iCodes, kGroupLC);
-constexpr MultiCodeTable<256> kYCbCr8bw422pMultiLC = BuildMultiCodeTable(kYCbCr8bw422pCodes, kGroupLC);
+constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422iMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCr8bw422iCodes);
+constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422pMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCr8bw422pCodes);
 
-#define VOREL_MULTI(set, group, table) {#table, &set, group, &table}
+#define VOREL_MULTI(set, group, table) {#table, &set, group, table.data()}
 const MultiCodeTableOf kMultiCodeTables256[] = {
     VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupLC, kYCbCrA8bv4224iMultiLC),
     VOREL_MULTI(kYCbCrA8bv4224pCodes, kGroupLC, kYCbCrA8bv4224pMultiLC),

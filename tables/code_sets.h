@@ -24,21 +24,36 @@ namespace vorel {
 
 using CodeSet256 = PrefixCodeSet<256>;
 
+// The groups the multi-code tables are built for (every table with its set
+// and group is listed below, for the tests).
+inline constexpr CodeGroup kGroupLC{2, {0, 1}};         // luma, chroma (4:2:2 pairs)
+inline constexpr CodeGroup kGroupCLC{3, {1, 0, 1}};     // alpha, luma, chroma (4:2:2:4 half pairs)
+inline constexpr CodeGroup kGroupLCC{3, {1, 0, 0}};     // a pixel: luma, two chromas
+inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
+
+// The multi-code table of a group.
+template <const CodeGroup& kGroup>
+using MultiCodeTableFor = MultiCodeTable<256, MultiPhases(kGroup.size)>;
+template <const CodeGroup& kGroup, class Set>
+constexpr MultiCodeTableFor<kGroup> BuildMultiCodeTableFor(const Set& set) {
+  return BuildMultiCodeTable<MultiPhases(kGroup.size)>(set, kGroup);
+}
+
 // 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
 extern const CodeSet256 kYCbCrA8bv4224iCodes;
 extern const CodeSet256 kYCbCrA8bv4224pCodes;
 // Multi-code tables: luma and chroma codes (LC), and with alpha, chroma,
 // luma and chroma codes (CLC).
-extern const MultiCodeTable<256> kYCbCrA8bv4224iMultiLC;
-extern const MultiCodeTable<256> kYCbCrA8bv4224pMultiLC;
-extern const MultiCodeTable<256> kYCbCrA8bv4224iMultiCLC;
-extern const MultiCodeTable<256> kYCbCrA8bv4224pMultiCLC;
+extern const MultiCodeTableFor<kGroupLC> kYCbCrA8bv4224iMultiLC;
+extern const MultiCodeTableFor<kGroupLC> kYCbCrA8bv4224pMultiLC;
+extern const MultiCodeTableFor<kGroupCLC> kYCbCrA8bv4224iMultiCLC;
+extern const MultiCodeTableFor<kGroupCLC> kYCbCrA8bv4224pMultiCLC;
 
 // Signed-chroma 8-bit 4:2:2: column 0 luma, column 1 chroma.
 extern const CodeSet256 kYCbCr8bw422iCodes;
 extern const CodeSet256 kYCbCr8bw422pCodes;
-extern const MultiCodeTable<256> kYCbCr8bw422iMultiLC;
-extern const MultiCodeTable<256> kYCbCr8bw422pMultiLC;
+extern const MultiCodeTableFor<kGroupLC> kYCbCr8bw422iMultiLC;
+extern const MultiCodeTableFor<kGroupLC> kYCbCr8bw422pMultiLC;
 
 }  // namespace vorel
 
@@ -61,10 +76,10 @@ extern const CodeSet256 kRGBA8bfiCodes;
 extern const CodeSet256 kRGBA8bfpCodes;
 // Multi-code tables of a whole pixel: the luma code and two chroma codes
 // (LCC), and with alpha an alpha code first (CLCC).
-extern const MultiCodeTable<256> kRGBA8bfiMultiLCC;
-extern const MultiCodeTable<256> kRGBA8bfpMultiLCC;
-extern const MultiCodeTable<256> kRGBA8bfiMultiCLCC;
-extern const MultiCodeTable<256> kRGBA8bfpMultiCLCC;
+extern const MultiCodeTableFor<kGroupLCC> kRGBA8bfiMultiLCC;
+extern const MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC;
+extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC;
+extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC;
 
 // 10-bit R'G'B': column 0 chroma, column 1 luma.
 extern const CodeSet1024 kRGBA10bfiCodes;
@@ -76,10 +91,10 @@ extern const CodeSet256 kYCbCrA8bv4444iCodes;
 extern const CodeSet256 kYCbCrA8bv4444pCodes;
 // Multi-code tables of a pixel: luma and two chroma codes (LCC), and with
 // alpha, alpha, luma and two chroma codes (CLCC).
-extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC;
-extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC;
-extern const MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC;
-extern const MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC;
+extern const MultiCodeTableFor<kGroupLCC> kYCbCrA8bv4444iMultiLCC;
+extern const MultiCodeTableFor<kGroupLCC> kYCbCrA8bv4444pMultiLCC;
+extern const MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444iMultiCLCC;
+extern const MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444pMultiCLCC;
 
 // 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma.
 extern const CodeSet1024 kYCbCrA10bv4444iCodes;
@@ -89,18 +104,12 @@ extern const CodeSet1024 kYCbCrA10bv4444pCodes;
 extern const CodeSet1024 kYCbCrA10bv4224iCodes;
 extern const CodeSet1024 kYCbCrA10bv4224pCodes;
 
-// The groups the multi-code tables are built for, and every table with its
-// set and group (what the tests walk).
-inline constexpr CodeGroup kGroupLC{2, {0, 1}};         // luma, chroma (4:2:2 pairs)
-inline constexpr CodeGroup kGroupCLC{3, {1, 0, 1}};     // alpha, luma, chroma (4:2:2:4 half pairs)
-inline constexpr CodeGroup kGroupLCC{3, {1, 0, 0}};     // a pixel: luma, two chromas
-inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
 
 struct MultiCodeTableOf {
   const char* name;
   const CodeSet256* set;
   CodeGroup group;
-  const MultiCodeTable<256>* table;
+  const uint64_t* table;  // MultiPhases(group.size) tables of 2^kMultiBits entries
 };
 extern const MultiCodeTableOf kMultiCodeTables256[];
 extern const size_t kMultiCodeTableCount256;

@@ -10,10 +10,10 @@ constexpr CodeSet256 kRGBA8bfpCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA
 
 // A pixel's codes: R with column 1, G - R and B - G with column 0, and alpha
 // first, with column 0.
-constexpr MultiCodeTable<256> kRGBA8bfiMultiLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kGroupLCC);
-constexpr MultiCodeTable<256> kRGBA8bfpMultiLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kGroupLCC);
-constexpr MultiCodeTable<256> kRGBA8bfiMultiCLCC = BuildMultiCodeTable(kRGBA8bfiCodes, kGroupCLCC);
-constexpr MultiCodeTable<256> kRGBA8bfpMultiCLCC = BuildMultiCodeTable(kRGBA8bfpCodes, kGroupCLCC);
+constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfiMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kRGBA8bfiCodes);
+constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kRGBA8bfpCodes);
+constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfiCodes);
+constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfpCodes);
 
 constexpr CodeSet1024 kRGBA10bfiCodes =
     CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma);

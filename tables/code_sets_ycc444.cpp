@@ -8,10 +8,10 @@ constexpr CodeSet256 kYCbCrA8bv4444iCodes =
     CodeSetFromRuns<CodeSet256>(lengths::kYCbCrA8bv4444iChroma, lengths::kYCbCrA8bv4444iLuma);
 constexpr CodeSet256 kYCbCrA8bv4444pCodes =
     CodeSetFromRuns<CodeSet256>(lengths::kYCbCrA8bv4444pChroma, lengths::kYCbCrA8bv4444pLuma);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kGroupLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kGroupLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444iMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444iCodes, kGroupCLCC);
-constexpr MultiCodeTable<256> kYCbCrA8bv4444pMultiCLCC = BuildMultiCodeTable(kYCbCrA8bv4444pCodes, kGroupCLCC);
+constexpr MultiCodeTableFor<kGroupLCC> kYCbCrA8bv4444iMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kYCbCrA8bv4444iCodes);
+constexpr MultiCodeTableFor<kGroupLCC> kYCbCrA8bv4444pMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kYCbCrA8bv4444pCodes);
+constexpr MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444iMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kYCbCrA8bv4444iCodes);
+constexpr MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444pMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kYCbCrA8bv4444pCodes);
 
 constexpr CodeSet1024 kYCbCrA10bv4444iCodes =
     CodeSetFromRuns<CodeSet1024>(lengths::kYCbCrA10bv4444iChroma, lengths::kYCbCrA10bv4444iLuma);

@@ -159,17 +159,25 @@ namespace vorel {
 
 // Several codes at once. A group is the code-table columns of a run of
 // consecutive codes (a luma code and a chroma code, say); a multi-code table
-// for a group is indexed by the next kMultiBits stream bits, and an entry
-// holds the values of as many whole groups as lie within those bits, up to
-// six codes of a 256-value set or four of a 1024-value set, in stream order
-// (count 0 when not even one group does). Decoders take the common short
-// codes a table entry at a time and fall back to the two-level tables for
-// the others.
+// for a group is indexed by the next kMultiBits stream bits. Groups of one
+// or two codes have one table, whose entries hold as many whole groups as
+// lie within those bits (count 0 when not even one group does). Longer
+// groups (a whole pixel) often do not fit the bits whole, so their tables
+// have a phase for every code of the group: the phase-p table starts at the
+// group's p-th column, an entry holds as many codes as lie within the bits,
+// wherever they end in the group, and says the phase the next lookup takes.
+// Up to six codes of a 256-value set or four of a 1024-value set, in stream
+// order. Decoders take the common short codes a table entry at a time and
+// fall back to the two-level tables for the others.
 //   bits 0..5: total length of the codes (so that a shift by the entry
 //   itself, which takes its count modulo 64, steps over them),
 //   bits 8..10: number of codes,
+//   bits 12..13: the next lookup's phase, as its table's offset
+//   (phase << kMultiBits, kept in place),
 //   bits 16..63: lanes of L bits (8 for 256-value sets, 10 for 1024).
 inline constexpr int kMultiBits = 12;
+inline constexpr uint64_t kMultiPhaseBits = uint64_t{3} << kMultiBits;
+static_assert(kMultiBits >= 11 && kMultiBits <= 14, "the phase bits lie between the count and the lanes");
 
 template <int N>
 inline constexpr int kLaneBits = N <= 256 ? 8 : 10;
@@ -181,52 +189,66 @@ struct CodeGroup {
   std::array<uint8_t, 4> column;
 };
 
+// The number of phases of a group's multi-code table.
+constexpr int MultiPhases(int groupSize) { return groupSize >= 3 ? groupSize : 1; }
+
 constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
 constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }
+constexpr uint32_t MultiPhaseOffset(uint64_t e) { return static_cast<uint32_t>(e & kMultiPhaseBits); }
 constexpr uint64_t MultiLanes(uint64_t e) { return e >> 16; }
 template <int L>
 constexpr uint32_t MultiValue(uint64_t e, int k) {
   return static_cast<uint32_t>(MultiLanes(e) >> (L * k)) & ((1u << L) - 1u);
 }
 
-template <int N>
-using MultiCodeTable = std::array<uint64_t, 1u << kMultiBits>;
+template <int N, int kPhases = 1>
+using MultiCodeTable = std::array<uint64_t, static_cast<size_t>(kPhases) << kMultiBits>;
 
-template <class Set>
-constexpr MultiCodeTable<Set::kValues> BuildMultiCodeTable(const Set& set, CodeGroup g) {
+// The table of group g with `kPhases` phases: 1 (whole groups) or g.size.
+template <int kPhases, class Set>
+constexpr MultiCodeTable<Set::kValues, kPhases> BuildMultiCodeTable(const Set& set, CodeGroup g) {
   constexpr int L = kLaneBits<Set::kValues>;
   constexpr int kMax = kMultiMaxCodes<Set::kValues>;
   constexpr uint32_t kMask = (1u << kMultiBits) - 1u;
   if (g.size < 1 || g.size > 4) throw "a group holds one to four codes";
-  MultiCodeTable<Set::kValues> t{};
-  for (uint32_t i = 0; i <= kMask; ++i) {
-    uint64_t lanes = 0;
-    uint32_t used = 0;
-    int codes = 0;
-    // Whole groups while they fit.
-    for (;;) {
-      if (codes + g.size > kMax) break;
-      uint64_t groupLanes = 0;
-      uint32_t groupBits = 0;
-      bool fits = true;
-      for (int k = 0; k < g.size && fits; ++k) {
-        const uint32_t at = used + groupBits;
-        const uint32_t rest = (i << at) & kMask;  // remaining bits, left-aligned in kMultiBits
-        uint32_t len = 0;
-        const uint32_t v = DecodeCode(set, g.column[static_cast<size_t>(k)], rest << (16 - kMultiBits), len);
-        if (at + len > static_cast<uint32_t>(kMultiBits)) {
-          fits = false;
-        } else {
-          groupLanes |= static_cast<uint64_t>(v) << (L * (codes + k));
-          groupBits += len;
+  if (kPhases != 1 && kPhases != g.size) throw "a table has one phase or one a code of its group";
+  MultiCodeTable<Set::kValues, kPhases> t{};
+  for (int phase = 0; phase < kPhases; ++phase) {
+    for (uint32_t i = 0; i <= kMask; ++i) {
+      uint64_t lanes = 0;
+      uint32_t used = 0;
+      int codes = 0;
+      int at = phase;  // column of the next code in the group
+      for (;;) {
+        // Whole groups (one phase), or single codes.
+        const int take = kPhases == 1 ? g.size : 1;
+        if (codes + take > kMax) break;
+        uint64_t takeLanes = 0;
+        uint32_t takeBits = 0;
+        bool fits = true;
+        for (int k = 0; k < take && fits; ++k) {
+          const uint32_t from = used + takeBits;
+          const uint32_t rest = (i << from) & kMask;  // remaining bits, left-aligned in kMultiBits
+          uint32_t len = 0;
+          const int column = g.column[static_cast<size_t>((at + k) % g.size)];
+          const uint32_t v = DecodeCode(set, column, rest << (16 - kMultiBits), len);
+          if (from + len > static_cast<uint32_t>(kMultiBits)) {
+            fits = false;
+          } else {
+            takeLanes |= static_cast<uint64_t>(v) << (L * (codes + k));
+            takeBits += len;
+          }
         }
+        if (!fits) break;
+        lanes |= takeLanes;
+        used += takeBits;
+        codes += take;
+        at = (at + take) % g.size;
       }
-      if (!fits) break;
-      lanes |= groupLanes;
-      used += groupBits;
-      codes += g.size;
+      const uint64_t next = static_cast<uint64_t>(kPhases == 1 ? 0 : at) << kMultiBits;
+      t[(static_cast<size_t>(phase) << kMultiBits) | i] =
+          (lanes << 16) | next | (static_cast<uint64_t>(codes) << 8) | used;
     }
-    t[i] = (lanes << 16) | (static_cast<uint64_t>(codes) << 8) | used;
   }
   return t;
 }

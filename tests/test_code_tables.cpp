@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tables/code_sets.h"
+#include "core/code_stream.h"
+#include "support/stream.h"
 
 namespace {
 
@@ -357,42 +359,103 @@ TEST(CodeTables, ListedCodewords) {
 }
 
 // Every entry of every multi-code table holds exactly the codes the
-// two-level tables read from the same bits, for as many whole groups as lie
-// within the index bits and the entry's lanes; no more, no fewer.
-TEST(MultiCodeTables, EntriesAreTheWholeGroupsTheBitsHold) {
+// two-level tables read from the same bits: for groups of one or two codes,
+// as many whole groups as lie within the index bits and the entry's lanes;
+// for longer groups, from each phase's column on, as many single codes as
+// lie within them, with the phase the next code takes. No more, no fewer.
+TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
   for (size_t t = 0; t < kMultiCodeTableCount256; ++t) {
     const MultiCodeTableOf& m = kMultiCodeTables256[t];
-    int withCodes = 0;
-    for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
-      const uint64_t e = (*m.table)[i];
-      uint32_t used = 0;
-      std::vector<uint32_t> values;
-      for (;;) {
-        if (values.size() + static_cast<size_t>(m.group.size) > static_cast<size_t>(kMultiMaxCodes<256>)) break;
-        uint32_t at = used;
-        std::vector<uint32_t> group;
-        bool fits = true;
-        for (int k = 0; k < m.group.size && fits; ++k) {
-          uint32_t len = 0;
-          const uint32_t next16 = ((i << at) << (16 - kMultiBits)) & 0xFFFFu;
-          group.push_back(DecodeCode(*m.set, m.group.column[static_cast<size_t>(k)], next16, len));
-          at += len;
-          fits = at <= static_cast<uint32_t>(kMultiBits);
+    const int phases = MultiPhases(m.group.size);
+    const int take = phases == 1 ? m.group.size : 1;
+    int withCodes = 0, partial = 0;
+    for (int phase = 0; phase < phases; ++phase) {
+      for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
+        const uint64_t e = m.table[(static_cast<size_t>(phase) << kMultiBits) | i];
+        uint32_t used = 0;
+        int at = phase;
+        std::vector<uint32_t> values;
+        for (;;) {
+          if (values.size() + static_cast<size_t>(take) > static_cast<size_t>(kMultiMaxCodes<256>)) break;
+          uint32_t bits = used;
+          std::vector<uint32_t> run;
+          bool fits = true;
+          for (int k = 0; k < take && fits; ++k) {
+            uint32_t len = 0;
+            const uint32_t next16 = ((i << bits) << (16 - kMultiBits)) & 0xFFFFu;
+            run.push_back(DecodeCode(*m.set, m.group.column[static_cast<size_t>((at + k) % m.group.size)], next16, len));
+            bits += len;
+            fits = bits <= static_cast<uint32_t>(kMultiBits);
+          }
+          if (!fits) break;
+          used = bits;
+          at = (at + take) % m.group.size;
+          values.insert(values.end(), run.begin(), run.end());
         }
-        if (!fits) break;
-        used = at;
-        values.insert(values.end(), group.begin(), group.end());
-      }
-      ASSERT_EQ(MultiCount(e), values.size()) << m.name << " entry " << i;
-      if (values.empty()) continue;
-      ++withCodes;
-      EXPECT_EQ(MultiLength(e), used) << m.name << " entry " << i;
-      for (size_t k = 0; k < values.size(); ++k) {
-        EXPECT_EQ(MultiValue<8>(e, static_cast<int>(k)), values[k]) << m.name << " entry " << i << " code " << k;
+        const std::string where = std::string(m.name) + " phase " + std::to_string(phase) + " entry " + std::to_string(i);
+        ASSERT_EQ(MultiCount(e), values.size()) << where;
+        if (values.empty()) continue;
+        ++withCodes;
+        partial += values.size() % static_cast<size_t>(m.group.size) != 0;
+        EXPECT_EQ(MultiLength(e), used) << where;
+        EXPECT_EQ(MultiPhaseOffset(e), phases == 1 ? 0u : static_cast<uint32_t>(at) << kMultiBits) << where;
+        for (size_t k = 0; k < values.size(); ++k) {
+          EXPECT_EQ(MultiValue<8>(e, static_cast<int>(k)), values[k]) << where << " code " << k;
+        }
       }
     }
-    EXPECT_GT(withCodes, 1000) << m.name;
+    EXPECT_GT(withCodes, 1000 * phases) << m.name;
+    // Entries that end inside a group are what the phases are for.
+    if (phases > 1) {
+      EXPECT_GT(partial, 0) << m.name;
+    } else {
+      EXPECT_EQ(partial, 0) << m.name;
+    }
   }
+}
+
+// Runs of codes of every group shape decode to what was coded: short and
+// long codes mixed so that lookups end at every phase and long codes start
+// at every phase, runs of every length up to a few lookups past the fast
+// loop, and the reader left exactly after the run.
+template <int kSize, std::array<uint8_t, 4> kColumns>
+void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name) {
+  const GroupCodes<CodeSet256, kSize, kColumns> groups{set, multi};
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int groupsInRun = 1; groupsInRun <= 24; ++groupsInRun) {
+    for (int mix = 0; mix < 4; ++mix) {
+      const int codes = groupsInRun * kSize;
+      std::vector<uint32_t> values(static_cast<size_t>(codes));
+      for (uint32_t& v : values) {
+        const uint32_t r = next() >> 8;
+        // mix 0: short codes only; 3: mostly long ones.
+        v = (r % 4) < static_cast<uint32_t>(mix) ? (r >> 4) & 255u : ((r >> 4) % 5 + 254u) & 255u;
+      }
+      test::StreamBuilder b(4 * static_cast<size_t>(codes) + 64);
+      b.Bits(5, 3);  // start off a byte boundary
+      for (int k = 0; k < codes; ++k) b.Code(set, kColumns[static_cast<size_t>(k % kSize)], values[static_cast<size_t>(k)]);
+      const int64_t endBits = b.Position();
+      b.Bits(0x2A5, 10);  // what follows the run
+      const std::vector<uint8_t> bytes = b.Finish();
+      BitReader rd(bytes.data(), 3, static_cast<int64_t>(bytes.size()));
+      std::vector<uint8_t> out(static_cast<size_t>(codes + kCodeSlack), 0);
+      groups.Decode(rd, out.data(), codes);
+      for (int k = 0; k < codes; ++k) {
+        ASSERT_EQ(out[static_cast<size_t>(k)], values[static_cast<size_t>(k)])
+            << name << " run of " << groupsInRun << " groups, mix " << mix << ", code " << k;
+      }
+      EXPECT_EQ(rd.positionBits(), endBits) << name << " run of " << groupsInRun << " groups, mix " << mix;
+      EXPECT_EQ(rd.Take(10), 0x2A5u) << name;
+    }
+  }
+}
+
+TEST(MultiCodeTables, RunsOfEveryGroupShapeDecode) {
+  DecodeRunsOf<2, std::array<uint8_t, 4>{0, 1}>(kYCbCrA8bv4224pCodes, kYCbCrA8bv4224pMultiLC.data(), "LC");
+  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 1}>(kYCbCrA8bv4224iCodes, kYCbCrA8bv4224iMultiCLC.data(), "CLC");
+  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}>(kRGBA8bfiCodes, kRGBA8bfiMultiLCC.data(), "LCC");
+  DecodeRunsOf<4, std::array<uint8_t, 4>{0, 1, 0, 0}>(kYCbCrA8bv4444pCodes, kYCbCrA8bv4444pMultiCLCC.data(), "CLCC");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 //   static constexpr CodingFormat Code(bool alpha, bool progressive);
 //   static constexpr std::array<int32_t, kMaxChannels> Start(bool progressive);
 //   static const CodeSet256& Codes(bool progressive);
-//   static const MultiCodeTable<256>& Multi(bool alpha, bool progressive);
+//   static const uint64_t* Multi(bool alpha, bool progressive);
 #pragma once
 
 #include <array>
@@ -72,7 +72,7 @@ struct PixelCoding {
   static constexpr bool kRowStartFromAbove = true;
 
   static const CodeSet256& Codes() { return T::Codes(kProgressive_); }
-  static const MultiCodeTable<256>& Multi() { return T::Multi(kAlpha_, kProgressive_); }
+  static const uint64_t* Multi() { return T::Multi(kAlpha_, kProgressive_); }
   static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
   static int64_t Bound(int32_t w, int32_t h) { return RoutineBound(kAlpha_, w, h); }
   // A coded row gives way to the raw row when the words it crosses hold

@@ -53,9 +53,9 @@ struct RgbTraits {
   }
   static constexpr std::array<int32_t, kMaxChannels> Start(bool) { return {128, 128, 128, 128}; }
   static const CodeSet256& Codes(bool progressive) { return progressive ? kRGBA8bfpCodes : kRGBA8bfiCodes; }
-  static const MultiCodeTable<256>& Multi(bool alpha, bool progressive) {
-    if (alpha) return progressive ? kRGBA8bfpMultiCLCC : kRGBA8bfiMultiCLCC;
-    return progressive ? kRGBA8bfpMultiLCC : kRGBA8bfiMultiLCC;
+  static const uint64_t* Multi(bool alpha, bool progressive) {
+    if (alpha) return progressive ? kRGBA8bfpMultiCLCC.data() : kRGBA8bfiMultiCLCC.data();
+    return progressive ? kRGBA8bfpMultiLCC.data() : kRGBA8bfiMultiLCC.data();
   }
 };
 

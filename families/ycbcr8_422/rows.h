@@ -72,9 +72,9 @@ struct VideoConvention {
   static const CodeSet256& Codes(bool progressive) {
     return progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
   }
-  static const MultiCodeTable<256>& Multi(bool progressive, bool alpha) {
-    if (alpha) return progressive ? kYCbCrA8bv4224pMultiCLC : kYCbCrA8bv4224iMultiCLC;
-    return progressive ? kYCbCrA8bv4224pMultiLC : kYCbCrA8bv4224iMultiLC;
+  static const uint64_t* Multi(bool progressive, bool alpha) {
+    if (alpha) return progressive ? kYCbCrA8bv4224pMultiCLC.data() : kYCbCrA8bv4224iMultiCLC.data();
+    return progressive ? kYCbCrA8bv4224pMultiLC.data() : kYCbCrA8bv4224iMultiLC.data();
   }
   static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowBufferSize(alpha, width); }
   static constexpr CodingFormat Code(bool alpha, bool progressive) {

@@ -18,8 +18,8 @@ struct SignedConvention {
   static constexpr bool kSignedChroma = true;
   static constexpr std::array<int32_t, kMaxChannels> kStart{128, 0, 0, 0};
   static const CodeSet256& Codes(bool progressive) { return progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes; }
-  static const MultiCodeTable<256>& Multi(bool progressive, bool) {
-    return progressive ? kYCbCr8bw422pMultiLC : kYCbCr8bw422iMultiLC;
+  static const uint64_t* Multi(bool progressive, bool) {
+    return progressive ? kYCbCr8bw422pMultiLC.data() : kYCbCr8bw422iMultiLC.data();
   }
   // The kept row covers the whole pairs of an odd width.
   static int64_t RowBufferBytes(bool, int32_t width) { return 4 * ((static_cast<int64_t>(width) + 1) >> 1) + 12; }

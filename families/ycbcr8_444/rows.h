@@ -49,9 +49,9 @@ struct YccTraits : Conv {
   static const CodeSet256& Codes(bool progressive) {
     return progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes;
   }
-  static const MultiCodeTable<256>& Multi(bool alpha, bool progressive) {
-    if (alpha) return progressive ? kYCbCrA8bv4444pMultiCLCC : kYCbCrA8bv4444iMultiCLCC;
-    return progressive ? kYCbCrA8bv4444pMultiLCC : kYCbCrA8bv4444iMultiLCC;
+  static const uint64_t* Multi(bool alpha, bool progressive) {
+    if (alpha) return progressive ? kYCbCrA8bv4444pMultiCLCC.data() : kYCbCrA8bv4444iMultiCLCC.data();
+    return progressive ? kYCbCrA8bv4444pMultiLCC.data() : kYCbCrA8bv4444iMultiLCC.data();
   }
 };
 
