@@ -99,6 +99,22 @@ constexpr bool TargetRebuilds() {
   }
 }
 
+// Whether a target rebuilds the units of a row itself beside the prefix
+// decoding (vector targets that work a block of units at a time):
+//   template <class C, class L, bool kAbove, class Code> struct RowRebuild {
+//     RowRebuild(const Code* codes, Sample* g, int n, const RowPrediction&, Sample fill);
+//     void Unit(int i);              // the codes of units 0 .. i are in (i = 0 .. n - 1, in turn)
+//     void Finish(RowPrediction&);   // rebuilds what is left; the state after unit n - 1
+//   };
+template <class Target>
+constexpr bool TargetRebuildsBeside() {
+  if constexpr (requires { Target::kRebuildsBeside; }) {
+    return Target::kRebuildsBeside;
+  } else {
+    return false;
+  }
+}
+
 // Rows of a decode routine.
 template <class C, class Target>
 struct DecodeRows {
@@ -133,6 +149,16 @@ struct DecodeRows {
     if constexpr (TargetRebuilds<Target, kAbove>()) {
       groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
       Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
+    } else if constexpr (TargetRebuildsBeside<Target>()) {
+      // The target's rebuilding runs beside the decoding as the scalar
+      // rebuilding of rows from above does, told of each unit whose codes
+      // are in.
+      const int lead = (n * (C::kSlots - C::kGroup) + C::kSlots - 1) / C::kSlots;
+      groups.Decode(rd, codes, static_cast<int64_t>(lead) * C::kSlots);
+      typename Target::template RowRebuild<C, L, kAbove, Code> row(codes, g, n, st, fill);
+      groups.DecodeBeside(rd, codes + lead * C::kSlots, static_cast<int64_t>(n - lead) * C::kSlots, n,
+                          [&](int i) VOREL_INLINE { row.Unit(i); });
+      row.Finish(st);
     } else if constexpr (kAbove) {
       // Rows predicted from above rebuild each sample through a chain of
       // predictions as long as the prefix decoding's own chain: the two run

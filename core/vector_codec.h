@@ -23,6 +23,10 @@ template <class C, class Target>
 struct VectorDecoder : Decoder<C, Target> {
   using Twin = Decoder<C, Target>;
   static constexpr bool kVector = true;
+  // What the entry points hand the routine only 16-byte aligned, when its
+  // target asks for it (see RoutineEntry).
+  static constexpr bool kNeedsAlignedBase = NeedsAlignedBase<Target>();
+  static constexpr bool kNeedsAlignedRowBuffer = C::kProgressive && NeedsAlignedRowBuffer<Target>();
 
   // Where the kept row starts inside rowBuffer: at the destination's offset
   // within 16 bytes, so that its blocks line up with the destination's, when
