@@ -1,15 +1,17 @@
-// Decode speed of every vector routine and of its scalar twin on natural
+// Decode speed of the vector routines against their scalar twins on natural
 // photographs: binary PPM files (P6, 8 bits a sample) in the directory named
 // by the environment variable VOREL_PHOTOS, each cut to its centre
 // 1920x1080. Nothing is registered when the variable is unset.
 //
-// Each photograph is taken as R'G'B' ("24") into the pixel format native to
-// the coding by the codec's own routines, coded by the coding's native
-// encoder, then decoded by both routines of the pair. Run with
-// --benchmark_enable_random_interleaving=true and repetitions, and compare
-// the best times of each pair:
-//   VOREL_PHOTOS=dir vorel_bench --benchmark_filter=Photo/ --benchmark_repetitions=9
-//       --benchmark_enable_random_interleaving=true
+// For every pair a family decodes with a vector routine, each photograph is
+// taken as R'G'B' ("24") into the pixel format native to the coding by the
+// codec's own routines, coded by the coding's native encoder, then decoded
+// by the scalar routine and by the vector routine. On a shared machine, time
+// single decodes, interleaved, and compare the best of each pair:
+//   VOREL_PHOTOS=dir VOREL_PHOTO_ITERATIONS=1 vorel_bench --benchmark_filter=Photo/
+//       --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
+// (VOREL_PHOTO_ITERATIONS: that many decodes a repetition instead of at
+// least 0.1 s of them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,6 +128,8 @@ void PhotoDecode(benchmark::State& state, const Routine* r, size_t photo) {
 int RegisterPhotoBenchmarks() {
   int n = 0;
   if (std::getenv("VOREL_PHOTOS") == nullptr) return n;
+  const char* fixed = std::getenv("VOREL_PHOTO_ITERATIONS");
+  const int64_t iterations = fixed != nullptr ? std::atoll(fixed) : 0;
   // Every pair a family lists as decoded by a vector routine.
   for (size_t f = 0; f < kFamilyCount; ++f) {
     for (size_t i = 0; i < kFamilies[f]->vectorFormCount; ++i) {
@@ -138,7 +142,12 @@ int RegisterPhotoBenchmarks() {
         for (const Routine* r : pair) {
           const std::string name = std::string("Photo/") + CodingText(form.coding) + "/" + FormatText(form.format) +
                                    "/" + Photos()[p].name + ((*r)->vector ? "/vector" : "/scalar");
-          benchmark::RegisterBenchmark(name.c_str(), &PhotoDecode, r, p)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+          auto* b = benchmark::RegisterBenchmark(name.c_str(), &PhotoDecode, r, p)->Unit(benchmark::kMillisecond);
+          if (iterations > 0) {
+            b->Iterations(iterations);
+          } else {
+            b->MinTime(0.1);
+          }
           ++n;
         }
       }

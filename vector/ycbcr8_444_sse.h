@@ -136,15 +136,14 @@ struct AboveChain {
 
 // The running sums of a row predicted from the left, four pixels at a time:
 // prefix sums over the packed codes, moved to the groups, plus the last
-// pixel before them (carried in every lane).
+// pixel before them (carried in every lane, with the fill at its place,
+// where the codes in groups hold 0).
 template <class C, class L>
 struct LeftChain {
   using P = PixelLanes<C, L>;
   __m128i carry;
-  __m128i fills;
 
-  LeftChain(const RowPrediction& st, uint8_t fill)
-      : carry(sse::Repeat32(P::Word(st.left, 0))), fills(sse::Repeat32(P::Word({}, fill))) {}
+  LeftChain(const RowPrediction& st, uint8_t fill) : carry(sse::Repeat32(P::Word(st.left, fill))) {}
 
   template <class Code>
   [[gnu::always_inline]] inline void Four(const Code* codes, uint8_t* g) {
@@ -153,7 +152,7 @@ struct LeftChain {
     v = _mm_add_epi8(v, _mm_slli_si128(v, 2 * C::kSlots));
     const __m128i x = _mm_add_epi8(CodesInGroups<C, L>(v), carry);
     carry = _mm_shuffle_epi32(x, 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm_or_si128(x, fills));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), x);
   }
 
   void Into(RowPrediction& st) const { P::Channels(static_cast<uint32_t>(_mm_cvtsi128_si32(carry)), st.left); }
@@ -169,28 +168,33 @@ struct PixelRebuild {
   template <class C, class L, bool kAbove, class Code>
   struct RowRebuild {
     static_assert(sizeof(Code) == 1);
-    static constexpr int kLagUnits = 4;
+    static constexpr int kLagUnits = 8;
     using Chain = std::conditional_t<kAbove, AboveChain<C, L>, LeftChain<C, L>>;
-    const Code* codes;
+    const Code* codes;  // of the next four pixels
     uint8_t* g;
-    int n;
+    const Code* const end;  // past the codes of the last four whole
     uint8_t fill;
+    int rest;  // pixels after the last four whole
     Chain chain;
 
-    RowRebuild(const Code* c, uint8_t* groups, int units, const RowPrediction& st, uint8_t f)
-        : codes(c), g(groups), n(units), fill(f), chain(st, f) {}
+    RowRebuild(const Code* c, uint8_t* groups, int n, const RowPrediction& st, uint8_t f)
+        : codes(c), g(groups), end(c + C::kSlots * (n & ~3)), fill(f), rest(n & 3), chain(st, f) {}
 
+    [[gnu::always_inline]] inline void Next() {
+      chain.Four(codes, g);
+      codes += 4 * C::kSlots;
+      g += 16;
+    }
     [[gnu::always_inline]] inline void Unit(int i) {
+      // Units k .. k + 3 once unit k + 3 + kLagUnits is in: k >= 0 and a
+      // multiple of 4, tested at once.
       const int k = i - 3 - kLagUnits;
-      if ((i & 3) == 3 && k >= 0) chain.Four(codes + C::kSlots * k, g + 4 * k);
+      if ((static_cast<uint32_t>(k) & 0x80000003u) == 0) Next();
     }
     void Finish(RowPrediction& st) {
-      const int full = n & ~3;
-      for (int k = full - kLagUnits > 0 ? full - kLagUnits : 0; k < full; k += 4) {
-        chain.Four(codes + C::kSlots * k, g + 4 * k);
-      }
+      while (codes != end) Next();
       chain.Into(st);
-      RebuildUnits<C, L, kAbove>(codes + C::kSlots * full, g + 4 * full, n - full, st, fill);
+      RebuildUnits<C, L, kAbove>(codes, g, rest, st, fill);
     }
   };
 };
