@@ -159,9 +159,10 @@ struct LeftChain {
 };
 
 // The rebuilding of the vector targets (see TargetRebuildsBeside in
-// core/codec.h): four pixels at a time, kLagUnits behind the decoding, so
+// core/codec.h): eight pixels at a time, kLagUnits behind the decoding, so
 // that codes just stored are read back once they are no longer in flight;
-// the last pixels of a run one at a time.
+// then what is left four at a time, and the last pixels of a run one at a
+// time.
 struct PixelRebuild {
   static constexpr bool kRebuildsBeside = true;
 
@@ -175,6 +176,7 @@ struct PixelRebuild {
     const Code* const end;  // past the codes of the last four whole
     uint8_t fill;
     int rest;  // pixels after the last four whole
+    int due = 8 + kLagUnits;  // units to come in before the next eight are rebuilt
     Chain chain;
 
     RowRebuild(const Code* c, uint8_t* groups, int n, const RowPrediction& st, uint8_t f)
@@ -185,11 +187,13 @@ struct PixelRebuild {
       codes += 4 * C::kSlots;
       g += 16;
     }
-    [[gnu::always_inline]] inline void Unit(int i) {
-      // Units k .. k + 3 once unit k + 3 + kLagUnits is in: k >= 0 and a
-      // multiple of 4, tested at once.
-      const int k = i - 3 - kLagUnits;
-      if ((static_cast<uint32_t>(k) & 0x80000003u) == 0) Next();
+    // Units k .. k + 7 once unit k + 7 + kLagUnits is in.
+    [[gnu::always_inline]] inline void Unit(int) {
+      if (--due == 0) {
+        due = 8;
+        Next();
+        Next();
+      }
     }
     void Finish(RowPrediction& st) {
       while (codes != end) Next();
