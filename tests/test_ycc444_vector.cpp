@@ -89,7 +89,7 @@ struct Row {
 std::vector<uint8_t> StreamOf(const Coding& k, const std::vector<Row>& rows, int32_t startWord = 0,
                               uint32_t startBit = 0, size_t bytes = 0) {
   size_t need = 4 * static_cast<size_t>(startWord) + 64;
-  for (const Row& r : rows) need += 5 * r.pixels.size() + 4;
+  for (const Row& r : rows) need += 8 * r.pixels.size() + 4;  // 16-bit codes at most
   test::StreamBuilder b(bytes != 0 ? bytes : need, startWord, startBit);
   for (const Row& r : rows) {
     b.Bits(r.raw ? 1u : 0u, 1);
@@ -400,10 +400,10 @@ TEST(Ycc444Vector, OwnChecks) {
   };
   for (const Twins& t : AllTwins()) {
     for (const Case& c : cases) {
-      std::vector<uint8_t> image(512, 0x11), coded(512, 0), rowBuffer(256, 0x22);
+      PlacedBuffer image(512, c.baseOffset, 0x11), coded(512, 0, 0), rowBuffer(256, 0, 0x22);
       int32_t word = 3;
       uint32_t bit = 4;
-      const RoutineCall call{c.width, c.height, c.rowBytes, c.nullBase ? nullptr : image.data() + c.baseOffset, 0,
+      const RoutineCall call{c.width, c.height, c.rowBytes, c.nullBase ? nullptr : image.data(), 0,
                              &word, &bit, coded.data(), c.nullRowBuffer ? nullptr : rowBuffer.data(), 1};
       const bool progressive = CodingOf(t.vec->coding).progressive;
       const CodecStatus want = progressive ? c.progressive : c.interlaced;
@@ -411,7 +411,7 @@ TEST(Ycc444Vector, OwnChecks) {
       if (want >= 1 && want <= 15) {
         EXPECT_EQ(word, 3) << t.vec->name << " " << c.what;
         EXPECT_EQ(bit, 4u) << t.vec->name << " " << c.what;
-        EXPECT_EQ(image, std::vector<uint8_t>(512, 0x11)) << t.vec->name << " " << c.what;
+        EXPECT_EQ(image.bytes(), std::vector<uint8_t>(512, 0x11)) << t.vec->name << " " << c.what;
       }
     }
   }
@@ -629,6 +629,7 @@ TEST(Ycc444Vector, DecodersRouteToTheVectorRoutines) {
           WriteFrameHeader(frame.data(), 1, t.vec->coding);
           const Placement p{w, h, rowBytes, base, rowBufferPhase, 6, 0, 1};
           const Outcome direct = RunOn(*t.vec, p, frame);
+          PlacedBuffer coded(frame, 0, 0xC3);
           for (const char* entry : {"family", "verify", "universal"}) {
             const std::string where = std::string(t.vec->name) + " " + entry + " base+" + std::to_string(base);
             PlacedBuffer image(static_cast<size_t>(std::abs(rowBytes)) * h, base, 0xA5);
@@ -637,10 +638,10 @@ TEST(Ycc444Vector, DecodersRouteToTheVectorRoutines) {
             uint32_t bit = 0;
             CodecStatus s;
             if (std::string(entry) == "family") {
-              s = VorelYCbCrA8bv4444Decode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, frame.data(),
+              s = VorelYCbCrA8bv4444Decode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, coded.data(),
                                            flags, rowBuffer.data());
             } else if (std::string(entry) == "universal") {
-              s = VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, frame.data(), flags,
+              s = VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, coded.data(), flags,
                                  rowBuffer.data());
             } else {
               const uint32_t codingFlags = (CodingOf(t.vec->coding).alpha ? VOREL_CODING_KEEP_ALPHA : 0u) |
@@ -649,7 +650,7 @@ TEST(Ycc444Vector, DecodersRouteToTheVectorRoutines) {
               // layout; the 4:2:2 layouts have codings of their own.
               if (YCbCrA8bv4444CodingFormatFor(t.vec->format, codingFlags) != t.vec->coding) continue;
               s = VorelYCbCrA8bv4444Redecode(t.vec->format, codingFlags, w, h, rowBytes, image.data(), 0, &word, &bit,
-                                             frame.data(), flags, rowBuffer.data());
+                                             coded.data(), flags, rowBuffer.data());
             }
             EXPECT_EQ(s, direct.status) << where;
             EXPECT_EQ(word, direct.word) << where;
