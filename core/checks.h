@@ -7,7 +7,7 @@
 
 namespace vorel {
 
-// The exported checks' tests, plus one more at the place of test 10: a stored
+// The exported checks' tests, plus one more right after the row-stride test: a stored
 // row of the routine's pixel format (storedRowBytes) must fit in |rowBytes|.
 // AaL itself passes 0 there.
 CodecStatus CheckArguments(int32_t bitsPerPixel, uint32_t alignMask, int32_t width, int32_t height,

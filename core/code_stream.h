@@ -83,44 +83,8 @@ struct GroupCodes {
   // so its state stays in registers.
   template <class Code>
   [[gnu::noinline]] void Decode(BitReader& reader, Code* out, int64_t codes) const {
-    BitReader rd = reader;
-    Code* const end = out + codes;
-    // Four lookups of at most kMultiBits bits fit one refill.
-    static_assert(4 * kMultiBits <= 56);
-    while (end - out >= 4 * kMax) {
-      rd.Refill();
-#pragma GCC unroll 4
-      for (int i = 0; i < 4; ++i) {
-        const uint64_t e = Lookup(rd);
-        const uint32_t n = MultiCount(e);
-        if (n == 0) [[unlikely]] {
-          SlowGroup(rd, out);
-          out += kSize;
-          if (rd.Available() < kMultiBits * 3) rd.Refill();
-          continue;
-        }
-        StoreLanes(e, out);
-        out += n;
-        rd.SkipBy(e);
-      }
-    }
-    // The last codes: an entry is taken when its codes all belong here.
-    while (out < end) {
-      rd.Refill();
-      const uint64_t e = Lookup(rd);
-      const uint32_t n = MultiCount(e);
-      if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
-        StoreLanes(e, out);
-        out += n;
-        rd.SkipBy(e);
-      } else {
-        SlowGroup(rd, out);
-        out += kSize;
-      }
-    }
-    reader = rd;
+    DecodeBeside(reader, out, codes, 0, [](int) {});
   }
-
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
   // beside it, one call a lookup, the rest after the last lookup. Every

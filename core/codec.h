@@ -99,17 +99,16 @@ constexpr bool TargetRebuilds() {
   }
 }
 
-// Whether a target rebuilds the units of a row itself beside the prefix
-// decoding (vector targets that work a block of units at a time):
-//   template <class C, class L, bool kAbove, class Code> struct RowRebuild {
-//     RowRebuild(const Code* codes, Sample* g, int n, const RowPrediction&, Sample fill);
-//     void Unit(int i);              // the codes of units 0 .. i are in (i = 0 .. n - 1, in turn)
-//     void Finish(RowPrediction&);   // rebuilds what is left; the state after unit n - 1
-//   };
-template <class Target>
-constexpr bool TargetRebuildsBeside() {
-  if constexpr (requires { Target::kRebuildsBeside; }) {
-    return Target::kRebuildsBeside;
+// Whether a target takes the terms of the predictions from above itself
+// (vector targets):
+//   template <class C> static constexpr bool kTermsAbove;
+//   template <class C, class L, class Code>
+//   static void AboveTerms(const Code*, const Sample* g, int n, std::array<int32_t, kMaxChannels>& ul,
+//                          AboveTerm<C>* t);
+template <class Target, class C>
+constexpr bool TargetTermsAbove() {
+  if constexpr (requires { Target::template kTermsAbove<C>; }) {
+    return Target::template kTermsAbove<C>;
   } else {
     return false;
   }
@@ -140,45 +139,72 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
-  // A row's codes are taken a chunk at a time, then rebuilt: by the
-  // target itself when it rebuilds with vector instructions.
+  // One chunk's codes, then its units rebuilt: by the target itself when
+  // it rebuilds with vector instructions. Rows of the converting writers,
+  // which take a chunk at a time, and of the vector targets go this way.
   template <bool kAbove>
   void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
-    const auto groups = C::Groups();
+    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
     if constexpr (TargetRebuilds<Target, kAbove>()) {
-      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
       Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
-    } else if constexpr (TargetRebuildsBeside<Target>()) {
-      // The target's rebuilding runs beside the decoding as the scalar
-      // rebuilding of rows from above does, told of each unit whose codes
-      // are in.
-      const int lead = (n * (C::kSlots - C::kGroup) + C::kSlots - 1) / C::kSlots;
-      groups.Decode(rd, codes, static_cast<int64_t>(lead) * C::kSlots);
-      typename Target::template RowRebuild<C, L, kAbove, Code> row(codes, g, n, st, fill);
-      groups.DecodeBeside(rd, codes + lead * C::kSlots, static_cast<int64_t>(n - lead) * C::kSlots, n,
-                          [&](int i) VOREL_INLINE { row.Unit(i); });
-      row.Finish(st);
-    } else if constexpr (kAbove) {
-      // Rows predicted from above rebuild each sample through a chain of
-      // predictions as long as the prefix decoding's own chain: the two run
-      // interleaved, a unit rebuilt a lookup, once the codes of enough units
-      // are in that the predictions cannot overtake the decoding (a lookup
-      // yields at least kGroup codes; a unit takes kSlots).
-      const int lead = (n * (C::kSlots - C::kGroup) + C::kSlots - 1) / C::kSlots;
-      groups.Decode(rd, codes, static_cast<int64_t>(lead) * C::kSlots);
-      auto left = st.left;
-      auto ul = st.ul;
-      const Sample f = fill;
-      groups.DecodeBeside(rd, codes + lead * C::kSlots, static_cast<int64_t>(n - lead) * C::kSlots, n,
-                          [&](int i) VOREL_INLINE {
-                            RebuildUnit<C, L, true>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * S, left, ul, f);
-                          });
-      st.left = left;
-      st.ul = ul;
     } else {
-      groups.Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-      RebuildUnits<C, L, false>(codes, g, n, st, fill);
+      RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+    }
+  }
+
+  // The row's units, coded, into groups g, for targets whose groups are
+  // rebuilt by the scalar predictions: each chunk's units are rebuilt while
+  // the codes of the next chunk are decoded, one unit a lookup, so that the
+  // chain of predictions runs beside the chain of lookups. A target that
+  // takes the terms of the predictions from above with vector instructions
+  // leaves only the chain through the left samples to run beside them.
+  template <bool kAbove>
+  void CodedRow(BitReader& rd, Sample* g, RowPrediction& st) const {
+    static constexpr bool kTerms = kAbove && TargetTermsAbove<Target, C>();
+    Code codes[2][kChunkUnits * C::kSlots + kCodeSlack];
+    AboveTerm<C> terms[kTerms ? kChunkUnits * S : 1];
+    const auto groups = C::Groups();
+    auto left = st.left;
+    auto ul = st.ul;
+    const Sample f = fill;
+    const Code* pending = nullptr;
+    Sample* pendingGroups = nullptr;
+    int pendingUnits = 0;
+    const auto rebuild = [&](int i) VOREL_INLINE {
+      Sample* const pg = pendingGroups + static_cast<int64_t>(i) * S;
+      if constexpr (kTerms) {
+        ChainUnit<C, L>(terms + i * S, pg, left, f);
+      } else {
+        RebuildUnit<C, L, kAbove>(pending + i * C::kSlots, pg, left, ul, f);
+      }
+    };
+    int b = 0;
+    for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits, b ^= 1) {
+      const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+      groups.DecodeBeside(rd, codes[b], static_cast<int64_t>(n) * C::kSlots, pendingUnits, rebuild);
+      if constexpr (!kAbove) ReduceLeft<C>(left);
+      pending = codes[b];
+      pendingGroups = g + k0 * S;
+      pendingUnits = n;
+      if constexpr (kTerms) Target::template AboveTerms<C, L>(pending, pendingGroups, n, ul, terms);
+    }
+    for (int i = 0; i < pendingUnits; ++i) rebuild(i);
+    if constexpr (!kAbove) ReduceLeft<C>(left);
+    st.left = left;
+    st.ul = ul;
+  }
+
+  // The row's units, coded, into groups g: a chunk at a time for the targets
+  // that rebuild units themselves, pipelined for the others.
+  template <bool kAbove>
+  void WholeRow(BitReader& rd, Sample* g, RowPrediction& st) const {
+    if constexpr (TargetRebuilds<Target, kAbove>()) {
+      for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
+        CodedUnits<kAbove>(rd, g + k0 * S, static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0)), st);
+      }
+    } else {
+      CodedRow<kAbove>(rd, g, st);
     }
   }
 
@@ -190,9 +216,6 @@ struct DecodeRows {
       CodedUnits<false>(rd, g, n, st);
     }
   }
-
-  // A progressive row after the first, over the row above in place.
-  void AboveUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const { CodedUnits<true>(rd, g, n, st); }
 
   void Remember(const Sample* g) {
     for (int c = 0; c < C::kChannels; ++c) {
@@ -207,19 +230,13 @@ struct DecodeRows {
         TakeRawUnits<C, L>(rd, kept, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
       } else if (y == 0) {
         RowPrediction st = RowStartState<C>(false, first);
-        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
-          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-          Units(rd, false, kept + k0 * S, n, st);
-        }
+        WholeRow<false>(rd, kept, st);
       } else {
         Remember(kept);
         RowPrediction st;
         st.left = first;
         st.ul = first;
-        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
-          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-          AboveUnits(rd, kept + k0 * S, n, st);
-        }
+        WholeRow<true>(rd, kept, st);
       }
       target.Write(row, 0, static_cast<int>(units), kept, units);
       return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
@@ -227,9 +244,10 @@ struct DecodeRows {
       RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
       if constexpr (Target::kDirect) {
         Sample* g = reinterpret_cast<Sample*>(row);
-        for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
-          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-          Units(rd, raw, g + k0 * S, n, st);
+        if (raw) {
+          TakeRawUnits<C, L>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
+        } else {
+          WholeRow<false>(rd, g, st);
         }
         Remember(g);
       } else {

@@ -2,15 +2,122 @@
  * vorel: lossless intra-frame video codec.
  *
  * Exported C interface. Plain C99; usable from C++ (the declarations have C
- * linkage). Installed as <vorel/codec_api.h>.
+ * linkage). Installed as <vorel/codec_api.h>. Nothing here allocates, logs
+ * or keeps state between calls: every buffer is the caller's, and any number
+ * of calls may run at once on different buffers.
  *
- * Conventions shared by every function here:
- *  - A CodecStatus is 0 on success and non-zero on failure (see VorelStatus).
- *  - Images are caller-owned: `height` rows of |rowBytes| bytes from `baseAddr`
- *    (the lowest address). A negative rowBytes stores the rows bottom-up.
- *  - The coded stream is an array of big-endian 32-bit words addressed by the
- *    cursor (wordPos, bitPos); entry points advance the cursor in place.
- *  - Nothing allocates, logs or keeps state between calls.
+ * ----------------------------------------------------------------------------
+ * Images
+ *  - An image is `height` rows of a pixel format (a four-character code read
+ *    big-endian, "2vuy" = 0x32767579, or 16, 24 or 32). `baseAddr` is the
+ *    lowest address of the image; row y starts at baseAddr + y x rowBytes
+ *    when rowBytes > 0, and at baseAddr + (height - 1 - y) x |rowBytes| when
+ *    rowBytes < 0 (rows stored bottom-up).
+ *  - |rowBytes| must hold one stored row: width x bytes per pixel, whole
+ *    pixel pairs for the 4:2:2 layouts ("2vuy": 2 x width rounded up to a
+ *    pair), and 4 x ((4 x pairs + 2) / 3) bytes for "v210". A smaller stride
+ *    is refused with 10; routines read and write nothing outside the rows.
+ *  - ycbcrMatrix, where colour is converted between R'G'B' and Y'CbCr:
+ *    0 ITU-R BT.601, 1 ITU-R BT.709, 2 SMPTE 240M; any other value BT.601.
+ *
+ * Coded frames and the cursor
+ *  - A coded frame is a 20-byte header ("Tuli", 0D 0A 00 0A, FF, "Kelvane",
+ *    then the four bytes of its coding format) followed by the coded rows:
+ *    an MSB-first bit string stored as big-endian 32-bit words.
+ *  - The cursor (*wordPos, *bitPos) points into codedBuffer: bit
+ *    *bitPos % 32 (counting from the most significant bit) of 32-bit word
+ *    *wordPos + *bitPos / 32. The header always sits at word *wordPos.
+ *    wordPos and bitPos may point anywhere (they are read and written
+ *    byte-wise); pointers off a 4-byte boundary only give the warnings 18
+ *    and 19.
+ *  - Encoders write the header at word *wordPos, add 5 to *wordPos and code
+ *    the rows from the cursor, keeping the bits of its word before it. On
+ *    return *bitPos holds the bits used in the last word (0 to 31) and the
+ *    index of that word, counted from the start of codedBuffer, has been
+ *    ADDED to *wordPos. Started from (0, 0), a frame's length in bytes is
+ *    (wordPos x 32 + bitPos + 7) / 8 - 20 (the index counts the five
+ *    header words a second time); hosts traditionally store the 20 bytes
+ *    more. A decoder or verify-decoder started where the encoder started
+ *    ends on the encoder's end cursor.
+ *  - Buffer sizes: every encode and decode call may use the header and the
+ *    family's CodingBufferSize bytes (for the coding, width and height)
+ *    from the word the rows start in, whatever the frame's actual length: a
+ *    decoder reads ahead of the bits it decodes, and a damaged frame is read
+ *    up to that bound (status 4 past it), never beyond. So codedBuffer must
+ *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
+ *    starts the rows further on): pad a stored frame that is shorter. For
+ *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
+ *    CodingBufferSize is the query of its family, and within a family the
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all.
+ *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
+ *    boundary: it is read from the boundary below it with 8 bits per byte
+ *    of misalignment added to *bitPos (32 less, and the pointer a word on,
+ *    when that passes 32), so the stream position is unchanged and the end
+ *    cursor counts from that boundary; no byte before codedBuffer is read.
+ *
+ * Row buffer
+ *  - Progressive decoders keep the row above in rowBuffer: the family's
+ *    ImageBufferSize(codingFlags, width) bytes, any alignment. The size may
+ *    depend on the coding named in the frame: a caller decoding frames it
+ *    did not write sizes it with VOREL_CODING_KEEP_ALPHA set, which covers
+ *    every coding of the family. Interlaced frames do not use it (it may be
+ *    null for them). Its contents are scratch.
+ *
+ * Family entry points
+ *  Each family exports Vorel<Family>Encode, Decode, Redecode,
+ *  CodingBufferSize and ImageBufferSize. They behave alike; a family's
+ *  section gives only its codings, layouts, vector route and codingIndex
+ *  values.
+ *  - Encode codes one image in the coding the family chooses for
+ *    pixelFormat and codingFlags (bits 0 and 1 only; keepAlpha chooses an
+ *    alpha coding only for a layout with alpha). It writes the header at
+ *    word *wordPos whatever *bitPos holds, adds 5 to *wordPos and codes the
+ *    rows from the cursor. 7 with nothing written for a layout the family
+ *    does not code, 7 after the header for one it has no routine for;
+ *    otherwise the coding routine's status (8 to 15 with nothing written
+ *    past the header, 16 to 20 after the whole frame). A frame whose coded
+ *    rows would pass the coded-size bound is coded again with every row
+ *    that gains nothing stored raw, so a valid image always fits.
+ *  - Decode decodes the frame at the cursor into pixelFormat. It accepts
+ *    the header's alternative forms ("Drov" for "Tuli", 0xAD for 0xFF) and
+ *    the codings' aliases. Once the header names one of the family's
+ *    codings, *wordPos steps over the header even when its other bytes are
+ *    refused; an unaligned codedBuffer moves *bitPos as said above. 7 for a
+ *    wrong header, a coding of another family, a layout without a routine,
+ *    or the vector route without SSE. decodeFlags: bit 0 vector code
+ *    allowed, bit 1 SSE available; the vector route is taken for the
+ *    family's vector layouts when vector code is allowed and |rowBytes| is a
+ *    multiple of 16. A layout with alpha decoded from a coding without it
+ *    gets opaque alpha. rowBuffer: see "Row buffer".
+ *  - Redecode decodes again a frame just written by Encode, called with the
+ *    encoder's pixelFormat, codingFlags and start cursor: only the written
+ *    header form holding exactly the coding Encode chooses passes. 7 with
+ *    the cursor unchanged for a layout the family does not code or another
+ *    coding; otherwise *wordPos steps over the header, and 7 follows when
+ *    the rest of it is not the written form. codedBuffer is used as given
+ *    (an unaligned one gives 20 after the whole frame).
+ *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
+ *    rows after the header (see "Buffer sizes"), 0 for a zero width or
+ *    height, in unsigned 32-bit arithmetic; the coding routines refuse (10)
+ *    an image whose bound does not fit 32 bits.
+ *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
+ *    row buffer of the family's progressive codings.
+ *
+ * Statuses (CodecStatus, see VorelStatus)
+ *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
+ *    header, or the vector route chosen without SSE.
+ *  - 8 to 15: argument errors found before anything is read or written; the
+ *    cursor is unchanged (entry points may have moved it past the header).
+ *  - 1 to 5: a fault found after a row (output past the coded-size bound,
+ *    a row outside the image, the row buffer or the read bound exceeded):
+ *    the routine stops there with the cursor at that point; the image or
+ *    frame is incomplete.
+ *  - 16 to 20: warnings about misaligned arguments (base address, row
+ *    stride, wordPos or bitPos pointer, coded buffer). The whole image or
+ *    frame was coded or decoded correctly before the warning was returned.
+ *  - Entry points return 12, 13 or 14 for a null wordPos, bitPos or
+ *    codedBuffer before touching any memory.
+ * ----------------------------------------------------------------------------
  */
 #ifndef VOREL_CODEC_API_H
 #define VOREL_CODEC_API_H
@@ -117,7 +224,6 @@ VOREL_API const char* NoticeText(void);
 /* Pixel-format catalogue                                                   */
 /* ------------------------------------------------------------------------ */
 
-/* @@PIXEL_FORMAT_CATALOGUE@@ */
 
 /* The pixel format served for a host's code: alternative and Windows codes
  * fold to their layout; "R10k", "r210" and 32 take the form `range` selects
@@ -149,7 +255,6 @@ VOREL_API int32_t PixelFormatSize(PixelFormat pixelFormat);
 /* Image comparison                                                         */
 /* ------------------------------------------------------------------------ */
 
-/* @@IMAGE_COMPARISON@@ */
 
 /* Comparisons return 0 when every compared unit is equal and 6 at the first
  * one that differs. imageA and imageB are the addresses of the first row
@@ -258,7 +363,6 @@ VOREL_API CodecStatus i0H(uint32_t width, uint32_t height, int32_t rowBytesA,
 /* Universal entry points                                                   */
 /* ------------------------------------------------------------------------ */
 
-/* @@UNIVERSAL_ENTRY_POINTS@@ */
 
 /* Codes one image in the coding that Lf gives for (pixelFormat, codingFlags):
  * writes the frame header at word *wordPos, advances *wordPos by 5 and runs
@@ -275,7 +379,8 @@ VOREL_API CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFla
  * the header is refused), then advances *wordPos by 5 and runs the decode
  * routine of the pair, its vector form when decodeFlags allow vector code and
  * |rowBytes| is a multiple of 16 (7 then without SSE). ycbcrMatrix goes to
- * routines that convert, rowBuffer to those of progressive codings. */
+ * routines that convert, rowBuffer to those of progressive codings.
+ * Buffers as the guide at the top says. */
 VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                      int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                      int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -284,7 +389,8 @@ VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int
 /* Decodes again a frame that VorelAnyEncode coded from an R'G'B' layout, from
  * the encoder's start cursor. Only the written header form with exactly the
  * coding Lf gives is accepted; *wordPos advances by 5 once Lf gives a coding;
- * codedBuffer is used as passed. */
+ * codedBuffer is used as passed.
+ * Buffers as the guide at the top says. */
 VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                        int32_t height, int32_t rowBytes, void* baseAddr,
                                        int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -294,250 +400,128 @@ VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingF
 /* 8-bit R'G'B' family (RGBA8bf, codec type "Tul1")                         */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_RGBA8BF@@ */
-
-/* Codings of the family: " RGB" (progressive), " rGB" (interlaced), and with
- * an alpha sample per pixel "ARGB" and "ArGB". Samples are full-range 8-bit
- * R'G'B' (and alpha); every other layout is converted on the way in and out.
- * ycbcrMatrix (1 BT.709, 2 SMPTE 240M, any other value BT.601) matters only
- * for the Y'CbCr and "r4fl" layouts. */
-
-/* Encodes one image into a coded frame at the cursor. The coding follows
- * from pixelFormat and codingFlags (only bits 0 and 1 are read; keepAlpha
- * chooses the alpha codings only for formats with an alpha channel). Writes
- * the 20-byte frame header at word *wordPos whatever *bitPos holds, adds 5
- * to *wordPos and codes the rows from word *wordPos + *bitPos / 32, bit
- * *bitPos % 32, keeping the bits of that word before it; on return the
- * cursor is the end of the frame. 7 without writing anything for a format
- * the family does not code (16, "L555", "L565", "yuvu", unknown codes); 7
- * after the header for "R10k" and "r210". 12, 13, 14 for a null wordPos,
- * bitPos or codedBuffer, before anything is touched. Otherwise the coding
- * routine's status: 8 to 15 with nothing written past the header, 16 to 20
- * after the whole frame. codedBuffer must hold the header and
- * VorelRGBA8bfCodingBufferSize bytes from the word the rows start in. */
+/* Codings: " RGB" (progressive), " rGB" (interlaced), and with an alpha
+ * sample per pixel "ARGB" and "ArGB". Samples are full-range 8-bit R'G'B'
+ * (and alpha); every other layout is converted on the way in and out, the
+ * Y'CbCr and "r4fl" ones through ycbcrMatrix. Encode codes every layout but
+ * 16, "L555", "L565" and "yuvu" (7 with nothing written), and cannot read
+ * "R10k" and "r210" (7 after the header); Decode writes every layout but
+ * "yuvu". Vector route: pixel format 32. */
 VOREL_API CodecStatus VorelRGBA8bfEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                          int32_t height, int32_t rowBytes, const void* baseAddr,
                                          int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                          void* codedBuffer);
-
-/* Decodes the frame at the cursor into an image of pixelFormat (any layout
- * but "yuvu"). Accepts the header's alternative forms ("Drov", 0xAD) and the
- * codings' aliases; a header holding one of the family's codings moves
- * *wordPos past it even when its other bytes are refused. A codedBuffer off
- * a 4-byte boundary is read from the boundary below it, *bitPos moved to the
- * same stream bit, on every path past the null tests. Refusals give 7 (wrong
- * header or coding, pixel format without a routine, the vector route without
- * SSE). decodeFlags: bit 0 vector allowed, bit 1 SSE available; the vector
- * route is taken for pixel format 32 when vector code is allowed and
- * |rowBytes| is a multiple of 16. rowBuffer: VorelRGBA8bfImageBufferSize
- * bytes for " RGB" and "ARGB", unused (may be null) for the interlaced
- * codings. Images of a format with alpha decoded from a coding without it
- * get opaque alpha. */
 VOREL_API CodecStatus VorelRGBA8bfDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
                                          void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                          const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
-
-/* Decodes again a frame just written by VorelRGBA8bfEncode, called with the
- * encoder's pixelFormat, codingFlags and start cursor. 7 with the cursor
- * unchanged for a format the family does not code, or when the header's
- * coding is not exactly the one the encoder chooses; otherwise *wordPos
- * moves past the header, and 7 follows when the header is not the written
- * form. codedBuffer is used as given (an unaligned one gives the routine's
- * 20 after the whole frame). rowBuffer as for VorelRGBA8bfDecode. */
 VOREL_API CodecStatus VorelRGBA8bfRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                            int32_t height, int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                            int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                                            uint32_t decodeFlags, void* rowBuffer);
 
-/* Worst-case bytes of coded rows after the header: codingIndex 0 "ArGB",
- * 1 " rGB", 3 " RGB", every other value (2 "ARGB" included) the alpha
- * codings; ((height + 7) >> 3) + 3 x width x height + 6 x width + 4 without
- * alpha, ((height + 7) >> 3) + 4 x width x height + 8 x width + 4 with it;
- * 0 for a zero width or height. Unsigned 32-bit arithmetic: an image whose
- * bound does not fit 32 bits is refused by the coding routines (10). */
+/* codingIndex 0 "ArGB", 1 " rGB", 3 " RGB", every other value (2 "ARGB"
+ * included) the alpha codings: ((height + 7) >> 3) + 3 x width x height +
+ * 6 x width + 4 without alpha, ((height + 7) >> 3) + 4 x width x height +
+ * 8 x width + 4 with it. */
 VOREL_API uint32_t VorelRGBA8bfCodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* Bytes of rowBuffer progressive decoding needs for width (taken as
- * unsigned): 4 x width + 12 for both progressive codings, whatever
- * codingFlags holds. */
+/* 4 x width + 12 for both progressive codings, whatever codingFlags holds. */
 VOREL_API uint32_t VorelRGBA8bfImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* ------------------------------------------------------------------------ */
 /* 8-bit Y'CbCr 4:2:2 family (YCbCrA8bv4224, codec type "Tul3")             */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCRA8BV4224@@ */
-
-/* Codings of the family: "BYRY" (progressive), "BYRy" (interlaced), and with
- * two alpha samples per pixel pair "C82p" and "C82i". */
-
-/* Encodes one image into a coded frame at the cursor. The coding follows
- * from pixelFormat and codingFlags (keepAlpha chooses the alpha codings only
- * for formats with an alpha channel). Writes the 20-byte frame header at word
- * *wordPos whatever *bitPos holds, adds 5 to *wordPos and codes the rows from
- * there. 7 without writing anything for a format the family does not code;
- * 7 after the header for one it cannot read ("R10k", "r210"). codedBuffer
- * must hold the header and VorelYCbCrA8bv4224CodingBufferSize bytes. */
+/* Codings: "BYRY" (progressive), "BYRy" (interlaced), and with two alpha
+ * samples per pixel pair "C82p" and "C82i". Encode cannot read "R10k" and
+ * "r210" (7 after the header). Vector route: "2vuy", "yuvs" and "UYVY". */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, const void* baseAddr,
                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                                void* codedBuffer);
-
-/* Decodes the frame at the cursor into an image of pixelFormat. Accepts the
- * header's alternative forms ("Drov", 0xAD) and the coding's aliases; reads
- * a codedBuffer off a 4-byte boundary from the boundary below it, moving
- * *bitPos to the same stream bit. Refusals give 7 (wrong header, coding,
- * pixel format, or the vector route without SSE). decodeFlags: vector allowed,
- * SSE available. rowBuffer: VorelYCbCrA8bv4224ImageBufferSize bytes for the
- * progressive codings, unused (may be null) for the interlaced ones. */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                                                uint32_t decodeFlags, void* rowBuffer);
-
-/* Decodes again a frame just written by VorelYCbCrA8bv4224Encode, called
- * with the encoder's pixelFormat, codingFlags and start cursor: only the
- * written header form holding exactly the coding the encoder chooses is
- * accepted, and codedBuffer is used as given. */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                  int32_t height, int32_t rowBytes, void* baseAddr,
                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
 
-/* Worst-case bytes of coded rows after the header: codingIndex 0 "C82i",
- * 1 "BYRy", 2 "C82p", 3 "BYRY" (other values as the alpha codings); 0 for a
- * zero width or height. Unsigned 32-bit arithmetic. */
+/* codingIndex 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY" (other values as the
+ * alpha codings). */
 VOREL_API uint32_t VorelYCbCrA8bv4224CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* Bytes of rowBuffer progressive decoding needs for width (taken as
- * unsigned): the "C82p" size with keepAlpha set in codingFlags, which serves
- * both progressive codings, else the "BYRY" size. */
+/* The "C82p" size with keepAlpha set in codingFlags, which serves both
+ * progressive codings, else the "BYRY" size. */
 VOREL_API uint32_t VorelYCbCrA8bv4224ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* ------------------------------------------------------------------------ */
 /* Signed-chroma 8-bit Y'CbCr 4:2:2 family (YCbCr8bw422, codec type "Tul4") */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCR8BW422@@ */
-
-/* Codings of the family: "YbYr" (progressive) and "Ybyr" (interlaced) of
- * "yuvu" images, whose chroma bytes are two's complement. The family has no
- * colour matrix and no vector routines; decodeFlags is accepted and unread. */
-
-/* Encodes one "yuvu" image into a coded frame at the cursor: "Ybyr" when the
- * interlaced bit of codingFlags is set, else "YbYr" (keepAlpha is ignored).
- * Writes the 20-byte frame header at word *wordPos whatever *bitPos holds,
- * adds 5 to *wordPos and codes the rows from there. 7 without writing
- * anything for any other pixel format. codedBuffer must hold the header and
- * VorelYCbCr8bw422CodingBufferSize bytes. */
+/* Codings: "YbYr" (progressive) and "Ybyr" (interlaced) of "yuvu" images,
+ * whose chroma bytes are two's complement; the only layout either way
+ * (keepAlpha is ignored). The family has no colour matrix and no vector
+ * routines; decodeFlags is accepted and unread. Decode leaves the cursor
+ * unchanged for a coding of another family, also for an unaligned
+ * codedBuffer. */
 VOREL_API CodecStatus VorelYCbCr8bw422Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                              int32_t height, int32_t rowBytes, const void* baseAddr,
                                              int32_t* wordPos, uint32_t* bitPos, void* codedBuffer);
-
-/* Decodes the frame at the cursor into a "yuvu" image. Accepts the header's
- * alternative forms ("Drov", 0xAD) and the codings' aliases; a coding outside
- * the family gives 7 with the cursor unchanged. Otherwise the cursor steps
- * over the header and a codedBuffer off a 4-byte boundary is read from the
- * boundary below it, *bitPos moved to the same stream bit; a refused magic
- * or pixel format then gives 7. rowBuffer: VorelYCbCr8bw422ImageBufferSize
- * bytes for "YbYr", unused for "Ybyr". */
 VOREL_API CodecStatus VorelYCbCr8bw422Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                              int32_t rowBytes, void* baseAddr, int32_t* wordPos, uint32_t* bitPos,
                                              const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
-
-/* Decodes again a frame just written by VorelYCbCr8bw422Encode, called with
- * the encoder's pixelFormat, codingFlags and start cursor: only the written
- * header form holding exactly the coding the encoder chooses is accepted,
- * and codedBuffer is used as given. */
 VOREL_API CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, void* baseAddr, int32_t* wordPos,
                                                uint32_t* bitPos, const void* codedBuffer, uint32_t decodeFlags,
                                                void* rowBuffer);
 
-/* Worst-case bytes of coded rows after the header, the same for every
- * codingIndex (0 "Ybyr", others "YbYr"); 0 for a zero width or height.
- * Unsigned 32-bit arithmetic. */
+/* The same for every codingIndex (0 "Ybyr", others "YbYr"). */
 VOREL_API uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* Bytes of rowBuffer "YbYr" decoding needs for width (taken as unsigned),
- * whatever codingFlags holds. */
+/* The "YbYr" size, whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* ------------------------------------------------------------------------ */
 /* 8-bit Y'CbCr 4:4:4 family (YCbCrA8bv4444, codec type "Tul2")             */
 /* ------------------------------------------------------------------------ */
 
-/* @@FAMILY_YCBCRA8BV4444@@ */
-
-/* Codings of the family, one pixel a unit, in two sample conventions:
- * video range as "v408" (luma 16..235, alpha 16..235): " YBR" (progressive),
- * " yBR" (interlaced), and with an alpha sample per pixel "AYBR", "AyBR";
+/* Codings, one pixel a unit, in two sample conventions: video range as
+ * "v408" (luma 16..235, alpha 16..235): " YBR" (progressive), " yBR"
+ * (interlaced), and with an alpha sample per pixel "AYBR", "AyBR";
  * zero-based luma and full-range alpha as "r408" (luma 0..219, alpha
- * 0..255): " YbR", " ybR", "AYbR", "AybR". The full-range R'G'B' layouts,
- * "r4fl" and "r408" are coded in the zero-based codings, the video-range
- * R'G'B' layouts and the other Y'CbCr layouts in the video-range ones; every
- * coding decodes into all 26 layouts of both models. */
-
-/* Encodes one image into a coded frame at the cursor. The coding follows
- * from pixelFormat and codingFlags (keepAlpha chooses the alpha codings only
- * for formats with an alpha channel); "2vuy", "yuvs" and "UYVY" are coded in
- * the 8-bit 4:2:2 codings "BYRY" and "BYRy" instead. Writes the 20-byte
- * frame header at word *wordPos whatever *bitPos holds, adds 5 to *wordPos
- * and codes the rows from there, at bit *bitPos. 7 without writing anything
- * for a format the family does not code (16, "L555", "L565", "b48r", "yuvu",
- * host codes); 7 after the header for "R10k" and "r210", which it cannot
- * read. ycbcrMatrix (1 BT.709, 2 SMPTE 240M, else BT.601) is used by the
- * R'G'B' layouts only. codedBuffer must hold the header and
- * VorelYCbCrA8bv4444CodingBufferSize bytes of the chosen coding. A frame that
- * cannot stay within that bound with its coded rows is coded again with
- * every row that gains nothing stored raw, so a valid image always fits. */
+ * 0..255): " YbR", " ybR", "AYbR", "AybR". Encode codes the full-range
+ * R'G'B' layouts, "r4fl" and "r408" in the zero-based codings, the
+ * video-range R'G'B' layouts and the other Y'CbCr layouts in the
+ * video-range ones, and "2vuy", "yuvs" and "UYVY" in the 8-bit 4:2:2
+ * codings "BYRY" and "BYRy" instead; 7 with nothing written for 16,
+ * "L555", "L565", "b48r" and "yuvu", 7 after the header for "R10k" and
+ * "r210". Every coding decodes into all 26 layouts of both models (not 16,
+ * "L555", "L565", "b48r", "yuvu"). ycbcrMatrix is used by the R'G'B'
+ * layouts only. Vector route: "v408" (video-range codings), "r408"
+ * (zero-based ones), "2vuy", "yuvs" and "UYVY". */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, const void* baseAddr,
                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                                void* codedBuffer);
-
-/* Decodes the frame at the cursor into an image of pixelFormat (any of the
- * 26 layouts of the family; R'G'B' ones through ycbcrMatrix). Accepts the
- * header's alternative forms ("Drov", 0xAD) and the codings' aliases. Once
- * the header's coding is one of the family's eight, *wordPos steps over the
- * header even when the rest of the header is refused; a codedBuffer off a
- * 4-byte boundary is read from the boundary below it, *bitPos moved to the
- * same stream bit, whatever the header holds. Refusals give 7 (wrong header,
- * a coding of another family, a pixel format outside the 26, or the vector
- * route without SSE). decodeFlags: vector allowed, SSE available; the vector
- * route is taken for "v408" (video-range codings), "r408" (zero-based ones),
- * "2vuy", "yuvs" and "UYVY" when vector code is allowed and |rowBytes| is a
- * multiple of 16. rowBuffer: VorelYCbCrA8bv4444ImageBufferSize bytes for the
- * progressive codings, unused (may be null) for the interlaced ones; its
- * contents are scratch. A coding without alpha writes opaque alpha into
- * layouts that have alpha. */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                                                uint32_t decodeFlags, void* rowBuffer);
-
-/* Decodes again a frame just written by VorelYCbCrA8bv4444Encode, called
- * with the encoder's pixelFormat, codingFlags and start cursor: only the
- * written header form holding exactly the coding the encoder chooses is
- * accepted (7 with the cursor unchanged when the coding differs, 7 with
- * *wordPos past the header when only the rest of the header does), and
- * codedBuffer is used as given. */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                  int32_t height, int32_t rowBytes, void* baseAddr,
                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
 
-/* Worst-case bytes of coded rows after the header: codingIndex 0 "AyBR",
- * 1 " yBR", 3 " YBR", any other value "AYBR". Unlike the bits of codingFlags,
- * the odd indexes 1 and 3 are the codings without alpha. The zero-based
- * codings have the bounds of their video-range twins, each scan those of the
- * other. 3 x width x height + 6 x width + (height + 7) / 8 + 4 without alpha,
- * 4 x width x height + 8 x width + (height + 7) / 8 + 4 with; 0 for a zero
- * width or height. Unsigned 32-bit arithmetic. */
+/* codingIndex 0 "AyBR", 1 " yBR", 3 " YBR", any other value "AYBR"; the
+ * zero-based codings have the bounds of their video-range twins. Unlike the
+ * bits of codingFlags, the odd indexes are the codings without alpha.
+ * 3 x width x height + 6 x width + (height + 7) / 8 + 4 without alpha,
+ * 4 x width x height + 8 x width + (height + 7) / 8 + 4 with. */
 VOREL_API uint32_t VorelYCbCrA8bv4444CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* Bytes of rowBuffer progressive decoding needs for width (taken as
- * unsigned): 4 x width + 12 for every coding, whatever codingFlags holds. */
+/* 4 x width + 12 for every coding, whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCrA8bv4444ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* Processor queries */

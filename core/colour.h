@@ -30,6 +30,12 @@ struct Divisor {
     const T q = static_cast<T>((a * m) >> 36);
     return n < 0 ? -q : q;
   }
+  // The same for |n| < 2^24, which every sample of up to 12 bits gives.
+  constexpr int32_t DivSmall(int32_t n) const {
+    const uint64_t a = static_cast<uint64_t>(n < 0 ? -static_cast<int64_t>(n) : n);
+    const int32_t q = static_cast<int32_t>((a * m) >> 36);
+    return n < 0 ? -q : q;
+  }
 };
 
 // Luma weights and chroma divisors of one matrix at one scale S:
@@ -276,6 +282,32 @@ constexpr Rgb YCbCrToRgb(int64_t y, int64_t cb, int64_t cr, const CoefficientSet
           static_cast<int32_t>(Clamp<int64_t>(b, 0, m))};
 }
 
+// The same for samples of the scale's own range (0..255 on the 219 scale,
+// 0..1023 on the 876 scale), in 32-bit arithmetic: every intermediate stays
+// far inside it there, and the results are YCbCrToRgb's. (The 3504 scale
+// takes YCbCrToRgb itself.)
+template <int S, int P, Luma L>
+constexpr Rgb YCbCrSampleToRgb(int32_t y, int32_t cb, int32_t cr, const CoefficientSet& k) {
+  if constexpr (S != 219 && S != 876) {
+    return YCbCrToRgb<S, P, L>(y, cb, cr, k);
+  } else {
+    constexpr LumaScale sc = kScale<S>;
+    constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<S, P>;
+    constexpr int32_t m = colour_detail::MaxOf(P);
+    constexpr int32_t a = static_cast<int32_t>(f.a), h = static_cast<int32_t>(f.h), d = static_cast<int32_t>(f.d);
+    // |numerator| below 2 x S x (zero + C) bounds every sample of the range.
+    static_assert(int64_t{2} * S * (sc.zero + sc.C) * f.a + f.h < (int64_t{1} << 31));
+    if constexpr (L == Luma::kVideo) y -= sc.black;
+    const int32_t nr = (cr - sc.zero) * k.Dr + y * sc.C;
+    const int32_t nb = (cb - sc.zero) * k.Db + y * sc.C;
+    const int32_t r = (a * nr + h) / d;
+    const int32_t b = (a * nb + h) / d;
+    const int32_t g = k.byKg.DivSmall(y * m - k.Kr * r - k.Kb * b + k.Kg / 2);
+    using colour_detail::Clamp;
+    return {Clamp(r, 0, m), Clamp(g, 0, m), Clamp(b, 0, m)};
+  }
+}
+
 // How a division by a constant rounds: half away from zero (the rounding
 // half moves with the sign of the numerator), or half up with truncation
 // toward zero (the half is added whatever the sign).
@@ -300,7 +332,7 @@ constexpr Rgb YCbCrToVideoRgb(int32_t y, int32_t cb, int32_t cr, const Coefficie
   const int32_t r = div(f.mul * nr, f.half, f.div);
   const int32_t b = div(f.mul * nb, f.half, f.div);
   const int32_t gn = y * f.T - k.Kr * r - k.Kb * b, gh = k.Kg / 2;
-  const int32_t g = k.byKg.Div(R == Rounding::kHalfAway && gn < 0 ? gn - gh : gn + gh);
+  const int32_t g = k.byKg.DivSmall(R == Rounding::kHalfAway && gn < 0 ? gn - gh : gn + gh);
   return {Clamp(r + f.black, f.lo, f.hi), Clamp(g + f.black, f.lo, f.hi), Clamp(b + f.black, f.lo, f.hi)};
 }
 

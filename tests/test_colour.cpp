@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/colour.h"
+#include "core/colour_sse.h"
 
 namespace vorel {
 namespace {
@@ -438,6 +439,51 @@ TEST(Divisor, EqualsPlainDivisionForEveryCoefficient) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample-range paths give YCbCrToRgb's results for every sample triple
+// of their scale: the 32-bit scalar form, and the SSE2 form four pixels at a
+// time, under every matrix and both conventions of luma.
+template <int P, vorel::Luma L>
+void SampleFormsEqualTheDefiningForm() {
+  using namespace vorel;
+  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(219)]) {
+    const YCbCr8ToRgbLanes<P, L> lanes(k);
+    alignas(16) int32_t y[4], cb[4], cr[4], r[4], g[4], b[4];
+    for (int32_t vcr = 0; vcr < 256; ++vcr) {
+      for (int32_t vcb = 0; vcb < 256; ++vcb) {
+        for (int32_t vy = 0; vy < 256; vy += 4) {
+          for (int i = 0; i < 4; ++i) y[i] = vy + i, cb[i] = vcb, cr[i] = vcr;
+          __m128i vr, vg, vb;
+          lanes.Convert(_mm_load_si128(reinterpret_cast<const __m128i*>(y)),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(cb)),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(cr)), vr, vg, vb);
+          _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
+          _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
+          _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
+          for (int i = 0; i < 4; ++i) {
+            const Rgb want = YCbCrToRgb<219, P, L>(y[i], vcb, vcr, k);
+            const Rgb scalar = YCbCrSampleToRgb<219, P, L>(y[i], vcb, vcr, k);
+            ASSERT_TRUE(scalar.r == want.r && scalar.g == want.g && scalar.b == want.b)
+                << "Kg " << k.Kg << " y " << y[i] << " cb " << vcb << " cr " << vcr;
+            ASSERT_TRUE(r[i] == want.r && g[i] == want.g && b[i] == want.b)
+                << "Kg " << k.Kg << " y " << y[i] << " cb " << vcb << " cr " << vcr;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(YCbCrToRgb, SampleFormsEqualTheDefiningFormOverEveryTriple) {
+  SampleFormsEqualTheDefiningForm<8, vorel::Luma::kVideo>();
+  SampleFormsEqualTheDefiningForm<9, vorel::Luma::kVideo>();
+  SampleFormsEqualTheDefiningForm<8, vorel::Luma::kZeroBased>();
+  SampleFormsEqualTheDefiningForm<9, vorel::Luma::kZeroBased>();
 }
 
 }  // namespace

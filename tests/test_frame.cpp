@@ -338,7 +338,7 @@ TEST(DecodeFrame, RowBufferTestComesFirstAndStopsAfterTheRow) {
   EXPECT_EQ(r.decoded, 0);
 }
 
-TEST(ThirdForm, ShiftsAndDamagedRows) {
+TEST(ShiftedRows, ShiftsAndDamagedRows) {
   // Row 0: n = 2 (shift 1, coded): all-zero residuals give 125 >> 1 and 128 >> 1, stored << 1.
   // Row 1: n = 3 (shift 1, raw): samples of 7 bits.
   std::vector<uint8_t> coded(64, 0);

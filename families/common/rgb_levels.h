@@ -58,6 +58,49 @@ constexpr int FieldBits(int place) {
   }
 }
 
+// What a pixel reader or writer of layout F for coding C knows of both: the
+// layout's fields and catalogue row, the coding's precision P and the
+// layout's working precision kWp for it.
+template <class C, PixelFormat F>
+struct LayoutFacts {
+  using Facts = RgbCodingFacts<C>;
+  using Fields = pix::Fields<F>;
+  static constexpr PixelFormat kFormat = F;
+  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr int P = Facts::P;
+  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
+};
+
+// R'G'B' fields of one pixel a unit, full or video range.
+template <class C, PixelFormat F>
+struct RgbFieldsFacts : LayoutFacts<C, F> {
+  using B = LayoutFacts<C, F>;
+  static constexpr bool kVideo = B::kInfo.range == SampleRange::kVideo;
+  static_assert(B::kInfo.model == ColourModel::kRGB && B::kInfo.unit == PixelUnit::kPixel);
+};
+
+// Y'CbCr 4:4:4 fields on the luma scale S of the working precision, video
+// or zero-based luma.
+template <class C, PixelFormat F>
+struct YccFieldsFacts : LayoutFacts<C, F> {
+  using B = LayoutFacts<C, F>;
+  static constexpr int S = YccScale(B::kWp);
+  static constexpr Luma L = B::kInfo.range == SampleRange::kZeroBasedLuma ? Luma::kZeroBased : Luma::kVideo;
+  static_assert(B::kInfo.model == ColourModel::kYCbCr && B::kInfo.chroma == ChromaSampling::k444);
+  static_assert(B::kInfo.range == SampleRange::kVideo || B::kInfo.range == SampleRange::kZeroBasedLuma);
+};
+
+// Y'CbCr 4:2:2 pairs, video range, on the luma scale S of the working
+// precision.
+template <class C, PixelFormat F>
+struct Pairs422Facts : LayoutFacts<C, F> {
+  using B = LayoutFacts<C, F>;
+  using Sample = typename C::Sample;
+  static constexpr int S = YccScale(B::kWp);
+  static_assert(B::kInfo.chroma == ChromaSampling::k422 && B::kInfo.range == SampleRange::kVideo);
+};
+
 // A video-range R'G'B' value at W bits ("VRGB" 8, "S10k"/"S210" 10) as a
 // full-range P-bit sample, and back.
 template <int W, int P>

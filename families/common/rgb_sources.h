@@ -45,16 +45,10 @@ template <class C>
 // R'G'B' layouts: full-range fields taken from their width to P bits,
 // video-range fields converted to full range; alpha is full range.
 template <class C, PixelFormat F>
-struct RgbFieldsPixel {
-  using Facts = RgbCodingFacts<C>;
-  using Fields = pix::Fields<F>;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr SamplePlaces kAt = kInfo.places;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
-  static_assert(kInfo.model == ColourModel::kRGB && kInfo.unit == PixelUnit::kPixel);
+struct RgbFieldsPixel : RgbFieldsFacts<C, F> {
+  using B = RgbFieldsFacts<C, F>;
+  using typename B::Fields;
+  using B::kInfo, B::kAt, B::P, B::kWp, B::kVideo;
   static_assert(kVideo || kWp == P, "full-range fields are read at the coding's precision");
 
   explicit RgbFieldsPixel(const RoutineCall&) {}
@@ -82,18 +76,10 @@ struct RgbFieldsPixel {
 // Y'CbCr 4:4:4 layouts: the fields at the working precision on its luma
 // scale, through the colour matrix; alpha from video or full range.
 template <class C, PixelFormat F>
-struct YccFieldsPixel {
-  using Facts = RgbCodingFacts<C>;
-  using Fields = pix::Fields<F>;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr SamplePlaces kAt = kInfo.places;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr int S = YccScale(kWp);
-  static constexpr Luma L = kInfo.range == SampleRange::kZeroBasedLuma ? Luma::kZeroBased : Luma::kVideo;
-  static_assert(kInfo.model == ColourModel::kYCbCr && kInfo.chroma == ChromaSampling::k444);
-  static_assert(kInfo.range == SampleRange::kVideo || kInfo.range == SampleRange::kZeroBasedLuma);
+struct YccFieldsPixel : YccFieldsFacts<C, F> {
+  using B = YccFieldsFacts<C, F>;
+  using typename B::Fields;
+  using B::kInfo, B::kAt, B::P, B::kWp, B::S, B::L;
 
   CoefficientSet k;
   explicit YccFieldsPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
@@ -104,7 +90,7 @@ struct YccFieldsPixel {
 
   template <bool kAlpha>
   RgbaSamples At(const uint8_t* p) const {
-    const Rgb v = YCbCrToRgb<S, P, L>(Field(p, kAt.y), Field(p, kAt.cb), Field(p, kAt.cr), k);
+    const Rgb v = YCbCrSampleToRgb<S, P, L>(Field(p, kAt.y), Field(p, kAt.cb), Field(p, kAt.cr), k);
     int32_t a = 0;
     if constexpr (kAlpha) {
       if constexpr (kInfo.alpha == AlphaKind::kFull8) {
@@ -205,17 +191,12 @@ struct V210Fields {
 };
 
 template <class C, PixelFormat F>
-struct Pairs422Source {
-  using Facts = RgbCodingFacts<C>;
-  using Sample = typename C::Sample;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr int S = YccScale(kWp);
+struct Pairs422Source : Pairs422Facts<C, F> {
+  using B = Pairs422Facts<C, F>;
+  using typename B::Sample;
+  using B::kInfo, B::P, B::kWp, B::S;
   static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
   using Pairs = std::conditional_t<F == pf::kv210, V210Fields<kWp>, PairFields<F, kWp>>;
-  static_assert(kInfo.chroma == ChromaSampling::k422 && kInfo.range == SampleRange::kVideo);
   static_assert(!C::kAlpha, "4:2:2 layouts have no alpha");
 
   CoefficientSet k;
@@ -251,7 +232,7 @@ struct Pairs422Source {
         cb = UpEven<kUp>(cur.cb);
         cr = UpEven<kUp>(cur.cr);
       }
-      const Rgb v = YCbCrToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
+      const Rgb v = YCbCrSampleToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
       PutSlots<C>(out, RgbaSamples{v.r, v.g, v.b, 0});
     }
   }

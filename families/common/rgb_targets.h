@@ -91,16 +91,10 @@ struct PackedTarget {
 // (shifted, never rounded), video range converted at the working precision;
 // alpha is full range.
 template <class C, PixelFormat F>
-struct RgbFieldsWriter {
-  using Facts = RgbCodingFacts<C>;
-  using Fields = pix::Fields<F>;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr SamplePlaces kAt = kInfo.places;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
-  static_assert(kInfo.model == ColourModel::kRGB && kInfo.unit == PixelUnit::kPixel);
+struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
+  using B = RgbFieldsFacts<C, F>;
+  using typename B::Fields;
+  using B::kInfo, B::kAt, B::P, B::kWp, B::kVideo;
 
   explicit RgbFieldsWriter(const RoutineCall&) {}
 
@@ -123,18 +117,10 @@ struct RgbFieldsWriter {
 // Y'CbCr 4:4:4 layouts: the colour matrix onto the luma scale of the working
 // precision, each value placed into its field; alpha to video or full range.
 template <class C, PixelFormat F>
-struct YccFieldsWriter {
-  using Facts = RgbCodingFacts<C>;
-  using Fields = pix::Fields<F>;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr SamplePlaces kAt = kInfo.places;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr int S = YccScale(kWp);
-  static constexpr Luma L = kInfo.range == SampleRange::kZeroBasedLuma ? Luma::kZeroBased : Luma::kVideo;
-  static_assert(kInfo.model == ColourModel::kYCbCr && kInfo.chroma == ChromaSampling::k444);
-  static_assert(kInfo.range == SampleRange::kVideo || kInfo.range == SampleRange::kZeroBasedLuma);
+struct YccFieldsWriter : YccFieldsFacts<C, F> {
+  using B = YccFieldsFacts<C, F>;
+  using typename B::Fields;
+  using B::kInfo, B::kAt, B::P, B::kWp, B::S, B::L;
 
   CoefficientSet k;
   explicit YccFieldsWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
@@ -250,19 +236,14 @@ struct V210Store {
 // 2k), and the odd pixel of pair k - 1 the unit before. The alpha of an
 // alpha coding is not kept.
 template <class C, PixelFormat F>
-struct Pairs422Target {
-  using Facts = RgbCodingFacts<C>;
-  using Sample = typename C::Sample;
-  static constexpr PixelFormat kFormat = F;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr int P = Facts::P;
-  static constexpr int kWp = WorkingPrecision(kInfo, Facts::kKind);
-  static constexpr int S = YccScale(kWp);
+struct Pairs422Target : Pairs422Facts<C, F> {
+  using B = Pairs422Facts<C, F>;
+  using typename B::Sample;
+  using B::kInfo, B::P, B::kWp, B::S;
   static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
   using Store = std::conditional_t<F == pf::kv210, V210Store<kWp>, PairStore<F, kWp>>;
   using Layout = RgbGroups;
   static constexpr bool kDirect = false;
-  static_assert(kInfo.chroma == ChromaSampling::k422 && kInfo.range == SampleRange::kVideo);
 
   CoefficientSet k;
   explicit Pairs422Target(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}

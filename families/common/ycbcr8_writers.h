@@ -8,13 +8,16 @@
 // pixel's own chroma through UpEven<kUp>, a 4:2:2 family's mean of two pairs
 // through UpMean<kUp>), a constructor taking the call, and
 // Put(p, y, cb, cr, alpha) storing one pixel from its luma code, its chroma
-// as kUp placed it and its alpha field value (CodedAlphaField, or the fill).
+// as kUp placed it and its alpha field value (CodedAlphaField, or the fill),
+// and PutRun(p, y, cb, cr, alpha, n) storing n such pixels in a row (the
+// R'G'B' writers convert them four at a time with SSE2).
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
 #include "core/colour.h"
+#include "core/colour_sse.h"
 #include "core/float_samples.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
@@ -66,7 +69,7 @@ struct RgbWriter {
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
     if constexpr (!kVideo) {
-      return YCbCrToRgb<219, kP, kConv.luma>(y, cb, cr, k);
+      return YCbCrSampleToRgb<219, kP, kConv.luma>(y, cb, cr, k);
     } else if constexpr (kP == 8) {
       return YCbCrToVideoRgb<219, VideoRgb::kVrgb, kConv.luma>(y, cb, cr, k);
     } else {
@@ -79,6 +82,27 @@ struct RgbWriter {
     const Rgb v = Convert(y, cb, cr);
     Place::StorePixel(p, alpha, static_cast<uint32_t>(v.r) << kShift, static_cast<uint32_t>(v.g) << kShift,
                       static_cast<uint32_t>(v.b) << kShift);
+  }
+  void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
+              int n) const {
+    int i = 0;
+    if constexpr (!kVideo) {
+      const YCbCr8ToRgbLanes<kP, kConv.luma> lanes(k);
+      alignas(16) int32_t r[4], g[4], b[4];
+      const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+      for (; i + 4 <= n; i += 4) {
+        __m128i vr, vg, vb;
+        lanes.Convert(load(y + i), load(cb + i), load(cr + i), vr, vg, vb);
+        _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
+        for (int j = 0; j < 4; ++j, p += kInfo.unitBytes) {
+          Place::StorePixel(p, alpha[i + j], static_cast<uint32_t>(r[j]) << kShift, static_cast<uint32_t>(g[j]) << kShift,
+                            static_cast<uint32_t>(b[j]) << kShift);
+        }
+      }
+    }
+    for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
 
@@ -122,6 +146,10 @@ struct YccWriter {
   }
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
     Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
+  }
+  void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
+              int n) const {
+    for (int i = 0; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
 

@@ -69,22 +69,31 @@ struct PixelTarget {
 
   uint8_t Fill() const { return 0; }
 
+  // The pixels of pairs k0 .. k0 + n - 1 (an odd width's last pair holds
+  // one), up-sampled, then written as runs of up to kChunkUnits pairs.
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t units) const {
     using L = Layout;
-    const bool hasNext = k0 + n < units;
-    unsigned char* p = row + 2 * kBytes * k0;
-    const unsigned char* g = groups;
-    for (int j = 0; j < n; ++j, g += L::kStride) {
-      const int32_t cb = g[L::Cb], cr = g[L::Cr];
-      pixel.Put(p, g[L::Y0], UpEven<kUp>(cb), UpEven<kUp>(cr), Alpha(g, L::A0));
-      p += kBytes;
-      if (j + 1 < n || hasNext) {
-        const unsigned char* next = g + L::kStride;
-        pixel.Put(p, g[L::Y1], UpMean<kUp>(cb, next[L::Cb]), UpMean<kUp>(cr, next[L::Cr]), Alpha(g, L::A1));
-        p += kBytes;
-      } else if (2 * (k0 + j) + 1 < width) {
-        pixel.Put(p, g[L::Y1], UpEven<kUp>(cb), UpEven<kUp>(cr), Alpha(g, L::A1));
+    int32_t y[2 * kChunkUnits], cb[2 * kChunkUnits], cr[2 * kChunkUnits];
+    uint32_t alpha[2 * kChunkUnits];
+    for (int j0 = 0; j0 < n; j0 += kChunkUnits) {
+      const int jn = std::min(n, j0 + kChunkUnits);
+      int m = 0;
+      const unsigned char* g = groups + static_cast<int64_t>(j0) * L::kStride;
+      for (int j = j0; j < jn; ++j, g += L::kStride) {
+        const int32_t pcb = g[L::Cb], pcr = g[L::Cr];
+        y[m] = g[L::Y0], cb[m] = UpEven<kUp>(pcb), cr[m] = UpEven<kUp>(pcr), alpha[m] = Alpha(g, L::A0);
+        ++m;
+        if (j + 1 < n || k0 + n < units) {
+          const unsigned char* next = g + L::kStride;
+          y[m] = g[L::Y1], cb[m] = UpMean<kUp>(pcb, next[L::Cb]), cr[m] = UpMean<kUp>(pcr, next[L::Cr]);
+          alpha[m] = Alpha(g, L::A1);
+          ++m;
+        } else if (2 * (k0 + j) + 1 < width) {
+          y[m] = g[L::Y1], cb[m] = UpEven<kUp>(pcb), cr[m] = UpEven<kUp>(pcr), alpha[m] = Alpha(g, L::A1);
+          ++m;
+        }
       }
+      pixel.PutRun(row + 2 * kBytes * (k0 + j0), y, cb, cr, alpha, m);
     }
   }
 };

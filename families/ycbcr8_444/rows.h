@@ -17,6 +17,7 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
+#include "families/common/pixel_coding8.h"
 #include "families/common/ycbcr8_convention.h"
 #include "tables/code_sets.h"
 
@@ -29,38 +30,31 @@ enum PixelSample : uint8_t { kYS = 0, kCbS = 1, kCrS = 2, kAS = 3 };
 inline constexpr int kChroma = 0;
 inline constexpr int kLuma = 1;
 
-// Coded samples of one pixel, in coded order.
-template <bool kAlpha>
-inline constexpr std::array<Slot, kAlpha ? 4 : 3> kPixelSlots = [] {
-  if constexpr (kAlpha) {
-    return std::array<Slot, 4>{
-        {{kA, kChroma, false, kAS}, {kY, kLuma, false, kYS}, {kCb, kChroma, false, kCbS}, {kCr, kChroma, false, kCrS}}};
-  } else {
-    return std::array<Slot, 3>{{{kY, kLuma, false, kYS}, {kCb, kChroma, false, kCbS}, {kCr, kChroma, false, kCrS}}};
+// The family's traits of the one-pixel coding, in either sample
+// convention: start values, coding formats and what the pixel readers and
+// writers convert to and from.
+template <class Conv>
+struct YccTraits : Conv {
+  static constexpr ColourModel kModel = ColourModel::kYCbCr;
+  // Coded samples of one pixel, in coded order.
+  template <bool kAlpha>
+  static constexpr std::array<Slot, kAlpha ? 4 : 3> kSlots = [] {
+    constexpr Slot y{kY, kLuma, false, kYS}, cb{kCb, kChroma, false, kCbS}, cr{kCr, kChroma, false, kCrS};
+    if constexpr (kAlpha) {
+      return std::array<Slot, 4>{{{kA, kChroma, false, kAS}, y, cb, cr}};
+    } else {
+      return std::array<Slot, 3>{{y, cb, cr}};
+    }
+  }();
+  static const CodeSet256& Codes(bool progressive) {
+    return progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes;
   }
-}();
+  static const MultiCodeTable<256>& Multi(bool alpha, bool progressive) {
+    if (alpha) return progressive ? kYCbCrA8bv4444pMultiCLCC : kYCbCrA8bv4444iMultiCLCC;
+    return progressive ? kYCbCrA8bv4444pMultiLCC : kYCbCrA8bv4444iMultiLCC;
+  }
+};
 
-// Coded-size bound: a flag bit a row, every row raw, and the longest-code
-// room of one row. Unsigned 32-bit arithmetic, 0 for a zero width or height.
-inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) return 0;
-  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  return alpha ? ((h + 7) >> 3) + 4 * w * h + 8 * w + 4 : ((h + 7) >> 3) + 3 * w * h + 6 * w + 4;
-}
-
-// The bound a routine uses: the same formula without wrap-around; a value
-// that does not fit 32 bits makes the routine refuse the image.
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  const int64_t w = width, h = height;
-  return alpha ? ((h + 7) >> 3) + 4 * w * h + 8 * w + 4 : ((h + 7) >> 3) + 3 * w * h + 6 * w + 4;
-}
-
-// Row buffer of the progressive decoders: a word a pixel and room to move it
-// to a 4-byte boundary, for every coding.
-inline uint32_t RowBufferSize(int32_t width) { return 4 * static_cast<uint32_t>(width) + 12; }
-
-// The two sample conventions: start values, coding formats and what the
-// pixel readers and writers convert to and from.
 struct VideoSamples {
   static constexpr ycc8::Convention kSamples = ycc8::kVideo;
   static constexpr std::array<int32_t, kMaxChannels> Start(bool) { return {125, 128, 128, 125}; }
@@ -81,49 +75,11 @@ struct ZeroBasedSamples {
   }
 };
 
-template <bool kAlpha_, bool kProgressive_, class Samples>
-struct PixelCoding {
-  // Unit.
-  using Sample = uint8_t;
-  static constexpr int kBits = 8;
-  static constexpr int kPixels = 1;
-  static constexpr int kSlots = kAlpha_ ? 4 : 3;
-  static constexpr std::array<Slot, kSlots> kSlot = kPixelSlots<kAlpha_>;
-  static constexpr int kChannels = kAlpha_ ? 4 : 3;
-  static constexpr std::array<vorel::Channel, kMaxChannels> kChannel{{{Predictor::kPlanar, false},
-                                                                      {Predictor::kPlanar, false},
-                                                                      {Predictor::kPlanar, false},
-                                                                      {Predictor::kPlanar, false}}};
-  static constexpr int kAlphaChannel = kAlpha_ ? kA : -1;
-  static constexpr int kGroup = kSlots;
+using pixel8::CodingBufferSize;
+using pixel8::RowBufferSize;
 
-  // Coding.
-  static constexpr ycc8::Convention kSamples = Samples::kSamples;
-  static constexpr CodingFormat kCoding = Samples::Code(kAlpha_, kProgressive_);
-  static constexpr ColourModel kModel = ColourModel::kYCbCr;
-  static constexpr bool kAlpha = kAlpha_;
-  static constexpr bool kProgressive = kProgressive_;
-  static constexpr std::array<int32_t, kMaxChannels> kStart = Samples::Start(kProgressive_);
-  static constexpr bool kRowStartFromAbove = true;
-
-  static const CodeSet256& Codes() { return kProgressive_ ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes; }
-  static const MultiCodeTable<256>& Multi() {
-    if constexpr (kAlpha_) {
-      return kProgressive_ ? kYCbCrA8bv4444pMultiCLCC : kYCbCrA8bv4444iMultiCLCC;
-    } else {
-      return kProgressive_ ? kYCbCrA8bv4444pMultiLCC : kYCbCrA8bv4444iMultiLCC;
-    }
-  }
-  static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
-  static int64_t Bound(int32_t w, int32_t h) { return RoutineBound(kAlpha_, w, h); }
-  // Raw when the coded row completed more words than the threshold allows:
-  // 3/4 of a word a pixel, or one with alpha.
-  static bool TooLong(int64_t words, int32_t width) {
-    return kAlpha_ ? words > static_cast<int64_t>(width) : 4 * words > 3 * static_cast<int64_t>(width);
-  }
-  static int64_t RowBufferBytes(bool, int32_t width) { return 4 * static_cast<int64_t>(width) + 12; }
-};
-
+template <bool kAlpha, bool kProgressive, class Samples>
+using PixelCoding = pixel8::PixelCoding<kAlpha, kProgressive, YccTraits<Samples>>;
 template <bool kAlpha, bool kProgressive>
 using VideoCoding = PixelCoding<kAlpha, kProgressive, VideoSamples>;
 template <bool kAlpha, bool kProgressive>

@@ -70,13 +70,19 @@ struct PixelTarget {
   explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {}
   uint8_t Fill() const { return 0; }
 
+  // Runs of up to kChunkUnits pixels.
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     using L = Layout;
-    unsigned char* p = row + kBytes * k0;
-    for (int j = 0; j < n; ++j, groups += L::kStride, p += kBytes) {
-      uint32_t alpha = fill;
-      if constexpr (kCodedAlpha) alpha = ycc8::CodedAlphaField<kFormat, Writer::kConv>(groups[L::A]);
-      writer.Put(p, groups[L::Y], UpEven<kUp>(groups[L::Cb]), UpEven<kUp>(groups[L::Cr]), alpha);
+    int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
+    uint32_t alpha[kChunkUnits];
+    for (int j0 = 0; j0 < n; j0 += kChunkUnits) {
+      const int m = std::min(kChunkUnits, n - j0);
+      for (int j = 0; j < m; ++j, groups += L::kStride) {
+        alpha[j] = fill;
+        if constexpr (kCodedAlpha) alpha[j] = ycc8::CodedAlphaField<kFormat, Writer::kConv>(groups[L::A]);
+        y[j] = groups[L::Y], cb[j] = UpEven<kUp>(groups[L::Cb]), cr[j] = UpEven<kUp>(groups[L::Cr]);
+      }
+      writer.PutRun(row + kBytes * (k0 + j0), y, cb, cr, alpha, m);
     }
   }
 };

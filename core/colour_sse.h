@@ -1,0 +1,90 @@
+// Y'CbCr to R'G'B' four pixels at a time with SSE2, exactly as
+// YCbCrSampleToRgb: the same integer steps, divisions by constants done as
+// exact multiply-and-shift on 32-bit lanes.
+//
+// Used by the writers of full-range R'G'B' layouts for 8-bit Y'CbCr codings
+// (scale 219, 8- or 9-bit R'G'B'). Every intermediate is far inside its
+// lane: the products of pmaddwd take 16-bit factors, |numerators| stay below
+// 2^23, and the reciprocals m = ceil(2^36 / d) are exact for them.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "core/colour.h"
+
+namespace vorel {
+
+namespace colour_sse {
+
+// trunc(n / d) of four signed lanes, |n| < 2^24, with m = ceil(2^36 / d).
+inline __m128i DivideLanes(__m128i n, uint64_t m) {
+  const __m128i sign = _mm_srai_epi32(n, 31);
+  const __m128i a = _mm_sub_epi32(_mm_xor_si128(n, sign), sign);
+  const __m128i mm = _mm_set1_epi64x(static_cast<int64_t>(m));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(a, mm), 36);
+  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), mm), 36);
+  const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+}
+
+// Two 16-bit factors in each 32-bit lane: low from `lo`, high from `hi`.
+inline __m128i PairLanes(__m128i lo, __m128i hi) {
+  return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
+}
+
+constexpr uint64_t Reciprocal36(int64_t d) { return ((uint64_t{1} << 36) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d); }
+
+}  // namespace colour_sse
+
+// Full-range R'G'B' at P (8 or 9) bits of four pixels of 8-bit Y'CbCr.
+template <int P, Luma L>
+struct YCbCr8ToRgbLanes {
+  static_assert(P == 8 || P == 9);
+  static constexpr LumaScale sc = kScale<219>;
+  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<219, P>;
+  static constexpr int32_t kMax = colour_detail::MaxOf(P);
+  static_assert(f.a * 173 < 32768 && f.a * sc.C < 32768, "pmaddwd factors");
+  static constexpr uint64_t kByD = colour_sse::Reciprocal36(f.d);
+
+  __m128i rCoef, bCoef, gCoef;  // (a Dr, a C), (a Db, a C), (-Kr, -Kb)
+  uint64_t byKg;
+  int32_t kgHalf;
+
+  explicit YCbCr8ToRgbLanes(const CoefficientSet& k)
+      : rCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a) * k.Dr),
+                                    _mm_set1_epi32(static_cast<int32_t>(f.a) * sc.C))),
+        bCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a) * k.Db),
+                                    _mm_set1_epi32(static_cast<int32_t>(f.a) * sc.C))),
+        gCoef(colour_sse::PairLanes(_mm_set1_epi32(-k.Kr), _mm_set1_epi32(-k.Kb))),
+        byKg(k.byKg.m),
+        kgHalf(k.Kg / 2) {}
+
+  // r, g, b of four pixels (y, cb, cr as 32-bit lanes), clamped to 0..2^P - 1.
+  void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
+    if constexpr (L == Luma::kVideo) y = _mm_sub_epi32(y, _mm_set1_epi32(sc.black));
+    const __m128i zero = _mm_set1_epi32(sc.zero);
+    const __m128i h = _mm_set1_epi32(static_cast<int32_t>(f.h));
+    const __m128i nr = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(cr, zero), y), rCoef), h);
+    const __m128i nb = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(cb, zero), y), bCoef), h);
+    const __m128i ru = colour_sse::DivideLanes(nr, kByD);
+    const __m128i bu = colour_sse::DivideLanes(nb, kByD);
+    // y * (2^P - 1) + Kg / 2 - Kr r - Kb b, with r and b unclamped.
+    const __m128i ym = _mm_sub_epi32(_mm_slli_epi32(y, P), y);
+    const __m128i ng = _mm_add_epi32(_mm_add_epi32(ym, _mm_set1_epi32(kgHalf)),
+                                     _mm_madd_epi16(colour_sse::PairLanes(ru, bu), gCoef));
+    const __m128i gu = colour_sse::DivideLanes(ng, byKg);
+    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi32(kMax);
+    const auto clamp = [&](__m128i v) {
+      const __m128i low = _mm_cmplt_epi32(v, lo), high = _mm_cmpgt_epi32(v, hi);
+      v = _mm_andnot_si128(low, v);
+      return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, hi));
+    };
+    r = clamp(ru);
+    g = clamp(gu);
+    b = clamp(bu);
+  }
+};
+
+}  // namespace vorel
