@@ -5,7 +5,7 @@
 // What differs: its own check (the catalogue's vector alignment mask;
 // progressive routines also flag a stride that is not a multiple of 16 with
 // 17), where it keeps the row above, and its target, which rebuilds and
-// stores rows with vector instructions (see TargetRebuilds in core/codec.h).
+// stores rows with vector instructions (see RowRebuild in core/codec.h).
 // Vector targets use unaligned loads and stores, so no base address, stride
 // or row buffer can make them fault, and never store past a row's own
 // bytes.

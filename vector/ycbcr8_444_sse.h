@@ -90,6 +90,7 @@ template <class C, class L>
 template <class C, class L>
 struct AboveChain {
   using P = PixelLanes<C, L>;
+  static constexpr int kUnits = 4;
   __m128i left;
   __m128i upLeftCarry;  // lane 0: the pixel above the last one rebuilt
 
@@ -99,7 +100,7 @@ struct AboveChain {
 
   // Pixels 0 .. 3 of g from their packed codes.
   template <class Code>
-  [[gnu::always_inline]] inline void Four(const Code* codes, uint8_t* g) {
+  [[gnu::always_inline]] inline void Step(const Code* codes, uint8_t* g) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i three = _mm_set1_epi16(3);
     const __m128i low = _mm_set1_epi16(0xFF);
@@ -128,7 +129,7 @@ struct AboveChain {
                      _mm_unpacklo_epi64(_mm_unpacklo_epi32(px[0], px[1]), _mm_unpacklo_epi32(px[2], px[3])));
   }
 
-  void Into(RowPrediction& st) const {
+  void State(RowPrediction& st) const {
     P::Channels(static_cast<uint32_t>(_mm_cvtsi128_si32(left)), st.left);
     P::Channels(static_cast<uint32_t>(_mm_cvtsi128_si32(upLeftCarry)), st.ul);
   }
@@ -141,12 +142,13 @@ struct AboveChain {
 template <class C, class L>
 struct LeftChain {
   using P = PixelLanes<C, L>;
+  static constexpr int kUnits = 4;
   __m128i carry;
 
   LeftChain(const RowPrediction& st, uint8_t fill) : carry(sse::Repeat32(P::Word(st.left, fill))) {}
 
   template <class Code>
-  [[gnu::always_inline]] inline void Four(const Code* codes, uint8_t* g) {
+  [[gnu::always_inline]] inline void Step(const Code* codes, uint8_t* g) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
     v = _mm_add_epi8(v, _mm_slli_si128(v, C::kSlots));
     v = _mm_add_epi8(v, _mm_slli_si128(v, 2 * C::kSlots));
@@ -155,52 +157,14 @@ struct LeftChain {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(g), x);
   }
 
-  void Into(RowPrediction& st) const { P::Channels(static_cast<uint32_t>(_mm_cvtsi128_si32(carry)), st.left); }
+  void State(RowPrediction& st) const { P::Channels(static_cast<uint32_t>(_mm_cvtsi128_si32(carry)), st.left); }
 };
 
-// The rebuilding of the vector targets (see TargetRebuildsBeside in
-// core/codec.h): eight pixels at a time, kLagUnits behind the decoding, so
-// that codes just stored are read back once they are no longer in flight;
-// then what is left four at a time, and the last pixels of a run one at a
-// time.
+// The rebuilding of the vector targets (see BlockRebuild in core/codec.h):
+// four pixels a step, a chunk behind the decoding.
 struct PixelRebuild {
-  static constexpr bool kRebuildsBeside = true;
-
-  template <class C, class L, bool kAbove, class Code>
-  struct RowRebuild {
-    static_assert(sizeof(Code) == 1);
-    static constexpr int kLagUnits = 8;
-    using Chain = std::conditional_t<kAbove, AboveChain<C, L>, LeftChain<C, L>>;
-    const Code* codes;  // of the next four pixels
-    uint8_t* g;
-    const Code* const end;  // past the codes of the last four whole
-    uint8_t fill;
-    int rest;  // pixels after the last four whole
-    int due = 8 + kLagUnits;  // units to come in before the next eight are rebuilt
-    Chain chain;
-
-    RowRebuild(const Code* c, uint8_t* groups, int n, const RowPrediction& st, uint8_t f)
-        : codes(c), g(groups), end(c + C::kSlots * (n & ~3)), fill(f), rest(n & 3), chain(st, f) {}
-
-    [[gnu::always_inline]] inline void Next() {
-      chain.Four(codes, g);
-      codes += 4 * C::kSlots;
-      g += 16;
-    }
-    // Units k .. k + 7 once unit k + 7 + kLagUnits is in.
-    [[gnu::always_inline]] inline void Unit(int) {
-      if (--due == 0) {
-        due = 8;
-        Next();
-        Next();
-      }
-    }
-    void Finish(RowPrediction& st) {
-      while (codes != end) Next();
-      chain.Into(st);
-      RebuildUnits<C, L, kAbove>(codes, g, rest, st, fill);
-    }
-  };
+  template <class C, class L, bool kAbove>
+  using RowRebuild = BlockRebuild<C, L, kAbove, std::conditional_t<kAbove, AboveChain<C, L>, LeftChain<C, L>>>;
 };
 
 // "v408" or "r408" from the codings of its own convention S: the groups are
