@@ -153,24 +153,25 @@ struct UnitRebuild {
   }
 };
 
-// A row rebuilt kUnits units at a time by a Block of vector steps, the
-// step of units k .. k + kUnits - 1 at Unit(k + kUnits - 1); the units of a
-// chunk after its last whole block go through the scalar predictions. A
-// Block is
+// A row rebuilt by a Block of vector steps of kUnits units each, two steps
+// every 2 x kUnits lookups (units k .. k + 2 kUnits - 1 at
+// Unit(k + 2 kUnits - 1)); the units of a chunk after its last whole pair
+// of steps go by single steps, and the last few through the scalar
+// predictions. A Block is
 //   static constexpr int kUnits;                 // a power of two
 //   Block(const RowPrediction&, Sample fill);
 //   void Step(const Code* codes, Sample* g);     // kUnits units
 //   void State(RowPrediction&) const;            // the state after the last unit stepped
-// Steps may load codes up to kCodeSlack past a block's own.
+// Steps may load codes up to kCodeSlack past a step's own.
 template <class C, class L, bool kAbove, class Block>
 struct BlockRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
   static constexpr int K = Block::kUnits;
-  static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % K == 0);
+  static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % (2 * K) == 0);
   Block block;
   Sample fill;
-  const Code* codes = nullptr;  // the next block's
+  const Code* codes = nullptr;  // the next step's
   Sample* g = nullptr;
   const Code* end = nullptr;  // past the chunk's codes
 
@@ -182,21 +183,28 @@ struct BlockRebuild {
     g = groups;
     end = c + static_cast<int64_t>(n) * C::kSlots;
   }
+  [[gnu::always_inline]] inline void Step() {
+    block.Step(codes, g);
+    codes += K * C::kSlots;
+    g += K * L::kStride;
+  }
   [[gnu::always_inline]] inline void Unit(int i) {
-    if ((i & (K - 1)) == K - 1) {
-      block.Step(codes, g);
-      codes += K * C::kSlots;
-      g += K * L::kStride;
+    if ((i & (2 * K - 1)) == 2 * K - 1) {
+      Step();
+      Step();
     }
   }
-  // The units after the chunk's last whole block.
+  // The units after the chunk's last whole pair of steps.
   [[gnu::always_inline]] inline void Rest() {
     if (codes != end) [[unlikely]] {
-      RowPrediction st;
-      block.State(st);
-      RebuildUnits<C, L, kAbove>(codes, g, static_cast<int>((end - codes) / C::kSlots), st, fill);
-      block = Block(st, fill);
-      codes = end;
+      while (end - codes >= K * C::kSlots) Step();
+      if (codes != end) {
+        RowPrediction st;
+        block.State(st);
+        RebuildUnits<C, L, kAbove>(codes, g, static_cast<int>((end - codes) / C::kSlots), st, fill);
+        block = Block(st, fill);
+        codes = end;
+      }
     }
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
