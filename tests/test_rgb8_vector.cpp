@@ -245,10 +245,11 @@ TEST(Rgb8Vector, SameAsScalarTwinForEveryPlacement) {
   // Widths 1 to 65 at every base phase, both stride signs, strides a
   // multiple of 16 and not, raw and coded rows; and rows longer than the
   // 256 pixels the rows are decoded a chunk at a time, of several chunks
-  // ending on every remainder of the four pixels a vector step takes.
+  // ending on every remainder of the eight pixels the vector steps take
+  // between two tests.
   std::vector<int32_t> widths;
   for (int32_t w = 1; w <= 65; ++w) widths.push_back(w);
-  for (int32_t w : {255, 256, 257, 260, 300, 513, 515, 771, 1030}) widths.push_back(w);
+  for (int32_t w : {255, 256, 257, 260, 264, 266, 267, 269, 270, 271, 300, 513, 515, 771, 1030}) widths.push_back(w);
   uint32_t seed = 1;
   for (const Twins& t : AllTwins()) {
     for (int32_t w : widths) {

@@ -235,12 +235,12 @@ TEST(Ycc422Vector, SameAsScalarTwinForEveryPlacement) {
   }
 }
 
-// Rows of several decoding chunks, each ending on every remainder of four
-// pairs, in every coding.
+// Rows of several decoding chunks, each ending on every remainder of the
+// eight pairs the vector steps take between two tests, in every coding.
 TEST(Ycc422Vector, SameAsScalarTwinOnRowsOfSeveralChunks) {
   uint32_t seed = 500;
   for (const Twins& t : AllTwins()) {
-    for (int32_t w : {1026, 1029, 1031, 1033, 2100}) {
+    for (int32_t w : {1026, 1029, 1031, 1033, 1036, 1038, 1040, 2100}) {
       ++seed;
       const Stream kind = seed % 2 == 0 ? Stream::kRandom : Stream::kMixed;
       const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 4, 1, seed % 32, kind, seed);

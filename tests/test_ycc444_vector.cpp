@@ -295,10 +295,12 @@ TEST(Ycc444Vector, SameAsScalarTwinForEveryPlacement) {
 }
 
 TEST(Ycc444Vector, SameAsScalarTwinAcrossChunks) {
-  // Rows of more than one chunk of the decoders (256 pixels), odd and even.
+  // Rows of more than one chunk of the decoders (256 pixels), odd and even,
+  // the last chunk ending on every remainder of the eight pixels the vector
+  // steps take between two tests.
   uint32_t seed = 500;
   for (const Twins& t : AllTwins()) {
-    for (int32_t w : {255, 256, 257, 300, 513, 515, 1030}) {
+    for (int32_t w : {255, 256, 257, 264, 266, 267, 268, 269, 271, 300, 513, 515, 1030}) {
       for (size_t base : {0u, 4u, 7u, 12u}) {
         ++seed;
         const Stream kind = seed % 3 == 0 ? Stream::kRandom : seed % 3 == 1 ? Stream::kSmooth : Stream::kMixed;
