@@ -83,21 +83,6 @@ struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
   }
 };
 
-// Whether a target takes the terms of the predictions from above itself
-// (vector targets):
-//   template <class C> static constexpr bool kTermsAbove;
-//   template <class C, class L, class Code>
-//   static void AboveTerms(const Code*, const Sample* g, int n, std::array<int32_t, kMaxChannels>& ul,
-//                          AboveTerm<C>* t);
-template <class Target, class C>
-constexpr bool TargetTermsAbove() {
-  if constexpr (requires { Target::template kTermsAbove<C>; }) {
-    return Target::template kTermsAbove<C>;
-  } else {
-    return false;
-  }
-}
-
 // How a decoder rebuilds the units of a row from their codes. A row's codes
 // are decoded a chunk at a time, and each chunk's units are rebuilt while
 // the next chunk's codes are decoded, so that the chain of predictions runs
@@ -114,40 +99,62 @@ constexpr bool TargetTermsAbove() {
 // UnitRebuild rebuilds unit i at Unit(i) through the scalar predictions. A
 // target may choose another, by rows from the left or from above:
 //   template <class C, class L, bool kAbove> using RowRebuild = ...;
-// Vector targets choose BlockRebuild with a block of SSE2 steps.
-template <class C, class L, bool kAbove, class Target>
+// Vector targets choose BlockRebuild with a block of SSE2 steps, or
+// TermsRebuild.
+template <class C, class L, bool kAbove>
 struct UnitRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
-  static constexpr int S = L::kStride;
-  // Rows from above whose target takes the terms of the predictions itself
-  // leave only the chain through the left samples to run beside the decoding.
-  static constexpr bool kTerms = kAbove && TargetTermsAbove<Target, C>();
   std::array<int32_t, kMaxChannels> left;
   std::array<int32_t, kMaxChannels> ul;
   Sample fill;
   const Code* codes = nullptr;
   Sample* g = nullptr;
-  AboveTerm<C> terms[kTerms ? kChunkUnits * S : 1];
 
   UnitRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
 
-  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
+  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int) {
     if constexpr (!kAbove) ReduceLeft<C>(left);
     codes = c;
     g = groups;
-    if constexpr (kTerms) Target::template AboveTerms<C, L>(c, groups, n, ul, terms);
   }
   [[gnu::always_inline]] inline void Unit(int i) {
-    Sample* const pg = g + static_cast<int64_t>(i) * S;
-    if constexpr (kTerms) {
-      ChainUnit<C, L>(terms + i * S, pg, left, fill);
-    } else {
-      RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, pg, left, ul, fill);
-    }
+    RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * L::kStride, left, ul, fill);
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     if constexpr (!kAbove) ReduceLeft<C>(left);
+    st.left = left;
+    st.ul = ul;
+  }
+};
+
+// Rows from above whose terms of the predictions off the chain through the
+// left samples (see AboveTerms in core/unit_rows.h) a target takes with
+// vector instructions, a chunk at a time, leaving only that chain to run
+// beside the decoding, a unit a lookup. Terms gives
+//   template <class C, class L, class Code>
+//   static void AboveTerms(const Code*, const Sample* g, int n, std::array<int32_t, kMaxChannels>& ul,
+//                          AboveTerm<C>* t);
+template <class C, class L, class Terms>
+struct TermsRebuild {
+  using Sample = typename C::Sample;
+  using Code = Sample;
+  std::array<int32_t, kMaxChannels> left;
+  std::array<int32_t, kMaxChannels> ul;
+  Sample fill;
+  Sample* g = nullptr;
+  AboveTerm<C> terms[kChunkUnits * L::kStride];
+
+  TermsRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
+
+  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
+    g = groups;
+    Terms::template AboveTerms<C, L>(c, groups, n, ul, terms);
+  }
+  [[gnu::always_inline]] inline void Unit(int i) {
+    ChainUnit<C, L>(terms + i * L::kStride, g + static_cast<int64_t>(i) * L::kStride, left, fill);
+  }
+  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     st.left = left;
     st.ul = ul;
   }
@@ -216,7 +223,7 @@ struct BlockRebuild {
 // The row rebuild a target chooses, or UnitRebuild.
 template <class C, class Target, bool kAbove>
 struct RowRebuildChoice {
-  using type = UnitRebuild<C, typename Target::Layout, kAbove, Target>;
+  using type = UnitRebuild<C, typename Target::Layout, kAbove>;
 };
 template <class C, class Target, bool kAbove>
   requires requires { typename Target::template RowRebuild<C, typename Target::Layout, kAbove>; }

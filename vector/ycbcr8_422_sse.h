@@ -60,9 +60,6 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // sample above-left is two bytes back for luma and four for either
   // chroma, and each term is a x U - b x UL + c x r with (a, b, c) =
   // (3, 2, 4) for luma (planar) and (2, 1, 2) for chroma (gradient).
-  template <class C>
-  static constexpr bool kTermsAbove = C::kSlots == 4 && sizeof(typename C::Sample) == 1;
-
   template <class C, class L, class Code>
   static void AboveTerms(const Code* codes, const uint8_t* g, int n, std::array<int32_t, kMaxChannels>& ul,
                          AboveTerm<C>* t) {
@@ -149,11 +146,12 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     }
   };
 
-  // Rows from the left of the codings of Y0 Cb Y1 Cr go by LeftBlock; rows
-  // from above take their terms with AboveTerms.
+  // Rows of the codings of Y0 Cb Y1 Cr: from the left by LeftBlock, from
+  // above with their terms taken by AboveTerms.
   template <class C, class L, bool kAbove>
-  using RowRebuild = std::conditional_t<!kAbove && C::kSlots == 4 && sizeof(typename C::Sample) == 1,
-                                        BlockRebuild<C, L, false, LeftBlock<C>>, UnitRebuild<C, L, kAbove, NativeTargetSSE>>;
+  using RowRebuild = std::conditional_t<
+      C::kSlots != 4 || sizeof(typename C::Sample) != 1, UnitRebuild<C, L, kAbove>,
+      std::conditional_t<kAbove, TermsRebuild<C, L, NativeTargetSSE>, BlockRebuild<C, L, false, LeftBlock<C>>>>;
 };
 
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
