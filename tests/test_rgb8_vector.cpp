@@ -139,16 +139,17 @@ std::vector<uint8_t> EncodedStream(CodingFormat c, int32_t w, int32_t h, int32_t
   const std::string name = std::string("Vorel") + FindCoding(c)->name + (IsAlpha(c) ? "FromARGBEncode" : "From_RGBEncode");
   const RoutineEntry* enc = test::RoutineNamed(name);
   EXPECT_NE(enc, nullptr) << name;
-  std::vector<uint8_t> coded(4 * static_cast<size_t>(startWord) + Bound(c, w, h), 0);
+  PlacedBuffer source(pixels, 0);
+  PlacedBuffer coded(4 * static_cast<size_t>(startWord) + Bound(c, w, h), 0, 0);
   test::Args a;
   a.width = w;
   a.height = h;
   a.rowBytes = 4 * w;
-  a.baseAddr = pixels.data();
+  a.baseAddr = source.data();
   a.codedBuffer = coded.data();
   Cursor cursor{startWord, startBit};
   EXPECT_EQ(test::CallRoutine(*enc, a, cursor), 0) << name;
-  return coded;
+  return coded.bytes();
 }
 
 struct Placement {
@@ -390,7 +391,7 @@ TEST(Rgb8Vector, OwnChecks) {
     for (const Case& c : cases) {
       PlacedBuffer image(512, c.basePhase, 0x11);
       PlacedBuffer rowBuffer(256, 0, 0x22);
-      std::vector<uint8_t> coded(2048, 0);
+      PlacedBuffer coded(2048, 0, 0);
       test::Args a;
       a.width = c.width;
       a.height = c.height;
@@ -542,11 +543,13 @@ TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
         // rows from word 6); the routine alone decodes the rows from word 6.
         std::vector<uint8_t> pixels = test::RandomBytes(4 * w * h, seed);
         for (size_t i = 4; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(pixels[i - 4] + (pixels[i] & 3));
-        std::vector<uint8_t> frame(4 * 6 + VorelRGBA8bfCodingBufferSize(2, w, h), 0);
+        PlacedBuffer source(pixels, 0);
+        PlacedBuffer placedFrame(4 * 6 + VorelRGBA8bfCodingBufferSize(2, w, h), 0, 0);
         Cursor written{1, 0};
-        ASSERT_EQ(VorelRGBA8bfEncode(32, codingFlags, w, h, 4 * w, pixels.data(), 0, &written.wordPos,
-                                     &written.bitPos, frame.data()),
+        ASSERT_EQ(VorelRGBA8bfEncode(32, codingFlags, w, h, 4 * w, source.data(), 0, &written.wordPos,
+                                     &written.bitPos, placedFrame.data()),
                   0);
+        const std::vector<uint8_t> frame = placedFrame.bytes();
         ASSERT_EQ(RGBA8bfCodingFormatFor(32, codingFlags), t.vec->coding);
         const Placement p{w, h, rowBytes, base, 0, 6, 0};
         const Outcome direct = RunRoutine(*t.vec, p, frame);
@@ -555,18 +558,19 @@ TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
         for (int entry = 0; entry < 3; ++entry) {
           const size_t stride = static_cast<size_t>(std::abs(rowBytes));
           PlacedBuffer image(stride * static_cast<size_t>(h), base, 0xA5);
-          std::vector<uint8_t> rowBuffer(static_cast<size_t>(VorelRGBA8bfImageBufferSize(0, w)), 0);
+          PlacedBuffer rowBuffer(static_cast<size_t>(VorelRGBA8bfImageBufferSize(0, w)), 0, 0);
+          PlacedBuffer coded(frame, 0);
           Cursor c{1, 0};
           const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
           CodecStatus s;
           if (entry == 0) {
-            s = VorelRGBA8bfDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, frame.data(), flags,
+            s = VorelRGBA8bfDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
                                    rowBuffer.data());
           } else if (entry == 1) {
             s = VorelRGBA8bfRedecode(32, codingFlags, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
-                                     frame.data(), flags, rowBuffer.data());
+                                     coded.data(), flags, rowBuffer.data());
           } else {
-            s = VorelAnyDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, frame.data(), flags,
+            s = VorelAnyDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
                                rowBuffer.data());
           }
           const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : entry == 1 ? " verify" : " universal") +
@@ -574,6 +578,7 @@ TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
           EXPECT_EQ(s, direct.status) << where;
           EXPECT_EQ(c, direct.end) << where;
           EXPECT_TRUE(image.bytes() == direct.image) << where;
+          EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
         }
       }
     }
