@@ -213,6 +213,14 @@ void RegisterAll() {
     }
   }
 
+  // Every SSE2 decoder and its scalar twin, into the twin's layout, on the
+  // same coded frames.
+  for (const VectorTwin& t : VectorTwins()) {
+    const std::string at = first.name + "/twins/" + CodingTag((*t.vec)->coding) + "/" + FormatText((*t.vec)->format);
+    Register(at + "/scalar", &DecodeBench, t.scalar, &first);
+    Register(at + "/SSE2", &DecodeBench, t.vec, &first);
+  }
+
   // Frames in parallel: N threads, each coding every frame of the set into
   // its own output; the rate is the sum over threads in real time.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -83,35 +83,158 @@ struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
   }
 };
 
-// Whether a target rebuilds units from their codes itself (vector targets),
-// in rows predicted from the left (kRebuildsLeft) or from above
-// (kRebuildsAbove):
-//   template <class C, class L, bool kAbove, class Code>
-//   static void Rebuild(const Code*, Sample* g, int n, RowPrediction&, Sample fill);
-template <class Target, bool kAbove>
-constexpr bool TargetRebuilds() {
-  if constexpr (kAbove && requires { Target::kRebuildsAbove; }) {
-    return Target::kRebuildsAbove;
-  } else if constexpr (!kAbove && requires { Target::kRebuildsLeft; }) {
-    return Target::kRebuildsLeft;
-  } else {
-    return false;
-  }
-}
+// How a decoder rebuilds the units of a row from their codes. A row's codes
+// are decoded a chunk at a time, and each chunk's units are rebuilt while
+// the next chunk's codes are decoded, so that the chain of predictions runs
+// beside the chain of lookups. A row rebuild is
+//   Rebuild(const RowPrediction&, Sample fill);
+//   void Chunk(const Code* codes, Sample* g, int n);
+//     the next n units: their codes, all in, and their groups
+//   void Unit(int i);
+//     called for i = 0 .. n - 1 in turn, one a lookup of the next chunk's
+//     decoding (the rest after it): units 0 .. i may be rebuilt; all of
+//     them are by the next Chunk or Finish
+//   void Finish(RowPrediction&);
+//     the state after the row's last unit
+// UnitRebuild rebuilds unit i at Unit(i) through the scalar predictions. A
+// target may choose another, by rows from the left or from above:
+//   template <class C, class L, bool kAbove> using RowRebuild = ...;
+// Vector targets choose BlockRebuild with a block of SSE2 steps, or
+// TermsRebuild.
+template <class C, class L, bool kAbove>
+struct UnitRebuild {
+  using Sample = typename C::Sample;
+  using Code = Sample;
+  std::array<int32_t, kMaxChannels> left;
+  std::array<int32_t, kMaxChannels> ul;
+  Sample fill;
+  const Code* codes = nullptr;
+  Sample* g = nullptr;
 
-// Whether a target takes the terms of the predictions from above itself
-// (vector targets):
-//   template <class C> static constexpr bool kTermsAbove;
+  UnitRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
+
+  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int) {
+    if constexpr (!kAbove) ReduceLeft<C>(left);
+    codes = c;
+    g = groups;
+  }
+  [[gnu::always_inline]] inline void Unit(int i) {
+    RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * L::kStride, left, ul, fill);
+  }
+  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
+    if constexpr (!kAbove) ReduceLeft<C>(left);
+    st.left = left;
+    st.ul = ul;
+  }
+};
+
+// Rows from above whose terms of the predictions off the chain through the
+// left samples (see AboveTerms in core/unit_rows.h) a target takes with
+// vector instructions, a chunk at a time, leaving only that chain to run
+// beside the decoding, a unit a lookup. Terms gives
 //   template <class C, class L, class Code>
 //   static void AboveTerms(const Code*, const Sample* g, int n, std::array<int32_t, kMaxChannels>& ul,
 //                          AboveTerm<C>* t);
-template <class Target, class C>
-constexpr bool TargetTermsAbove() {
-  if constexpr (requires { Target::template kTermsAbove<C>; }) {
-    return Target::template kTermsAbove<C>;
-  } else {
-    return false;
+template <class C, class L, class Terms>
+struct TermsRebuild {
+  using Sample = typename C::Sample;
+  using Code = Sample;
+  std::array<int32_t, kMaxChannels> left;
+  std::array<int32_t, kMaxChannels> ul;
+  Sample fill;
+  Sample* g = nullptr;
+  AboveTerm<C> terms[kChunkUnits * L::kStride];
+
+  TermsRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
+
+  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
+    g = groups;
+    Terms::template AboveTerms<C, L>(c, groups, n, ul, terms);
   }
+  [[gnu::always_inline]] inline void Unit(int i) {
+    ChainUnit<C, L>(terms + i * L::kStride, g + static_cast<int64_t>(i) * L::kStride, left, fill);
+  }
+  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
+    st.left = left;
+    st.ul = ul;
+  }
+};
+
+// A row rebuilt by a Block of vector steps of kUnits units each, two steps
+// every 2 x kUnits lookups (units k .. k + 2 kUnits - 1 at
+// Unit(k + 2 kUnits - 1)); the units of a chunk after its last whole pair
+// of steps go by single steps, and the last few through the scalar
+// predictions. A Block is
+//   static constexpr int kUnits;                 // a power of two
+//   Block(const RowPrediction&, Sample fill);
+//   void Step(const Code* codes, Sample* g);     // kUnits units
+//   void State(RowPrediction&) const;            // the state after the last unit stepped
+// Steps may load codes up to kCodeSlack past a step's own.
+template <class C, class L, bool kAbove, class Block>
+struct BlockRebuild {
+  using Sample = typename C::Sample;
+  using Code = Sample;
+  static constexpr int K = Block::kUnits;
+  static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % (2 * K) == 0);
+  Block block;
+  Sample fill;
+  const Code* codes = nullptr;  // the next step's
+  Sample* g = nullptr;
+  const Code* end = nullptr;  // past the chunk's codes
+
+  BlockRebuild(const RowPrediction& st, Sample f) : block(st, f), fill(f) {}
+
+  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
+    Rest();
+    codes = c;
+    g = groups;
+    end = c + static_cast<int64_t>(n) * C::kSlots;
+  }
+  [[gnu::always_inline]] inline void Step() {
+    block.Step(codes, g);
+    codes += K * C::kSlots;
+    g += K * L::kStride;
+  }
+  [[gnu::always_inline]] inline void Unit(int i) {
+    if ((i & (2 * K - 1)) == 2 * K - 1) {
+      Step();
+      Step();
+    }
+  }
+  // The units after the chunk's last whole pair of steps.
+  [[gnu::always_inline]] inline void Rest() {
+    if (codes != end) [[unlikely]] {
+      while (end - codes >= K * C::kSlots) Step();
+      if (codes != end) {
+        RowPrediction st;
+        block.State(st);
+        RebuildUnits<C, L, kAbove>(codes, g, static_cast<int>((end - codes) / C::kSlots), st, fill);
+        block = Block(st, fill);
+        codes = end;
+      }
+    }
+  }
+  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
+    Rest();
+    block.State(st);
+  }
+};
+
+// The row rebuild a target chooses, or UnitRebuild.
+template <class C, class Target, bool kAbove>
+struct RowRebuildChoice {
+  using type = UnitRebuild<C, typename Target::Layout, kAbove>;
+};
+template <class C, class Target, bool kAbove>
+  requires requires { typename Target::template RowRebuild<C, typename Target::Layout, kAbove>; }
+struct RowRebuildChoice<C, Target, kAbove> {
+  using type = typename Target::template RowRebuild<C, typename Target::Layout, kAbove>;
+};
+template <class C, class Target, bool kAbove>
+using RowRebuildOf = typename RowRebuildChoice<C, Target, kAbove>::type;
+template <class C, class Target, bool kAbove>
+constexpr bool TargetChoosesRebuild() {
+  return requires { typename Target::template RowRebuild<C, typename Target::Layout, kAbove>; };
 }
 
 // Rows of a decode routine.
@@ -139,73 +262,39 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
-  // One chunk's codes, then its units rebuilt: by the target itself when
-  // it rebuilds with vector instructions. Rows of the converting writers,
-  // which take a chunk at a time, and of the vector targets go this way.
-  template <bool kAbove>
+  // Units [0, n) from the left, coded, into groups g: the codes first, then
+  // the units (for the converting writers, which take a chunk at a time).
   void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
     C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
-    if constexpr (TargetRebuilds<Target, kAbove>()) {
-      Target::template Rebuild<C, L, kAbove>(codes, g, n, st, fill);
+    if constexpr (TargetChoosesRebuild<C, Target, false>()) {
+      RowRebuildOf<C, Target, false> rebuild(st, fill);
+      rebuild.Chunk(codes, g, n);
+      for (int i = 0; i < n; ++i) rebuild.Unit(i);
+      rebuild.Finish(st);
     } else {
-      RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
+      RebuildUnits<C, L, false>(codes, g, n, st, fill);
     }
   }
 
-  // The row's units, coded, into groups g, for targets whose groups are
-  // rebuilt by the scalar predictions: each chunk's units are rebuilt while
-  // the codes of the next chunk are decoded, one unit a lookup, so that the
-  // chain of predictions runs beside the chain of lookups. A target that
-  // takes the terms of the predictions from above with vector instructions
-  // leaves only the chain through the left samples to run beside them.
+  // The row's units, coded, into groups g: each chunk's units are rebuilt
+  // while the codes of the next chunk are decoded (see UnitRebuild).
   template <bool kAbove>
   void CodedRow(BitReader& rd, Sample* g, RowPrediction& st) const {
-    static constexpr bool kTerms = kAbove && TargetTermsAbove<Target, C>();
     Code codes[2][kChunkUnits * C::kSlots + kCodeSlack];
-    AboveTerm<C> terms[kTerms ? kChunkUnits * S : 1];
     const auto groups = C::Groups();
-    auto left = st.left;
-    auto ul = st.ul;
-    const Sample f = fill;
-    const Code* pending = nullptr;
-    Sample* pendingGroups = nullptr;
+    RowRebuildOf<C, Target, kAbove> rebuild(st, fill);
     int pendingUnits = 0;
-    const auto rebuild = [&](int i) VOREL_INLINE {
-      Sample* const pg = pendingGroups + static_cast<int64_t>(i) * S;
-      if constexpr (kTerms) {
-        ChainUnit<C, L>(terms + i * S, pg, left, f);
-      } else {
-        RebuildUnit<C, L, kAbove>(pending + i * C::kSlots, pg, left, ul, f);
-      }
-    };
     int b = 0;
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits, b ^= 1) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      groups.DecodeBeside(rd, codes[b], static_cast<int64_t>(n) * C::kSlots, pendingUnits, rebuild);
-      if constexpr (!kAbove) ReduceLeft<C>(left);
-      pending = codes[b];
-      pendingGroups = g + k0 * S;
+      groups.DecodeBeside(rd, codes[b], static_cast<int64_t>(n) * C::kSlots, pendingUnits,
+                          [&](int i) VOREL_INLINE { rebuild.Unit(i); });
+      rebuild.Chunk(codes[b], g + k0 * S, n);
       pendingUnits = n;
-      if constexpr (kTerms) Target::template AboveTerms<C, L>(pending, pendingGroups, n, ul, terms);
     }
-    for (int i = 0; i < pendingUnits; ++i) rebuild(i);
-    if constexpr (!kAbove) ReduceLeft<C>(left);
-    st.left = left;
-    st.ul = ul;
-  }
-
-  // The row's units, coded, into groups g: a chunk at a time for the targets
-  // that rebuild units themselves, pipelined for the others.
-  template <bool kAbove>
-  void WholeRow(BitReader& rd, Sample* g, RowPrediction& st) const {
-    if constexpr (TargetRebuilds<Target, kAbove>()) {
-      for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
-        CodedUnits<kAbove>(rd, g + k0 * S, static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0)), st);
-      }
-    } else {
-      CodedRow<kAbove>(rd, g, st);
-    }
+    for (int i = 0; i < pendingUnits; ++i) rebuild.Unit(i);
+    rebuild.Finish(st);
   }
 
   // Units [0, n) from the left into groups g.
@@ -213,7 +302,7 @@ struct DecodeRows {
     if (raw) {
       TakeRawUnits<C, L>(rd, g, n, fill);
     } else {
-      CodedUnits<false>(rd, g, n, st);
+      CodedUnits(rd, g, n, st);
     }
   }
 
@@ -230,13 +319,13 @@ struct DecodeRows {
         TakeRawUnits<C, L>(rd, kept, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
       } else if (y == 0) {
         RowPrediction st = RowStartState<C>(false, first);
-        WholeRow<false>(rd, kept, st);
+        CodedRow<false>(rd, kept, st);
       } else {
         Remember(kept);
         RowPrediction st;
         st.left = first;
         st.ul = first;
-        WholeRow<true>(rd, kept, st);
+        CodedRow<true>(rd, kept, st);
       }
       target.Write(row, 0, static_cast<int>(units), kept, units);
       return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
@@ -247,7 +336,7 @@ struct DecodeRows {
         if (raw) {
           TakeRawUnits<C, L>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
         } else {
-          WholeRow<false>(rd, g, st);
+          CodedRow<false>(rd, g, st);
         }
         Remember(g);
       } else {

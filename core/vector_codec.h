@@ -5,7 +5,7 @@
 // What differs: its own check (the catalogue's vector alignment mask;
 // progressive routines also flag a stride that is not a multiple of 16 with
 // 17), where it keeps the row above, and its target, which rebuilds and
-// stores rows with vector instructions (see TargetRebuilds in core/codec.h).
+// stores rows with vector instructions (see RowRebuild in core/codec.h).
 // Vector targets use unaligned loads and stores, so no base address, stride
 // or row buffer can make them fault, and never store past a row's own
 // bytes.
@@ -23,6 +23,10 @@ template <class C, class Target>
 struct VectorDecoder : Decoder<C, Target> {
   using Twin = Decoder<C, Target>;
   static constexpr bool kVector = true;
+  // What the entry points hand the routine only 16-byte aligned, when its
+  // target asks for it (see RoutineEntry).
+  static constexpr bool kNeedsAlignedBase = NeedsAlignedBase<Target>();
+  static constexpr bool kNeedsAlignedRowBuffer = C::kProgressive && NeedsAlignedRowBuffer<Target>();
 
   // Where the kept row starts inside rowBuffer: at the destination's offset
   // within 16 bytes, so that its blocks line up with the destination's, when

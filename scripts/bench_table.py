@@ -34,6 +34,7 @@ def main():
     sets = OrderedDict()  # set -> layout -> codec -> {direction: bench}
     convert = OrderedDict()  # coding -> [(layout, direction, bench)]
     parallel = OrderedDict()  # (coding, direction) -> {threads: bench}
+    twins = OrderedDict()  # (coding, layout) -> {"scalar"|"SSE2": bench}
     skipped = []
     for b in runs:
         name = b["name"]
@@ -48,6 +49,8 @@ def main():
         parts = name.split("/")
         if len(parts) >= 4 and parts[1] == "parallel":
             parallel.setdefault((parts[2], parts[3]), {})[threads] = b
+        elif len(parts) >= 5 and parts[1] == "twins":
+            twins.setdefault((parts[2], parts[3]), {})[parts[4]] = b
         elif len(parts) >= 5 and parts[1] == "convert":
             convert.setdefault(parts[2], []).append((parts[3], parts[4], b))
         elif len(parts) >= 4:
@@ -160,6 +163,18 @@ def main():
         for coding, rows in convert.items():
             for layout, direction, b in rows:
                 w("| %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b)))
+        w("")
+
+    if twins:
+        first = next(iter(sets), "")
+        w("## SSE2 decoders against their scalar twins (%s)\n" % first)
+        w("Every vector routine and the scalar routine of the same coding and layout, on the same coded frames.")
+        w("Held: 1.20x.\n")
+        w("| coding | layout | scalar MB/s | SSE2 MB/s | SSE2 vs scalar |")
+        w("|---|---|---:|---:|---:|")
+        for (coding, layout), by in twins.items():
+            sc, ve = by.get("scalar"), by.get("SSE2")
+            w("| %s | %s | %s | %s | %s |" % (tag(coding), layout, mbs(sc), mbs(ve), times(speed(ve), speed(sc))))
         w("")
 
     if parallel:

@@ -92,13 +92,14 @@ void ExpectTwins(const VectorTwin& t, const Placement& p, const PlacedFrame& f, 
 
 // Widths of one unit to four chunks and more, in pixels: every width to 65,
 // then around the 16-byte blocks and the 256-unit chunks of both one-pixel
-// and two-pixel units, rows of two chunks ending on every remainder of four
-// units, and one of more than four chunks.
+// and two-pixel units, rows of two chunks ending on every remainder of the
+// eight units the vector blocks take between two tests, and one of more
+// than four chunks.
 std::vector<int32_t> Widths() {
   std::vector<int32_t> w;
   for (int32_t i = 1; i <= 65; ++i) w.push_back(i);
-  for (int32_t i : {127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 514, 515, 700, 1024, 1025, 1026, 1027, 1029,
-                    1031, 1033, 1100, 2100}) {
+  for (int32_t i : {127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 514, 515, 516, 517, 518, 519, 700, 1024,
+                    1025, 1026, 1027, 1029, 1031, 1033, 1035, 1037, 1100, 2100}) {
     w.push_back(i);
   }
   return w;

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -111,6 +112,13 @@ Decoded Decode(const RoutineEntry& e, const std::vector<uint8_t>& coded, int32_t
                          d.rowBuffer.data() + rowBufferPhase, alphaFill};
   d.status = e.call(call);
   return d;
+}
+
+// The status of a decode without faults: the progressive vector routines
+// also report a stride that is not a multiple of 16.
+CodecStatus CleanStatus(const RoutineEntry& e, int32_t rowBytes) {
+  const bool progressive = TakesRowBuffer(e.signature);
+  return e.vector && progressive && std::abs(rowBytes) % 16 != 0 ? kVorelMisalignedRowBytes : kVorelOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -324,10 +332,10 @@ Samples RandomSamples(std::mt19937& rng, int32_t w, int32_t h) {
 
 TEST(Ycc444Targets, EveryDecoderWritesTheRowsOfTheRules) {
   std::mt19937 rng(25);
-  size_t routines = 0;
+  size_t routines = 0, vectorRoutines = 0;
   for (const RoutineEntry& e : kYCbCrA8bv4444Routines) {
     if (e.direction != Direction::kDecode) continue;
-    ++routines;
+    ++(e.vector ? vectorRoutines : routines);
     const CodingCase& c = CaseOf(e.coding);
     const RoutineEntry& twin = Routine(Direction::kDecode, e.format, Twin(c).code);
     for (int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 13, 40}) {
@@ -343,7 +351,7 @@ TEST(Ycc444Targets, EveryDecoderWritesTheRowsOfTheRules) {
                                       std::to_string(rowBytes) + " matrix " + std::to_string(matrix) + " fill " +
                                       std::to_string(fill);
             const Decoded d = Decode(e, coded, w, h, rowBytes, matrix, fill);
-            ASSERT_EQ(d.status, 0) << label;
+            ASSERT_EQ(d.status, CleanStatus(e, rowBytes)) << label;
             for (int32_t y = 0; y < h; ++y) {
               const std::vector<uint8_t> want = ReferenceRow(e.format, s[static_cast<size_t>(y)], c, matrix, fill);
               const uint8_t* got = d.image.Row(y);
@@ -361,6 +369,7 @@ TEST(Ycc444Targets, EveryDecoderWritesTheRowsOfTheRules) {
     }
   }
   EXPECT_EQ(routines, 208u);
+  EXPECT_EQ(vectorRoutines, 32u);
 }
 
 // Rows longer than the decoders' chunks: the 4:2:2 filter and every other
@@ -376,7 +385,7 @@ TEST(Ycc444Targets, RowsAcrossChunks) {
       const std::vector<uint8_t> coded = Frame(c, s);
       const int32_t stored = static_cast<int32_t>(StoredRowBytes(e.format, w));
       const Decoded d = Decode(e, coded, w, h, stored + 12, 1, 1);
-      ASSERT_EQ(d.status, 0) << e.name;
+      ASSERT_EQ(d.status, CleanStatus(e, stored + 12)) << e.name;
       for (int32_t y = 0; y < h; ++y) {
         const std::vector<uint8_t> want = ReferenceRow(e.format, s[static_cast<size_t>(y)], c, 1, 1);
         ASSERT_EQ(std::vector<uint8_t>(d.image.Row(y), d.image.Row(y) + stored), want) << e.name << " w" << w;

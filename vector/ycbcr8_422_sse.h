@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/fourcc.h"
 #include "core/codec.h"
@@ -52,7 +53,6 @@ template <PixelFormat F>
 // unaligned and never pass the row's own 4 x pairs bytes.
 template <PixelFormat kFormat_>
 struct NativeTargetSSE : NativeTarget<kFormat_> {
-  static constexpr bool kRebuildsLeft = true;
   using NativeTarget<kFormat_>::NativeTarget;
 
   // The terms of the predictions from above (see AboveTerms) four pairs at
@@ -60,9 +60,6 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // sample above-left is two bytes back for luma and four for either
   // chroma, and each term is a x U - b x UL + c x r with (a, b, c) =
   // (3, 2, 4) for luma (planar) and (2, 1, 2) for chroma (gradient).
-  template <class C>
-  static constexpr bool kTermsAbove = C::kSlots == 4 && sizeof(typename C::Sample) == 1;
-
   template <class C, class L, class Code>
   static void AboveTerms(const Code* codes, const uint8_t* g, int n, std::array<int32_t, kMaxChannels>& ul,
                          AboveTerm<C>* t) {
@@ -112,40 +109,49 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     vorel::AboveTerms<C, L>(codes + 4 * k, g + 4 * k, n - k, ul, t + 4 * k);
   }
 
-  template <class C, class L, bool kAbove, class Code>
-  static void Rebuild(const Code* codes, uint8_t* g, int n, RowPrediction& st, uint8_t fill) {
-    static_assert(!kAbove);
-    if constexpr (C::kSlots != 4 || sizeof(Code) != 1) {
-      RebuildUnits<C, L, kAbove>(codes, g, n, st, fill);
-    } else {
-      // Running sums of the residuals of four pairs (Y0 Cb Y1 Cr each): luma
-      // steps one sample (two bytes) back, both chromas a pair (four bytes)
-      // back; then the last samples of the pairs before are added.
+  // Rows from the left, four pairs a step: running sums of the residuals
+  // (Y0 Cb Y1 Cr each), luma stepping one sample (two bytes) back, both
+  // chromas a pair (four bytes) back; then the last samples of the pairs
+  // before are added.
+  template <class C>
+  struct LeftBlock {
+    static_assert(C::kSlots == 4 && sizeof(typename C::Sample) == 1);
+    static constexpr int kUnits = 4;
+    __m128i carry;
+
+    LeftBlock(const RowPrediction& st, uint8_t)
+        : carry(_mm_set1_epi32(static_cast<int>((st.left[kY] & 0xFF) | ((st.left[kCb] & 0xFF) << 8) |
+                                                ((st.left[kY] & 0xFF) << 16) |
+                                                ((static_cast<uint32_t>(st.left[kCr]) & 0xFF) << 24)))) {}
+
+    [[gnu::always_inline]] inline void Step(const uint8_t* codes, uint8_t* g) {
       const __m128i luma = Bytes4(0xFF, 0, 0xFF, 0);
-      __m128i carry = _mm_set1_epi32(static_cast<int>((st.left[kY] & 0xFF) | ((st.left[kCb] & 0xFF) << 8) |
-                                                       ((st.left[kY] & 0xFF) << 16) |
-                                                       ((static_cast<uint32_t>(st.left[kCr]) & 0xFF) << 24)));
-      int k = 0;
-      for (; k + 4 <= n; k += 4) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 4 * k));
-        v = _mm_add_epi8(v, _mm_slli_si128(_mm_and_si128(v, luma), 2));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + 4 * k), ToLayout<kFormat_>(_mm_add_epi8(v, carry)));
-        // The carry moves on by the four pairs' sums: the last pair's Y1 for
-        // luma in every lane, its chromas for theirs. Taken from the sums
-        // without the carry, so that only one addition a block is chained.
-        const __m128i last = _mm_shuffle_epi32(v, 0xFF);
-        const __m128i y1 = _mm_and_si128(last, Bytes4(0, 0, 0xFF, 0));
-        carry = _mm_add_epi8(carry, _mm_or_si128(_mm_andnot_si128(luma, last), _mm_or_si128(y1, _mm_srli_epi32(y1, 16))));
-      }
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+      v = _mm_add_epi8(v, _mm_slli_si128(_mm_and_si128(v, luma), 2));
+      v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+      v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(g), ToLayout<kFormat_>(_mm_add_epi8(v, carry)));
+      // The carry moves on by the four pairs' sums: the last pair's Y1 for
+      // luma in every lane, its chromas for theirs. Taken from the sums
+      // without the carry, so that only one addition a block is chained.
+      const __m128i last = _mm_shuffle_epi32(v, 0xFF);
+      const __m128i y1 = _mm_and_si128(last, Bytes4(0, 0, 0xFF, 0));
+      carry = _mm_add_epi8(carry, _mm_or_si128(_mm_andnot_si128(luma, last), _mm_or_si128(y1, _mm_srli_epi32(y1, 16))));
+    }
+    void State(RowPrediction& st) const {
       const uint32_t c = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
       st.left[kY] = static_cast<int32_t>(c & 0xFF);
       st.left[kCb] = static_cast<int32_t>((c >> 8) & 0xFF);
       st.left[kCr] = static_cast<int32_t>(c >> 24);
-      RebuildUnits<C, L, false>(codes + 4 * k, g + 4 * k, n - k, st, fill);
     }
-  }
+  };
+
+  // Rows of the codings of Y0 Cb Y1 Cr: from the left by LeftBlock, from
+  // above with their terms taken by AboveTerms.
+  template <class C, class L, bool kAbove>
+  using RowRebuild = std::conditional_t<
+      C::kSlots != 4 || sizeof(typename C::Sample) != 1, UnitRebuild<C, L, kAbove>,
+      std::conditional_t<kAbove, TermsRebuild<C, L, NativeTargetSSE>, BlockRebuild<C, L, false, LeftBlock<C>>>>;
 };
 
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;

@@ -1,6 +1,6 @@
-// Everything the 8-bit R'G'B' routine list names: the codings' rows and the
-// reader or writer of every layout. The list's implementation types are
-// written unqualified.
+// Everything the 8-bit R'G'B' routine list names: the codings' rows, the
+// reader or writer of every layout and the vector routines. The list's
+// implementation types are written unqualified.
 #pragma once
 
 #include "core/codec.h"
@@ -9,6 +9,7 @@
 #include "families/common/rgb_sources.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"
+#include "vector/rgb8_sse.h"
 
 namespace vorel::rgb8 {
 
@@ -16,6 +17,9 @@ template <class C, PixelFormat F>
 using Enc = Encoder<C, rgbio::SourceOf<C, F>>;
 template <class C, PixelFormat F>
 using Dec = Decoder<C, rgbio::TargetOf<C, F>>;
+// The vector decoders into 32.
+template <class C>
+using DecSSE = VectorDecoder<C, ArgbSSE<C>>;
 
 }  // namespace vorel::rgb8
 

@@ -1,2 +1,2 @@
-# The routine bodies of the 8-bit 4:4:4 family (280 routines) compile in this many shards.
+# The routine bodies of the 8-bit 4:4:4 family (312 routines) compile in this many shards.
 vorel_routine_shards(ycbcr8_444 families/ycbcr8_444/routine_types.h families/ycbcr8_444/routines.def 8)

@@ -1,0 +1,588 @@
+// Vector decode routines of the 8-bit R'G'B' codings into 32 against their
+// scalar twins: the same image bytes, cursor and status for every width,
+// height, stride, image and row-buffer placement and stream (hand-made,
+// random, coded from images, running past the read bound), nothing touched
+// outside the image rows and the row buffer's size; their own checks; the
+// values they rebuild where the sums and predictions wrap; the alpha they
+// fill; and the decoders' routes to them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/routine.h"
+#include "families/rgb8/routines.h"
+#include "support/buffers.h"
+#include "support/images.h"
+#include "support/stream.h"
+#include "tables/code_sets.h"
+
+namespace {
+
+using namespace vorel;
+using test::PlacedBuffer;
+using test::StreamBuilder;
+
+struct Twins {
+  const RoutineEntry* vec;
+  const RoutineEntry* scalar;
+};
+
+std::vector<Twins> AllTwins() {
+  std::vector<Twins> out;
+  for (const RoutineEntry& v : kRGBA8bfRoutines) {
+    if (!v.vector) continue;
+    for (const RoutineEntry& s : kRGBA8bfRoutines) {
+      if (!s.vector && s.format == v.format && s.coding == v.coding && s.direction == v.direction) {
+        out.push_back({&v, &s});
+      }
+    }
+  }
+  return out;
+}
+
+bool IsAlpha(CodingFormat c) { return c == cf::kRGBA8bfi || c == cf::kRGBA8bfp; }
+bool IsProgressive(CodingFormat c) { return c == cf::kRGB8bfp || c == cf::kRGBA8bfp; }
+const CodeSet256& CodesOf(CodingFormat c) { return IsProgressive(c) ? kRGBA8bfpCodes : kRGBA8bfiCodes; }
+uint32_t Bound(CodingFormat c, int32_t w, int32_t h) {
+  return IsAlpha(c) ? RGBA8bfpCodingBufferSize(w, h) : RGB8bfpCodingBufferSize(w, h);
+}
+
+constexpr int kChroma = 0;  // code-table column of A, G - R, B - G
+constexpr int kLuma = 1;    // of R
+
+// A pixel's residuals (alpha ignored without alpha), coded in stream order:
+// A, R, then G less R and B less G.
+struct Residuals {
+  int a, r, g, b;
+};
+void PutPixel(StreamBuilder& s, CodingFormat c, const Residuals& p) {
+  const CodeSet256& set = CodesOf(c);
+  if (IsAlpha(c)) s.Code(set, kChroma, static_cast<uint32_t>(p.a & 255));
+  s.Code(set, kLuma, static_cast<uint32_t>(p.r & 255));
+  s.Code(set, kChroma, static_cast<uint32_t>((p.g - p.r) & 255));
+  s.Code(set, kChroma, static_cast<uint32_t>((p.b - p.g) & 255));
+}
+
+int LongestResidual(const CodeSet256& set, int column) {
+  int best = 0;
+  for (int v = 0; v < 256; ++v) {
+    if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
+  }
+  return best;
+}
+
+// Stream kinds: random bits; rows raw or coded with mostly small residuals;
+// coded rows of residuals 0 and 1 only (the shortest codes, several pixels
+// a lookup); only the longest codes (they run past the read bound).
+enum class Stream { kRandom, kMixed, kShort, kLong };
+
+// A frame's rows from word startWord, bit startBit of a buffer of exactly
+// 4 x startWord + the bound bytes.
+std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
+                                Stream kind, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t bytes = 4 * static_cast<size_t>(startWord) + Bound(c, w, h);
+  if (kind == Stream::kRandom) return test::RandomBytes(bytes, seed);
+  StreamBuilder s(bytes, startWord, startBit);
+  const CodeSet256& set = CodesOf(c);
+  const int longLuma = LongestResidual(set, kLuma), longChroma = LongestResidual(set, kChroma);
+  const auto small = [&]() {
+    if (kind == Stream::kShort) return static_cast<int>(rng() % 4 == 0);
+    return rng() % 8 != 0 ? static_cast<int>(rng() % 7) - 3 : static_cast<int>(rng() % 256);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    const bool raw = kind == Stream::kMixed && rng() % 4 == 0;
+    s.Bits(raw ? 1u : 0u, 1);
+    for (int32_t x = 0; x < w; ++x) {
+      if (raw) {
+        s.Bits(rng(), IsAlpha(c) ? 32 : 24);
+      } else if (kind == Stream::kLong) {
+        // Residuals whose chained codes are the longest: G - R and B - G.
+        PutPixel(s, c, {longChroma, longLuma, longLuma + longChroma, longLuma + 2 * longChroma});
+      } else {
+        const int r = small();
+        const int g = r + small();
+        PutPixel(s, c, {small(), r, g, g + small()});
+      }
+    }
+  }
+  return s.Finish();
+}
+
+// Smooth pixel rows (with noise rows that the encoder writes raw), coded by
+// the scalar encoder of the coding from 32.
+std::vector<uint8_t> EncodedStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
+                                   uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> pixels(4 * static_cast<size_t>(w) * static_cast<size_t>(h));
+  size_t i = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    const bool noise = rng() % 5 == 0;
+    int s[4] = {static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
+                static_cast<int>(rng() & 255)};
+    for (int32_t x = 0; x < w; ++x) {
+      for (int& v : s) {
+        v = noise ? static_cast<int>(rng() & 255) : (v + static_cast<int>(rng() % 5) - 2) & 255;
+        pixels[i++] = static_cast<uint8_t>(v);
+      }
+    }
+  }
+  const std::string name = std::string("Vorel") + FindCoding(c)->name + (IsAlpha(c) ? "FromARGBEncode" : "From_RGBEncode");
+  const RoutineEntry* enc = test::RoutineNamed(name);
+  EXPECT_NE(enc, nullptr) << name;
+  PlacedBuffer source(pixels, 0);
+  PlacedBuffer coded(4 * static_cast<size_t>(startWord) + Bound(c, w, h), 0, 0);
+  test::Args a;
+  a.width = w;
+  a.height = h;
+  a.rowBytes = 4 * w;
+  a.baseAddr = source.data();
+  a.codedBuffer = coded.data();
+  Cursor cursor{startWord, startBit};
+  EXPECT_EQ(test::CallRoutine(*enc, a, cursor), 0) << name;
+  return coded.bytes();
+}
+
+struct Placement {
+  int32_t width;
+  int32_t height;
+  int32_t rowBytes;
+  size_t basePhase;       // of baseAddr past a 16-byte boundary
+  size_t rowBufferPhase;  // of rowBuffer
+  int32_t startWord;
+  uint32_t startBit;
+  int32_t alphaFill = 1;
+};
+
+struct Outcome {
+  std::vector<uint8_t> image;
+  std::vector<uint8_t> rowBuffer;
+  CodecStatus status;
+  Cursor end;
+  bool untouchedOutside;  // nothing written outside the image block and the row buffer's size
+};
+
+// Runs a routine on an image block (0xA5, rows and padding) and a row buffer
+// of exactly the routine's row-buffer size, each at its phase between guard
+// bytes, and a coded buffer of exactly its bytes (under AddressSanitizer a
+// load or store past any of them is reported where it happens).
+Outcome RunRoutine(const RoutineEntry& e, const Placement& p, const std::vector<uint8_t>& coded) {
+  const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
+  PlacedBuffer image(stride * static_cast<size_t>(p.height), p.basePhase, 0xA5);
+  PlacedBuffer rowBuffer(static_cast<size_t>(e.rowBufferBytes(p.width)), p.rowBufferPhase, 0x5A);
+  PlacedBuffer codedBuffer(coded, 0);
+  Outcome o{};
+  o.end = Cursor{p.startWord, p.startBit};
+  test::Args a;
+  a.width = p.width;
+  a.height = p.height;
+  a.rowBytes = p.rowBytes;
+  a.baseAddr = image.data();
+  a.codedBuffer = codedBuffer.data();
+  a.rowBuffer = rowBuffer.data();
+  a.alphaFill = p.alphaFill;
+  o.status = test::CallRoutine(e, a, o.end);
+  o.image = image.bytes();
+  o.rowBuffer = rowBuffer.bytes();
+  o.untouchedOutside = image.GuardsIntact() && rowBuffer.GuardsIntact() && codedBuffer.bytes() == coded;
+  return o;
+}
+
+// The status a vector routine gives where its twin gives `scalar`: the
+// progressive ones also flag a stride that is not a multiple of 16.
+CodecStatus VectorStatus(CodingFormat c, int32_t rowBytes, CodecStatus scalar) {
+  if (IsProgressive(c) && std::abs(rowBytes) % 16 != 0 && scalar == kVorelOk) return kVorelMisalignedRowBytes;
+  return scalar;
+}
+
+std::string Where(const Twins& t, const Placement& p, const std::string& what) {
+  return std::string(t.vec->name) + " " + what + " w" + std::to_string(p.width) + " h" + std::to_string(p.height) +
+         " rb" + std::to_string(p.rowBytes) + " base+" + std::to_string(p.basePhase) + " rowBuffer+" +
+         std::to_string(p.rowBufferPhase) + " start " + std::to_string(p.startWord) + ":" +
+         std::to_string(p.startBit) + " fill " + std::to_string(p.alphaFill);
+}
+
+// The vector routine's outcome, after checking it against its twin's.
+Outcome ExpectSame(const Twins& t, const Placement& p, const std::vector<uint8_t>& coded, const std::string& what) {
+  const Outcome s = RunRoutine(*t.scalar, p, coded);
+  const Outcome v = RunRoutine(*t.vec, p, coded);
+  const std::string where = Where(t, p, what);
+  EXPECT_EQ(v.status, VectorStatus(t.vec->coding, p.rowBytes, s.status)) << where;
+  EXPECT_EQ(v.end, s.end) << where;
+  EXPECT_TRUE(v.image == s.image) << where;
+  EXPECT_TRUE(v.untouchedOutside) << where;
+  EXPECT_TRUE(s.untouchedOutside) << where;
+  return v;
+}
+
+// The smallest stride of 4 x width bytes that is a multiple of 16, plus
+// `extra` bytes.
+int32_t Stride16(int32_t width, int32_t extra) { return (4 * width + 15) / 16 * 16 + extra; }
+
+TEST(Rgb8Vector, EveryVectorRoutineHasItsScalarTwin) {
+  const std::vector<Twins> twins = AllTwins();
+  ASSERT_EQ(twins.size(), 4u);
+  for (const Twins& t : twins) {
+    EXPECT_EQ(t.vec->format, 32u) << t.vec->name;
+    EXPECT_EQ(std::string(t.vec->name), std::string(t.scalar->name) + "SSE");
+    EXPECT_EQ(t.vec->signature, t.scalar->signature) << t.vec->name;
+    for (int32_t w : {1, 16, 17, 257, 1920}) {
+      EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
+      EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
+    }
+  }
+}
+
+TEST(Rgb8Vector, SameAsScalarTwinForEveryPlacement) {
+  // Widths 1 to 65 at every base phase, both stride signs, strides a
+  // multiple of 16 and not, raw and coded rows; and rows longer than the
+  // 256 pixels the rows are decoded a chunk at a time, of several chunks
+  // ending on every remainder of the eight pixels the vector steps take
+  // between two tests.
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 65; ++w) widths.push_back(w);
+  for (int32_t w : {255, 256, 257, 260, 264, 266, 267, 269, 270, 271, 300, 513, 515, 771, 1030}) widths.push_back(w);
+  uint32_t seed = 1;
+  for (const Twins& t : AllTwins()) {
+    for (int32_t w : widths) {
+      for (int sign : {1, -1}) {
+        for (size_t base = 0; base < 16; base += w > 65 ? 5 : 1) {
+          ++seed;
+          const int32_t h = 1 + static_cast<int32_t>(seed % 4);
+          const int32_t startWord = static_cast<int32_t>(seed % 3);
+          const uint32_t startBit = (seed * 7) % 32;
+          const Stream kind = seed % 4 == 0 ? Stream::kRandom : seed % 4 == 1 ? Stream::kShort : Stream::kMixed;
+          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, startWord, startBit, kind, seed);
+          // Every other stride is 4 bytes off a multiple of 16.
+          const int32_t stride = Stride16(w, seed % 2 == 0 ? 0 : seed % 4 == 1 ? 4 : 16);
+          const Placement p{w, h, sign * stride, base, (base * 5 + seed) % 16, startWord, startBit};
+          ExpectSame(t, p, coded, kind == Stream::kRandom ? "random" : kind == Stream::kShort ? "short" : "mixed");
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, SameAsScalarTwinOnCodedImages) {
+  // Frames the encoder codes from smooth rows with noise rows among them
+  // (written raw), as wide as a few chunks.
+  uint32_t seed = 40;
+  for (const Twins& t : AllTwins()) {
+    for (int32_t w : {7, 16, 64, 255, 256, 700, 1920}) {
+      for (size_t base : {0u, 4u, 9u}) {
+        ++seed;
+        const int32_t h = w > 700 ? 3 : 6;
+        const std::vector<uint8_t> coded = EncodedStream(t.vec->coding, w, h, 1, 9, seed);
+        const Placement p{w, h, (seed % 2 ? -1 : 1) * Stride16(w, 0), base, seed % 16, 1, 9};
+        ExpectSame(t, p, coded, "coded image");
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, EveryRowBufferPhase) {
+  // The kept row lines up with the destination within 16 bytes where it
+  // still fits the row buffer's size, and stays within that size where it
+  // does not.
+  uint32_t seed = 77;
+  for (const Twins& t : AllTwins()) {
+    if (!IsProgressive(t.vec->coding)) continue;
+    for (int32_t w : {1, 3, 4, 15, 16, 17, 33, 64, 300}) {
+      for (size_t base : {0u, 4u, 8u, 12u, 5u, 11u}) {
+        for (size_t rb = 0; rb < 16; ++rb) {
+          ++seed;
+          const int32_t h = 4;
+          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, 1, 3, Stream::kMixed, seed);
+          const int32_t rowBytes = (seed % 2 ? -1 : 1) * Stride16(w, 16);
+          const Outcome o = ExpectSame(t, {w, h, rowBytes, base, rb, 1, 3}, coded, "row buffer");
+          const size_t shift = (base + 16 - rb) % 16, row = 4 * static_cast<size_t>(w);
+          if (shift + row <= o.rowBuffer.size()) {
+            const size_t last = rowBytes > 0 ? static_cast<size_t>(h - 1) * static_cast<size_t>(rowBytes) : 0;
+            EXPECT_TRUE(std::equal(o.image.begin() + static_cast<ptrdiff_t>(last),
+                                   o.image.begin() + static_cast<ptrdiff_t>(last + row),
+                                   o.rowBuffer.begin() + static_cast<ptrdiff_t>(shift)))
+                << t.vec->name << " w" << w << " base+" << base << " rowBuffer+" << rb;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, StridesOffSixteenAndFrameFaults) {
+  // Strides off 16: the interlaced routines give the twin's status, the
+  // progressive ones 17 after the whole image. The longest codes pass the
+  // read bound: 4 after the row that passes it, cursor and rows as the
+  // twin's.
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    size_t base;
+    Stream kind;
+  };
+  const Case cases[] = {
+      {"stride 4 x width", 33, 3, 132, 0, Stream::kMixed},
+      {"negative stride 4 x width", 40, 3, -160, 4, Stream::kMixed},
+      {"stride 2 off 16", 64, 2, 258, 8, Stream::kMixed},
+      {"base off 4 bytes", 64, 3, 256, 2, Stream::kShort},
+      {"base off 4, stride off 16", 35, 2, 148, 3, Stream::kRandom},
+      {"long codes", 64, 5, 256, 0, Stream::kLong},
+      {"long codes, short rows", 9, 5, -48, 12, Stream::kLong},
+      {"long codes, stride off 16", 70, 4, 284, 4, Stream::kLong},
+      {"long codes, wide rows", 600, 3, 2400, 0, Stream::kLong},
+  };
+  uint32_t seed = 5;
+  for (const Twins& t : AllTwins()) {
+    for (const Case& c : cases) {
+      const std::vector<uint8_t> coded = MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed);
+      ExpectSame(t, {c.width, c.height, c.rowBytes, c.base, 3, 2, 17}, coded, c.what);
+    }
+  }
+  // The long-code streams really end with 4.
+  for (const Twins& t : AllTwins()) {
+    const std::vector<uint8_t> coded = MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9);
+    EXPECT_EQ(RunRoutine(*t.vec, {64, 5, 256, 0, 0, 0, 0}, coded).status, kVorelReadBoundExceeded) << t.vec->name;
+  }
+}
+
+TEST(Rgb8Vector, OwnChecks) {
+  // The checks refuse before touching anything; the progressive routines add
+  // 17 for a stride off 16 (and 15 for a missing row buffer). Every routine
+  // stores 4 bytes a pixel, so a stride below 4 x width is refused.
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    bool nullBase;
+    bool nullRowBuffer;
+    size_t basePhase;
+    CodecStatus interlaced;
+    CodecStatus progressive;
+  };
+  const Case cases[] = {
+      {"width 0", 0, 2, 64, false, false, 0, 8, 8},
+      {"height 0", 8, 0, 64, false, false, 0, 9, 9},
+      {"stride 3 x width", 8, 2, 24, false, false, 0, 10, 10},
+      {"stride below 4 x width", 8, 2, 31, false, false, 0, 10, 10},
+      {"null base", 8, 2, 64, true, false, 0, 11, 11},
+      {"null row buffer", 8, 2, 64, false, true, 0, 0, 15},
+      {"null row buffer, base 2 bytes off", 8, 2, 64, false, true, 2, 16, 15},
+      {"base 2 bytes off", 40, 2, 160, false, false, 2, 16, 16},
+      {"base 2 bytes off, stride 164", 40, 2, 164, false, false, 2, 16, 16},
+      {"stride 2 off a multiple of 4", 8, 2, 34, false, false, 0, 17, 17},
+      {"stride 36", 8, 2, 36, false, false, 0, 0, 17},
+      {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
+      {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
+  };
+  for (const Twins& t : AllTwins()) {
+    for (const Case& c : cases) {
+      PlacedBuffer image(512, c.basePhase, 0x11);
+      PlacedBuffer rowBuffer(256, 0, 0x22);
+      PlacedBuffer coded(2048, 0, 0);
+      test::Args a;
+      a.width = c.width;
+      a.height = c.height;
+      a.rowBytes = c.rowBytes;
+      a.baseAddr = c.nullBase ? nullptr : image.data();
+      a.codedBuffer = coded.data();
+      a.rowBuffer = c.nullRowBuffer ? nullptr : rowBuffer.data();
+      Cursor cursor{3, 4};
+      const CodecStatus want = IsProgressive(t.vec->coding) ? c.progressive : c.interlaced;
+      EXPECT_EQ(test::CallRoutine(*t.vec, a, cursor), want) << t.vec->name << " " << c.what;
+      if (want >= 1 && want <= 15) {
+        EXPECT_EQ(cursor, (Cursor{3, 4})) << t.vec->name << " " << c.what;
+        EXPECT_EQ(image.bytes(), std::vector<uint8_t>(512, 0x11)) << t.vec->name << " " << c.what;
+        EXPECT_EQ(rowBuffer.bytes(), std::vector<uint8_t>(256, 0x22)) << t.vec->name << " " << c.what;
+      }
+    }
+  }
+}
+
+// Decodes one frame with a routine into a 16-byte aligned image of stride
+// 4 x width (a multiple of 16 for the widths used here).
+std::vector<uint8_t> DecodeSimple(const RoutineEntry& e, int32_t width, int32_t height,
+                                  const std::vector<uint8_t>& coded, int32_t alphaFill = 1) {
+  Placement p{width, height, 4 * width, 0, 0, 0, 0, alphaFill};
+  const Outcome o = RunRoutine(e, p, coded);
+  EXPECT_EQ(o.status, 0) << e.name;
+  return o.image;
+}
+
+TEST(Rgb8Vector, LeftSumsWrap) {
+  // One row of 32 pixels from 128: pixel 0 rebuilds 250 (R residual 122 in
+  // every channel), pixel 1 adds 10 to 4, pixels 2 to 8 add nothing; pixel 9
+  // codes R 200 and G - R 100, so that G's residual is 44, and B - G 0.
+  // Pixels 10 to 31 add 255 to every channel: each is one less.
+  for (const Twins& t : AllTwins()) {
+    if (IsProgressive(t.vec->coding)) continue;
+    StreamBuilder s(512);
+    s.Bits(0, 1);
+    for (int x = 0; x < 32; ++x) {
+      Residuals r{0, 0, 0, 0};
+      if (x == 0) r = {122, 122, 122, 122};
+      if (x == 1) r = {10, 10, 10, 10};
+      if (x == 9) r = {0, 200, 44, 44};
+      if (x >= 10) r = {255, 255, 255, 255};
+      PutPixel(s, t.vec->coding, r);
+    }
+    const std::vector<uint8_t> coded = s.Finish();
+    for (const RoutineEntry* e : {t.vec, t.scalar}) {
+      const std::vector<uint8_t> image = DecodeSimple(*e, 32, 1, coded);
+      const bool alpha = IsAlpha(e->coding);
+      const auto pixel = [&](int x) { return std::vector<int>(image.begin() + 4 * x, image.begin() + 4 * x + 4); };
+      EXPECT_EQ(pixel(0), (std::vector<int>{alpha ? 250 : 255, 250, 250, 250})) << e->name;
+      EXPECT_EQ(pixel(1), (std::vector<int>{alpha ? 4 : 255, 4, 4, 4})) << e->name;
+      EXPECT_EQ(pixel(8), (std::vector<int>{alpha ? 4 : 255, 4, 4, 4})) << e->name;
+      EXPECT_EQ(pixel(9), (std::vector<int>{alpha ? 4 : 255, 204, 48, 48})) << e->name;
+      for (int x = 10; x < 32; ++x) {
+        const int k = x - 9;
+        EXPECT_EQ(pixel(x), (std::vector<int>{alpha ? (4 - k) & 255 : 255, 204 - k, 48 - k, 48 - k})) << e->name << " x " << x;
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, PlanarPredictionsAtTheirExtremes) {
+  // Row 0 raw, every channel alternating 255, 0 (or 0, 255); row 1 coded so
+  // that every sample rebuilds to 0 (or 255). At odd pixels L = U = 0 and
+  // UL = 255 predict (0 - 510) >> 2 = -128, taken as 128, so the residual for
+  // 0 is 128; with L = U = 255 and UL = 0 the prediction 1530 >> 2 = 382 is
+  // taken as 126, and 129 rebuilds 255. At even pixels the predictions are
+  // 765 >> 2 = 191 and (765 - 510) >> 2 = 63; pixel 0 predicts its sample
+  // above.
+  for (const Twins& t : AllTwins()) {
+    if (!IsProgressive(t.vec->coding)) continue;
+    const bool alpha = IsAlpha(t.vec->coding);
+    for (int target : {0, 255}) {
+      const int32_t w = 40;
+      StreamBuilder s(1024);
+      s.Bits(1, 1);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = (x % 2 == 0) == (target == 0) ? 255u : 0u;
+        s.Bits(v * 0x01010101u, alpha ? 32 : 24);
+      }
+      s.Bits(0, 1);
+      for (int x = 0; x < w; ++x) {
+        int res;
+        if (x == 0) {
+          res = target == 0 ? 1 : 255;  // 0 - 255, 255 - 0
+        } else if (x % 2 == 1) {
+          res = target == 0 ? 128 : 129;
+        } else {
+          res = target == 0 ? 65 : 192;  // 0 - 191, 255 - 63
+        }
+        PutPixel(s, t.vec->coding, {res, res, res, res});
+      }
+      const std::vector<uint8_t> coded = s.Finish();
+      for (const RoutineEntry* e : {t.vec, t.scalar}) {
+        for (int32_t fill : {1, 0}) {
+          const std::vector<uint8_t> image = DecodeSimple(*e, w, 2, coded, fill);
+          for (int x = 0; x < w; ++x) {
+            const uint8_t* p = image.data() + 4 * w + 4 * x;
+            const int a = alpha ? target : fill != 0 ? 255 : 0;
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{a, target, target, target}))
+                << e->name << " x " << x << " fill " << fill;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, AlphaFillInEveryPixel) {
+  // The codings without alpha write 255 when the low byte of alphaFill is
+  // not 0, else 0, in every pixel: raw and coded rows, rows from the left
+  // and from above, inside and outside the 16-byte steps.
+  for (const Twins& t : AllTwins()) {
+    if (IsAlpha(t.vec->coding)) continue;
+    for (int32_t fill : {1, 255, 257, -1, 0, 256, 0x1100}) {
+      const int want = (fill & 0xFF) != 0 ? 255 : 0;
+      for (uint32_t seed : {3u, 4u}) {
+        const int32_t w = 37, h = 6;
+        const std::vector<uint8_t> coded = seed == 3 ? MakeStream(t.vec->coding, w, h, 0, 5, Stream::kMixed, seed)
+                                                     : EncodedStream(t.vec->coding, w, h, 0, 5, seed);
+        const Placement p{w, h, 160, 4, 0, 0, 5, fill};
+        const Outcome o = ExpectSame(t, p, coded, "alpha fill");
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            ASSERT_EQ(o.image[160 * static_cast<size_t>(y) + 4 * static_cast<size_t>(x)], want)
+                << t.vec->name << " fill " << fill << " seed " << seed << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
+  // With vector code allowed, SSE present and a stride that is a multiple of
+  // 16, the family decoder and verify-decoder and the universal decoder give
+  // exactly the vector routine's results, its status 16 for an image off a
+  // 4-byte boundary included.
+  uint32_t seed = 900;
+  for (const Twins& t : AllTwins()) {
+    const uint32_t codingFlags = (IsAlpha(t.vec->coding) ? 1u : 0u) | (IsProgressive(t.vec->coding) ? 0u : 2u);
+    for (int32_t rowBytes : {176, -192}) {
+      for (size_t base : {0u, 4u, 6u}) {
+        const int32_t w = 41, h = 4;
+        ++seed;
+        // The frame the family encoder writes from word 1 (header at word 1,
+        // rows from word 6); the routine alone decodes the rows from word 6.
+        std::vector<uint8_t> pixels = test::RandomBytes(4 * w * h, seed);
+        for (size_t i = 4; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(pixels[i - 4] + (pixels[i] & 3));
+        PlacedBuffer source(pixels, 0);
+        PlacedBuffer placedFrame(4 * 6 + VorelRGBA8bfCodingBufferSize(2, w, h), 0, 0);
+        Cursor written{1, 0};
+        ASSERT_EQ(VorelRGBA8bfEncode(32, codingFlags, w, h, 4 * w, source.data(), 0, &written.wordPos,
+                                     &written.bitPos, placedFrame.data()),
+                  0);
+        const std::vector<uint8_t> frame = placedFrame.bytes();
+        ASSERT_EQ(RGBA8bfCodingFormatFor(32, codingFlags), t.vec->coding);
+        const Placement p{w, h, rowBytes, base, 0, 6, 0};
+        const Outcome direct = RunRoutine(*t.vec, p, frame);
+        EXPECT_EQ(direct.status, base % 4 == 0 ? 0 : 16) << t.vec->name;
+        EXPECT_EQ(direct.end, written) << t.vec->name;
+        for (int entry = 0; entry < 3; ++entry) {
+          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
+          PlacedBuffer image(stride * static_cast<size_t>(h), base, 0xA5);
+          PlacedBuffer rowBuffer(static_cast<size_t>(VorelRGBA8bfImageBufferSize(0, w)), 0, 0);
+          PlacedBuffer coded(frame, 0);
+          Cursor c{1, 0};
+          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
+          CodecStatus s;
+          if (entry == 0) {
+            s = VorelRGBA8bfDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
+                                   rowBuffer.data());
+          } else if (entry == 1) {
+            s = VorelRGBA8bfRedecode(32, codingFlags, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
+                                     coded.data(), flags, rowBuffer.data());
+          } else {
+            s = VorelAnyDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
+                               rowBuffer.data());
+          }
+          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : entry == 1 ? " verify" : " universal") +
+                                    " rb" + std::to_string(rowBytes) + " base+" + std::to_string(base);
+          EXPECT_EQ(s, direct.status) << where;
+          EXPECT_EQ(c, direct.end) << where;
+          EXPECT_TRUE(image.bytes() == direct.image) << where;
+          EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Byte rearrangements inside SSE2 registers, described by a table and
+// expanded at compile time into shifts, masks and ors (SSE2 has no byte
+// shuffle).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "core/unit_rows.h"
+
+namespace vorel::sse {
+
+// Where each byte of a 64-bit half comes from: kFrom[b] is the byte of the
+// same half that lands at byte b, or -1 for a zero byte.
+using ByteSources = std::array<int8_t, 8>;
+
+namespace detail {
+
+// The destination bytes that move by `shift` bytes (towards the high end
+// when positive).
+constexpr uint64_t MovedBy(const ByteSources& from, int shift) {
+  uint64_t mask = 0;
+  for (int b = 0; b < 8; ++b) {
+    if (from[static_cast<size_t>(b)] >= 0 && b - from[static_cast<size_t>(b)] == shift) mask |= uint64_t{0xFF} << (8 * b);
+  }
+  return mask;
+}
+
+// Whether the bytes moved by `shift` are all that a shift of the whole half
+// by `shift` leaves in it, so that no mask is needed.
+constexpr bool MovesWhole(const ByteSources& from, int shift) {
+  for (int b = 0; b < 8; ++b) {
+    const int src = b - shift;
+    if (src < 0 || src > 7) continue;
+    if (from[static_cast<size_t>(b)] != src) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// Rearranges the bytes of each 64-bit half of v as kFrom says.
+template <ByteSources kFrom>
+[[gnu::always_inline]] inline __m128i MoveBytes(__m128i v) {
+  __m128i out = _mm_setzero_si128();
+  Unroll<15>([&](auto I) VOREL_INLINE {
+    constexpr int shift = static_cast<int>(I) - 7;
+    constexpr uint64_t mask = detail::MovedBy(kFrom, shift);
+    if constexpr (mask != 0) {
+      __m128i t = v;
+      if constexpr (shift > 0) t = _mm_slli_epi64(v, 8 * shift);
+      if constexpr (shift < 0) t = _mm_srli_epi64(v, -8 * shift);
+      if constexpr (!detail::MovesWhole(kFrom, shift)) t = _mm_and_si128(t, _mm_set1_epi64x(static_cast<int64_t>(mask)));
+      out = _mm_or_si128(out, t);
+    }
+  });
+  return out;
+}
+
+// A 32-bit pattern repeated over the register.
+inline __m128i Repeat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+
+}  // namespace vorel::sse

@@ -1,0 +1,202 @@
+// Vector decode routines of the 8-bit R'G'B' codings into pixel format 32
+// (A, R, G, B bytes).
+//
+// A vector routine runs the very rows of its scalar twin (same prefix
+// decoding, same predictions, same cursor and bounds; see
+// core/vector_codec.h), so its pixels, cursor and status are the twin's by
+// construction. Its target rebuilds the pixels from their codes with SSE2:
+// - rows predicted from the left: the in-pixel chaining (G' codes its
+//   residual less R's, B' less G's) undone in the bytes of each pixel, then
+//   running sums of each channel over four pixels a register, the last
+//   pixel carried to the next register;
+// - rows predicted from above (3L + 3U - 2UL) >> 2: serial along the row,
+//   but the channels of a pixel are independent, so one pixel's channels
+//   ride in the 16-bit lanes of a register, and everything off the chain
+//   through the left pixel (3U - 2UL + 4r) is computed ahead for four
+//   pixels at a time.
+// Both run four pixels a step beside the prefix decoding of the next chunk,
+// which spends most of its time waiting for its lookups: the steps fill
+// that wait.
+// All 16-byte accesses are unaligned ones, so no base address, stride or row
+// buffer can make them fault; stores never pass the row's own 4 x width
+// bytes (the last pixels of a row that do not fill a register are rebuilt
+// one at a time), and code loads stay within the codes decoded plus their
+// slack.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/code_stream.h"
+#include "core/codec.h"
+#include "core/unit_rows.h"
+#include "core/vector_codec.h"
+#include "families/common/rgb_targets.h"
+#include "families/rgb8/rows.h"
+
+namespace vorel::rgb8 {
+
+// The pixel layout the vector routines write: A, R, G, B in the bytes of a
+// 32-bit lane (the alpha byte takes the fill value under a coding without
+// alpha).
+template <class L>
+constexpr bool IsArgbLayout() {
+  return L::kStride == 4 && L::Pos(rgbio::kSampleR) == 1 && L::Pos(rgbio::kSampleG) == 2 &&
+         L::Pos(rgbio::kSampleB) == 3 && (L::Pos(rgbio::kSampleA) == 0 || L::kFill == 0);
+}
+
+namespace sse {
+
+// The residuals of four pixels from their codes, as four lanes of (alpha or
+// 0, R, G, B): with w a pixel's codes (R, G - R, B - G) from its lowest
+// byte, G = (G - R) + R and B = (B - G) + (G - R) + R modulo 256 are the
+// bytes of w << 8, w << 16 and w << 24 added. Pixels of three codes are
+// loaded four bytes each (the last byte, the next pixel's first code,
+// within the codes' slack, leaves with the shifts); pixels of four codes
+// have alpha below and take w = the lane >> 8.
+template <class C, class Code>
+[[gnu::always_inline]] inline __m128i Residuals(const Code* codes) {
+  static_assert(sizeof(Code) == 1 && kCodeSlack >= 1);
+  __m128i w;
+  __m128i v;
+  if constexpr (C::kSlots == 4) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+    w = _mm_srli_epi32(v, 8);
+  } else {
+    static_assert(C::kSlots == 3);
+    const auto pixel = [&](int k) VOREL_INLINE {
+      uint32_t bytes;
+      std::memcpy(&bytes, codes + 3 * k, 4);
+      return _mm_cvtsi32_si128(static_cast<int>(bytes));
+    };
+    w = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixel(0), pixel(1)), _mm_unpacklo_epi32(pixel(2), pixel(3)));
+    v = _mm_slli_epi32(w, 8);
+  }
+  return _mm_add_epi8(_mm_add_epi8(v, _mm_slli_epi32(w, 16)), _mm_slli_epi32(w, 24));
+}
+
+}  // namespace sse
+
+// The channels of a pixel in the byte order of pixel format 32: alpha (the
+// fill under a coding without alpha), R, G, B.
+template <class C>
+inline uint32_t LaneOf(const std::array<int32_t, kMaxChannels>& s, uint8_t fill) {
+  const uint32_t a = C::kAlpha ? static_cast<uint32_t>(s[kA]) : fill;
+  return (a & 0xFFu) | ((static_cast<uint32_t>(s[kR]) & 0xFFu) << 8) | ((static_cast<uint32_t>(s[kG]) & 0xFFu) << 16) |
+         ((static_cast<uint32_t>(s[kB]) & 0xFFu) << 24);
+}
+template <class C>
+inline void FromLane(uint32_t lane, std::array<int32_t, kMaxChannels>& s) {
+  if constexpr (C::kAlpha) s[kA] = static_cast<int32_t>(lane & 0xFFu);
+  s[kR] = static_cast<int32_t>((lane >> 8) & 0xFFu);
+  s[kG] = static_cast<int32_t>((lane >> 16) & 0xFFu);
+  s[kB] = static_cast<int32_t>(lane >> 24);
+}
+
+// Rows from the left: running sums of each channel, four pixels a
+// register. Each pixel adds the one a lane before it, then the pair two
+// lanes before, then the last pixel of the registers before (`carry`).
+// Under a coding without alpha the alpha bytes of the codes are 0 and the
+// carry's is the fill, so the sums leave the fill there.
+template <class C>
+struct LeftBlock {
+  static constexpr int kUnits = 4;
+  __m128i carry;
+
+  LeftBlock(const RowPrediction& st, uint8_t fill) : carry(_mm_set1_epi32(static_cast<int>(LaneOf<C>(st.left, fill)))) {}
+
+  template <class Code>
+  [[gnu::always_inline]] inline void Step(const Code* codes, uint8_t* g) {
+    __m128i v = sse::Residuals<C>(codes);
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi8(v, carry);
+    carry = _mm_shuffle_epi32(v, 0xFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), v);
+  }
+  void State(RowPrediction& st) const { FromLane<C>(static_cast<uint32_t>(_mm_cvtsi128_si32(carry)), st.left); }
+};
+
+// Rows from above, over the row above in place: (3L + 3U - 2UL) >> 2 plus
+// the residual r, modulo 256, which only hangs on 3L + 3U - 2UL + 4r modulo
+// 1024. Each pixel's channels ride in 16-bit lanes scaled by 64, so that a
+// lane holds exactly that sum's low ten bits at its top: the sample is the
+// lane's high byte, and 64 x 3 x sample is the high byte times 192, one
+// multiply-high of (lane & 0xFF00) by 49152 (0.75 x 2^16). The terms
+// 64 (3U - 2UL + 4r) are formed ahead for four pixels at a time, from the
+// bytes widened into the high byte of each lane (256U, 256UL, 256r). Under
+// a coding without alpha the alpha lane predicts the fill from the fill
+// (the row above holds it) with residual 0: it stays.
+template <class C>
+struct AboveBlock {
+  static constexpr int kUnits = 4;
+  __m128i left;   // lanes 0 .. 3: 256 x the pixel to the left
+  __m128i above;  // lanes 4 .. 7: 256 x the pixel above that
+
+  // 256 x the channels of a pixel, in lanes 0 .. 3 and again in 4 .. 7.
+  static __m128i High(const std::array<int32_t, kMaxChannels>& s, uint8_t fill) {
+    return _mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(LaneOf<C>(s, fill))));
+  }
+
+  AboveBlock(const RowPrediction& st, uint8_t fill) : left(High(st.left, fill)), above(High(st.ul, fill)) {}
+
+  // 64 (3U - 2UL + 4r) = 256U - 64U - 128UL + 256r, modulo 2^16.
+  [[gnu::always_inline]] static __m128i Terms(__m128i u, __m128i ul, __m128i r) {
+    return _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u, _mm_srli_epi16(u, 2)), _mm_srli_epi16(ul, 1)), r);
+  }
+  [[gnu::always_inline]] __m128i Next(__m128i t) {
+    left = _mm_and_si128(_mm_add_epi16(_mm_mulhi_epu16(left, _mm_set1_epi16(-16384)), t), _mm_set1_epi16(-256));
+    return left;
+  }
+  template <class Code>
+  [[gnu::always_inline]] inline void Step(const Code* codes, uint8_t* g) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+    const __m128i r = sse::Residuals<C>(codes);
+    const __m128i u01 = _mm_unpacklo_epi8(zero, u);
+    const __m128i u23 = _mm_unpackhi_epi8(zero, u);
+    const __m128i ul01 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(above), _mm_castsi128_pd(u01), 1));
+    const __m128i ul23 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(u01), _mm_castsi128_pd(u23), 1));
+    above = u23;
+    const __m128i t01 = Terms(u01, ul01, _mm_unpacklo_epi8(zero, r));
+    const __m128i t23 = Terms(u23, ul23, _mm_unpackhi_epi8(zero, r));
+    const __m128i p0 = Next(t01);
+    const __m128i p1 = Next(_mm_srli_si128(t01, 8));
+    const __m128i p2 = Next(t23);
+    const __m128i p3 = Next(_mm_srli_si128(t23, 8));
+    const __m128i v = _mm_packus_epi16(_mm_srli_epi16(_mm_unpacklo_epi64(p0, p1), 8),
+                                       _mm_srli_epi16(_mm_unpacklo_epi64(p2, p3), 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), v);
+  }
+  void State(RowPrediction& st) const {
+    const __m128i zero = _mm_setzero_si128();
+    FromLane<C>(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(left, 8), zero))), st.left);
+    FromLane<C>(
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(_mm_srli_si128(above, 8), 8), zero))),
+        st.ul);
+  }
+};
+
+// Pixel format 32 written directly, its rows rebuilt with SSE2 four pixels
+// a step a chunk behind the prefix decoding (see BlockRebuild in
+// core/codec.h).
+template <class C, PixelFormat F>
+struct ArgbTargetSSE : rgbio::PackedTarget<C, F> {
+  using Base = rgbio::PackedTarget<C, F>;
+  using Layout = typename Base::Layout;
+  using Base::Base;
+  static_assert(IsArgbLayout<Layout>(), "pixels of A, R, G, B bytes");
+
+  template <class U, class L, bool kAbove>
+  using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveBlock<U>, LeftBlock<U>>>;
+};
+
+template <class C>
+using ArgbSSE = ArgbTargetSSE<C, pf::k32>;
+
+}  // namespace vorel::rgb8
