@@ -1,11 +1,14 @@
-// Y'CbCr to R'G'B' four pixels at a time with SSE2, exactly as
-// YCbCrSampleToRgb: the same integer steps, divisions by constants done as
-// exact multiply-and-shift on 32-bit lanes.
+// Colour conversion four pixels at a time with SSE2, exactly as the scalar
+// forms in core/colour.h: the same integer steps, divisions by constants
+// done as exact multiply-and-shift on 32-bit lanes.
 //
-// Used by the writers of full-range R'G'B' layouts for 8-bit Y'CbCr codings
-// (scale 219, 8- or 9-bit R'G'B'). Every intermediate is far inside its
-// lane: the products of pmaddwd take 16-bit factors, |numerators| stay below
-// 2^23, and the reciprocals m = ceil(2^36 / d) are exact for them.
+// Y'CbCr to R'G'B' (YCbCrSampleToRgb) serves the writers of full-range
+// R'G'B' layouts for 8-bit Y'CbCr codings (scale 219, 8- or 9-bit R'G'B');
+// 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) the writers of Y'CbCr layouts for
+// 8-bit R'G'B' codings (scales 219 and 876). Every intermediate is far
+// inside its lane: the products of pmaddwd take 16-bit factors,
+// |numerators| stay below 2^24, and the reciprocals m = ceil(2^36 / d) are
+// exact for them.
 #pragma once
 
 #include <emmintrin.h>
@@ -84,6 +87,50 @@ struct YCbCr8ToRgbLanes {
     r = clamp(ru);
     g = clamp(gu);
     b = clamp(bu);
+  }
+};
+
+// Y'CbCr on scale S (219 or 876) of four pixels of full-range 8-bit R'G'B'.
+template <int S, Luma L>
+struct Rgb8ToYCbCrLanes {
+  static constexpr LumaScale sc = kScale<S>;
+  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<8, S>;
+  static constexpr int32_t kM = 255;
+  static constexpr int32_t kOffset = L == Luma::kVideo ? sc.black : 0;
+  static_assert(f.a < 32768 && f.h < 32768 && sc.C < 32768, "pmaddwd factors");
+  static constexpr uint64_t kByM = colour_sse::Reciprocal36(kM);
+  static constexpr uint64_t kByD = colour_sse::Reciprocal36(f.d);
+
+  __m128i rgCoef, bCoef, scaleCoef, chromaCoef;  // (Kr, Kg), (Kb, M/2), (a, h), (C, 0)
+  __m128i cbAdd, crAdd;                            // zero D + D/2
+  uint64_t byDb, byDr;
+
+  explicit Rgb8ToYCbCrLanes(const CoefficientSet& k)
+      : rgCoef(colour_sse::PairLanes(_mm_set1_epi32(k.Kr), _mm_set1_epi32(k.Kg))),
+        bCoef(colour_sse::PairLanes(_mm_set1_epi32(k.Kb), _mm_set1_epi32(kM / 2))),
+        scaleCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a)),
+                                        _mm_set1_epi32(static_cast<int32_t>(f.h)))),
+        chromaCoef(colour_sse::PairLanes(_mm_set1_epi32(sc.C), _mm_setzero_si128())),
+        cbAdd(_mm_set1_epi32(sc.zero * k.byDb.d + k.byDb.d / 2)),
+        crAdd(_mm_set1_epi32(sc.zero * k.byDr.d + k.byDr.d / 2)),
+        byDb(k.byDb.m),
+        byDr(k.byDr.m) {}
+
+  // y, cb, cr of four pixels (r, g, b as 32-bit lanes, 0..255), unclamped.
+  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i ny = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(r, g), rgCoef),
+                                     _mm_madd_epi16(colour_sse::PairLanes(b, one), bCoef));
+    const __m128i yy = colour_sse::DivideLanes(ny, kByM);
+    const __m128i rs = colour_sse::DivideLanes(_mm_madd_epi16(colour_sse::PairLanes(r, one), scaleCoef), kByD);
+    const __m128i bs = colour_sse::DivideLanes(_mm_madd_epi16(colour_sse::PairLanes(b, one), scaleCoef), kByD);
+    const auto chroma = [&](__m128i x, __m128i add, uint64_t by) {
+      const __m128i n = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(x, yy), one), chromaCoef), add);
+      return colour_sse::DivideLanes(n, by);
+    };
+    cb = chroma(bs, cbAdd, byDb);
+    cr = chroma(rs, crAdd, byDr);
+    y = _mm_add_epi32(yy, _mm_set1_epi32(kOffset));
   }
 };
 

@@ -19,6 +19,7 @@
 // are written as zero.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "core/codec.h"
 #include "core/colour.h"
+#include "core/colour_sse.h"
 #include "core/float_samples.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
@@ -116,6 +118,36 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
 
 // Y'CbCr 4:4:4 layouts: the colour matrix onto the luma scale of the working
 // precision, each value placed into its field; alpha to video or full range.
+// Y'CbCr on scale S of `count` pixels of R'G'B' groups of layout L, from
+// group g on, into y, cb and cr: four at a time with SSE2 for 8-bit
+// samples, the rest one by one.
+template <int P, int S, Luma L, class Layout, class Sample>
+void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
+  constexpr int T = Layout::kStride, R = Layout::Pos(kSampleR), G = Layout::Pos(kSampleG),
+                B = Layout::Pos(kSampleB);
+  int i = 0;
+  if constexpr (P == 8 && (S == 219 || S == 876)) {
+    const Rgb8ToYCbCrLanes<S, L> lanes(k);
+    for (; i + 4 <= count; i += 4) {
+      const Sample* q = g + i * T;
+      __m128i vy, vcb, vcr;
+      lanes.Convert(_mm_setr_epi32(q[R], q[T + R], q[2 * T + R], q[3 * T + R]),
+                    _mm_setr_epi32(q[G], q[T + G], q[2 * T + G], q[3 * T + G]),
+                    _mm_setr_epi32(q[B], q[T + B], q[2 * T + B], q[3 * T + B]), vy, vcb, vcr);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), vy);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + i), vcb);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + i), vcr);
+    }
+  }
+  for (; i < count; ++i) {
+    const Sample* q = g + i * T;
+    const YCbCr v = RgbToYCbCr<P, S, L>(q[R], q[G], q[B], k);
+    y[i] = v.y;
+    cb[i] = v.cb;
+    cr[i] = v.cr;
+  }
+}
+
 template <class C, PixelFormat F>
 struct YccFieldsWriter : YccFieldsFacts<C, F> {
   using B = YccFieldsFacts<C, F>;
@@ -136,7 +168,15 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
     const YCbCr v = RgbToYCbCr<P, S, L>(r, g, b, k);
-    Fields::StorePixel(p, alpha, Field(v.y, kAt.y), Field(v.cb, kAt.cb), Field(v.cr, kAt.cr));
+    PutYCbCr(p, v.y, v.cb, v.cr, alpha);
+  }
+  // The pixel converted already (runs of pixels are converted at once).
+  void PutYCbCr(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
+    Fields::StorePixel(p, alpha, Field(y, kAt.y), Field(cb, kAt.cb), Field(cr, kAt.cr));
+  }
+  template <class Layout, class Sample>
+  void ConvertRun(const Sample* g, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
+    RgbRunToYCbCr<P, S, L, Layout>(g, count, k, y, cb, cr);
   }
 };
 
@@ -182,10 +222,25 @@ struct PixelsTarget {
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
     unsigned char* p = row + kBytes * k0;
     const Sample* g = groups;
-    for (int j = 0; j < n; ++j, p += kBytes, g += Layout::kStride) {
-      uint32_t alpha = fill;
-      if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
-      writer.Put(p, g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)], g[Layout::Pos(kSampleB)], alpha);
+    if constexpr (requires { writer.template ConvertRun<Layout>(g, n, nullptr, nullptr, nullptr); }) {
+      // Writers into Y'CbCr convert a block of pixels at once.
+      constexpr int kBlock = 256;
+      int32_t ys[kBlock], cbs[kBlock], crs[kBlock];
+      for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int m = std::min(kBlock, n - j0);
+        writer.template ConvertRun<Layout>(g, m, ys, cbs, crs);
+        for (int j = 0; j < m; ++j, p += kBytes, g += Layout::kStride) {
+          uint32_t alpha = fill;
+          if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
+          writer.PutYCbCr(p, ys[j], cbs[j], crs[j], alpha);
+        }
+      }
+    } else {
+      for (int j = 0; j < n; ++j, p += kBytes, g += Layout::kStride) {
+        uint32_t alpha = fill;
+        if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
+        writer.Put(p, g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)], g[Layout::Pos(kSampleB)], alpha);
+      }
     }
   }
 };
@@ -254,20 +309,26 @@ struct Pairs422Target : Pairs422Facts<C, F> {
                                           g[Layout::Pos(kSampleB)], k);
   }
 
+  // Pairs are written a block at a time, their pixels converted first (the
+  // odd pixel of the pair before a block included).
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const {
+    constexpr int kBlockPairs = 128;
+    int32_t ys[2 * kBlockPairs + 1], cbs[2 * kBlockPairs + 1], crs[2 * kBlockPairs + 1];
     const auto unit = [&](int64_t x) { return groups + (x - k0) * Layout::kStride; };
     const int64_t end = k0 + n;
-    int64_t pair = (k0 + 1) >> 1;
-    YCbCr before{};  // the odd pixel of the pair before
-    if (pair > 0) before = Convert(unit(2 * pair - 1));
-    for (; 2 * pair < end; ++pair) {
-      const int64_t x = 2 * pair;
-      const YCbCr even = Convert(unit(x));
-      const YCbCr odd = x + 1 < units ? Convert(unit(x + 1)) : even;
-      if (pair == 0) before = even;
-      Store::Put(row, pair, even.y, Filter121<kDown>(before.cb, even.cb, odd.cb), odd.y,
-                 Filter121<kDown>(before.cr, even.cr, odd.cr));
-      before = odd;
+    const int64_t pairs = (end + 1) >> 1;  // pairs whose even pixel is before `end`
+    for (int64_t p0 = (k0 + 1) >> 1; p0 < pairs; p0 += kBlockPairs) {
+      const int64_t p1 = std::min<int64_t>(p0 + kBlockPairs, pairs);
+      const int64_t first = p0 > 0 ? 2 * p0 - 1 : 0;
+      const int64_t last = std::min<int64_t>(2 * p1 - 1, units - 1);
+      RgbRunToYCbCr<P, S, Luma::kVideo, Layout>(unit(first), static_cast<int>(last - first + 1), k, ys, cbs, crs);
+      for (int64_t pair = p0; pair < p1; ++pair) {
+        const int64_t e = 2 * pair - first;
+        const int64_t o = 2 * pair + 1 < units ? e + 1 : e;  // the odd pixel, or the even one at the row's end
+        const int64_t b = pair > 0 ? e - 1 : e;              // the odd pixel of the pair before
+        Store::Put(row, pair, ys[e], Filter121<kDown>(cbs[b], cbs[e], cbs[o]), ys[o],
+                   Filter121<kDown>(crs[b], crs[e], crs[o]));
+      }
     }
   }
 };
