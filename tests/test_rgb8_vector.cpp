@@ -23,6 +23,7 @@
 #include "support/buffers.h"
 #include "support/images.h"
 #include "support/stream.h"
+#include "support/vector_checks.h"
 #include "tables/code_sets.h"
 
 namespace {
@@ -361,18 +362,7 @@ TEST(Rgb8Vector, OwnChecks) {
   // The checks refuse before touching anything; the progressive routines add
   // 17 for a stride off 16 (and 15 for a missing row buffer). Every routine
   // stores 4 bytes a pixel, so a stride below 4 x width is refused.
-  struct Case {
-    const char* what;
-    int32_t width;
-    int32_t height;
-    int32_t rowBytes;
-    bool nullBase;
-    bool nullRowBuffer;
-    size_t basePhase;
-    CodecStatus interlaced;
-    CodecStatus progressive;
-  };
-  const Case cases[] = {
+  const test::OwnCheckCase cases[] = {
       {"width 0", 0, 2, 64, false, false, 0, 8, 8},
       {"height 0", 8, 0, 64, false, false, 0, 9, 9},
       {"stride 3 x width", 8, 2, 24, false, false, 0, 10, 10},
@@ -387,28 +377,7 @@ TEST(Rgb8Vector, OwnChecks) {
       {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
       {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
   };
-  for (const Twins& t : AllTwins()) {
-    for (const Case& c : cases) {
-      PlacedBuffer image(512, c.basePhase, 0x11);
-      PlacedBuffer rowBuffer(256, 0, 0x22);
-      PlacedBuffer coded(2048, 0, 0);
-      test::Args a;
-      a.width = c.width;
-      a.height = c.height;
-      a.rowBytes = c.rowBytes;
-      a.baseAddr = c.nullBase ? nullptr : image.data();
-      a.codedBuffer = coded.data();
-      a.rowBuffer = c.nullRowBuffer ? nullptr : rowBuffer.data();
-      Cursor cursor{3, 4};
-      const CodecStatus want = IsProgressive(t.vec->coding) ? c.progressive : c.interlaced;
-      EXPECT_EQ(test::CallRoutine(*t.vec, a, cursor), want) << t.vec->name << " " << c.what;
-      if (want >= 1 && want <= 15) {
-        EXPECT_EQ(cursor, (Cursor{3, 4})) << t.vec->name << " " << c.what;
-        EXPECT_EQ(image.bytes(), std::vector<uint8_t>(512, 0x11)) << t.vec->name << " " << c.what;
-        EXPECT_EQ(rowBuffer.bytes(), std::vector<uint8_t>(256, 0x22)) << t.vec->name << " " << c.what;
-      }
-    }
-  }
+  for (const Twins& t : AllTwins()) test::ExpectOwnChecks(*t.vec, IsProgressive(t.vec->coding), cases);
 }
 
 // Decodes one frame with a routine into a 16-byte aligned image of stride

@@ -25,6 +25,7 @@
 #include "support/buffers.h"
 #include "support/images.h"
 #include "support/stream.h"
+#include "support/vector_checks.h"
 #include "tables/code_sets.h"
 
 using vorel::Fcc;
@@ -376,18 +377,7 @@ TEST(Ycc444Vector, StridesNotMultipleOf16AndFrameFaults) {
 TEST(Ycc444Vector, OwnChecks) {
   // The vector routines' checks refuse before touching anything; the
   // progressive ones add 17 for a stride off 16, after the whole image.
-  struct Case {
-    const char* what;
-    int32_t width;
-    int32_t height;
-    int32_t rowBytes;
-    bool nullBase;
-    bool nullRowBuffer;
-    size_t baseOffset;
-    CodecStatus interlaced;
-    CodecStatus progressive;
-  };
-  const Case cases[] = {
+  const test::OwnCheckCase cases[] = {
       {"width 0", 0, 2, 64, false, false, 0, 8, 8},
       {"height 0", 8, 0, 64, false, false, 0, 9, 9},
       {"stride below the row", 8, 2, 15, false, false, 0, 10, 10},
@@ -400,23 +390,7 @@ TEST(Ycc444Vector, OwnChecks) {
       {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
       {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
   };
-  for (const Twins& t : AllTwins()) {
-    for (const Case& c : cases) {
-      PlacedBuffer image(512, c.baseOffset, 0x11), coded(512, 0, 0), rowBuffer(256, 0, 0x22);
-      int32_t word = 3;
-      uint32_t bit = 4;
-      const RoutineCall call{c.width, c.height, c.rowBytes, c.nullBase ? nullptr : image.data(), 0,
-                             &word, &bit, coded.data(), c.nullRowBuffer ? nullptr : rowBuffer.data(), 1};
-      const bool progressive = CodingOf(t.vec->coding).progressive;
-      const CodecStatus want = progressive ? c.progressive : c.interlaced;
-      EXPECT_EQ(t.vec->call(call), want) << t.vec->name << " " << c.what;
-      if (want >= 1 && want <= 15) {
-        EXPECT_EQ(word, 3) << t.vec->name << " " << c.what;
-        EXPECT_EQ(bit, 4u) << t.vec->name << " " << c.what;
-        EXPECT_EQ(image.bytes(), std::vector<uint8_t>(512, 0x11)) << t.vec->name << " " << c.what;
-      }
-    }
-  }
+  for (const Twins& t : AllTwins()) test::ExpectOwnChecks(*t.vec, CodingOf(t.vec->coding).progressive, cases);
 }
 
 // ---------------------------------------------------------------------------
