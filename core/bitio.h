@@ -208,6 +208,12 @@ class BitReader {
     bits_ <<= (e & 63u);
     count_ -= static_cast<unsigned>(e & 63u);
   }
+  // The two halves of SkipBy, for a run of lookups between refills: the
+  // window steps over each entry's codes at once, while the count of
+  // available bits drops once for the run (by the low byte of the sum of
+  // its entries, whose lengths fill that byte without a carry out of it).
+  [[gnu::always_inline]] inline void ShiftBy(uint64_t e) { bits_ <<= (e & 63u); }
+  [[gnu::always_inline]] inline void Drop(uint64_t lengths) { count_ -= static_cast<unsigned>(lengths & 0xFFu); }
   // Takes k bits (0..32).
   inline uint32_t Take(unsigned k) {
     if (k == 0) return 0;

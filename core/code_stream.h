@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/bitio.h"
 #include "tables/prefix_code.h"
@@ -113,22 +114,41 @@ struct GroupCodes {
     Code* const end = out + codes;
     int i = 0;
     uint32_t phase = 0;
-    while (end - out >= 4 * kMax) {
+    // Four lookups a refill (each takes at most kMultiBits of the 56 bits it
+    // leaves). `used` sums their entries: the low byte, the lengths.
+    const auto four = [&](auto everySide) __attribute__((always_inline)) {
       rd.Refill();
+      uint64_t used = 0;
 #pragma GCC unroll 4
       for (int u = 0; u < 4; ++u) {
         const uint64_t e = Lookup(rd, phase);
-        if (MultiCount(e) == 0) [[unlikely]] {
+        const uint64_t n = (e >> 8) & 7u;  // MultiCount
+        if (n == 0) [[unlikely]] {
+          rd.Drop(used);
+          used = 0;
           out += SlowGroup(rd, out, phase);
           phase = 0;
           if (rd.Available() < kMultiBits * 3) rd.Refill();
         } else {
           StoreLanes(e, out);
-          out += MultiCount(e);
-          rd.SkipBy(e);
+          out += n;
+          rd.ShiftBy(e);
+          used += e;
           phase = NextPhase(e);
         }
-        if (i < sides) side(i++);
+        if constexpr (decltype(everySide)::value) {
+          side(i++);
+        } else if (i < sides) {
+          side(i++);
+        }
+      }
+      rd.Drop(used);
+    };
+    while (end - out >= 4 * kMax) {
+      if (sides - i >= 4) {
+        four(std::true_type{});
+      } else {
+        four(std::false_type{});
       }
     }
     // The last codes: an entry that would run past them is not taken (the

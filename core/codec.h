@@ -119,7 +119,15 @@ struct UnitRebuild {
     g = groups;
   }
   [[gnu::always_inline]] inline void Unit(int i) {
-    RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * L::kStride, left, ul, fill);
+    // Rows from above keep their place in the chunk as pointers, rows from
+    // the left index it by i (either way the faster code here).
+    if constexpr (kAbove) {
+      RebuildUnit<C, L, kAbove>(codes, g, left, ul, fill);
+      codes += C::kSlots;
+      g += L::kStride;
+    } else {
+      RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * L::kStride, left, ul, fill);
+    }
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     if constexpr (!kAbove) ReduceLeft<C>(left);
@@ -147,12 +155,17 @@ struct TermsRebuild {
 
   TermsRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
 
+  const AboveTerm<C>* next = terms;
+
   [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
     g = groups;
+    next = terms;
     Terms::template AboveTerms<C, L>(c, groups, n, ul, terms);
   }
-  [[gnu::always_inline]] inline void Unit(int i) {
-    ChainUnit<C, L>(terms + i * L::kStride, g + static_cast<int64_t>(i) * L::kStride, left, fill);
+  [[gnu::always_inline]] inline void Unit(int) {
+    ChainUnit<C, L>(next, g, left, fill);
+    next += L::kStride;
+    g += L::kStride;
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     st.left = left;

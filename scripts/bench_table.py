@@ -111,9 +111,13 @@ def main():
         first, layouts = next(iter(sets.items()))
         w("## Against the bar (%s)\n" % first)
         w("Each coding against zstd -1 on the same raw frames in the same layout. Held: decode >= 1.00x,")
-        w("encode >= 1.50x, ratio above zstd's; the SSE2 decoder >= 1.20x its scalar twin.\n")
-        w("| layout | coding | decode vs zstd -1 | encode vs zstd -1 | ratio (zstd -1) | SSE2 vs scalar | held |")
-        w("|---|---|---:|---:|---:|---:|---|")
+        w("encode >= 1.50x, ratio above zstd's; the SSE2 decoder >= 1.20x its scalar twin. The decode held")
+        w("to the bar is the library's own on these frames: the SSE2 decoder where the layout has one (the")
+        w("entry points run it when the caller's decodeFlags allow vector routines and the rows start on")
+        w("16-byte boundaries, as every row of these frames does), else the scalar decoder; the scalar")
+        w("twin's figure stands beside it.\n")
+        w("| layout | coding | decode vs zstd -1 | scalar decode vs zstd -1 | encode vs zstd -1 | ratio (zstd -1) | SSE2 vs scalar | held |")
+        w("|---|---|---:|---:|---:|---:|---:|---|")
         for layout, codecs in layouts.items():
             z = codecs.get("zstd -1", {})
             zdec, zenc = speed(z.get("decode")), speed(z.get("encode"))
@@ -123,8 +127,9 @@ def main():
                     continue
                 enc, dec, vec = speed(dirs.get("encode")), speed(dirs.get("decode")), speed(dirs.get("decode vector"))
                 ratio = (dirs.get("encode") or dirs.get("decode") or {}).get("ratio")
+                chosen = vec or dec
                 missed = []
-                if dec and zdec and dec < zdec:
+                if chosen and zdec and chosen < zdec:
                     missed.append("decode")
                 if enc and zenc and enc < 1.5 * zenc:
                     missed.append("encode")
@@ -134,8 +139,8 @@ def main():
                     missed.append("SSE2")
                 known = dec and zdec and enc and zenc and ratio and zratio
                 held = ("no: " + ", ".join(missed)) if missed else ("yes" if known else "not measured")
-                w("| %s | %s | %s | %s | %s | %s | %s |" % (
-                    layout, tag(codec), times(dec, zdec), times(enc, zenc),
+                w("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                    layout, tag(codec), times(chosen, zdec), times(dec, zdec) if vec else "", times(enc, zenc),
                     "%.2f (%.2f)" % (ratio, zratio) if ratio and zratio else "", times(vec, dec), held))
         w("")
 

@@ -63,6 +63,10 @@ struct RgbWriter {
   static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
   static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
   static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
+  // Four 8-bit fields filling a 32-bit pixel: stored four pixels a store.
+  static constexpr bool kWordPixels = !kVideo && kP == 8 && kShift == 0 && kInfo.unitBytes == 4 &&
+                                      Place::kFieldBytes == 1 && !Place::kPacked && Place::kHasAlpha &&
+                                      (1 << Place::kAt.r | 1 << Place::kAt.g | 1 << Place::kAt.b | 1 << Place::kAt.a) == 15;
 
   CoefficientSet k;
   explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
@@ -93,6 +97,16 @@ struct RgbWriter {
       for (; i + 4 <= n; i += 4) {
         __m128i vr, vg, vb;
         lanes.Convert(load(y + i), load(cb + i), load(cr + i), vr, vg, vb);
+        if constexpr (kWordPixels) {
+          // Four whole 32-bit pixels, byte fields, little-endian places.
+          const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)),
+                                          _mm_set1_epi32(0xFF));
+          const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
+                                         _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a, 8 * Place::kAt.a)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+          p += 4 * kInfo.unitBytes;
+          continue;
+        }
         _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
         _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
         _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);

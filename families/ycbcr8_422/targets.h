@@ -13,7 +13,10 @@
 // conversion clamps into its field.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <utility>
 #include <type_traits>
 
 #include "core/pixel_formats.h"
@@ -69,6 +72,34 @@ struct PixelTarget {
 
   uint8_t Fill() const { return 0; }
 
+  // The eight pixels of four pairs of Canonical4 groups at g, the pair after
+  // them included (its chroma makes the last odd pixel's).
+  static void UpPairs(const unsigned char* g, int32_t* y, int32_t* cb, int32_t* cr) {
+    static_assert(Layout::kStride == 4);
+    constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 4));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const auto at = [&](__m128i w, int pos) { return _mm_and_si128(_mm_srli_epi32(w, 8 * pos), byte); };
+    const auto store = [](int32_t* out, __m128i even, __m128i odd) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(even, odd));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(even, odd));
+    };
+    const auto up = [&](int pos) {
+      const __m128i c = at(v, pos), d = at(next, pos);
+      const __m128i even = _mm_srli_epi32(_mm_slli_epi32(c, f.evenLeft), f.evenRight);
+      const __m128i mean =
+          _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(c, d), _mm_set1_epi32(f.round)), f.shiftRight),
+                         f.shiftLeft);
+      return std::pair{even, mean};
+    };
+    store(y, at(v, Layout::Y0), at(v, Layout::Y1));
+    const auto [cbEven, cbOdd] = up(Layout::Cb);
+    const auto [crEven, crOdd] = up(Layout::Cr);
+    store(cb, cbEven, cbOdd);
+    store(cr, crEven, crOdd);
+  }
+
   // The pixels of pairs k0 .. k0 + n - 1 (an odd width's last pair holds
   // one), up-sampled, then written as runs of up to kChunkUnits pairs.
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t units) const {
@@ -79,7 +110,18 @@ struct PixelTarget {
       const int jn = std::min(n, j0 + kChunkUnits);
       int m = 0;
       const unsigned char* g = groups + static_cast<int64_t>(j0) * L::kStride;
-      for (int j = j0; j < jn; ++j, g += L::kStride) {
+      int j = j0;
+      if constexpr (!kCodedAlpha) {
+        // Four pairs a step while the pair after them is in the groups.
+        const int pairsWithNext = k0 + n < units ? n : n - 1;
+        for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride, m += 8) {
+          UpPairs(g, y + m, cb + m, cr + m);
+          const __m128i a = _mm_set1_epi32(static_cast<int32_t>(fill));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + m), a);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + m + 4), a);
+        }
+      }
+      for (; j < jn; ++j, g += L::kStride) {
         const int32_t pcb = g[L::Cb], pcr = g[L::Cr];
         y[m] = g[L::Y0], cb[m] = UpEven<kUp>(pcb), cr[m] = UpEven<kUp>(pcr), alpha[m] = Alpha(g, L::A0);
         ++m;
