@@ -99,8 +99,7 @@ struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
 // UnitRebuild rebuilds unit i at Unit(i) through the scalar predictions. A
 // target may choose another, by rows from the left or from above:
 //   template <class C, class L, bool kAbove> using RowRebuild = ...;
-// Vector targets choose BlockRebuild with a block of SSE2 steps, or
-// TermsRebuild.
+// Vector targets choose BlockRebuild with a block of SSE2 steps.
 template <class C, class L, bool kAbove>
 struct UnitRebuild {
   using Sample = typename C::Sample;
@@ -131,43 +130,6 @@ struct UnitRebuild {
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     if constexpr (!kAbove) ReduceLeft<C>(left);
-    st.left = left;
-    st.ul = ul;
-  }
-};
-
-// Rows from above whose terms of the predictions off the chain through the
-// left samples (see AboveTerms in core/unit_rows.h) a target takes with
-// vector instructions, a chunk at a time, leaving only that chain to run
-// beside the decoding, a unit a lookup. Terms gives
-//   template <class C, class L, class Code>
-//   static void AboveTerms(const Code*, const Sample* g, int n, std::array<int32_t, kMaxChannels>& ul,
-//                          AboveTerm<C>* t);
-template <class C, class L, class Terms>
-struct TermsRebuild {
-  using Sample = typename C::Sample;
-  using Code = Sample;
-  std::array<int32_t, kMaxChannels> left;
-  std::array<int32_t, kMaxChannels> ul;
-  Sample fill;
-  Sample* g = nullptr;
-  AboveTerm<C> terms[kChunkUnits * L::kStride];
-
-  TermsRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
-
-  const AboveTerm<C>* next = terms;
-
-  [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int n) {
-    g = groups;
-    next = terms;
-    Terms::template AboveTerms<C, L>(c, groups, n, ul, terms);
-  }
-  [[gnu::always_inline]] inline void Unit(int) {
-    ChainUnit<C, L>(next, g, left, fill);
-    next += L::kStride;
-    g += L::kStride;
-  }
-  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
     st.left = left;
     st.ul = ul;
   }

@@ -211,60 +211,6 @@ template <class U, class L, bool kAbove, class Code>
   if constexpr (L::kFill >= 0) g[L::kFill] = fill;
 }
 
-// Rows predicted from above, in two steps. First the terms of each sample's
-// prediction that do not involve the sample to its left, for a run of units
-// (AboveTerms): 3U - 2UL + 4r for the planar predictor, 2(U + r) - UL for
-// the gradient one, U and UL the samples above and above-left and r the
-// residual. The chain through the left samples then takes one
-// multiply-add, one shift and one mask a sample (ChainUnit):
-// (3L + t) >> 2 and (L + t) >> 1, which are the predictions plus r
-// exactly (floor((a + 4r) / 4) = floor(a / 4) + r). Terms sit at the
-// positions of the samples in their groups.
-template <class U>
-using AboveTerm = std::conditional_t<(U::kBits <= 10), int16_t, int32_t>;
-
-template <class U, class L, class Code>
-[[gnu::always_inline]] inline void AboveTerms(const Code* codes, const typename U::Sample* g, int n,
-                                              std::array<int32_t, kMaxChannels>& ul, AboveTerm<U>* t) {
-  using F = UnitFacts<U>;
-  for (int k = 0; k < n; ++k, g += L::kStride, t += L::kStride, codes += U::kSlots) {
-    uint32_t r = 0;
-    Unroll<U::kSlots>([&](auto J) VOREL_INLINE {
-      constexpr int j = J;
-      constexpr Slot s = U::kSlot[j];
-      constexpr int c = s.channel;
-      constexpr int pos = SlotPos<U, L>(j);
-      r = s.chained ? r + codes[j] : codes[j];
-      if constexpr (pos >= 0) {
-        const int32_t up = F::Value(c, g[pos]), upLeft = F::Value(c, ul[c]);
-        const int32_t rr = static_cast<int32_t>(r);
-        t[pos] = static_cast<AboveTerm<U>>(U::kChannel[c].predictor == Predictor::kPlanar ? 3 * up - 2 * upLeft + 4 * rr
-                                                                                          : 2 * (up + rr) - upLeft);
-        ul[c] = g[pos];
-      }
-    });
-  }
-}
-
-template <class U, class L>
-[[gnu::always_inline]] inline void ChainUnit(const AboveTerm<U>* t, typename U::Sample* g,
-                                             std::array<int32_t, kMaxChannels>& left, typename U::Sample fill) {
-  using F = UnitFacts<U>;
-  Unroll<U::kSlots>([&](auto J) VOREL_INLINE {
-    constexpr int j = J;
-    constexpr int c = U::kSlot[j].channel;
-    constexpr int pos = SlotPos<U, L>(j);
-    if constexpr (pos >= 0) {
-      const int32_t l = F::Value(c, left[c]);
-      const int32_t p = U::kChannel[c].predictor == Predictor::kPlanar ? (3 * l + t[pos]) >> 2 : (l + t[pos]) >> 1;
-      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p) & F::kMask);
-      g[pos] = static_cast<typename U::Sample>(v);
-      left[c] = v;
-    }
-  });
-  if constexpr (L::kFill >= 0) g[L::kFill] = fill;
-}
-
 // Sums from the left reduced to samples.
 template <class U>
 [[gnu::always_inline]] inline void ReduceLeft(std::array<int32_t, kMaxChannels>& left) {

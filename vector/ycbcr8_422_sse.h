@@ -55,60 +55,6 @@ template <PixelFormat kFormat_>
 struct NativeTargetSSE : NativeTarget<kFormat_> {
   using NativeTarget<kFormat_>::NativeTarget;
 
-  // The terms of the predictions from above (see AboveTerms) four pairs at
-  // a time, for the codings of Y0 Cb Y1 Cr: in any of the layouts the
-  // sample above-left is two bytes back for luma and four for either
-  // chroma, and each term is a x U - b x UL + c x r with (a, b, c) =
-  // (3, 2, 4) for luma (planar) and (2, 1, 2) for chroma (gradient).
-  template <class C, class L, class Code>
-  static void AboveTerms(const Code* codes, const uint8_t* g, int n, std::array<int32_t, kMaxChannels>& ul,
-                         AboveTerm<C>* t) {
-    static_assert(sizeof(Code) == 1 && sizeof(AboveTerm<C>) == 2);
-    static_assert(C::kChannel[kY].predictor == Predictor::kPlanar && C::kChannel[kCb].predictor == Predictor::kGradient &&
-                  C::kChannel[kCr].predictor == Predictor::kGradient && !C::kChannel[kCb].signedValues);
-    constexpr SamplePlaces at = kFormatInfo<kFormat_>.places;
-    const auto perLane = [&](int luma, int chroma) {
-      int16_t v[8];
-      for (int b = 0; b < 8; ++b) v[b] = static_cast<int16_t>(b % 4 == at.y || b % 4 == at.y1 ? luma : chroma);
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    };
-    const __m128i a = perLane(3, 2), bb = perLane(2, 1), c = perLane(4, 2);
-    const __m128i luma = Bytes4(at.y == 0 || at.y1 == 0 ? 0xFF : 0, at.y == 1 || at.y1 == 1 ? 0xFF : 0,
-                                at.y == 2 || at.y1 == 2 ? 0xFF : 0, at.y == 3 || at.y1 == 3 ? 0xFF : 0);
-    const __m128i zero = _mm_setzero_si128();
-    // The pair before the first, as far as the terms look back: the samples
-    // above-left the first pair's.
-    uint8_t before[4];
-    before[at.y] = before[at.y1] = static_cast<uint8_t>(ul[kY]);
-    before[at.cb] = static_cast<uint8_t>(ul[kCb]);
-    before[at.cr] = static_cast<uint8_t>(ul[kCr]);
-    uint32_t word;
-    std::memcpy(&word, before, 4);
-    __m128i prev = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(word)), 12);
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-      const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 4 * k));
-      const __m128i ulY = _mm_or_si128(_mm_slli_si128(up, 2), _mm_srli_si128(prev, 14));
-      const __m128i ulC = _mm_or_si128(_mm_slli_si128(up, 4), _mm_srli_si128(prev, 12));
-      const __m128i upLeft = _mm_or_si128(_mm_and_si128(luma, ulY), _mm_andnot_si128(luma, ulC));
-      const __m128i r = ToLayout<kFormat_>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 4 * k)));
-      const auto terms = [&](__m128i u16, __m128i ul16, __m128i r16) {
-        return _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(u16, a), _mm_mullo_epi16(r16, c)), _mm_mullo_epi16(ul16, bb));
-      };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4 * k),
-                       terms(_mm_unpacklo_epi8(up, zero), _mm_unpacklo_epi8(upLeft, zero), _mm_unpacklo_epi8(r, zero)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4 * k + 8),
-                       terms(_mm_unpackhi_epi8(up, zero), _mm_unpackhi_epi8(upLeft, zero), _mm_unpackhi_epi8(r, zero)));
-      prev = up;
-    }
-    if (k > 0) {
-      ul[kY] = g[4 * k - 4 + at.y1];
-      ul[kCb] = g[4 * k - 4 + at.cb];
-      ul[kCr] = g[4 * k - 4 + at.cr];
-    }
-    vorel::AboveTerms<C, L>(codes + 4 * k, g + 4 * k, n - k, ul, t + 4 * k);
-  }
-
   // Rows from the left, four pairs a step: running sums of the residuals
   // (Y0 Cb Y1 Cr each), luma stepping one sample (two bytes) back, both
   // chromas a pair (four bytes) back; then the last samples of the pairs
@@ -146,12 +92,14 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     }
   };
 
-  // Rows of the codings of Y0 Cb Y1 Cr: from the left by LeftBlock, from
-  // above with their terms taken by AboveTerms.
+  // Rows of the codings of Y0 Cb Y1 Cr from the left by LeftBlock; rows
+  // from above as the scalar twin rebuilds them, beside the lookups (their
+  // chain through the left samples leaves nothing a vector step would take
+  // off the lookups' time).
   template <class C, class L, bool kAbove>
   using RowRebuild = std::conditional_t<
       C::kSlots != 4 || sizeof(typename C::Sample) != 1, UnitRebuild<C, L, kAbove>,
-      std::conditional_t<kAbove, TermsRebuild<C, L, NativeTargetSSE>, BlockRebuild<C, L, false, LeftBlock<C>>>>;
+      std::conditional_t<kAbove, UnitRebuild<C, L, true>, BlockRebuild<C, L, false, LeftBlock<C>>>>;
 };
 
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
