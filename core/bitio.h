@@ -92,15 +92,20 @@ class BitWriter {
 
   // Appends the low k bits (0..32) of `value`; the bits above them must be 0.
   // The pending bits sit right-aligned in a 64-bit register, fewer than 32
-  // of them between calls; a whole word is stored as soon as there is one.
+  // of them between calls. Every call stores the word being filled (its
+  // pending bits, zeros after them) and moves on when it is whole, without
+  // a branch on the lengths: the word is stored again until it is whole, and
+  // Finish stores it as the last call did.
   [[gnu::always_inline]] inline void Append(uint64_t value, unsigned k) {
     acc_ = (acc_ << k) | value;
     used_ += k;
-    if (used_ >= 32) {
-      used_ -= 32;
-      Store(word_, static_cast<uint32_t>(acc_ >> used_));
-      ++word_;
-    }
+    // The first 32 pending bits, left-aligned (used_ >= 1 here unless
+    // nothing is pending, when the shifts give zeros).
+    const uint32_t front = static_cast<uint32_t>(((acc_ << 1) << (63 - used_)) >> 32);
+    Store(word_, front);
+    const unsigned whole = used_ >> 5;
+    word_ += whole;
+    used_ &= 31u;
   }
 
   // Appends the top k bits (1..32) of `field`.

@@ -274,12 +274,15 @@ using SlotOrder = GroupLayout<C::kSlots, SlotOrderPositions<C>()>;
 // Codes units [0, n): `cur` and `up` hold units of layout L. The codes of
 // two slots are appended at once.
 template <class C, bool kAbove, class L>
-[[gnu::always_inline]] inline void CodeUnits(BitWriter& w, const typename C::Sample* cur,
+[[gnu::always_inline]] inline void CodeUnits(BitWriter& writer, const typename C::Sample* cur,
                                              const typename C::Sample* up, int n, RowPrediction& st) {
   using F = UnitFacts<C>;
   const auto& set = C::Codes();
   auto left = st.left;
   auto ul = st.ul;
+  // The writer as a local, so that its state stays in registers (its byte
+  // stores could alias it where it lies).
+  BitWriter w = writer;
   for (int k = 0; k < n; ++k, cur += L::kStride, up += kAbove ? L::kStride : 0) {
     uint32_t prev = 0;
     uint32_t code[C::kSlots];
@@ -311,15 +314,18 @@ template <class C, bool kAbove, class L>
       }
     });
   }
+  writer = w;
   st.left = left;
   st.ul = ul;
 }
 
 template <class C, class L>
-inline void PutRawUnits(BitWriter& w, const typename C::Sample* cur, int n) {
+inline void PutRawUnits(BitWriter& writer, const typename C::Sample* cur, int n) {
+  BitWriter w = writer;
   for (int k = 0; k < n; ++k, cur += L::kStride) {
     Unroll<C::kSlots>([&](auto J) VOREL_INLINE { w.PutBits(cur[SlotPos<C, L>(J)], C::kBits); });
   }
+  writer = w;
 }
 
 // Whether a Source's units can be coded where they lie: it then has
