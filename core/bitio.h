@@ -108,6 +108,19 @@ class BitWriter {
     used_ &= 31u;
   }
 
+  // The same, storing a word only once it is whole, behind a test on the
+  // count of pending bits. Where codes are short the test is well predicted
+  // and this is the faster (a coding says so: kTestedStores in core/unit_rows.h).
+  [[gnu::always_inline]] inline void AppendTested(uint64_t value, unsigned k) {
+    acc_ = (acc_ << k) | value;
+    used_ += k;
+    if (used_ >= 32) {
+      used_ -= 32;
+      Store(word_, static_cast<uint32_t>(acc_ >> used_));
+      ++word_;
+    }
+  }
+
   // Appends the top k bits (1..32) of `field`.
   [[gnu::always_inline]] inline void Put(uint32_t field, unsigned k) {
     Append(k == 32 ? field : field >> (32 - k), k);

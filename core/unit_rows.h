@@ -26,6 +26,7 @@
 // and a coding (one scan, with or without alpha) adds to its unit:
 //
 //   static constexpr bool kProgressive;
+//   static constexpr bool kTestedStores;  // encoders append through BitWriter::AppendTested
 //   static constexpr std::array<int32_t, kMaxChannels> kStart;  // left of a row's first unit
 //   static constexpr bool kRowStartFromAbove;   // interlaced rows start from the row above
 //   static const Set& Codes();  static const uint64_t* Multi();
@@ -305,12 +306,19 @@ template <class C, bool kAbove, class L>
       prev = r;
       left[c] = v;
     });
+    const auto append = [&](uint64_t value, unsigned bits) VOREL_INLINE {
+      if constexpr (C::kTestedStores) {
+        w.AppendTested(value, bits);
+      } else {
+        w.Append(value, bits);
+      }
+    };
     Unroll<(C::kSlots + 1) / 2>([&](auto P) VOREL_INLINE {
       constexpr int j = 2 * P;
       if constexpr (j + 1 < C::kSlots) {
-        w.Append((static_cast<uint64_t>(code[j]) << len[j + 1]) | code[j + 1], len[j] + len[j + 1]);
+        append((static_cast<uint64_t>(code[j]) << len[j + 1]) | code[j + 1], len[j] + len[j + 1]);
       } else {
-        w.Append(code[j], len[j]);
+        append(code[j], len[j]);
       }
     });
   }

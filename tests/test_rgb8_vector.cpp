@@ -21,6 +21,7 @@
 #include "core/routine.h"
 #include "families/rgb8/routines.h"
 #include "support/buffers.h"
+#include "support/vector_runs.h"
 #include "support/images.h"
 #include "support/stream.h"
 #include "support/vector_checks.h"
@@ -32,23 +33,8 @@ using namespace vorel;
 using test::PlacedBuffer;
 using test::StreamBuilder;
 
-struct Twins {
-  const RoutineEntry* vec;
-  const RoutineEntry* scalar;
-};
-
-std::vector<Twins> AllTwins() {
-  std::vector<Twins> out;
-  for (const RoutineEntry& v : kRGBA8bfRoutines) {
-    if (!v.vector) continue;
-    for (const RoutineEntry& s : kRGBA8bfRoutines) {
-      if (!s.vector && s.format == v.format && s.coding == v.coding && s.direction == v.direction) {
-        out.push_back({&v, &s});
-      }
-    }
-  }
-  return out;
-}
+using Twins = test::EntryTwins;
+std::vector<Twins> AllTwins() { return test::TwinsIn(kRGBA8bfRoutines); }
 
 bool IsAlpha(CodingFormat c) { return c == cf::kRGBA8bfi || c == cf::kRGBA8bfp; }
 bool IsProgressive(CodingFormat c) { return c == cf::kRGB8bfp || c == cf::kRGBA8bfp; }
@@ -73,14 +59,6 @@ void PutPixel(StreamBuilder& s, CodingFormat c, const Residuals& p) {
   s.Code(set, kChroma, static_cast<uint32_t>((p.b - p.g) & 255));
 }
 
-int LongestResidual(const CodeSet256& set, int column) {
-  int best = 0;
-  for (int v = 0; v < 256; ++v) {
-    if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
-  }
-  return best;
-}
-
 // Stream kinds: random bits; rows raw or coded with mostly small residuals;
 // coded rows of residuals 0 and 1 only (the shortest codes, several pixels
 // a lookup); only the longest codes (they run past the read bound).
@@ -95,7 +73,7 @@ std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t st
   if (kind == Stream::kRandom) return test::RandomBytes(bytes, seed);
   StreamBuilder s(bytes, startWord, startBit);
   const CodeSet256& set = CodesOf(c);
-  const int longLuma = LongestResidual(set, kLuma), longChroma = LongestResidual(set, kChroma);
+  const int longLuma = test::LongestResidual(set, kLuma), longChroma = test::LongestResidual(set, kChroma);
   const auto small = [&]() {
     if (kind == Stream::kShort) return static_cast<int>(rng() % 4 == 0);
     return rng() % 8 != 0 ? static_cast<int>(rng() % 7) - 3 : static_cast<int>(rng() % 256);

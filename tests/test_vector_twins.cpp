@@ -5,10 +5,7 @@
 // the row buffer exactly as large as the routine says and guarded.
 //
 // The vector routine's pixels, end cursor and status are its twin's, except
-// for its own check: the catalogue's vector alignment mask and, for the
-// progressive codings, 17 for a stride that is not a multiple of 16. Where
-// that check refuses, nothing is touched; where it warns, its warning takes
-// the place of the twin's success or warning.
+// for its own check (see support/vector_runs.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,73 +18,17 @@
 #include "support/buffers.h"
 #include "support/coded_frames.h"
 #include "support/routines.h"
+#include "support/vector_runs.h"
 
 namespace {
 
 using namespace vorel;
 using namespace vorel::test;
 
-struct Placement {
-  int32_t width;
-  int32_t height;
-  int32_t rowBytes;
-  size_t basePhase;
-  size_t rowBufferPhase;
-};
-
-std::string Describe(const Routine& r, const Placement& p, const PlacedFrame& f, const char* what) {
-  return std::string(r->name) + " " + what + " w" + std::to_string(p.width) + " h" + std::to_string(p.height) +
-         " rowBytes " + std::to_string(p.rowBytes) + " base+" + std::to_string(p.basePhase) + " rowBuffer+" +
-         std::to_string(p.rowBufferPhase) + " cursor (" + std::to_string(f.start.wordPos) + ", " +
-         std::to_string(f.start.bitPos) + ")";
-}
-
-struct Outcome {
-  CodecStatus status = 0;
-  CodedCursor end;
-  std::vector<uint8_t> image;
-  bool guardsIntact = true;
-  CodecStatus vectorCheck = 0;
-};
-
-// One run of `r` on the frame: the image and the row buffer (exactly the
-// routine's size) at their phases between guards, the coded buffer exactly
-// as large as the words before the cursor and the bound.
-Outcome RunOn(const Routine& r, const Placement& p, const PlacedFrame& f) {
-  const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
-  PlacedBuffer image(stride * static_cast<size_t>(p.height), p.basePhase, 0xA5);
-  PlacedBuffer rowBuffer(static_cast<size_t>(r.RowBufferBytes(p.width)), p.rowBufferPhase, 0x5A);
-  PlacedBuffer coded(f.bytes, 0);
-  Outcome o;
-  o.end = f.start;
-  // With a negative stride the routine starts at the last row in memory.
-  const RoutineCall call = CallArguments(*r, p.width, p.height, p.rowBytes, image.data(), &o.end.wordPos,
-                                         &o.end.bitPos, coded.data(), rowBuffer.data(), 1, 1);
-  if (r->vector) o.vectorCheck = VectorCheck(*r, call);
-  o.status = r->call(call);
-  o.image = image.bytes();
-  o.guardsIntact = image.GuardsIntact() && rowBuffer.GuardsIntact() && coded.GuardsIntact();
-  return o;
-}
+using Placement = TwinPlacement;
 
 void ExpectTwins(const VectorTwin& t, const Placement& p, const PlacedFrame& f, const char* what) {
-  const Outcome s = RunOn(*t.scalar, p, f);
-  const Outcome v = RunOn(*t.vec, p, f);
-  const std::string where = Describe(*t.vec, p, f, what);
-  ASSERT_TRUE(s.guardsIntact) << where << " (scalar twin)";
-  ASSERT_TRUE(v.guardsIntact) << where;
-  ASSERT_EQ(v.status, VectorStatusFor(v.vectorCheck, s.status)) << where << " twin " << s.status;
-  if (Refusal(v.vectorCheck)) {
-    ASSERT_EQ(v.end, f.start) << where;
-    ASSERT_EQ(v.image, std::vector<uint8_t>(v.image.size(), 0xA5)) << where;
-    return;
-  }
-  ASSERT_EQ(v.end, s.end) << where;
-  ASSERT_TRUE(v.image == s.image) << where;
-  if (f.valid) {
-    ASSERT_TRUE(Succeeded(s.status)) << where << " twin " << s.status;
-    ASSERT_EQ(s.end, f.end) << where;
-  }
+  ExpectSameAsTwin(**t.vec, **t.scalar, p, f, what);
 }
 
 // Widths of one unit to four chunks and more, in pixels: every width to 65,

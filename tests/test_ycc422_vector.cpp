@@ -19,6 +19,7 @@
 #include "core/routine.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+#include "support/vector_runs.h"
 #include "support/vector_checks.h"
 #include "tables/code_sets.h"
 
@@ -29,25 +30,8 @@ namespace {
 
 using namespace vorel;
 
-struct Twins {
-  const RoutineEntry* vec;
-  const RoutineEntry* scalar;
-};
-
-std::vector<Twins> AllTwins() {
-  std::vector<Twins> out;
-  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
-    const RoutineEntry& v = kYCbCrA8bv4224Routines.entries[i];
-    if (!v.vector) continue;
-    for (size_t j = 0; j < kYCbCrA8bv4224Routines.count; ++j) {
-      const RoutineEntry& s = kYCbCrA8bv4224Routines.entries[j];
-      if (!s.vector && s.format == v.format && s.coding == v.coding && s.direction == v.direction) {
-        out.push_back({&v, &s});
-      }
-    }
-  }
-  return out;
-}
+using Twins = test::EntryTwins;
+std::vector<Twins> AllTwins() { return test::TwinsIn(kYCbCrA8bv4224Routines); }
 
 bool IsAlpha(CodingFormat c) { return c == cf::kYCbCrA8bv4224i || c == cf::kYCbCrA8bv4224p; }
 bool IsProgressive(CodingFormat c) { return c == cf::kYCbCr8bv422p || c == cf::kYCbCrA8bv4224p; }
@@ -99,14 +83,6 @@ void PutCodedPair(Bits& b, const CodeSet256& set, bool alpha, const PairCodes& p
 // the longest codes (runs past the read bound).
 enum class Stream { kRandom, kMixed, kLong };
 
-int LongestResidual(const CodeSet256& set, int column) {
-  int best = 0;
-  for (int v = 0; v < 256; ++v) {
-    if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
-  }
-  return best;
-}
-
 std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
                                 Stream kind, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -116,7 +92,7 @@ std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t st
   const bool alpha = IsAlpha(c);
   const CodeSet256& set = IsProgressive(c) ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
   Bits b{buf, 32 * static_cast<uint64_t>(startWord) + startBit};
-  const int longLuma = LongestResidual(set, kLumaCol), longChroma = LongestResidual(set, kChromaCol);
+  const int longLuma = test::LongestResidual(set, kLumaCol), longChroma = test::LongestResidual(set, kChromaCol);
   const auto residual = [&]() {
     const uint32_t r = rng() % 10;
     if (r < 7) return static_cast<int>(rng() % 7) - 3;
@@ -137,61 +113,6 @@ std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t st
     }
   }
   return buf;
-}
-
-struct Placement {
-  int32_t width;
-  int32_t height;
-  int32_t rowBytes;
-  size_t baseOffset;  // of baseAddr from a 16-byte boundary
-  size_t rowBufferOffset;
-  int32_t startWord;
-  uint32_t startBit;
-};
-
-struct Outcome {
-  std::vector<uint8_t> image;
-  CodecStatus status;
-  int32_t word;
-  uint32_t bit;
-};
-
-// Runs one routine on a fresh image (filled with 0xA5) and a row buffer of
-// exactly the routine's row-buffer size, each at its offset from the start of
-// its own allocation (which the allocator puts on a 16-byte boundary), so
-// that a byte touched past either ends outside the allocation.
-Outcome RunRoutine(const RoutineEntry& e, const Placement& p, const std::vector<uint8_t>& coded) {
-  const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
-  std::vector<uint8_t> image(p.baseOffset + stride * static_cast<size_t>(p.height), 0xA5);
-  std::vector<uint8_t> rowBuffer(p.rowBufferOffset + static_cast<size_t>(e.rowBufferBytes(p.width)), 0x5A);
-  Outcome o{};
-  o.word = p.startWord;
-  o.bit = p.startBit;
-  const RoutineCall call{p.width,  p.height, p.rowBytes, image.data() + p.baseOffset, 0,
-                         &o.word,  &o.bit,   const_cast<uint8_t*>(coded.data()),
-                         rowBuffer.data() + p.rowBufferOffset, 1};
-  o.status = e.call(call);
-  o.image = std::move(image);
-  return o;
-}
-
-// The status a vector routine gives where its twin gives `scalar`: the
-// progressive ones also flag a stride that is not a multiple of 16.
-CodecStatus VectorStatus(CodingFormat c, int32_t rowBytes, CodecStatus scalar) {
-  if (IsProgressive(c) && std::abs(rowBytes) % 16 != 0 && scalar == kVorelOk) return kVorelMisalignedRowBytes;
-  return scalar;
-}
-
-void ExpectSame(const Twins& t, const Placement& p, const std::vector<uint8_t>& coded, const std::string& what) {
-  const Outcome s = RunRoutine(*t.scalar, p, coded);
-  const Outcome v = RunRoutine(*t.vec, p, coded);
-  const std::string where = std::string(t.vec->name) + " " + what + " w" + std::to_string(p.width) + " h" +
-                            std::to_string(p.height) + " rb" + std::to_string(p.rowBytes) + " base+" +
-                            std::to_string(p.baseOffset) + " rowBuffer+" + std::to_string(p.rowBufferOffset);
-  ASSERT_EQ(v.status, VectorStatus(t.vec->coding, p.rowBytes, s.status)) << where;
-  ASSERT_EQ(v.word, s.word) << where;
-  ASSERT_EQ(v.bit, s.bit) << where;
-  ASSERT_TRUE(v.image == s.image) << where;
 }
 
 TEST(Ycc422Vector, EveryVectorRoutineHasItsScalarTwin) {
@@ -228,14 +149,15 @@ TEST(Ycc422Vector, StridesNotMultipleOf16AndFrameFaults) {
   uint32_t seed = 5;
   for (const Twins& t : AllTwins()) {
     for (const Case& c : cases) {
-      const std::vector<uint8_t> coded = MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed);
-      ExpectSame(t, {c.width, c.height, c.rowBytes, c.base, 3, 2, 17}, coded, c.what);
+      const test::PlacedFrame frame =
+          test::FrameOf(MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed), {2, 17});
+      test::ExpectSameAsTwin(*t.vec, *t.scalar, {c.width, c.height, c.rowBytes, c.base, 3}, frame, c.what);
     }
   }
   // The long-code streams really end with 4.
   for (const Twins& t : AllTwins()) {
-    const std::vector<uint8_t> coded = MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9);
-    EXPECT_EQ(RunRoutine(*t.vec, {64, 5, 128, 0, 0, 0, 0}, coded).status, kVorelReadBoundExceeded) << t.vec->name;
+    const test::PlacedFrame frame = test::FrameOf(MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9));
+    EXPECT_EQ(test::RunPlaced(*t.vec, {64, 5, 128, 0, 0}, frame).status, kVorelReadBoundExceeded) << t.vec->name;
   }
 }
 
@@ -391,8 +313,7 @@ TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
         std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, Stream::kMixed, seed);
         // Header at word 1; the routine starts at word 6.
         WriteFrameHeader(frame.data(), 1, t.vec->coding);
-        const Placement p{w, h, rowBytes, base, 0, 6, 0};
-        const Outcome direct = RunRoutine(*t.vec, p, frame);
+        const test::TwinOutcome direct = test::RunPlaced(*t.vec, {w, h, rowBytes, base, 0}, test::FrameOf(frame, {6, 0}));
         for (int entry = 0; entry < 2; ++entry) {
           const size_t stride = static_cast<size_t>(std::abs(rowBytes));
           std::vector<uint8_t> image(base + stride * static_cast<size_t>(h), 0xA5);
@@ -407,9 +328,10 @@ TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
                                           frame.data(), flags, rowBuffer.data());
           const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : " universal");
           EXPECT_EQ(s, direct.status) << where;
-          EXPECT_EQ(word, direct.word) << where;
-          EXPECT_EQ(bit, direct.bit) << where;
-          EXPECT_TRUE(image == direct.image) << where;
+          EXPECT_EQ(word, direct.end.wordPos) << where;
+          EXPECT_EQ(bit, direct.end.bitPos) << where;
+          EXPECT_TRUE(std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(base), image.end()) == direct.image)
+              << where;
         }
       }
     }

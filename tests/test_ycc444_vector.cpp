@@ -23,6 +23,7 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/buffers.h"
+#include "support/vector_runs.h"
 #include "support/images.h"
 #include "support/stream.h"
 #include "support/vector_checks.h"
@@ -36,20 +37,8 @@ namespace {
 using namespace vorel;
 using test::PlacedBuffer;
 
-struct Twins {
-  const RoutineEntry* vec;
-  const RoutineEntry* scalar;
-};
-
-std::vector<Twins> AllTwins() {
-  std::vector<Twins> out;
-  for (const RoutineEntry& v : kYCbCrA8bv4444Routines) {
-    if (!v.vector) continue;
-    const RoutineEntry* s = FindRoutine(v.direction, v.format, v.coding, false);
-    out.push_back({&v, s});
-  }
-  return out;
-}
+using Twins = test::EntryTwins;
+std::vector<Twins> AllTwins() { return test::TwinsIn(kYCbCrA8bv4444Routines); }
 
 // What a coding holds: alpha, scan, sample convention and start values.
 struct Coding {
@@ -122,17 +111,6 @@ const char* KindName(Stream s) {
   return "?";
 }
 
-int LongestResidual(const CodeSet256& set, int column) {
-  int best = 0;
-  for (int v = 0; v < 256; ++v) {
-    if ((set.emit[static_cast<size_t>(v)][static_cast<size_t>(column)] >> 16) >
-        (set.emit[static_cast<size_t>(best)][static_cast<size_t>(column)] >> 16)) {
-      best = v;
-    }
-  }
-  return best;
-}
-
 std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
                                 Stream kind, uint32_t seed) {
   const Coding k = CodingOf(c);
@@ -149,7 +127,7 @@ std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t st
       std::array<int, 4> p{};
       for (int j = 0; j < k.slots; ++j) {
         if (kind == Stream::kLong) {
-          p[static_cast<size_t>(j)] = LongestResidual(CodesOf(k), ColumnOf(k, j));
+          p[static_cast<size_t>(j)] = test::LongestResidual(CodesOf(k), ColumnOf(k, j));
         } else if (r.raw || (kind == Stream::kMixed && rng() % 10 < 3)) {
           p[static_cast<size_t>(j)] = static_cast<int>(rng() % 256);
         } else {

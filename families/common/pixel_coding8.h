@@ -68,6 +68,7 @@ struct PixelCoding {
   static constexpr ColourModel kModel = T::kModel;
   static constexpr bool kAlpha = kAlpha_;
   static constexpr bool kProgressive = kProgressive_;
+  static constexpr bool kTestedStores = T::TestedStores(kProgressive_);
   static constexpr std::array<int32_t, kMaxChannels> kStart = T::Start(kProgressive_);
   static constexpr bool kRowStartFromAbove = true;
 

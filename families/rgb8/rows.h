@@ -36,6 +36,8 @@ inline constexpr int kLuma = 1;    // of R
 // The family's traits of the one-pixel coding.
 struct RgbTraits {
   static constexpr ColourModel kModel = ColourModel::kRGB;
+  // Progressive rows append through the tested word stores (measured faster).
+  static constexpr bool TestedStores(bool progressive) { return progressive; }
   // Coded samples of one pixel, in coded order.
   template <bool kAlpha>
   static constexpr std::array<Slot, kAlpha ? 4 : 3> kSlots = [] {

@@ -104,6 +104,7 @@ struct PairCoding {
   static constexpr ColourModel kModel = ColourModel::kYCbCr;
   static constexpr bool kAlpha = kAlpha_;
   static constexpr bool kProgressive = kProgressive_;
+  static constexpr bool kTestedStores = false;
   static constexpr std::array<int32_t, kMaxChannels> kStart = Convention::kStart;
   static constexpr bool kRowStartFromAbove = !kAlpha_;
 

@@ -35,6 +35,7 @@ inline constexpr int kLuma = 1;
 // writers convert to and from.
 template <class Conv>
 struct YccTraits : Conv {
+  static constexpr bool TestedStores(bool) { return false; }
   static constexpr ColourModel kModel = ColourModel::kYCbCr;
   // Coded samples of one pixel, in coded order.
   template <bool kAlpha>
