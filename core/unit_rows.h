@@ -40,6 +40,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -370,6 +372,12 @@ struct EncodeRows {
   const Source& src;
   int64_t units;
   std::array<int32_t, kMaxChannels> first{};  // first samples of the row coded last
+  // A progressive coding from a converting source keeps the samples of the
+  // row coded last, so that the next row finds its row above converted
+  // already (and a row rewritten raw its own samples). Without the memory
+  // for a row the rows are read again instead, to the same samples.
+  static constexpr bool kKeepsRow = !kInPlace && C::kProgressive;
+  std::unique_ptr<Sample[]> last{};
 
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
 
@@ -393,8 +401,24 @@ struct EncodeRows {
     }
   }
 
+  // Where the kept row holds unit k0, or null.
+  Sample* Kept(int64_t k0) const {
+    if constexpr (kKeepsRow) {
+      return last ? last.get() + k0 * C::kSlots : nullptr;
+    } else {
+      (void)k0;
+      return nullptr;
+    }
+  }
+  void Keep(int64_t k0, int n, const Sample* cur) {
+    if (Sample* at = Kept(k0)) std::memcpy(at, cur, sizeof(Sample) * static_cast<size_t>(n) * C::kSlots);
+  }
+
   void Code(BitWriter& w, const unsigned char* row, const unsigned char* above, int32_t y) {
     Sample curBuf[kInPlace ? 1 : kChunkUnits * C::kSlots];
+    if constexpr (kKeepsRow) {
+      if (y == 0 && !last) last.reset(new (std::nothrow) Sample[static_cast<size_t>(units) * C::kSlots]);
+    }
     if (!C::kProgressive || y == 0) {
       RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
       for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
@@ -402,6 +426,7 @@ struct EncodeRows {
         const Sample* cur = Units(row, k0, n, curBuf);
         if (k0 == 0) first = FirstOf(cur);
         CodeUnits<C, false, L>(w, cur, nullptr, n, st);
+        Keep(k0, n, cur);
       }
       return;
     }
@@ -414,17 +439,21 @@ struct EncodeRows {
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
       const Sample* cur = Units(row, k0, n, curBuf);
-      const Sample* up = Units(above, k0, n, upBuf);
+      const Sample* kept = Kept(k0);
+      const Sample* up = kept != nullptr ? kept : Units(above, k0, n, upBuf);
       if (k0 == 0) first = FirstOf(cur);
       CodeUnits<C, true, L>(w, cur, up, n, st);
+      Keep(k0, n, cur);
     }
   }
 
+  // After Code of the same row.
   void Raw(BitWriter& w, const unsigned char* row, int32_t) {
     Sample curBuf[kInPlace ? 1 : kChunkUnits * C::kSlots];
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      PutRawUnits<C, L>(w, Units(row, k0, n, curBuf), n);
+      const Sample* kept = Kept(k0);
+      PutRawUnits<C, L>(w, kept != nullptr ? kept : Units(row, k0, n, curBuf), n);
     }
   }
 
