@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,25 @@
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+
+// The nothrow array allocation, made to fail on request: a progressive
+// encoder from a converting source asks it for the row it keeps.
+namespace {
+bool gRefuseArrays = false;
+int gRefusedArrays = 0;
+}  // namespace
+
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  if (gRefuseArrays) {
+    ++gRefusedArrays;
+    return nullptr;
+  }
+  try {
+    return ::operator new[](n);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -187,6 +207,40 @@ TEST(ReEncode, ValidImagesAlwaysEncodeAndDecodeBack) {
     }
   }
   EXPECT_GT(reencoded, 0) << "some images must need the re-encode";
+}
+
+TEST(KeptRow, WithoutMemoryForTheRowTheFrameIsTheSame) {
+  // "v216" converts; rows of three chunks of pairs (the last one short),
+  // smooth rows and rows of noise.
+  const int32_t width = 1100, height = 24, rowBytes = width * 4;
+  std::mt19937 rng(7);
+  std::vector<uint8_t> img(static_cast<size_t>(rowBytes) * height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t i = 0; i < rowBytes; ++i) {
+      img[static_cast<size_t>(y) * rowBytes + i] =
+          y % 3 == 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>((i & 1) ? 64 + ((i + y) >> 5) % 128 : (i * 7) & 0xFF);
+    }
+  }
+  const uint32_t bound = YCbCr8bv422pCodingBufferSize(width, height);
+  const auto encode = [&](bool refuse, std::vector<uint8_t>& coded, int32_t& wp, uint32_t& bp) {
+    coded.assign(bound + 8, 0);
+    wp = 0;
+    bp = 0;
+    gRefuseArrays = refuse;
+    const CodecStatus s = VorelYCbCr8bv422pFromv216Encode(width, height, rowBytes, img.data(), &wp, &bp, coded.data());
+    gRefuseArrays = false;
+    return s;
+  };
+  std::vector<uint8_t> kept, reread;
+  int32_t wpKept = 0, wpReread = 0;
+  uint32_t bpKept = 0, bpReread = 0;
+  ASSERT_EQ(encode(false, kept, wpKept, bpKept), 0);
+  gRefusedArrays = 0;
+  ASSERT_EQ(encode(true, reread, wpReread, bpReread), 0);
+  EXPECT_GT(gRefusedArrays, 0) << "the encoder asked for no row";
+  EXPECT_EQ(kept, reread);
+  EXPECT_EQ(wpKept, wpReread);
+  EXPECT_EQ(bpKept, bpReread);
 }
 
 TEST(ReEncode, FramesThatFitStayBitIdentical) {
