@@ -97,9 +97,8 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // chain through the left samples leaves nothing a vector step would take
   // off the lookups' time).
   template <class C, class L, bool kAbove>
-  using RowRebuild = std::conditional_t<
-      C::kSlots != 4 || sizeof(typename C::Sample) != 1, UnitRebuild<C, L, kAbove>,
-      std::conditional_t<kAbove, UnitRebuild<C, L, true>, BlockRebuild<C, L, false, LeftBlock<C>>>>;
+  using RowRebuild = std::conditional_t<!kAbove && C::kSlots == 4 && sizeof(typename C::Sample) == 1,
+                                        BlockRebuild<C, L, false, LeftBlock<C>>, UnitRebuild<C, L, kAbove>>;
 };
 
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;

@@ -16,8 +16,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
