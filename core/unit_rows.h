@@ -45,6 +45,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/bitio.h"
 #include "core/code_stream.h"
 #include "core/frame.h"
@@ -274,39 +278,283 @@ constexpr std::array<int8_t, kMaxSlots> SlotOrderPositions() {
 template <class C>
 using SlotOrder = GroupLayout<C::kSlots, SlotOrderPositions<C>()>;
 
-// Codes units [0, n): `cur` and `up` hold units of layout L. The codes of
-// two slots are appended at once.
+// The values units code, slot after slot: each sample's residual over its
+// prediction (a chained slot: less the slot before's), modulo the code
+// set's size, at the sample's place in a group of layout L. `cur` and `up`
+// hold units of layout L. Nothing here waits on the bit writer, so the
+// predictions of a chunk run on their own, 16 samples at a time where the
+// samples are bytes (ResidualLanes).
+
+// Units [k0, k1) one by one; `st` holds the left and above-left samples of
+// each channel before unit k0, and after unit k1 - 1 on return.
 template <class C, bool kAbove, class L>
-[[gnu::always_inline]] inline void CodeUnits(BitWriter& writer, const typename C::Sample* cur,
-                                             const typename C::Sample* up, int n, RowPrediction& st) {
+[[gnu::always_inline]] inline void UnitResiduals(const typename C::Sample* cur, const typename C::Sample* up, int k0,
+                                                 int k1, RowPrediction& st, typename C::Sample* out) {
   using F = UnitFacts<C>;
-  const auto& set = C::Codes();
+  using Sample = typename C::Sample;
+  using Set = std::remove_cvref_t<decltype(C::Codes())>;
+  constexpr uint32_t kValueMask = static_cast<uint32_t>(Set::kValues - 1);
+  static_assert(kValueMask <= static_cast<uint32_t>(static_cast<Sample>(~Sample{0})));
   auto left = st.left;
   auto ul = st.ul;
-  // The writer as a local, so that its state stays in registers (its byte
-  // stores could alias it where it lies).
-  BitWriter w = writer;
-  for (int k = 0; k < n; ++k, cur += L::kStride, up += kAbove ? L::kStride : 0) {
+  for (int k = k0; k < k1; ++k) {
+    const Sample* c0 = cur + k * L::kStride;
+    const Sample* u0 = up + (kAbove ? k * L::kStride : 0);
+    Sample* o = out + k * L::kStride;
     uint32_t prev = 0;
-    uint32_t code[C::kSlots];
-    unsigned len[C::kSlots];
     Unroll<C::kSlots>([&](auto J) VOREL_INLINE {
       constexpr int j = J;
       constexpr Slot s = C::kSlot[j];
       constexpr int c = s.channel;
       constexpr int pos = SlotPos<C, L>(j);
-      const int32_t v = cur[pos];
+      const int32_t v = c0[pos];
       int32_t pred;
       if constexpr (kAbove) {
-        pred = F::Predict(c, left[c], up[pos], ul[c]);
-        ul[c] = up[pos];
+        pred = F::Predict(c, left[c], u0[pos], ul[c]);
+        ul[c] = u0[pos];
       } else {
         pred = left[c];
       }
       const uint32_t r = (static_cast<uint32_t>(v) - static_cast<uint32_t>(pred)) & F::kMask;
-      code[j] = PrefixCodeOf(set, s.column, s.chained ? r - prev : r, len[j]);
+      o[pos] = static_cast<Sample>((s.chained ? r - prev : r) & kValueMask);
       prev = r;
       left[c] = v;
+    });
+  }
+  st.left = left;
+  st.ul = ul;
+}
+
+// The left and above-left samples of each channel before unit k > 0, read
+// off the unit before it.
+template <class C, bool kAbove, class L>
+inline void StateBefore(const typename C::Sample* cur, const typename C::Sample* up, int k, RowPrediction& st) {
+  for (int c = 0; c < C::kChannels; ++c) {
+    int last = -1;
+    for (int j = 0; j < C::kSlots; ++j) {
+      if (C::kSlot[static_cast<size_t>(j)].channel == c) last = j;
+    }
+    const int at = (k - 1) * L::kStride + SlotPos<C, L>(last);
+    st.left[static_cast<size_t>(c)] = cur[at];
+    if constexpr (kAbove) st.ul[static_cast<size_t>(c)] = up[at];
+  }
+}
+
+// What the byte lanes of a 16-byte step over groups of layout L compute. A
+// step starts on a group and covers kStep bytes (whole groups); lane i holds
+// the byte i % kStride of its group. The lanes past kStep are worked out too
+// and thrown away (the next step or the units after the steps write them).
+template <class C, class L>
+struct ResidualLanes {
+  static constexpr int S = L::kStride;
+  static constexpr bool kBytes = sizeof(typename C::Sample) == 1 && C::kBits == 8 && S <= 16;
+  static constexpr int kStep = kBytes ? 16 - 16 % S : 0;
+
+  struct Lane {
+    bool used = false;
+    bool planar = false;
+    bool signedValues = false;
+    bool chained = false;
+    int left = 0;   // bytes back to the previous sample of the channel
+    int chain = 0;  // bytes back to the previous slot's sample
+  };
+  static constexpr std::array<Lane, 16> Lanes() {
+    std::array<Lane, 16> lanes{};
+    if constexpr (kBytes) {
+      for (int i = 0; i < 16; ++i) {
+        const int p = i % S;
+        for (int j = 0; j < C::kSlots; ++j) {
+          if (SlotPos<C, L>(j) != p) continue;
+          const Slot s = C::kSlot[static_cast<size_t>(j)];
+          Lane& l = lanes[static_cast<size_t>(i)];
+          l.used = true;
+          l.planar = C::kChannel[s.channel].predictor == Predictor::kPlanar;
+          l.signedValues = C::kChannel[s.channel].signedValues;
+          l.chained = s.chained;
+          if (s.chained) l.chain = p - SlotPos<C, L>(j - 1);
+          int before = -1;  // the channel's slot before j, in this unit or the one before
+          for (int q = 1; q <= C::kSlots && before < 0; ++q) {
+            const int jj = (j - q + C::kSlots) % C::kSlots;
+            if (C::kSlot[static_cast<size_t>(jj)].channel == s.channel) before = jj;
+          }
+          l.left = p - SlotPos<C, L>(before) + (before >= j ? S : 0);
+        }
+      }
+    }
+    return lanes;
+  }
+  static constexpr std::array<Lane, 16> kLane = Lanes();
+
+  // The distinct byte distances of the lanes' left samples, and of their
+  // chained slots' (0: none).
+  template <bool kChain>
+  static constexpr std::array<int, 16> Distances() {
+    std::array<int, 16> d{};
+    int n = 0;
+    for (const Lane& l : kLane) {
+      const int v = kChain ? (l.chained ? l.chain : 0) : (l.used ? l.left : 0);
+      if (v == 0) continue;
+      bool seen = false;
+      for (int k = 0; k < n; ++k) seen = seen || d[static_cast<size_t>(k)] == v;
+      if (!seen) d[static_cast<size_t>(n++)] = v;
+    }
+    return d;
+  }
+  static constexpr std::array<int, 16> kLeft = Distances<false>();
+  static constexpr std::array<int, 16> kChain = Distances<true>();
+  static constexpr int Count(const std::array<int, 16>& d) {
+    int n = 0;
+    while (n < 16 && d[static_cast<size_t>(n)] != 0) ++n;
+    return n;
+  }
+  static constexpr int kLefts = Count(kLeft);
+  static constexpr int kChains = Count(kChain);
+  static constexpr int Max(const std::array<int, 16>& d) {
+    int m = 0;
+    for (int v : d) m = std::max(m, v);
+    return m;
+  }
+  static constexpr int Min(const std::array<int, 16>& d) {
+    int m = 0;
+    for (int v : d) m = std::min(m, v);
+    return m;
+  }
+  // Steps read bytes [b - kBack, b + 16 + kAhead) around their start b.
+  static constexpr int kBack = Max(kLeft);
+  static constexpr int kAhead = -Min(kLeft);
+  // The first unit a step may start on.
+  static constexpr int kFirstUnit = (kBack + S - 1) / S;
+};
+
+#if defined(__SSE2__)
+template <class C, class L>
+struct ResidualSteps {
+  using Lanes = ResidualLanes<C, L>;
+
+  static __m128i Mask(bool (*pick)(const typename Lanes::Lane&)) {
+    alignas(16) uint8_t m[16];
+    for (int i = 0; i < 16; ++i) m[i] = pick(Lanes::kLane[static_cast<size_t>(i)]) ? 0xFF : 0;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+  }
+  template <int kDistance, bool kChain>
+  static __m128i DistanceMask() {
+    alignas(16) uint8_t m[16];
+    for (int i = 0; i < 16; ++i) {
+      const auto& l = Lanes::kLane[static_cast<size_t>(i)];
+      const bool on = kChain ? (l.chained && l.chain == kDistance) : (l.used && l.left == kDistance);
+      m[i] = on ? 0xFF : 0;
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+  }
+
+  // The bytes kLeft[d] back from p in the lanes of that distance.
+  [[gnu::always_inline]] static inline __m128i LeftOf(const uint8_t* p, const __m128i* masks) {
+    __m128i v = _mm_setzero_si128();
+    Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE {
+      constexpr int d = Lanes::kLeft[D];
+      v = _mm_or_si128(v, _mm_and_si128(masks[D], _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - d))));
+    });
+    return v;
+  }
+
+  // Units [k0, k1) with k0 >= kFirstUnit, a step at a time; returns the
+  // unit the steps stop at (the rest are left to UnitResiduals).
+  template <bool kAbove>
+  static int Run(const uint8_t* cur, const uint8_t* up, int k0, int k1, uint8_t* out, int64_t readEnd) {
+    constexpr int S = Lanes::S;
+    __m128i leftMask[Lanes::kLefts > 0 ? Lanes::kLefts : 1];
+    Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE { leftMask[D] = DistanceMask<Lanes::kLeft[D], false>(); });
+    __m128i chainMask[Lanes::kChains > 0 ? Lanes::kChains : 1];
+    Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE { chainMask[D] = DistanceMask<Lanes::kChain[D], true>(); });
+    const __m128i planar = Mask([](const typename Lanes::Lane& l) { return l.planar; });
+    const __m128i signedBytes =
+        _mm_and_si128(Mask([](const typename Lanes::Lane& l) { return l.signedValues; }), _mm_set1_epi8(-128));
+    const __m128i planarLo = _mm_unpacklo_epi8(planar, planar), planarHi = _mm_unpackhi_epi8(planar, planar);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i signedLo = _mm_unpacklo_epi8(signedBytes, zero), signedHi = _mm_unpackhi_epi8(signedBytes, zero);
+    const __m128i low = _mm_set1_epi16(0xFF);
+    int64_t b = static_cast<int64_t>(k0) * S;
+    const int64_t end = static_cast<int64_t>(k1) * S;
+    for (; b + Lanes::kStep <= end && b + 16 + Lanes::kAhead <= readEnd; b += Lanes::kStep) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + b));
+      const __m128i l = LeftOf(cur + b, leftMask);
+      __m128i r;
+      if constexpr (kAbove) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + b));
+        const __m128i ul = LeftOf(up + b, leftMask);
+        // Samples as values: two's complement in the signed lanes.
+        const auto values = [&](__m128i x, bool hi) VOREL_INLINE {
+          x = _mm_xor_si128(x, signedBytes);
+          return hi ? _mm_sub_epi16(_mm_unpackhi_epi8(x, zero), signedHi)
+                    : _mm_sub_epi16(_mm_unpacklo_epi8(x, zero), signedLo);
+        };
+        const auto predict = [&](bool hi) VOREL_INLINE {
+          const __m128i L16 = values(l, hi), U16 = values(u, hi), UL16 = values(ul, hi);
+          const __m128i lu = _mm_add_epi16(L16, U16);
+          const __m128i pl =
+              _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(lu, _mm_add_epi16(lu, lu)), _mm_add_epi16(UL16, UL16)), 2);
+          const __m128i gr = _mm_add_epi16(U16, _mm_srai_epi16(_mm_sub_epi16(L16, UL16), 1));
+          const __m128i m = hi ? planarHi : planarLo;
+          return _mm_and_si128(_mm_or_si128(_mm_and_si128(m, pl), _mm_andnot_si128(m, gr)), low);
+        };
+        r = _mm_sub_epi8(v, _mm_packus_epi16(predict(false), predict(true)));
+      } else {
+        r = _mm_sub_epi8(v, l);
+      }
+      __m128i chained = _mm_setzero_si128();
+      Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE {
+        constexpr int e = Lanes::kChain[D];
+        __m128i before;
+        if constexpr (e > 0) {
+          before = _mm_slli_si128(r, e);
+        } else {
+          before = _mm_srli_si128(r, -e);
+        }
+        chained = _mm_or_si128(chained, _mm_and_si128(chainMask[D], before));
+      });
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), _mm_sub_epi8(r, chained));
+    }
+    return static_cast<int>(b / S);
+  }
+};
+#endif
+
+// Units [0, n) of a chunk; `readEnd` bounds the bytes of `cur` and `up`
+// that may be read (from the chunk's start), at least n groups.
+template <class C, bool kAbove, class L>
+[[gnu::always_inline]] inline void ChunkResiduals(const typename C::Sample* cur, const typename C::Sample* up, int n,
+                                                  int64_t readEnd, RowPrediction& st, typename C::Sample* out) {
+#if defined(__SSE2__)
+  using Lanes = ResidualLanes<C, L>;
+  if constexpr (Lanes::kBytes && Lanes::kStep > 0) {
+    constexpr int k0 = Lanes::kFirstUnit > 0 ? Lanes::kFirstUnit : 1;
+    if (n > k0) {
+      UnitResiduals<C, kAbove, L>(cur, up, 0, k0, st, out);
+      const int k = ResidualSteps<C, L>::template Run<kAbove>(cur, up, k0, n, out, readEnd);
+      if (k > k0) StateBefore<C, kAbove, L>(cur, up, k, st);
+      UnitResiduals<C, kAbove, L>(cur, up, k, n, st, out);
+      return;
+    }
+  }
+#endif
+  (void)readEnd;
+  UnitResiduals<C, kAbove, L>(cur, up, 0, n, st, out);
+}
+
+// Appends the codes of units [0, n) from their values (ChunkResiduals). The
+// codes of two slots are appended at once.
+template <class C, class L>
+[[gnu::always_inline]] inline void AppendUnitCodes(BitWriter& writer, const typename C::Sample* values, int n) {
+  const auto& set = C::Codes();
+  // The writer as a local, so that its state stays in registers (its byte
+  // stores could alias it where it lies).
+  BitWriter w = writer;
+  for (int k = 0; k < n; ++k, values += L::kStride) {
+    uint32_t code[C::kSlots];
+    unsigned len[C::kSlots];
+    Unroll<C::kSlots>([&](auto J) VOREL_INLINE {
+      constexpr int j = J;
+      code[j] = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len[j]);
     });
     const auto append = [&](uint64_t value, unsigned bits) VOREL_INLINE {
       if constexpr (C::kTestedStores) {
@@ -325,8 +573,17 @@ template <class C, bool kAbove, class L>
     });
   }
   writer = w;
-  st.left = left;
-  st.ul = ul;
+}
+
+// Codes units [0, n) (at most kChunkUnits): `cur` and `up` hold units of
+// layout L, and `readEnd` bytes of each may be read.
+template <class C, bool kAbove, class L>
+[[gnu::always_inline]] inline void CodeUnits(BitWriter& writer, const typename C::Sample* cur,
+                                             const typename C::Sample* up, int n, int64_t readEnd,
+                                             RowPrediction& st) {
+  alignas(16) typename C::Sample values[kChunkUnits * L::kStride + 16];
+  ChunkResiduals<C, kAbove, L>(cur, up, n, readEnd, st, values);
+  AppendUnitCodes<C, L>(writer, values, n);
 }
 
 template <class C, class L>
@@ -401,6 +658,12 @@ struct EncodeRows {
     }
   }
 
+  // The samples that may be read from unit k0 on, in the units Units gives
+  // (the rest of the row, or the chunk read) and in the row above.
+  int64_t Readable(int64_t k0, int n) const {
+    return (kInPlace ? units - k0 : static_cast<int64_t>(n)) * L::kStride;
+  }
+
   // Where the kept row holds unit k0, or null.
   Sample* Kept(int64_t k0) const {
     if constexpr (kKeepsRow) {
@@ -425,7 +688,7 @@ struct EncodeRows {
         const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
         const Sample* cur = Units(row, k0, n, curBuf);
         if (k0 == 0) first = FirstOf(cur);
-        CodeUnits<C, false, L>(w, cur, nullptr, n, st);
+        CodeUnits<C, false, L>(w, cur, nullptr, n, Readable(k0, n), st);
         Keep(k0, n, cur);
       }
       return;
@@ -442,7 +705,7 @@ struct EncodeRows {
       const Sample* kept = Kept(k0);
       const Sample* up = kept != nullptr ? kept : Units(above, k0, n, upBuf);
       if (k0 == 0) first = FirstOf(cur);
-      CodeUnits<C, true, L>(w, cur, up, n, st);
+      CodeUnits<C, true, L>(w, cur, up, n, Readable(k0, n), st);
       Keep(k0, n, cur);
     }
   }
