@@ -134,4 +134,40 @@ struct Rgb8ToYCbCrLanes {
   }
 };
 
+// Y'CbCr on scale S of `count` R'G'B' pixels at precision P, each T samples
+// from the one before with R', G' and B' at R, G and B, from g on, into y,
+// cb and cr: four at a time with SSE2 for 8-bit samples, the rest one by one.
+template <int P, int S, Luma L, int T, int R, int G, int B, class Sample>
+void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
+  int i = 0;
+  if constexpr (P == 8 && (S == 219 || S == 876)) {
+    const Rgb8ToYCbCrLanes<S, L> lanes(k);
+    for (; i + 4 <= count; i += 4) {
+      const Sample* q = g + i * T;
+      __m128i vy, vcb, vcr;
+      if constexpr (sizeof(Sample) == 1 && T == 4) {
+        // Four pixels of four bytes: one load, each sample a byte of its lane.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        lanes.Convert(_mm_and_si128(_mm_srli_epi32(v, 8 * R), byte), _mm_and_si128(_mm_srli_epi32(v, 8 * G), byte),
+                      _mm_and_si128(_mm_srli_epi32(v, 8 * B), byte), vy, vcb, vcr);
+      } else {
+        lanes.Convert(_mm_setr_epi32(q[R], q[T + R], q[2 * T + R], q[3 * T + R]),
+                      _mm_setr_epi32(q[G], q[T + G], q[2 * T + G], q[3 * T + G]),
+                      _mm_setr_epi32(q[B], q[T + B], q[2 * T + B], q[3 * T + B]), vy, vcb, vcr);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), vy);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + i), vcb);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + i), vcr);
+    }
+  }
+  for (; i < count; ++i) {
+    const Sample* q = g + i * T;
+    const YCbCr v = RgbToYCbCr<P, S, L>(q[R], q[G], q[B], k);
+    y[i] = v.y;
+    cb[i] = v.cb;
+    cr[i] = v.cr;
+  }
+}
+
 }  // namespace vorel

@@ -549,26 +549,26 @@ template <class C, class L>
   // The writer as a local, so that its state stays in registers (its byte
   // stores could alias it where it lies).
   BitWriter w = writer;
+  const auto append = [&](uint64_t value, unsigned bits) VOREL_INLINE {
+    if constexpr (C::kTestedStores) {
+      w.AppendTested(value, bits);
+    } else {
+      w.Append(value, bits);
+    }
+  };
   for (int k = 0; k < n; ++k, values += L::kStride) {
-    uint32_t code[C::kSlots];
-    unsigned len[C::kSlots];
-    Unroll<C::kSlots>([&](auto J) VOREL_INLINE {
-      constexpr int j = J;
-      code[j] = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len[j]);
-    });
-    const auto append = [&](uint64_t value, unsigned bits) VOREL_INLINE {
-      if constexpr (C::kTestedStores) {
-        w.AppendTested(value, bits);
-      } else {
-        w.Append(value, bits);
-      }
-    };
+    // Each two codes looked up and appended before the next two, so that
+    // few values are live at once.
     Unroll<(C::kSlots + 1) / 2>([&](auto P) VOREL_INLINE {
       constexpr int j = 2 * P;
+      unsigned len0 = 0;
+      const uint32_t code0 = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len0);
       if constexpr (j + 1 < C::kSlots) {
-        append((static_cast<uint64_t>(code[j]) << len[j + 1]) | code[j + 1], len[j] + len[j + 1]);
+        unsigned len1 = 0;
+        const uint32_t code1 = PrefixCodeOf(set, C::kSlot[j + 1].column, values[SlotPos<C, L>(j + 1)], len1);
+        append((static_cast<uint64_t>(code0) << len1) | code1, len0 + len1);
       } else {
-        append(code[j], len[j]);
+        append(code0, len0);
       }
     });
   }

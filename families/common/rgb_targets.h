@@ -116,38 +116,16 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   }
 };
 
-// Y'CbCr 4:4:4 layouts: the colour matrix onto the luma scale of the working
-// precision, each value placed into its field; alpha to video or full range.
 // Y'CbCr on scale S of `count` pixels of R'G'B' groups of layout L, from
-// group g on, into y, cb and cr: four at a time with SSE2 for 8-bit
-// samples, the rest one by one.
+// group g on, into y, cb and cr (RgbRunToYCbCr at the layout's places).
 template <int P, int S, Luma L, class Layout, class Sample>
 void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
-  constexpr int T = Layout::kStride, R = Layout::Pos(kSampleR), G = Layout::Pos(kSampleG),
-                B = Layout::Pos(kSampleB);
-  int i = 0;
-  if constexpr (P == 8 && (S == 219 || S == 876)) {
-    const Rgb8ToYCbCrLanes<S, L> lanes(k);
-    for (; i + 4 <= count; i += 4) {
-      const Sample* q = g + i * T;
-      __m128i vy, vcb, vcr;
-      lanes.Convert(_mm_setr_epi32(q[R], q[T + R], q[2 * T + R], q[3 * T + R]),
-                    _mm_setr_epi32(q[G], q[T + G], q[2 * T + G], q[3 * T + G]),
-                    _mm_setr_epi32(q[B], q[T + B], q[2 * T + B], q[3 * T + B]), vy, vcb, vcr);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), vy);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + i), vcb);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + i), vcr);
-    }
-  }
-  for (; i < count; ++i) {
-    const Sample* q = g + i * T;
-    const YCbCr v = RgbToYCbCr<P, S, L>(q[R], q[G], q[B], k);
-    y[i] = v.y;
-    cb[i] = v.cb;
-    cr[i] = v.cr;
-  }
+  vorel::RgbRunToYCbCr<P, S, L, Layout::kStride, Layout::Pos(kSampleR), Layout::Pos(kSampleG), Layout::Pos(kSampleB)>(
+      g, count, k, y, cb, cr);
 }
 
+// Y'CbCr 4:4:4 layouts: the colour matrix onto the luma scale of the working
+// precision, each value placed into its field; alpha to video or full range.
 template <class C, PixelFormat F>
 struct YccFieldsWriter : YccFieldsFacts<C, F> {
   using B = YccFieldsFacts<C, F>;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/colour.h"
+#include "core/colour_sse.h"
 #include "core/float_samples.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
@@ -53,18 +54,30 @@ struct RgbPixel {
     } else {
       v = VideoRgbToYCbCr<VideoRgb::kS10k, 219, kConv.luma>(r, g, b, k);
     }
-    int32_t a = 0;
     if constexpr (kAlpha) {
-      static_assert(kA >= 0, "the layout has no alpha");
-      if constexpr (kConv.fullAlpha) {
-        a = pix::FromField(Fields::Load(p, kA), kFieldBits, 8);
-      } else {
-        // Full-range alpha at 8 or 9 bits onto the video scale 16..235.
-        const int32_t level = Level(p, kA);
-        a = kP == 8 ? pix::AlphaFull8ToVideo8(level) : pix::AlphaFull9ToVideo8(level);
-      }
+      return {v.y, v.cb, v.cr, Alpha(p)};
+    } else {
+      return {v.y, v.cb, v.cr, 0};
     }
-    return {v.y, v.cb, v.cr, a};
+  }
+
+  static int32_t Alpha(const uint8_t* p) {
+    static_assert(kA >= 0, "the layout has no alpha");
+    if constexpr (kConv.fullAlpha) {
+      return pix::FromField(Fields::Load(p, kA), kFieldBits, 8);
+    } else {
+      // Full-range alpha at 8 or 9 bits onto the video scale 16..235.
+      const int32_t level = Level(p, kA);
+      return kP == 8 ? pix::AlphaFull8ToVideo8(level) : pix::AlphaFull9ToVideo8(level);
+    }
+  }
+
+  // Runs of 8-bit full-range pixels convert four at a time: Run gives the
+  // y, cb and cr of `count` pixels from p on, as At does one by one.
+  static constexpr bool kRuns = !kVideo && kP == 8 && kFieldBits == 8 && !Fields::kPacked;
+  void Run(const uint8_t* p, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
+    static_assert(kRuns);
+    RgbRunToYCbCr<8, 219, kConv.luma, Fields::kInfo.unitBytes, kR, kG, kB>(p, count, k, y, cb, cr);
   }
 };
 
