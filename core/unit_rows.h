@@ -541,8 +541,7 @@ template <class C, bool kAbove, class L>
   UnitResiduals<C, kAbove, L>(cur, up, 0, n, st, out);
 }
 
-// Appends the codes of units [0, n) from their values (ChunkResiduals). The
-// codes of two slots are appended at once.
+// Appends the codes of units [0, n) from their values (ChunkResiduals).
 template <class C, class L>
 [[gnu::always_inline]] inline void AppendUnitCodes(BitWriter& writer, const typename C::Sample* values, int n) {
   const auto& set = C::Codes();
@@ -556,19 +555,27 @@ template <class C, class L>
       w.Append(value, bits);
     }
   };
+  // The codes of a unit go in runs of up to four (at most 64 bits, codes
+  // being at most 16 bits long): a run that fits 32 bits, as nearly every
+  // run of a photograph does, is one append, a longer one two.
+  constexpr int kRun = 4;
   for (int k = 0; k < n; ++k, values += L::kStride) {
-    // Each two codes looked up and appended before the next two, so that
-    // few values are live at once.
-    Unroll<(C::kSlots + 1) / 2>([&](auto P) VOREL_INLINE {
-      constexpr int j = 2 * P;
-      unsigned len0 = 0;
-      const uint32_t code0 = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len0);
-      if constexpr (j + 1 < C::kSlots) {
-        unsigned len1 = 0;
-        const uint32_t code1 = PrefixCodeOf(set, C::kSlot[j + 1].column, values[SlotPos<C, L>(j + 1)], len1);
-        append((static_cast<uint64_t>(code0) << len1) | code1, len0 + len1);
+    Unroll<(C::kSlots + kRun - 1) / kRun>([&](auto R) VOREL_INLINE {
+      constexpr int j0 = kRun * R;
+      uint64_t bits = 0;
+      unsigned total = 0;
+      Unroll<std::min(kRun, C::kSlots - j0)>([&](auto J) VOREL_INLINE {
+        constexpr int j = j0 + J;
+        unsigned len = 0;
+        const uint32_t code = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len);
+        bits = (bits << len) | code;
+        total += len;
+      });
+      if (total <= 32) [[likely]] {
+        append(bits, total);
       } else {
-        append(code0, len0);
+        append(bits >> 32, total - 32);
+        append(bits & 0xFFFFFFFFu, 32);
       }
     });
   }
