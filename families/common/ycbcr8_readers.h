@@ -81,6 +81,16 @@ struct RgbPixel {
   }
 };
 
+// Whether a pixel reader converts runs of pixels (Run, Alpha).
+template <class Pixel>
+constexpr bool ReadsRuns() {
+  if constexpr (requires { Pixel::kRuns; }) {
+    return Pixel::kRuns;
+  } else {
+    return false;
+  }
+}
+
 // Y'CbCr 4:4:4 layouts: luma and alpha reduced to 8 bits and taken to the
 // convention's ranges; chroma reduced to kChromaBits (8, or 10 for a family
 // that filters the chroma of the wide layouts "v410", "V416" and rounds once

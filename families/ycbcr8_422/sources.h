@@ -55,7 +55,7 @@ struct Pixels444Source {
   explicit Pixels444Source(const RoutineCall& c) : pixel(c), width(c.width) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
-    if constexpr (RunsOf<Pixel>()) {
+    if constexpr (ycc8::ReadsRuns<Pixel>()) {
       if (n <= kChunkUnits) {
         ReadRun(row, k0, n, out);
         return;
@@ -86,15 +86,6 @@ struct Pixels444Source {
   }
 
  private:
-  template <class P>
-  static constexpr bool RunsOf() {
-    if constexpr (requires { P::kRuns; }) {
-      return P::kRuns;
-    } else {
-      return false;
-    }
-  }
-
   // The same pairs from pixels converted a run at a time, then filtered,
   // clamped and packed eight pixels at a time. The run holds pixel
   // 2 k0 - 1 in front (pixel 0 again at the row start) and, for an odd

@@ -54,6 +54,19 @@ struct PixelSource {
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     const unsigned char* p = row + k0 * kBytes;
+    if constexpr (ycc8::ReadsRuns<Pixel>()) {
+      if (n <= kChunkUnits) {
+        // A run converted four pixels at a time.
+        int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
+        pixel.Run(p, n, y, cb, cr);
+        for (int k = 0; k < n; ++k, p += kBytes) {
+          int32_t a = 0;
+          if constexpr (kAlpha) a = Pixel::Alpha(p);
+          out = PutPixel<kAlpha>(out, y[k], cb[k], cr[k], a);
+        }
+        return;
+      }
+    }
     for (int k = 0; k < n; ++k, p += kBytes) {
       const ycc8::PixelSamples s = pixel.template At<kAlpha>(p);
       out = PutPixel<kAlpha>(out, s.y, s.cb, s.cr, s.a);
