@@ -32,6 +32,14 @@ inline __m128i DivideLanes(__m128i n, uint64_t m) {
   return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
 }
 
+// n / d of four lanes, 0 <= n < 2^24, with m = ceil(2^36 / d).
+inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
+  const __m128i mm = _mm_set1_epi64x(static_cast<int64_t>(m));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n, mm), 36);
+  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), mm), 36);
+  return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+}
+
 // Two 16-bit factors in each 32-bit lane: low from `lo`, high from `hi`.
 inline __m128i PairLanes(__m128i lo, __m128i hi) {
   return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
@@ -121,12 +129,17 @@ struct Rgb8ToYCbCrLanes {
     const __m128i one = _mm_set1_epi32(1);
     const __m128i ny = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(r, g), rgCoef),
                                      _mm_madd_epi16(colour_sse::PairLanes(b, one), bCoef));
-    const __m128i yy = colour_sse::DivideLanes(ny, kByM);
-    const __m128i rs = colour_sse::DivideLanes(_mm_madd_epi16(colour_sse::PairLanes(r, one), scaleCoef), kByD);
-    const __m128i bs = colour_sse::DivideLanes(_mm_madd_epi16(colour_sse::PairLanes(b, one), scaleCoef), kByD);
+    // Every numerator is at least 0 for samples 0..255: luma and the rescaled
+    // red and blue are sums of non-negative terms, and a chroma numerator is
+    // at least D (zero - C) - C, its sample lying inside the chroma range.
+    const __m128i yy = colour_sse::DivideNonNegativeLanes(ny, kByM);
+    const __m128i rs =
+        colour_sse::DivideNonNegativeLanes(_mm_madd_epi16(colour_sse::PairLanes(r, one), scaleCoef), kByD);
+    const __m128i bs =
+        colour_sse::DivideNonNegativeLanes(_mm_madd_epi16(colour_sse::PairLanes(b, one), scaleCoef), kByD);
     const auto chroma = [&](__m128i x, __m128i add, uint64_t by) {
       const __m128i n = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(x, yy), one), chromaCoef), add);
-      return colour_sse::DivideLanes(n, by);
+      return colour_sse::DivideNonNegativeLanes(n, by);
     };
     cb = chroma(bs, cbAdd, byDb);
     cr = chroma(rs, crAdd, byDr);
