@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/colour.h"
 #include "core/colour_sse.h"
@@ -70,6 +71,30 @@ struct RgbPixel {
       const int32_t level = Level(p, kA);
       return kP == 8 ? pix::AlphaFull8ToVideo8(level) : pix::AlphaFull9ToVideo8(level);
     }
+  }
+
+  // The alpha of `count` pixels from p on, as Alpha gives it, clamped to 8
+  // bits: four at a time with SSE2 for 8-bit fields in 4-byte pixels.
+  static void AlphaRun(const uint8_t* p, int count, uint8_t* a) {
+    constexpr int kUnit = Fields::kInfo.unitBytes;
+    int i = 0;
+    if constexpr (kP == 8 && kFieldBits == 8 && !Fields::kPacked && kUnit == 4) {
+      const __m128i byte = _mm_set1_epi32(0xFF);
+      for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * kUnit)), 8 * kA),
+                                  byte);
+        if constexpr (!kConv.fullAlpha) {
+          // AlphaFull8ToVideo8: (a 219 + 126) / 255 + 16.
+          static_assert(pix::AlphaFull8ToVideo8(255) == 235 && pix::AlphaFull8ToVideo8(0) == 16);
+          const __m128i n = _mm_madd_epi16(_mm_or_si128(v, _mm_set1_epi32(1 << 16)), _mm_set1_epi32(219 | (126 << 16)));
+          v = _mm_add_epi32(colour_sse::DivideNonNegativeLanes(n, colour_sse::Reciprocal36(255)), _mm_set1_epi32(16));
+        }
+        const __m128i w = _mm_packs_epi32(v, v);
+        const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
+        std::memcpy(a + i, &four, 4);
+      }
+    }
+    for (; i < count; ++i) a[i] = Sample8(Alpha(p + i * kUnit));
   }
 
   // Runs of 8-bit full-range pixels convert four at a time: Run gives the

@@ -143,15 +143,15 @@ struct Pixels444Source {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(ys + i), _mm_packus_epi16(y16, y16));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(cs + i), _mm_packus_epi16(c16, c16));
     }
+    // Pixel i's alpha; the missing pixel of an odd width takes the last's.
+    alignas(16) uint8_t as[kAlpha ? kMost : 1];
+    if constexpr (kAlpha) {
+      Pixel::AlphaRun(row + x0 * kBytes, pixels, as);
+      if (pixels < 2 * n) as[pixels] = as[pixels - 1];
+    }
     for (int k = 0; k < n; ++k, out += kAlpha ? 6 : 4) {
       const int e = 2 * k;
-      int32_t a0 = 0, a1 = 0;
-      if constexpr (kAlpha) {
-        const int64_t x = x0 + e;
-        a0 = Pixel::Alpha(row + x * kBytes);
-        a1 = x + 1 < width ? Pixel::Alpha(row + (x + 1) * kBytes) : a0;
-      }
-      PutPair<kAlpha>(out, ys[e], cs[e], ys[e + 1], cs[e + 1], Sample8(a0), Sample8(a1));
+      PutPair<kAlpha>(out, ys[e], cs[e], ys[e + 1], cs[e + 1], kAlpha ? as[e] : 0, kAlpha ? as[e + 1] : 0);
     }
   }
 };

@@ -58,12 +58,10 @@ struct PixelSource {
       if (n <= kChunkUnits) {
         // A run converted four pixels at a time.
         int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
+        uint8_t a[kAlpha ? kChunkUnits : 1] = {};
         pixel.Run(p, n, y, cb, cr);
-        for (int k = 0; k < n; ++k, p += kBytes) {
-          int32_t a = 0;
-          if constexpr (kAlpha) a = Pixel::Alpha(p);
-          out = PutPixel<kAlpha>(out, y[k], cb[k], cr[k], a);
-        }
+        if constexpr (kAlpha) Pixel::AlphaRun(p, n, a);
+        for (int k = 0; k < n; ++k) out = PutPixel<kAlpha>(out, y[k], cb[k], cr[k], kAlpha ? a[k] : 0);
         return;
       }
     }
