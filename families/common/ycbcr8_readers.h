@@ -106,15 +106,9 @@ struct RgbPixel {
   }
 };
 
-// Whether a pixel reader converts runs of pixels (Run, Alpha).
+// A pixel reader that converts runs of pixels (Run, AlphaRun).
 template <class Pixel>
-constexpr bool ReadsRuns() {
-  if constexpr (requires { Pixel::kRuns; }) {
-    return Pixel::kRuns;
-  } else {
-    return false;
-  }
-}
+concept ReadsRuns = requires { requires Pixel::kRuns; };
 
 // Y'CbCr 4:4:4 layouts: luma and alpha reduced to 8 bits and taken to the
 // convention's ranges; chroma reduced to kChromaBits (8, or 10 for a family

@@ -55,7 +55,7 @@ struct Pixels444Source {
   explicit Pixels444Source(const RoutineCall& c) : pixel(c), width(c.width) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
-    if constexpr (ycc8::ReadsRuns<Pixel>()) {
+    if constexpr (ycc8::ReadsRuns<Pixel>) {
       if (n <= kChunkUnits) {
         ReadRun(row, k0, n, out);
         return;

@@ -54,7 +54,7 @@ struct PixelSource {
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     const unsigned char* p = row + k0 * kBytes;
-    if constexpr (ycc8::ReadsRuns<Pixel>()) {
+    if constexpr (ycc8::ReadsRuns<Pixel>) {
       if (n <= kChunkUnits) {
         // A run converted four pixels at a time.
         int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
