@@ -15,6 +15,7 @@
 
 #include <emmintrin.h>
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -54,15 +55,23 @@ struct PixelTarget {
   Pixel pixel;
   int32_t width;
   uint32_t fill;
+  // The field value of every coded alpha sample.
+  std::array<uint32_t, kCodedAlpha ? 256 : 1> alphaField{};
 
   explicit PixelTarget(const RoutineCall& c)
       : pixel(c),
         width(c.width),
-        fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {}
+        fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {
+    if constexpr (kCodedAlpha) {
+      for (int32_t a = 0; a < 256; ++a) {
+        alphaField[static_cast<size_t>(a)] = ycc8::CodedAlphaField<kFormat, Pixel::kConv>(a);
+      }
+    }
+  }
 
   uint32_t Alpha(const unsigned char* g, int pos) const {
     if constexpr (kCodedAlpha) {
-      return ycc8::CodedAlphaField<kFormat, Pixel::kConv>(g[pos]);
+      return alphaField[g[pos]];
     } else {
       (void)g;
       (void)pos;
@@ -72,28 +81,35 @@ struct PixelTarget {
 
   uint8_t Fill() const { return 0; }
 
-  // The eight pixels of four pairs of Canonical4 groups at g, the pair after
-  // them included (its chroma makes the last odd pixel's).
+  // The eight pixels of four pairs of groups at g, the pair after them
+  // included (its chroma makes the last odd pixel's).
   static void UpPairs(const unsigned char* g, int32_t* y, int32_t* cb, int32_t* cr) {
-    static_assert(Layout::kStride == 4);
+    constexpr int S = Layout::kStride;
+    static_assert(S == 4 || S == 6);
     constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 4));
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const auto at = [&](__m128i w, int pos) { return _mm_and_si128(_mm_srli_epi32(w, 8 * pos), byte); };
+    // Sample `pos` of pairs 0 .. 3 (from = 0) or 1 .. 4 (from = 1) in lanes.
+    const auto lanes = [&](int from, int pos) {
+      if constexpr (S == 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 4 * from));
+        return _mm_and_si128(_mm_srli_epi32(w, 8 * pos), _mm_set1_epi32(0xFF));
+      } else {
+        const unsigned char* q = g + S * from + pos;
+        return _mm_setr_epi32(q[0], q[S], q[2 * S], q[3 * S]);
+      }
+    };
     const auto store = [](int32_t* out, __m128i even, __m128i odd) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(even, odd));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(even, odd));
     };
     const auto up = [&](int pos) {
-      const __m128i c = at(v, pos), d = at(next, pos);
+      const __m128i c = lanes(0, pos), d = lanes(1, pos);
       const __m128i even = _mm_srli_epi32(_mm_slli_epi32(c, f.evenLeft), f.evenRight);
       const __m128i mean =
           _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(c, d), _mm_set1_epi32(f.round)), f.shiftRight),
                          f.shiftLeft);
       return std::pair{even, mean};
     };
-    store(y, at(v, Layout::Y0), at(v, Layout::Y1));
+    store(y, lanes(0, Layout::Y0), lanes(0, Layout::Y1));
     const auto [cbEven, cbOdd] = up(Layout::Cb);
     const auto [crEven, crOdd] = up(Layout::Cr);
     store(cb, cbEven, cbOdd);
@@ -111,11 +127,16 @@ struct PixelTarget {
       int m = 0;
       const unsigned char* g = groups + static_cast<int64_t>(j0) * L::kStride;
       int j = j0;
-      if constexpr (!kCodedAlpha) {
-        // Four pairs a step while the pair after them is in the groups.
-        const int pairsWithNext = k0 + n < units ? n : n - 1;
-        for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride, m += 8) {
-          UpPairs(g, y + m, cb + m, cr + m);
+      // Four pairs a step while the pair after them is in the groups.
+      const int pairsWithNext = k0 + n < units ? n : n - 1;
+      for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride, m += 8) {
+        UpPairs(g, y + m, cb + m, cr + m);
+        if constexpr (kCodedAlpha) {
+          for (int i = 0; i < 4; ++i) {
+            alpha[m + 2 * i] = alphaField[g[i * L::kStride + L::A0]];
+            alpha[m + 2 * i + 1] = alphaField[g[i * L::kStride + L::A1]];
+          }
+        } else {
           const __m128i a = _mm_set1_epi32(static_cast<int32_t>(fill));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + m), a);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + m + 4), a);
