@@ -13,6 +13,8 @@
 // R'G'B' writers convert them four at a time with SSE2).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 
@@ -161,9 +163,28 @@ struct YccWriter {
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
     Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
   }
+  // Layouts of four byte fields (alpha among them) whose samples go in
+  // unchanged take four pixels a store: each value's low byte (as Put
+  // stores it) at its place.
+  static constexpr bool kByteLanes = !kFloat && !kZeroBasedLayout && kBits == 8 && !Place::kPacked &&
+                                     Place::kHasAlpha && kInfo.unitBytes == 4 &&
+                                     kConv.luma == vorel::Luma::kVideo;
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
-    for (int i = 0; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
+    int i = 0;
+    if constexpr (kByteLanes) {
+      const __m128i byte = _mm_set1_epi32(0xFF);
+      const auto at = [&](const void* v, int place) {
+        const __m128i w = _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(v)), byte);
+        return _mm_slli_epi32(w, 8 * place);
+      };
+      for (; i + 4 <= n; i += 4, p += 16) {
+        const __m128i w = _mm_or_si128(_mm_or_si128(at(y + i, Place::kAt.y), at(cb + i, Place::kAt.cb)),
+                                       _mm_or_si128(at(cr + i, Place::kAt.cr), at(alpha + i, Place::kAt.a)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+      }
+    }
+    for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
 
