@@ -56,7 +56,7 @@ struct Pixels444Source {
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     if constexpr (ycc8::ReadsRuns<Pixel>) {
-      if (n <= kChunkUnits) {
+      if (n > 0 && n <= kChunkUnits) {
         ReadRun(row, k0, n, out);
         return;
       }
@@ -97,6 +97,7 @@ struct Pixels444Source {
     const int64_t x0 = 2 * k0;
     const int64_t end = std::min<int64_t>(x0 + 2 * static_cast<int64_t>(n), width);
     const int64_t first = x0 > 0 ? x0 - 1 : 0;
+    if (end <= x0) return;  // no pixel of the row: nothing to read
     // Entry i + 2 holds pixel x0 + i. The steps read entry 0 and up to
     // eight entries past the last pixel, in lanes they throw away.
     alignas(16) int32_t y[kMost], cb[kMost], cr[kMost];
