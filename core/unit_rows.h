@@ -186,12 +186,20 @@ struct RowPrediction {
 // Interlaced rows and the first row of a progressive frame predict from the
 // left; later progressive rows from the group, which holds the row above
 // (kAbove) and is overwritten in place.
+// Stores a rebuilt sample with a store of its own. Left to itself the
+// compiler merges a unit's adjacent sample stores into one wide store whose
+// value it builds with shifts and ors, more instructions on the rebuild's
+// path than the stores they replace; a volatile store is never merged.
+template <class Sample>
+[[gnu::always_inline]] inline void StoreSample(Sample* at, uint32_t v) {
+  *static_cast<volatile Sample*>(at) = static_cast<Sample>(v);
+}
+
 template <class U, class L, bool kAbove, class Code>
 [[gnu::always_inline]] inline void RebuildUnit(const Code* codes, typename U::Sample* g,
                                                std::array<int32_t, kMaxChannels>& left,
                                                std::array<int32_t, kMaxChannels>& ul, typename U::Sample fill) {
   using F = UnitFacts<U>;
-  using Sample = typename U::Sample;
   uint32_t r = 0;
   Unroll<U::kSlots>([&](auto J) VOREL_INLINE {
     constexpr int j = J;
@@ -205,12 +213,12 @@ template <class U, class L, bool kAbove, class Code>
         const int32_t up = g[pos];
         v = F::PredictPlus(c, left[c], up, ul[c], r);
         ul[c] = up;
-        g[pos] = static_cast<Sample>(v);
+        StoreSample(g + pos, static_cast<uint32_t>(v));
       } else {
         // From the left the sums run unreduced, off the chain (a chunk's
         // cannot overflow); ReduceLeft reduces them after each chunk.
         v = static_cast<int32_t>(static_cast<uint32_t>(left[c]) + r);
-        g[pos] = static_cast<Sample>(static_cast<uint32_t>(v) & F::kMask);
+        StoreSample(g + pos, static_cast<uint32_t>(v) & F::kMask);
       }
       left[c] = v;
     }
