@@ -4,7 +4,9 @@
 // random, coded from images, running past the read bound), nothing touched
 // outside the image rows and the row buffer's size; their own checks; the
 // values they rebuild where the sums and predictions wrap; the alpha they
-// fill; and the decoders' routes to them.
+// fill; and the decoders' routes to them. The decoders into the other
+// layouts of R'G'B' bytes, which rebuild their rows with the same SSE2
+// steps, against the scalar decoders into 32.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codec_api.h"
 #include "core/coding_format.h"
+#include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "families/rgb8/routines.h"
 #include "support/buffers.h"
@@ -264,6 +268,67 @@ TEST(Rgb8Vector, SameAsScalarTwinOnCodedImages) {
         const std::vector<uint8_t> coded = EncodedStream(t.vec->coding, w, h, 1, 9, seed);
         const Placement p{w, h, (seed % 2 ? -1 : 1) * Stride16(w, 0), base, seed % 16, 1, 9};
         ExpectSame(t, p, coded, "coded image");
+      }
+    }
+  }
+}
+
+TEST(Rgb8Vector, DecodersIntoOtherByteLayoutsWriteTheScalarPixelsOf32) {
+  // The layouts of R'G'B' bytes other than 32 (pixels of three bytes take
+  // twelve bytes a step, those of four are rearranged in their lanes):
+  // every width to 65 and rows of several chunks, both stride signs,
+  // strides of the stored row or a little more, every stream kind. Each
+  // pixel holds the samples of the scalar decoder into 32 (alpha, or the
+  // fill, where the layout has a place for it); status and cursor are its;
+  // the padding and everything around the image stay untouched.
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 65; ++w) widths.push_back(w);
+  for (int32_t w : {255, 256, 257, 260, 264, 266, 267, 269, 270, 271, 300, 513, 515, 771, 1030}) widths.push_back(w);
+  const SamplePlaces at32 = FindPixelFormat(pf::k32)->places;
+  uint32_t seed = 500;
+  for (PixelFormat format : {pf::k24, pf::k24BG, pf::kABGR, pf::kRGBA, pf::kBGRA}) {
+    const PixelFormatInfo& info = *FindPixelFormat(format);
+    const int bytes = info.unitBytes;
+    std::vector<std::pair<int, int>> places{{info.places.r, at32.r}, {info.places.g, at32.g}, {info.places.b, at32.b}};
+    if (info.places.a >= 0) places.emplace_back(info.places.a, at32.a);
+    for (const Twins& t : AllTwins()) {
+      const CodingFormat c = t.scalar->coding;
+      const RoutineEntry* dec = nullptr;
+      for (const RoutineEntry& e : kRGBA8bfRoutines) {
+        if (!e.vector && e.direction == Direction::kDecode && e.coding == c && e.format == format) dec = &e;
+      }
+      ASSERT_NE(dec, nullptr) << FindCoding(c)->name << " into " << info.token[1];
+      for (int32_t w : widths) {
+        for (int sign : {1, -1}) {
+          for (size_t base = 0; base < 16; base += bytes == 4 ? 4 : w > 65 ? 7 : 5) {  // 4-byte pixels are aligned
+            ++seed;
+            const int32_t h = 1 + static_cast<int32_t>(seed % 4);
+            const int32_t startWord = static_cast<int32_t>(seed % 3);
+            const uint32_t startBit = (seed * 7) % 32;
+            const Stream kind = static_cast<Stream>(seed % 4);
+            const std::vector<uint8_t> coded = seed % 9 == 0 ? EncodedStream(c, w, h, startWord, startBit, seed)
+                                                             : MakeStream(c, w, h, startWord, startBit, kind, seed);
+            const int32_t stride = bytes * (w + static_cast<int32_t>(seed % 3));
+            const Placement p{w, h, sign * stride, base, (base * 3 + seed) % 16, startWord, startBit};
+            const Placement p32{w, h, sign * Stride16(w, 0), 0, 0, startWord, startBit};
+            const Outcome o = RunRoutine(*dec, p, coded);
+            const Outcome o32 = RunRoutine(*t.scalar, p32, coded);
+            const std::string where = Where(Twins{dec, t.scalar}, p, "against the scalar decoder into 32");
+            ASSERT_TRUE(o.untouchedOutside) << where;
+            ASSERT_EQ(o.status, o32.status) << where;
+            ASSERT_EQ(o.end, o32.end) << where;
+            for (int32_t y = 0; y < h; ++y) {
+              const uint8_t* row = o.image.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+              const uint8_t* row32 = o32.image.data() + static_cast<size_t>(y) * static_cast<size_t>(Stride16(w, 0));
+              for (int32_t x = 0; x < w; ++x) {
+                for (const auto& [place, place32] : places) {
+                  ASSERT_EQ(row[bytes * x + place], row32[4 * x + place32]) << where << " row " << y << " pixel " << x;
+                }
+              }
+              ASSERT_TRUE(std::all_of(row + bytes * w, row + stride, [](uint8_t v) { return v == 0xA5; })) << where;
+            }
+          }
+        }
       }
     }
   }

@@ -1,5 +1,6 @@
 // Vector decode routines of the 8-bit R'G'B' codings into pixel format 32
-// (A, R, G, B bytes).
+// (A, R, G, B bytes), and the SSE2 rows of the decoders into pixel format 24
+// (R, G, B bytes), which have no vector routine of their own.
 //
 // A vector routine runs the very rows of its scalar twin (same prefix
 // decoding, same predictions, same cursor and bounds; see
@@ -18,10 +19,11 @@
 // which spends most of its time waiting for its lookups: the steps fill
 // that wait.
 // All 16-byte accesses are unaligned ones, so no base address, stride or row
-// buffer can make them fault; stores never pass the row's own 4 x width
-// bytes (the last pixels of a row that do not fill a register are rebuilt
-// one at a time), and code loads stay within the codes decoded plus their
-// slack.
+// buffer can make them fault; loads and stores never pass the row's own
+// bytes (pixels of three bytes move twelve bytes a step, as two 8-byte
+// loads and an 8-byte and a 4-byte store; the last pixels of a row that do
+// not fill a step are rebuilt one at a time), and code loads stay within
+// the codes decoded plus their slack.
 #pragma once
 
 #include <emmintrin.h>
@@ -36,14 +38,27 @@
 #include "core/codec.h"
 #include "core/unit_rows.h"
 #include "core/vector_codec.h"
+#include "vector/byte_moves.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"
 
 namespace vorel::rgb8 {
 
-// The pixel layout the vector routines write: A, R, G, B in the bytes of a
-// 32-bit lane (the alpha byte takes the fill value under a coding without
-// alpha).
+// The pixel layouts the SSE2 rows write: R, G, B bytes of pixels of three
+// or four bytes in any order, the fourth byte alpha or, under a coding
+// without alpha, the fill value.
+template <class L>
+constexpr bool IsPackedLayout() {
+  if (L::kStride != 3 && L::kStride != 4) return false;
+  const int a = L::Pos(rgbio::kSampleA) >= 0 ? L::Pos(rgbio::kSampleA) : L::kFill;
+  int seen = 0;
+  for (int p : {L::Pos(rgbio::kSampleR), L::Pos(rgbio::kSampleG), L::Pos(rgbio::kSampleB), a}) {
+    if (p >= L::kStride || (p >= 0 && (seen >> p & 1))) return false;
+    if (p >= 0) seen |= 1 << p;
+  }
+  return seen == (1 << L::kStride) - 1;
+}
+// The layout of pixel format 32, whose pixels are the lanes themselves.
 template <class L>
 constexpr bool IsArgbLayout() {
   return L::kStride == 4 && L::Pos(rgbio::kSampleR) == 1 && L::Pos(rgbio::kSampleG) == 2 &&
@@ -80,6 +95,70 @@ template <class C, class Code>
   return _mm_add_epi8(_mm_add_epi8(v, _mm_slli_epi32(w, 16)), _mm_slli_epi32(w, 24));
 }
 
+// Four pixels of layout L at g as lanes of A, R, G, B bytes (Load), and
+// back (Store). Pixels of four bytes move as a register, their bytes
+// rearranged within each lane unless they are in lane order already.
+// Pixels of three bytes take two overlapping 8-byte loads, bytes 0 .. 7 and
+// 4 .. 11, the second shifted so that each half holds two pixels from its
+// low byte, and are spread into lanes with 0 for alpha (which such a layout
+// does not keep: its lane is never stored); stored, each half gives its six
+// bytes and the two halves are joined into twelve, stored as eight and four.
+template <class L>
+struct PixelLanes {
+  static_assert(IsPackedLayout<L>());
+  static constexpr int S = L::kStride;
+  // The byte of a pixel that holds lane byte k (A, R, G, B), or -1.
+  static constexpr int PlaceOf(int k) {
+    constexpr int kSample[4] = {rgbio::kSampleA, rgbio::kSampleR, rgbio::kSampleG, rgbio::kSampleB};
+    const int p = L::Pos(kSample[k]);
+    return k == 0 && p < 0 ? L::kFill : p;
+  }
+  // Two pixels of a half as lanes, and lanes as two pixels.
+  static constexpr vorel::sse::ByteSources Spread() {
+    vorel::sse::ByteSources from{};
+    for (int b = 0; b < 8; ++b) {
+      const int place = PlaceOf(b % 4);
+      from[static_cast<size_t>(b)] = static_cast<int8_t>(place < 0 ? -1 : b / 4 * S + place);
+    }
+    return from;
+  }
+  static constexpr vorel::sse::ByteSources Gather() {
+    vorel::sse::ByteSources from{};
+    for (int b = 0; b < 8; ++b) {
+      from[static_cast<size_t>(b)] = -1;
+      for (int k = 0; k < 4 && b < 2 * S; ++k) {
+        if (PlaceOf(k) == b % S) from[static_cast<size_t>(b)] = static_cast<int8_t>(b / S * 4 + k);
+      }
+    }
+    return from;
+  }
+  static constexpr bool kInLaneOrder = IsArgbLayout<L>();
+
+  [[gnu::always_inline]] static inline __m128i Load(const uint8_t* g) {
+    if constexpr (S == 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+      if constexpr (kInLaneOrder) return v;
+      else return vorel::sse::MoveBytes<Spread()>(v);
+    } else {
+      const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(g));
+      const __m128i high = _mm_srli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g + 4)), 16);
+      return vorel::sse::MoveBytes<Spread()>(_mm_unpacklo_epi64(low, high));
+    }
+  }
+  [[gnu::always_inline]] static inline void Store(uint8_t* g, __m128i v) {
+    if constexpr (S == 4) {
+      if constexpr (!kInLaneOrder) v = vorel::sse::MoveBytes<Gather()>(v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(g), v);
+    } else {
+      const __m128i halves = vorel::sse::MoveBytes<Gather()>(v);
+      const __m128i bytes = _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_srli_si128(halves, 8), 6));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(g), bytes);
+      const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+      std::memcpy(g + 8, &last, 4);
+    }
+  }
+};
+
 }  // namespace sse
 
 // The channels of a pixel in the byte order of pixel format 32: alpha (the
@@ -103,7 +182,7 @@ inline void FromLane(uint32_t lane, std::array<int32_t, kMaxChannels>& s) {
 // lanes before, then the last pixel of the registers before (`carry`).
 // Under a coding without alpha the alpha bytes of the codes are 0 and the
 // carry's is the fill, so the sums leave the fill there.
-template <class C>
+template <class C, class L>
 struct LeftBlock {
   static constexpr int kUnits = 4;
   __m128i carry;
@@ -117,7 +196,7 @@ struct LeftBlock {
     v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
     v = _mm_add_epi8(v, carry);
     carry = _mm_shuffle_epi32(v, 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), v);
+    sse::PixelLanes<L>::Store(g, v);
   }
   void State(RowPrediction& st) const { FromLane<C>(static_cast<uint32_t>(_mm_cvtsi128_si32(carry)), st.left); }
 };
@@ -132,7 +211,7 @@ struct LeftBlock {
 // bytes widened into the high byte of each lane (256U, 256UL, 256r). Under
 // a coding without alpha the alpha lane predicts the fill from the fill
 // (the row above holds it) with residual 0: it stays.
-template <class C>
+template <class C, class L>
 struct AboveBlock {
   static constexpr int kUnits = 4;
   __m128i left;   // lanes 0 .. 3: 256 x the pixel to the left
@@ -156,7 +235,7 @@ struct AboveBlock {
   template <class Code>
   [[gnu::always_inline]] inline void Step(const Code* codes, uint8_t* g) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+    const __m128i u = sse::PixelLanes<L>::Load(g);
     const __m128i r = sse::Residuals<C>(codes);
     const __m128i u01 = _mm_unpacklo_epi8(zero, u);
     const __m128i u23 = _mm_unpackhi_epi8(zero, u);
@@ -171,7 +250,7 @@ struct AboveBlock {
     const __m128i p3 = Next(_mm_srli_si128(t23, 8));
     const __m128i v = _mm_packus_epi16(_mm_srli_epi16(_mm_unpacklo_epi64(p0, p1), 8),
                                        _mm_srli_epi16(_mm_unpacklo_epi64(p2, p3), 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g), v);
+    sse::PixelLanes<L>::Store(g, v);
   }
   void State(RowPrediction& st) const {
     const __m128i zero = _mm_setzero_si128();
@@ -182,21 +261,22 @@ struct AboveBlock {
   }
 };
 
-// Pixel format 32 written directly, its rows rebuilt with SSE2 four pixels
-// a step a chunk behind the prefix decoding (see BlockRebuild in
-// core/codec.h).
+// A layout of R'G'B' bytes written directly, its rows rebuilt with SSE2
+// four pixels a step a chunk behind the prefix decoding (see BlockRebuild
+// in core/codec.h).
 template <class C, PixelFormat F>
-struct ArgbTargetSSE : rgbio::PackedTarget<C, F> {
+struct PackedTargetSSE : rgbio::PackedTarget<C, F> {
   using Base = rgbio::PackedTarget<C, F>;
   using Layout = typename Base::Layout;
   using Base::Base;
-  static_assert(IsArgbLayout<Layout>(), "pixels of A, R, G, B bytes");
+  static_assert(IsPackedLayout<Layout>(), "pixels of R, G, B bytes and alpha or fill");
 
   template <class U, class L, bool kAbove>
-  using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveBlock<U>, LeftBlock<U>>>;
+  using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveBlock<U, L>, LeftBlock<U, L>>>;
 };
 
+// The vector routines' target.
 template <class C>
-using ArgbSSE = ArgbTargetSSE<C, pf::k32>;
+using ArgbSSE = PackedTargetSSE<C, pf::k32>;
 
 }  // namespace vorel::rgb8

@@ -3,6 +3,8 @@
 // implementation types are written unqualified.
 #pragma once
 
+#include <type_traits>
+
 #include "core/codec.h"
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
@@ -15,8 +17,14 @@ namespace vorel::rgb8 {
 
 template <class C, PixelFormat F>
 using Enc = Encoder<C, rgbio::SourceOf<C, F>>;
+// Layouts of R'G'B' bytes written directly that have no vector routine of
+// their own rebuild their rows with the SSE2 steps of the vector routines
+// all the same (every processor these routines run on has SSE2, as the
+// encoders assume); 32 keeps the scalar rows, its vector routines' twins.
 template <class C, PixelFormat F>
-using Dec = Decoder<C, rgbio::TargetOf<C, F>>;
+constexpr bool kSseRows = F != pf::k32 && std::is_same_v<rgbio::TargetOf<C, F>, rgbio::PackedTarget<C, F>>;
+template <class C, PixelFormat F>
+using Dec = Decoder<C, std::conditional_t<kSseRows<C, F>, PackedTargetSSE<C, F>, rgbio::TargetOf<C, F>>>;
 // The vector decoders into 32.
 template <class C>
 using DecSSE = VectorDecoder<C, ArgbSSE<C>>;
