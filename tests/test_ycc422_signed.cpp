@@ -13,10 +13,14 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/frame.h"
+#include "core/routine.h"
 #include "families/ycbcr8_422_signed/rows.h"
 #include "families/ycbcr8_422_signed/routines.h"
 #include "support/buffers.h"
+#include "support/coded_frames.h"
+#include "support/routines.h"
 #include "support/stream.h"
+#include "support/vector_runs.h"
 #include "tables/code_sets.h"
 
 using vorel::Fcc;
@@ -276,6 +280,39 @@ TEST(SignedRows, RandomImagesRoundTripInBothScansAndStrideSigns) {
             EXPECT_EQ(db, bp);
           }
         }
+      }
+    }
+  }
+}
+
+TEST(SignedRows, DecodersMatchTheUnitByUnitRowsOnValidAndHostileFrames) {
+  // The decoders rebuild rows from the left with SSE2 steps of four pairs;
+  // the unit-by-unit rows of the same frame are the reference: every width
+  // to 40 and rows of several chunks ending on every remainder of the eight
+  // pairs between two steps, several heights, both stride signs, strides
+  // of the stored row or more, the image and row buffer at every phase.
+  for (bool progressive : {false, true}) {
+    const CodingFormat coding = progressive ? cf::kYCbCr8bw422p : cf::kYCbCr8bw422i;
+    const test::Routine* dec = test::RoutineFor(Direction::kDecode, coding, kYuvu, false);
+    ASSERT_NE(dec, nullptr);
+    RoutineEntry units = **dec;
+    units.body = progressive ? &Decoder<ycc422s::SignedCoding<true>, ycc422s::YuvuTarget>::Run
+                             : &Decoder<ycc422s::SignedCoding<false>, ycc422s::YuvuTarget>::Run;
+    std::vector<int32_t> widths;
+    for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int32_t w = 1024; w <= 1040; ++w) widths.push_back(w);  // 512 .. 520 pairs
+    std::mt19937 rng(progressive ? 31 : 13);
+    uint32_t n = 0;
+    for (int32_t w : widths) {
+      for (int sign : {1, -1}) {
+        ++n;
+        const int32_t h = 1 + static_cast<int32_t>(n % 4);
+        const int32_t stored = 4 * ((w + 1) / 2);
+        const test::TwinPlacement p{w, h, sign * (stored + static_cast<int32_t>(n % 3) * 4), n % 16, (n * 5) % 16};
+        const test::CodedCursor start{static_cast<int32_t>(n % 3), (n * 7) % 32};
+        test::ExpectSameAsTwin(**dec, units, p, test::ValidFrame(*dec, w, h, start, rng), "valid");
+        test::ExpectSameAsTwin(**dec, units, p, test::HostileFrame(*dec, w, h, start, rng), "hostile");
+        if (HasFatalFailure()) return;
       }
     }
   }

@@ -3,6 +3,19 @@
 
 #include "core/codec.h"
 #include "families/ycbcr8_422_signed/rows.h"
+#include "vector/ycbcr8_422_sse.h"
+
+namespace vorel::ycc422s {
+
+// "yuvu" has no vector routine; its decoders rebuild rows from the left
+// with the SSE2 steps of the 4:2:2 vector routines all the same (every
+// processor these routines run on has SSE2, as the encoders assume): sums
+// from the left are the same modulo 256 whether chroma is read signed or
+// not. Rows from above stay those of the scalar rows, as the vector
+// routines' do.
+using YuvuRows = ycc422::NativeTargetSSE<pf::kyuvu>;
+
+}  // namespace vorel::ycc422s
 
 using namespace vorel;          // NOLINT: for the routine list
 using namespace vorel::ycc422s;  // NOLINT

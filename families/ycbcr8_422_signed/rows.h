@@ -31,7 +31,8 @@ struct SignedConvention {
 template <bool kProgressive>
 using SignedCoding = ycc422::PairCoding<false, kProgressive, SignedConvention>;
 
-// "yuvu" pairs hold the coding's samples in coded order.
+// "yuvu" pairs hold the coding's samples in coded order (the decoders
+// write them with YuvuRows, routine_types.h).
 using YuvuSource = ycc422::NativeSource<pf::kyuvu>;
 using YuvuTarget = ycc422::NativeTarget<pf::kyuvu>;
 
