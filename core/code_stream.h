@@ -105,9 +105,10 @@ struct GroupCodes {
   }
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
-  // beside it, one call a lookup, the rest after the last lookup. Every
-  // lookup yields at least one code. A run starts and ends at phase 0.
-  template <class Code, class Side>
+  // beside it: kPerFour calls every four lookups (4 or 6) while as many are
+  // left, then one a lookup, the rest after the last lookup. Every lookup
+  // yields at least one code. A run starts and ends at phase 0.
+  template <int kPerFour = 4, class Code, class Side>
   [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides,
                                                   Side&& side) const {
     BitReader rd = reader;
@@ -116,7 +117,10 @@ struct GroupCodes {
     uint32_t phase = 0;
     // Four lookups a refill (each takes at most kMultiBits of the 56 bits it
     // leaves). `used` sums their entries: the low byte, the lengths.
-    const auto four = [&](auto everySide) __attribute__((always_inline)) {
+    static_assert(kPerFour == 4 || kPerFour == 6);
+    // kSides: kPerFour, or 0 for one call a lookup while any is left.
+    const auto four = [&](auto sidesPerFour) __attribute__((always_inline)) {
+      constexpr int kSides = decltype(sidesPerFour)::value;
       rd.Refill();
       uint64_t used = 0;
 #pragma GCC unroll 4
@@ -136,8 +140,11 @@ struct GroupCodes {
           used += e;
           phase = NextPhase(e);
         }
-        if constexpr (decltype(everySide)::value) {
+        if constexpr (kSides != 0) {
           side(i++);
+          if constexpr (kSides == 6) {
+            if (u & 1) side(i++);
+          }
         } else if (i < sides) {
           side(i++);
         }
@@ -145,10 +152,10 @@ struct GroupCodes {
       rd.Drop(used);
     };
     while (end - out >= 4 * kMax) {
-      if (sides - i >= 4) {
-        four(std::true_type{});
+      if (sides - i >= kPerFour) {
+        four(std::integral_constant<int, kPerFour>{});
       } else {
-        four(std::false_type{});
+        four(std::integral_constant<int, 0>{});
       }
     }
     // The last codes: an entry that would run past them is not taken (the

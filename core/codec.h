@@ -104,6 +104,8 @@ template <class C, class L, bool kAbove>
 struct UnitRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
+  // Units rebuilt every four lookups (see GroupCodes::DecodeBeside).
+  static constexpr int kPerFour = 4;
   std::array<int32_t, kMaxChannels> left;
   std::array<int32_t, kMaxChannels> ul;
   Sample fill;
@@ -149,6 +151,11 @@ template <class C, class L, bool kAbove, class Block>
 struct BlockRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
+  // Units rebuilt every four lookups: a lookup yields more than one unit's
+  // codes on most frames, and the steps are cheap beside the lookups, so
+  // six keep fewer units for after the last lookup, where nothing overlaps
+  // them (the scalar rebuild measured slower so).
+  static constexpr int kPerFour = 6;
   static constexpr int K = Block::kUnits;
   static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % (2 * K) == 0);
   Block block;
@@ -258,13 +265,14 @@ struct DecodeRows {
   void CodedRow(BitReader& rd, Sample* g, RowPrediction& st) const {
     Code codes[2][kChunkUnits * C::kSlots + kCodeSlack];
     const auto groups = C::Groups();
-    RowRebuildOf<C, Target, kAbove> rebuild(st, fill);
+    using Rebuild = RowRebuildOf<C, Target, kAbove>;
+    Rebuild rebuild(st, fill);
     int pendingUnits = 0;
     int b = 0;
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits, b ^= 1) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      groups.DecodeBeside(rd, codes[b], static_cast<int64_t>(n) * C::kSlots, pendingUnits,
-                          [&](int i) VOREL_INLINE { rebuild.Unit(i); });
+      groups.template DecodeBeside<Rebuild::kPerFour>(rd, codes[b], static_cast<int64_t>(n) * C::kSlots,
+                                                      pendingUnits, [&](int i) VOREL_INLINE { rebuild.Unit(i); });
       rebuild.Chunk(codes[b], g + k0 * S, n);
       pendingUnits = n;
     }
