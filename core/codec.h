@@ -138,7 +138,7 @@ struct UnitRebuild {
 };
 
 // A row rebuilt by a Block of vector steps of kUnits units each, two steps
-// every 2 x kUnits lookups (units k .. k + 2 kUnits - 1 at
+// every 2 x kUnits calls of Unit (units k .. k + 2 kUnits - 1 at
 // Unit(k + 2 kUnits - 1)); the units of a chunk after its last whole pair
 // of steps go by single steps, and the last few through the scalar
 // predictions. A Block is
