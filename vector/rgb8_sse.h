@@ -1,6 +1,7 @@
 // Vector decode routines of the 8-bit R'G'B' codings into pixel format 32
-// (A, R, G, B bytes), and the SSE2 rows of the decoders into pixel format 24
-// (R, G, B bytes), which have no vector routine of their own.
+// (A, R, G, B bytes), and the SSE2 rows of the decoders into the other
+// layouts of R'G'B' bytes (24, 24BG, ABGR, RGBA, BGRA), which have no
+// vector routine of their own.
 //
 // A vector routine runs the very rows of its scalar twin (same prefix
 // decoding, same predictions, same cursor and bounds; see
