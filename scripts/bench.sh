@@ -6,8 +6,12 @@
 #
 #   scripts/bench.sh [benchmark options, e.g. --benchmark_filter=photos]
 #
+# A filter of the caller's replaces the split below: what it picks runs
+# BAR_REPEATS times.
+#
 # Shares build/ with demo.sh and test.sh (the library is not built again).
-# The raw results stay in build/bench.json. Run it on a quiet machine.
+# The raw results stay in build/bench-bar.json and build/bench.json. Run it on
+# a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,8 +20,27 @@ VOREL_BENCH=ON vorel_configure
 cmake --build "$BUILD" --target vorel_bench
 scripts/photos.sh "$BUILD/photos" || echo "bench: photographs not available, synthetic frames only"
 load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
-VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_out="$BUILD/bench.json" \
-  --benchmark_out_format=json --benchmark_counters_tabular=true "$@"
+# The figures held to the bar (the photographs in each coding's own layout,
+# and the SSE2 decoders beside their scalar twins) run BAR_REPEATS times,
+# every repetition of every benchmark in a random order, and the table keeps
+# each one's fastest: a spell of load on a shared machine then costs one
+# repetition, not one codec. Everything else runs once.
+bar='^photos/(([0-9]+|[^/]{4})|twins)/'
+repeats="${BAR_REPEATS:-3}"
+run() {
+  VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
+    --benchmark_out_format=json "$@"
+}
+interleaved=(--benchmark_repetitions="$repeats" --benchmark_enable_random_interleaving=true)
+if printf '%s\n' "$@" | grep -q -- '^--benchmark_filter'; then
+  # A filter of the caller's: what it picks, repeated.
+  run --benchmark_out="$BUILD/bench.json" "${interleaved[@]}" "$@"
+  results=("$BUILD/bench.json")
+else
+  run --benchmark_out="$BUILD/bench-bar.json" --benchmark_filter="$bar" "${interleaved[@]}" "$@"
+  run --benchmark_out="$BUILD/bench.json" --benchmark_filter="-$bar" "$@"
+  results=("$BUILD/bench-bar.json" "$BUILD/bench.json")
+fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
-VOREL_LOAD="$load" python3 scripts/bench_table.py "$BUILD/bench.json" "scripts/bench.sh $*" > docs/PERFORMANCE.md
+VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > docs/PERFORMANCE.md
 echo "bench: docs/PERFORMANCE.md written"

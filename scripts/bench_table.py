@@ -3,7 +3,10 @@
 vorel_bench: a table per frame set, the converting routines, and the
 frames-in-parallel scaling.
 
-    bench_table.py RESULTS.json COMMAND
+    bench_table.py COMMAND RESULTS.json...
+
+A benchmark run several times (--benchmark_repetitions) counts by its
+fastest repetition.
 """
 import json
 import os
@@ -26,10 +29,25 @@ def cpu_model():
 
 
 def main():
-    path, command = sys.argv[1], sys.argv[2].strip()
-    data = json.load(open(path))
-    ctx = data.get("context", {})
-    runs = [b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    command, paths = sys.argv[1].strip(), sys.argv[2:]
+    ctx = {}
+    best = OrderedDict()  # name -> the fastest run of that name
+    repeats = 1
+    for path in paths:
+        data = json.load(open(path))
+        ctx = ctx or data.get("context", {})
+        # Repetitions in a random order come back in it: the order of
+        # registration is the families'.
+        order = lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0))
+        for b in sorted(data["benchmarks"], key=order):
+            if b.get("run_type", "iteration") != "iteration":
+                continue
+            repeats = max(repeats, int(b.get("repetitions", 1)))
+            had = best.get(b["name"])
+            if had is None or (had.get("error_occurred") and not b.get("error_occurred")) or (
+                    not b.get("error_occurred") and b.get("bytes_per_second", 0) > had.get("bytes_per_second", 0)):
+                best[b["name"]] = b
+    runs = list(best.values())
 
     sets = OrderedDict()  # set -> layout -> codec -> {direction: bench}
     convert = OrderedDict()  # coding -> [(layout, direction, bench)]
@@ -76,6 +94,10 @@ def main():
     w("    " + command + "\n")
     cores = ctx.get("num_cpus", "?")
     w("- date: %s" % date.today().isoformat())
+    if repeats > 1:
+        w("- repetitions: benchmarks run several times (%d: the photographs in each coding's own layout and the"
+          " SSE2 decoders beside their scalar twins, or all a caller's filter picks), the repetitions of all of"
+          " them in a random order, count by their fastest run" % repeats)
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
     if os.environ.get("VOREL_LOAD"):
