@@ -394,6 +394,10 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
         }
         const std::string where = std::string(m.name) + " phase " + std::to_string(phase) + " entry " + std::to_string(i);
         ASSERT_EQ(MultiCount(e), values.size()) << where;
+        // One-phase decoders take the count as the whole byte it lies in.
+        if (phases == 1) {
+          ASSERT_EQ((e >> 8) & 0xFFu, values.size()) << where;
+        }
         if (values.empty()) continue;
         ++withCodes;
         partial += values.size() % static_cast<size_t>(m.group.size) != 0;
