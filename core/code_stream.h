@@ -91,14 +91,27 @@ struct GroupCodes {
       return multi[phase | static_cast<uint32_t>(rd.Peek(kMultiBits))];
     }
   }
-  // The count of entry e. Nothing lies above the count in its byte in a
-  // one-phase table, which the compiler then takes as a byte of the entry's
-  // register rather than by a shift: shifts compete with the window's own
-  // for the processor's shift ports, and the lookups' chain feels it (7-11%
-  // on the interlaced 4:2:2 decoders). Loading that byte again from the
-  // table measured slower for the other tables.
+  // The count of entry e, taken as a byte of the entry's register rather
+  // than by a shift: shifts compete with the window's own for the
+  // processor's shift ports, and the lookups' chain feels it (5-11% on the
+  // 4:2:2 decoders without alpha, 2-5% on the others). Nothing lies above
+  // the count in its byte in a one-phase table; the others' entries have
+  // the phase there, cut away after. (Loading that byte again from the
+  // table measured slower.)
   [[gnu::always_inline]] static inline uint64_t CountOf(uint64_t e) {
-    return kPhases == 1 ? (e >> 8) & 0xFFu : MultiCount(e);
+    if constexpr (kPhases == 1) {
+      return (e >> 8) & 0xFFu;
+    } else {
+#if defined(__x86_64__) && defined(__GNUC__)
+      // The byte as a byte register, then the count's bits of it (the
+      // compiler would fold a plain byte read back into the shift).
+      uint32_t b;
+      asm("movzbl %h1, %0" : "=Q"(b) : "Q"(e));
+      return b & 7u;
+#else
+      return MultiCount(e);
+#endif
+    }
   }
   // The phase after entry e.
   [[gnu::always_inline]] static inline uint32_t NextPhase(uint64_t e) {
