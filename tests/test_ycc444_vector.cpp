@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/bitio.h"
+#include "core/codec.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
@@ -22,6 +23,8 @@
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
+#include "families/ycbcr8_444/rows.h"
+#include "families/ycbcr8_444/targets.h"
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
@@ -198,7 +201,7 @@ Outcome RunOn(const RoutineEntry& e, const Placement& p, const std::vector<uint8
 // The status a vector routine gives where its twin gives `scalar`: the
 // progressive ones also report a stride that is not a multiple of 16.
 CodecStatus VectorStatus(const RoutineEntry& v, int32_t rowBytes, CodecStatus scalar) {
-  if (TakesRowBuffer(v.signature) && std::abs(rowBytes) % 16 != 0 && scalar == kVorelOk) {
+  if (v.vector && TakesRowBuffer(v.signature) && std::abs(rowBytes) % 16 != 0 && scalar == kVorelOk) {
     return kVorelMisalignedRowBytes;
   }
   return scalar;
@@ -559,6 +562,54 @@ TEST(Ycc444Vector, AlphaFillOfTheNativeLayouts) {
       }
     }
   }
+}
+
+TEST(Ycc444Vector, VuyaDecodersMatchTheUnitByUnitRows) {
+  // "VUYA" has no vector routine, but its decoders from the video-range
+  // codings rebuild rows with the SSE2 steps; the same decoders with the
+  // unit-by-unit rows are the reference: every width to 65 and rows of
+  // several chunks, both stride signs, padded strides, every base and row
+  // buffer phase, every stream kind, with and without alpha, fills included.
+  const auto reference = [](const RoutineEntry& e) {
+    RoutineEntry r = e;
+    const Coding k = CodingOf(e.coding);
+    using ycc444::NativeTarget;
+    using ycc444::VideoCoding;
+    r.body = k.alpha ? (k.progressive ? &Decoder<VideoCoding<true, true>, NativeTarget<pf::kVUYA, true>>::Run
+                                      : &Decoder<VideoCoding<true, false>, NativeTarget<pf::kVUYA, true>>::Run)
+                     : (k.progressive ? &Decoder<VideoCoding<false, true>, NativeTarget<pf::kVUYA, false>>::Run
+                                      : &Decoder<VideoCoding<false, false>, NativeTarget<pf::kVUYA, false>>::Run);
+    return r;
+  };
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 65; ++w) widths.push_back(w);
+  for (int32_t w : {255, 256, 257, 264, 269, 513, 1030}) widths.push_back(w);
+  uint32_t seed = 900;
+  int routines = 0;
+  for (const RoutineEntry& e : kYCbCrA8bv4444Routines) {
+    if (e.direction != Direction::kDecode || e.format != Fcc("VUYA") || CodingOf(e.coding).zeroBased) continue;
+    ++routines;
+    const RoutineEntry units = reference(e);
+    const Twins t{&e, &units};
+    for (int32_t w : widths) {
+      for (int sign : {1, -1}) {
+        ++seed;
+        const Stream kind = seed % 4 == 0   ? Stream::kRandom
+                            : seed % 4 == 1 ? Stream::kSmooth
+                            : seed % 4 == 2 ? Stream::kMixed
+                                            : Stream::kLong;
+        const int32_t h = 1 + static_cast<int32_t>(seed % 4);
+        const int32_t startWord = static_cast<int32_t>(seed % 3);
+        const uint32_t startBit = (seed * 7) % 32;
+        const int32_t stride = static_cast<int32_t>(StoredRow(e.format, w) + 4 * (seed % 3));
+        const std::vector<uint8_t> coded = MakeStream(e.coding, w, h, startWord, startBit, kind, seed);
+        const Placement p{w, h, sign * stride, seed % 16, (seed * 5) % 16, startWord, startBit, kFills[seed % 4]};
+        ExpectSame(t, p, coded, KindName(kind));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  EXPECT_EQ(routines, 4);
 }
 
 // ---------------------------------------------------------------------------

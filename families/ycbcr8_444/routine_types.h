@@ -3,12 +3,27 @@
 // types are written unqualified.
 #pragma once
 
+#include <type_traits>
+
 #include "core/codec.h"
 #include "core/coding_format.h"
 #include "families/ycbcr8_444/rows.h"
 #include "families/ycbcr8_444/sources.h"
 #include "families/ycbcr8_444/targets.h"
 #include "vector/ycbcr8_444_sse.h"
+
+namespace vorel::ycc444 {
+
+// "VUYA" has no vector routine; its decoders from the codings of its own
+// convention rebuild their rows with the SSE2 steps of the "v408" vector
+// routines all the same (every processor these routines run on has SSE2,
+// as the encoders assume): the steps take any layout of four bytes a
+// pixel, the fill in the place a coding without alpha leaves.
+template <class S, bool A>
+using DstVUYARows = std::conditional_t<std::is_same_v<DstVUYA<S, A>, NativeTarget<pf::kVUYA, A>>,
+                                       NativeTargetSSE<S, pf::kVUYA, A>, DstVUYA<S, A>>;
+
+}  // namespace vorel::ycc444
 
 using namespace vorel;          // NOLINT: for the routine list
 using namespace vorel::ycc444;  // NOLINT
