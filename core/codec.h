@@ -106,13 +106,14 @@ struct UnitRebuild {
   using Code = Sample;
   // Units rebuilt every four lookups (see GroupCodes::DecodeBeside).
   static constexpr int kPerFour = 4;
-  std::array<int32_t, kMaxChannels> left;
+  std::array<int32_t, kMaxChannels> left;  // from above: values (see RebuildUnit)
   std::array<int32_t, kMaxChannels> ul;
   Sample fill;
   const Code* codes = nullptr;
   Sample* g = nullptr;
 
-  UnitRebuild(const RowPrediction& st, Sample f) : left(st.left), ul(st.ul), fill(f) {}
+  UnitRebuild(const RowPrediction& st, Sample f)
+      : left(kAbove ? AsValues<C>(st.left) : st.left), ul(kAbove ? AsValues<C>(st.ul) : st.ul), fill(f) {}
 
   [[gnu::always_inline]] inline void Chunk(const Code* c, Sample* groups, int) {
     if constexpr (!kAbove) ReduceLeft<C>(left);
@@ -131,9 +132,14 @@ struct UnitRebuild {
     }
   }
   [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
-    if constexpr (!kAbove) ReduceLeft<C>(left);
-    st.left = left;
-    st.ul = ul;
+    if constexpr (kAbove) {
+      st.left = AsSamples<C>(left);
+      st.ul = AsSamples<C>(ul);
+    } else {
+      ReduceLeft<C>(left);
+      st.left = left;
+      st.ul = ul;
+    }
   }
 };
 

@@ -107,6 +107,9 @@ struct UnitFacts {
 
   static constexpr int32_t Value(int c, int32_t sample) {
     const uint32_t s = static_cast<uint32_t>(sample);
+    if (U::kChannel[static_cast<size_t>(c)].signedValues && U::kBits == 8) {
+      return static_cast<int8_t>(static_cast<uint8_t>(s));  // one sign-extending move
+    }
     if (U::kChannel[static_cast<size_t>(c)].signedValues) {
       const uint32_t half = (kMask + 1) >> 1;
       return static_cast<int32_t>(s ^ half) - static_cast<int32_t>(half);
@@ -120,12 +123,12 @@ struct UnitFacts {
     return U::kChannel[static_cast<size_t>(c)].predictor == Predictor::kPlanar ? PlanarPrediction(L, Up, UL)
                                                                                : GradientPrediction(L, Up, UL);
   }
-  // The sample a residual r (0 .. 2^bits - 1) rebuilds over that prediction.
+  // The sample a residual r (0 .. 2^bits - 1) rebuilds over the prediction
+  // from the values (Value) to its left (L), above (Up) and above-left (UL).
   // The residual is folded in before the shift, floor((a + 4r) / 4) being
   // floor(a / 4) + r, so the chain through the left sample is one add, one
   // shift and one mask.
-  [[gnu::always_inline]] static constexpr int32_t PredictPlus(int c, int32_t l, int32_t u, int32_t ul, uint32_t r) {
-    const int32_t L = Value(c, l), Up = Value(c, u), UL = Value(c, ul);
+  [[gnu::always_inline]] static constexpr int32_t PredictPlus(int c, int32_t L, int32_t Up, int32_t UL, uint32_t r) {
     const int32_t rr = static_cast<int32_t>(r);
     const int32_t p = U::kChannel[static_cast<size_t>(c)].predictor == Predictor::kPlanar
                           ? (3 * L + (3 * Up - 2 * UL + 4 * rr)) >> 2
@@ -195,6 +198,23 @@ template <class Sample>
   *static_cast<volatile Sample*>(at) = static_cast<Sample>(v);
 }
 
+// Rows from above keep each channel's left and above-left as values
+// (UnitFacts::Value), which a signed channel's chain then takes without a
+// conversion; AsValues and AsSamples turn a row's state into and out of
+// them.
+template <class U>
+[[gnu::always_inline]] inline std::array<int32_t, kMaxChannels> AsValues(std::array<int32_t, kMaxChannels> s) {
+  for (int c = 0; c < U::kChannels; ++c) s[static_cast<size_t>(c)] = UnitFacts<U>::Value(c, s[static_cast<size_t>(c)]);
+  return s;
+}
+template <class U>
+[[gnu::always_inline]] inline std::array<int32_t, kMaxChannels> AsSamples(std::array<int32_t, kMaxChannels> v) {
+  for (int c = 0; c < U::kChannels; ++c) {
+    v[static_cast<size_t>(c)] = static_cast<int32_t>(static_cast<uint32_t>(v[static_cast<size_t>(c)]) & UnitFacts<U>::kMask);
+  }
+  return v;
+}
+
 template <class U, class L, bool kAbove, class Code>
 [[gnu::always_inline]] inline void RebuildUnit(const Code* codes, typename U::Sample* g,
                                                std::array<int32_t, kMaxChannels>& left,
@@ -210,10 +230,11 @@ template <class U, class L, bool kAbove, class Code>
     if constexpr (pos >= 0) {
       int32_t v;
       if constexpr (kAbove) {
-        const int32_t up = g[pos];
+        const int32_t up = F::Value(c, g[pos]);
         v = F::PredictPlus(c, left[c], up, ul[c], r);
         ul[c] = up;
         StoreSample(g + pos, static_cast<uint32_t>(v));
+        v = F::Value(c, v);
       } else {
         // From the left the sums run unreduced, off the chain (a chunk's
         // cannot overflow); ReduceLeft reduces them after each chunk.
@@ -236,12 +257,17 @@ template <class U>
 template <class U, class L, bool kAbove, class Code>
 [[gnu::noinline]] void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
                                                 RowPrediction& st, typename U::Sample fill) {
-  auto left = st.left;
-  auto ul = st.ul;
+  auto left = kAbove ? AsValues<U>(st.left) : st.left;
+  auto ul = kAbove ? AsValues<U>(st.ul) : st.ul;
   for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) RebuildUnit<U, L, kAbove>(codes, g, left, ul, fill);
-  if constexpr (!kAbove) ReduceLeft<U>(left);
-  st.left = left;
-  st.ul = ul;
+  if constexpr (kAbove) {
+    st.left = AsSamples<U>(left);
+    st.ul = AsSamples<U>(ul);
+  } else {
+    ReduceLeft<U>(left);
+    st.left = left;
+    st.ul = ul;
+  }
 }
 
 // Takes the raw samples of units [0, n) into groups of layout L.
