@@ -131,16 +131,7 @@ struct UnitRebuild {
       RebuildUnit<C, L, kAbove>(codes + i * C::kSlots, g + static_cast<int64_t>(i) * L::kStride, left, ul, fill);
     }
   }
-  [[gnu::always_inline]] inline void Finish(RowPrediction& st) {
-    if constexpr (kAbove) {
-      st.left = AsSamples<C>(left);
-      st.ul = AsSamples<C>(ul);
-    } else {
-      ReduceLeft<C>(left);
-      st.left = left;
-      st.ul = ul;
-    }
-  }
+  [[gnu::always_inline]] inline void Finish(RowPrediction& st) { RebuiltState<C, kAbove>(left, ul, st); }
 };
 
 // A row rebuilt by a Block of vector steps of kUnits units each, two steps

@@ -253,13 +253,11 @@ template <class U>
   for (auto& v : left) v = static_cast<int32_t>(static_cast<uint32_t>(v) & UnitFacts<U>::kMask);
 }
 
-// Rebuilds units [0, n) of a row from their codes into groups of layout L.
-template <class U, class L, bool kAbove, class Code>
-[[gnu::noinline]] void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
-                                                RowPrediction& st, typename U::Sample fill) {
-  auto left = kAbove ? AsValues<U>(st.left) : st.left;
-  auto ul = kAbove ? AsValues<U>(st.ul) : st.ul;
-  for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) RebuildUnit<U, L, kAbove>(codes, g, left, ul, fill);
+// The row's state after units rebuilt with RebuildUnit: from above, their
+// values back to samples; from the left, the sums reduced.
+template <class U, bool kAbove>
+[[gnu::always_inline]] inline void RebuiltState(std::array<int32_t, kMaxChannels> left,
+                                                const std::array<int32_t, kMaxChannels>& ul, RowPrediction& st) {
   if constexpr (kAbove) {
     st.left = AsSamples<U>(left);
     st.ul = AsSamples<U>(ul);
@@ -268,6 +266,16 @@ template <class U, class L, bool kAbove, class Code>
     st.left = left;
     st.ul = ul;
   }
+}
+
+// Rebuilds units [0, n) of a row from their codes into groups of layout L.
+template <class U, class L, bool kAbove, class Code>
+[[gnu::noinline]] void RebuildUnits(const Code* codes, typename U::Sample* g, int n,
+                                                RowPrediction& st, typename U::Sample fill) {
+  auto left = kAbove ? AsValues<U>(st.left) : st.left;
+  auto ul = kAbove ? AsValues<U>(st.ul) : st.ul;
+  for (int k = 0; k < n; ++k, g += L::kStride, codes += U::kSlots) RebuildUnit<U, L, kAbove>(codes, g, left, ul, fill);
+  RebuiltState<U, kAbove>(left, ul, st);
 }
 
 // Takes the raw samples of units [0, n) into groups of layout L.
