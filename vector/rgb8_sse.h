@@ -206,8 +206,8 @@ struct LeftBlock {
 // the residual r, modulo 256, which only hangs on 3L + 3U - 2UL + 4r modulo
 // 1024. Each pixel's channels ride in 16-bit lanes scaled by 64, so that a
 // lane holds exactly that sum's low ten bits at its top: the sample is the
-// lane's high byte, and 64 x 3 x sample is the high byte times 192, one
-// multiply-high of (lane & 0xFF00) by 49152 (0.75 x 2^16). The terms
+// lane's high byte, and with the low byte cleared 64 x 3 x sample is the
+// lane less a quarter of it. The terms
 // 64 (3U - 2UL + 4r) are formed ahead for four pixels at a time, from the
 // bytes widened into the high byte of each lane (256U, 256UL, 256r). Under
 // a coding without alpha the alpha lane predicts the fill from the fill
@@ -229,8 +229,11 @@ struct AboveBlock {
   [[gnu::always_inline]] static __m128i Terms(__m128i u, __m128i ul, __m128i r) {
     return _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u, _mm_srli_epi16(u, 2)), _mm_srli_epi16(ul, 1)), r);
   }
+  // The next pixel: 256L + t - 64L, the quarter taken beside the add, so
+  // that the chain through the left pixel is three one-cycle operations (a
+  // multiply-high by 0.75 made it seven cycles, 2-6% slower).
   [[gnu::always_inline]] __m128i Next(__m128i t) {
-    left = _mm_and_si128(_mm_add_epi16(_mm_mulhi_epu16(left, _mm_set1_epi16(-16384)), t), _mm_set1_epi16(-256));
+    left = _mm_and_si128(_mm_sub_epi16(_mm_add_epi16(left, t), _mm_srli_epi16(left, 2)), _mm_set1_epi16(-256));
     return left;
   }
   template <class Code>
