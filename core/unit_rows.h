@@ -586,6 +586,7 @@ template <class C, bool kAbove, class L>
 // Appends the codes of units [0, n) from their values (ChunkResiduals).
 template <class C, class L>
 [[gnu::always_inline]] inline void AppendUnitCodes(BitWriter& writer, const typename C::Sample* values, int n) {
+  using Sample = typename C::Sample;
   const auto& set = C::Codes();
   // The writer as a local, so that its state stays in registers (its byte
   // stores could alias it where it lies).
@@ -599,27 +600,56 @@ template <class C, class L>
   };
   // The codes of a unit go in runs of up to four (at most 64 bits, codes
   // being at most 16 bits long): a run that fits 32 bits, as nearly every
-  // run of a photograph does, is one append, a longer one two.
+  // run of a photograph does, is one append, a longer one two. A unit of
+  // five or six codes takes its last codes into the first run when that
+  // run fits 32 bits (the two runs then fit 64).
   constexpr int kRun = 4;
+  // Codes [j0, j0 + count) of the unit at `values`, after those in `bits`.
+  const auto take = [&](auto j0c, auto countc, const Sample* unit, uint64_t& bits, unsigned& total) VOREL_INLINE {
+    constexpr int j0 = decltype(j0c)::value;
+    Unroll<decltype(countc)::value>([&](auto J) VOREL_INLINE {
+      constexpr int j = j0 + J;
+      unsigned len = 0;
+      const uint32_t code = PrefixCodeOf(set, C::kSlot[j].column, unit[SlotPos<C, L>(j)], len);
+      bits = (bits << len) | code;
+      total += len;
+    });
+  };
+  const auto put = [&](uint64_t bits, unsigned total) VOREL_INLINE {
+    if (total <= 32) [[likely]] {
+      append(bits, total);
+    } else {
+      append(bits >> 32, total - 32);
+      append(bits & 0xFFFFFFFFu, 32);
+    }
+  };
+  using Four = std::integral_constant<int, kRun>;
   for (int k = 0; k < n; ++k, values += L::kStride) {
-    Unroll<(C::kSlots + kRun - 1) / kRun>([&](auto R) VOREL_INLINE {
-      constexpr int j0 = kRun * R;
+    if constexpr (C::kSlots > kRun && C::kSlots <= kRun + 2) {
+      using Rest = std::integral_constant<int, C::kSlots - kRun>;
       uint64_t bits = 0;
       unsigned total = 0;
-      Unroll<std::min(kRun, C::kSlots - j0)>([&](auto J) VOREL_INLINE {
-        constexpr int j = j0 + J;
-        unsigned len = 0;
-        const uint32_t code = PrefixCodeOf(set, C::kSlot[j].column, values[SlotPos<C, L>(j)], len);
-        bits = (bits << len) | code;
-        total += len;
-      });
+      take(std::integral_constant<int, 0>{}, Four{}, values, bits, total);
       if (total <= 32) [[likely]] {
-        append(bits, total);
+        take(Four{}, Rest{}, values, bits, total);
+        put(bits, total);
       } else {
-        append(bits >> 32, total - 32);
-        append(bits & 0xFFFFFFFFu, 32);
+        put(bits, total);
+        bits = 0;
+        total = 0;
+        take(Four{}, Rest{}, values, bits, total);
+        append(bits, total);
       }
-    });
+    } else {
+      Unroll<(C::kSlots + kRun - 1) / kRun>([&](auto R) VOREL_INLINE {
+        constexpr int j0 = kRun * R;
+        uint64_t bits = 0;
+        unsigned total = 0;
+        take(std::integral_constant<int, j0>{}, std::integral_constant<int, std::min(kRun, C::kSlots - j0)>{},
+             values, bits, total);
+        put(bits, total);
+      });
+    }
   }
   writer = w;
 }
