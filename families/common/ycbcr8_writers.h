@@ -51,6 +51,44 @@ inline uint32_t CodedAlphaField(int32_t a) {
   }
 }
 
+// Layouts of four 16-bit fields a pixel, alpha among them ("b64a", "V416"):
+// four pixels from a register of each field's values (their low 16 bits, as
+// a pixel store takes them), two 16-byte stores.
+template <class Place>
+constexpr bool WideFields() {
+  if constexpr (Place::kPacked || Place::kFieldBytes != 2 || Place::kInfo.unitBytes != 8 || !Place::kHasAlpha) {
+    return false;
+  } else {
+    int seen = 0;
+    for (int place : {Place::kFirst, Place::kSecond, Place::kThird, static_cast<int>(Place::kAt.a)}) {
+      if (place < 0 || place > 6 || place % 2 != 0) return false;
+      seen |= 1 << (place / 2);
+    }
+    return seen == 15;
+  }
+}
+template <class Place>
+[[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
+  static_assert(WideFields<Place>());
+  __m128i at[4];
+  at[Place::kFirst / 2] = s0;
+  at[Place::kSecond / 2] = s1;
+  at[Place::kThird / 2] = s2;
+  at[Place::kAt.a / 2] = a;
+  // The low 16 bits of each lane, sign-extended so that the saturating pack keeps them.
+  const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+  __m128i f01 = _mm_packs_epi32(low16(at[0]), low16(at[1]));  // fields 0 of the four pixels, then 1
+  __m128i f23 = _mm_packs_epi32(low16(at[2]), low16(at[3]));
+  if constexpr (Place::kOrder == ByteOrder::kBig) {
+    f01 = _mm_or_si128(_mm_slli_epi16(f01, 8), _mm_srli_epi16(f01, 8));
+    f23 = _mm_or_si128(_mm_slli_epi16(f23, 8), _mm_srli_epi16(f23, 8));
+  }
+  const __m128i p01 = _mm_unpacklo_epi16(f01, _mm_srli_si128(f01, 8));  // fields 0 and 1, pixel by pixel
+  const __m128i p23 = _mm_unpacklo_epi16(f23, _mm_srli_si128(f23, 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi32(p01, p23));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi32(p01, p23));
+}
+
 // R'G'B' pixel. The class comes from the catalogue: full range at the
 // family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
 // 10 ("S10k", "S210") bits. Chroma reaches every class as an 8-bit code.
@@ -106,6 +144,12 @@ struct RgbWriter {
           const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
                                          _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a, 8 * Place::kAt.a)));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+          p += 4 * kInfo.unitBytes;
+          continue;
+        }
+        if constexpr (WideFields<Place>()) {
+          StoreWidePixels<Place>(p, _mm_slli_epi32(vr, kShift), _mm_slli_epi32(vg, kShift), _mm_slli_epi32(vb, kShift),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
           p += 4 * kInfo.unitBytes;
           continue;
         }
@@ -169,9 +213,20 @@ struct YccWriter {
   static constexpr bool kByteLanes = !kFloat && !kZeroBasedLayout && kBits == 8 && !Place::kPacked &&
                                      Place::kHasAlpha && kInfo.unitBytes == 4 &&
                                      kConv.luma == vorel::Luma::kVideo;
+  // Layouts of four 16-bit fields whose luma is the video code widened
+  // and whose chroma goes in as placed: four pixels at a time.
+  static constexpr bool kWideLanes =
+      !kFloat && !kZeroBasedLayout && kBits == 16 && kConv.luma == vorel::Luma::kVideo && WideFields<Place>();
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
     int i = 0;
+    if constexpr (kWideLanes) {
+      const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
+        StoreWidePixels<Place>(p, _mm_slli_epi32(load(y + i), 8), load(cb + i), load(cr + i),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+      }
+    }
     if constexpr (kByteLanes) {
       const __m128i byte = _mm_set1_epi32(0xFF);
       const auto at = [&](const void* v, int place) {
