@@ -51,6 +51,14 @@ inline uint32_t CodedAlphaField(int32_t a) {
   }
 }
 
+// The bytes of each 32-bit lane reversed.
+[[gnu::always_inline]] inline __m128i ByteSwap32(__m128i w) {
+  const __m128i mid = _mm_set1_epi32(0x00FF00);
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(w, 24), _mm_srli_epi32(w, 24)),
+                      _mm_or_si128(_mm_and_si128(_mm_slli_epi32(w, 8), _mm_slli_epi32(mid, 8)),
+                                   _mm_and_si128(_mm_srli_epi32(w, 8), mid)));
+}
+
 // Layouts of four 16-bit fields a pixel, alpha among them ("b64a", "V416"):
 // four pixels from a register of each field's values (their low 16 bits, as
 // a pixel store takes them), two 16-byte stores.
@@ -108,6 +116,10 @@ struct RgbWriter {
                                       Place::kFieldBytes == 1 && !Place::kPacked && Place::kHasAlpha &&
                                       (1 << Place::kAt.r | 1 << Place::kAt.g | 1 << Place::kAt.b | 1 << Place::kAt.a) == 15;
 
+  // Packed fields filling a 32-bit word, without alpha: four pixels a store.
+  static constexpr bool kPackedWords = !kVideo && Place::kPacked && Place::kWordBytes == 4 && kInfo.unitBytes == 4 &&
+                                       !Place::kHasAlpha;
+
   CoefficientSet k;
   explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
 
@@ -143,6 +155,15 @@ struct RgbWriter {
                                           _mm_set1_epi32(0xFF));
           const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
                                          _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a, 8 * Place::kAt.a)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+          p += 4 * kInfo.unitBytes;
+          continue;
+        }
+        if constexpr (kPackedWords) {
+          // Four 32-bit words of packed fields.
+          __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, kShift + Place::kAt.r), _mm_slli_epi32(vg, kShift + Place::kAt.g)),
+                                   _mm_slli_epi32(vb, kShift + Place::kAt.b));
+          if constexpr (Place::kOrder == ByteOrder::kBig) w = ByteSwap32(w);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
           p += 4 * kInfo.unitBytes;
           continue;
