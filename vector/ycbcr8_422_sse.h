@@ -21,6 +21,7 @@
 #include "core/codec.h"
 #include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
+#include "vector/byte_moves.h"
 
 namespace vorel::ycc422 {
 
@@ -37,7 +38,7 @@ template <PixelFormat F>
     return v;  // "yuvs"
   } else if constexpr (at.y == 1 && at.cb == 0 && at.y1 == 3 && at.cr == 2) {
     // "2vuy": the bytes of each 16-bit lane swapped.
-    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    return sse::SwapBytes16(v);
   } else {
     static_assert(at.y == 0 && at.cb == 3 && at.y1 == 2 && at.cr == 1, "a layout of the 4:2:2 pairs");
     // "UYVY": Cb and Cr, the high bytes of the two 16-bit halves, exchanged.

@@ -26,6 +26,7 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/common/ycbcr8_convention.h"
+#include "vector/byte_moves.h"
 
 namespace vorel::ycc8 {
 
@@ -49,14 +50,6 @@ inline uint32_t CodedAlphaField(int32_t a) {
   } else {
     return 0;
   }
-}
-
-// The bytes of each 32-bit lane reversed.
-[[gnu::always_inline]] inline __m128i ByteSwap32(__m128i w) {
-  const __m128i mid = _mm_set1_epi32(0x00FF00);
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(w, 24), _mm_srli_epi32(w, 24)),
-                      _mm_or_si128(_mm_and_si128(_mm_slli_epi32(w, 8), _mm_slli_epi32(mid, 8)),
-                                   _mm_and_si128(_mm_srli_epi32(w, 8), mid)));
 }
 
 // Layouts of four 16-bit fields a pixel, alpha among them ("b64a", "V416"):
@@ -88,8 +81,8 @@ template <class Place>
   __m128i f01 = _mm_packs_epi32(low16(at[0]), low16(at[1]));  // fields 0 of the four pixels, then 1
   __m128i f23 = _mm_packs_epi32(low16(at[2]), low16(at[3]));
   if constexpr (Place::kOrder == ByteOrder::kBig) {
-    f01 = _mm_or_si128(_mm_slli_epi16(f01, 8), _mm_srli_epi16(f01, 8));
-    f23 = _mm_or_si128(_mm_slli_epi16(f23, 8), _mm_srli_epi16(f23, 8));
+    f01 = sse::SwapBytes16(f01);
+    f23 = sse::SwapBytes16(f23);
   }
   const __m128i p01 = _mm_unpacklo_epi16(f01, _mm_srli_si128(f01, 8));  // fields 0 and 1, pixel by pixel
   const __m128i p23 = _mm_unpacklo_epi16(f23, _mm_srli_si128(f23, 8));
@@ -163,7 +156,7 @@ struct RgbWriter {
           // Four 32-bit words of packed fields.
           __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, kShift + Place::kAt.r), _mm_slli_epi32(vg, kShift + Place::kAt.g)),
                                    _mm_slli_epi32(vb, kShift + Place::kAt.b));
-          if constexpr (Place::kOrder == ByteOrder::kBig) w = ByteSwap32(w);
+          if constexpr (Place::kOrder == ByteOrder::kBig) w = sse::SwapBytes32(w);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
           p += 4 * kInfo.unitBytes;
           continue;
