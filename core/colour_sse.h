@@ -47,7 +47,174 @@ inline __m128i PairLanes(__m128i lo, __m128i hi) {
 
 constexpr uint64_t Reciprocal36(int64_t d) { return ((uint64_t{1} << 36) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d); }
 
+constexpr int64_t FloorDiv(int64_t n, int64_t d) { return n / d - (n % d != 0 && (n < 0) != (d < 0) ? 1 : 0); }
+
+// The high half of a signed 16 x 16-bit product, as pmulhw forms it.
+constexpr int32_t MulHigh(int32_t a, int32_t b) { return static_cast<int32_t>(FloorDiv(int64_t{a} * b, 65536)); }
+
+// floor(x / d) of 16-bit lanes 0 <= x <= max as ((x >> pre) * mul) >> (16 + post):
+// with d = d' 2^pre and mul = ceil(2^(16 + post) / d'), the excess
+// e = mul d' - 2^(16 + post) leaves every quotient exact while
+// (max >> pre) e < 2^(16 + post). The largest post whose mul fits 16 bits.
+struct WordDivisor {
+  int pre, post;
+  int32_t mul;
+};
+constexpr WordDivisor MakeWordDivisor(int32_t d, int32_t max) {
+  int pre = 0;
+  while (pre < 8 && d % (2 << pre) == 0) ++pre;
+  const int64_t dd = d >> pre, top = max >> pre;
+  for (int post = 15; post >= 0; --post) {
+    const int64_t k = int64_t{1} << (16 + post), mul = (k + dd - 1) / dd;
+    if (mul <= 0xFFFF && top * (mul * dd - k) < k && max <= 0xFFFF) return {pre, post, static_cast<int32_t>(mul)};
+  }
+  throw "no 16-bit multiply-and-shift divides this range exactly";
+}
+// The quotients, with `mul` the divisor's factor in every lane.
+inline __m128i DivideWords(__m128i x, const WordDivisor& v, __m128i mul) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(x, v.pre), mul), v.post);
+}
+
 }  // namespace colour_sse
+
+// Full-range 8-bit R'G'B' of eight pixels of 8-bit Y'CbCr (scale 219) in
+// 16-bit lanes, the results of YCbCrSampleToRgb<219, 8, L> (before the clamp).
+//
+// Red is trunc(X / d) with X = a (Dr Cr + C Y) + h, Cr = cr - zero and Y the
+// luma above black; X itself needs 23 bits, but its low 16 bits are enough
+// once the quotient is known to within K: an estimate q0 from two pmulhw
+// (luma and chroma, each scaled to the lane's top) lies in q - K .. q, so
+// X - q0 d, formed modulo 2^16, is the true remainder plus a multiple of d
+// below (K + 1) d < 2^16, and one exact 16-bit division finishes it. Blue
+// alike. Green is floor((255 Y - Kr r - Kb b + Kg/2) / Kg) (floor and
+// truncation agree once clamped at 0): less Kg times the luma estimate and
+// offset by a multiple of Kg, its numerator lies in 0 .. 2^16 - 1 for every
+// input. Every bound is taken over all codes 0..255 of either luma
+// convention when the form is made.
+struct Rgb8WordForm {
+  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<219, 8>;
+  static constexpr LumaScale sc = kScale<219>;
+  static constexpr int kYShift = 7, kCShift = 8;  // luma -16..255 and chroma -128..127 at the lane's top
+  static constexpr int32_t kYLow = -sc.black, kYHigh = 255;
+  static_assert(kYHigh << kYShift < 32768 && 128 << kCShift <= 32768);
+
+  int32_t yMul, rMul, bMul;   // estimates: pmulhw factors of luma << kYShift, chroma << kCShift
+  int32_t rLow, bLow;         // the lowest quotient less estimate over every input
+  colour_sse::WordDivisor byD;  // the remainder's multiples of d
+  int32_t gOffset;            // multiples of Kg added to green's numerator
+  colour_sse::WordDivisor byKg;
+
+  static constexpr int32_t TruncDiv(int64_t n) { return static_cast<int32_t>(n / f.d); }
+  static constexpr int32_t Numerator(int32_t Dc, int32_t c, int32_t y) {
+    return static_cast<int32_t>(f.a * (Dc * c + sc.C * y) + f.h);
+  }
+  constexpr int32_t LumaEstimate(int32_t y) const { return colour_sse::MulHigh(y << kYShift, yMul); }
+
+  constexpr explicit Rgb8WordForm(const CoefficientSet& k)
+      : yMul(static_cast<int32_t>((f.a * sc.C * 512 + f.d / 2) / f.d)),
+        rMul(static_cast<int32_t>((f.a * k.Dr * 256 + f.d / 2) / f.d)),
+        bMul(static_cast<int32_t>((f.a * k.Db * 256 + f.d / 2) / f.d)),
+        rLow(0), bLow(0), byD{}, gOffset(0), byKg{} {
+    // X / d = (a C Y + h) / d + a D c / d: the quotient less both estimates
+    // is floor((tY + sc) / d), tY and sc the parts' remainders after them.
+    int64_t tLow = INT64_MAX, tHigh = INT64_MIN;
+    for (int32_t y = kYLow; y <= kYHigh; ++y) {
+      const int64_t t = f.a * sc.C * y + f.h - f.d * LumaEstimate(y);
+      tLow = t < tLow ? t : tLow, tHigh = t > tHigh ? t : tHigh;
+    }
+    int32_t spread = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+      const int32_t D = ch == 0 ? k.Dr : k.Db, mul = ch == 0 ? rMul : bMul;
+      int64_t sLow = INT64_MAX, sHigh = INT64_MIN;
+      for (int32_t c = -128; c < 128; ++c) {
+        const int64_t s = f.a * D * c - f.d * colour_sse::MulHigh(c << kCShift, mul);
+        sLow = s < sLow ? s : sLow, sHigh = s > sHigh ? s : sHigh;
+      }
+      const int32_t low = static_cast<int32_t>(colour_sse::FloorDiv(tLow + sLow, f.d));
+      const int32_t high = static_cast<int32_t>(colour_sse::FloorDiv(tHigh + sHigh, f.d));
+      (ch == 0 ? rLow : bLow) = low;
+      spread = high - low > spread ? high - low : spread;
+    }
+    byD = colour_sse::MakeWordDivisor(static_cast<int32_t>(f.d), static_cast<int32_t>((spread + 1) * f.d - 1));
+    // Green's numerator less Kg times the luma estimate, over every luma and
+    // the extreme chroma (red and blue grow with their chroma).
+    int64_t wLow = INT64_MAX, wHigh = INT64_MIN;
+    for (int32_t y = kYLow; y <= kYHigh; ++y) {
+      const int64_t base = int64_t{255} * y + k.Kg / 2 - int64_t{k.Kg} * LumaEstimate(y);
+      const int64_t rl = TruncDiv(Numerator(k.Dr, -128, y)), rh = TruncDiv(Numerator(k.Dr, 127, y));
+      const int64_t bl = TruncDiv(Numerator(k.Db, -128, y)), bh = TruncDiv(Numerator(k.Db, 127, y));
+      const int64_t lo = base - k.Kr * rh - k.Kb * bh, hi = base - k.Kr * rl - k.Kb * bl;
+      wLow = lo < wLow ? lo : wLow, wHigh = hi > wHigh ? hi : wHigh;
+    }
+    gOffset = wLow < 0 ? static_cast<int32_t>((-wLow + k.Kg - 1) / k.Kg) : 0;
+    byKg = colour_sse::MakeWordDivisor(k.Kg, static_cast<int32_t>(wHigh + int64_t{gOffset} * k.Kg));
+  }
+};
+
+// The forms of the three matrices, by Matrix.
+inline constexpr Rgb8WordForm kRgb8WordForms[3] = {Rgb8WordForm(kCoefficientSets[0][0]),
+                                                   Rgb8WordForm(kCoefficientSets[0][1]),
+                                                   Rgb8WordForm(kCoefficientSets[0][2])};
+
+// The shifts of both divisions are the same under every matrix: they are
+// immediates of the conversion.
+inline constexpr bool kRgb8WordShiftsAgree = [] {
+  for (const Rgb8WordForm& w : kRgb8WordForms) {
+    if (w.byD.pre != kRgb8WordForms[0].byD.pre || w.byD.post != kRgb8WordForms[0].byD.post ||
+        w.byKg.pre != kRgb8WordForms[0].byKg.pre || w.byKg.post != kRgb8WordForms[0].byKg.post) {
+      return false;
+    }
+  }
+  return true;
+}();
+
+template <Luma L>
+struct YCbCr8ToRgb8Words {
+  using Form = Rgb8WordForm;
+  static_assert(kRgb8WordShiftsAgree);
+  static constexpr colour_sse::WordDivisor kByD = kRgb8WordForms[0].byD, kByKg = kRgb8WordForms[0].byKg;
+
+  // Every factor is a member: a multiply by a known constant would become
+  // shifts and subtractions, more work than one pmullw.
+  __m128i yMul, rMul, bMul, rLow, bLow, aC, aDr, aDb, d, kr, kb, kg, gAdd, gOffset, byDMul, byKgMul;
+
+  explicit YCbCr8ToRgb8Words(int32_t ycbcrMatrix) {
+    const int m = static_cast<int>(MatrixOf(ycbcrMatrix));
+    const CoefficientSet& k = kCoefficientSets[ScaleIndex(219)][m];
+    const Rgb8WordForm& w = kRgb8WordForms[m];
+    const auto set = [](int64_t v) { return _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(v))); };
+    yMul = set(w.yMul), rMul = set(w.rMul), bMul = set(w.bMul), rLow = set(w.rLow), bLow = set(w.bLow);
+    aC = set(Form::f.a * Form::sc.C), aDr = set(Form::f.a * k.Dr), aDb = set(Form::f.a * k.Db), d = set(Form::f.d);
+    kr = set(k.Kr), kb = set(k.Kb), kg = set(k.Kg);
+    gAdd = set(k.Kg / 2 + int64_t{w.gOffset} * k.Kg), gOffset = set(w.gOffset);
+    byDMul = set(w.byD.mul), byKgMul = set(w.byKg.mul);
+  }
+
+  // r, g, b of eight pixels (y, cb, cr codes 0..255 as 16-bit lanes), not
+  // yet clamped to 0..255.
+  void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
+    if constexpr (L == Luma::kVideo) y = _mm_sub_epi16(y, _mm_set1_epi16(Form::sc.black));
+    const __m128i none = _mm_setzero_si128();
+    const __m128i qy = _mm_mulhi_epi16(_mm_slli_epi16(y, Form::kYShift), yMul);
+    const __m128i xy = _mm_add_epi16(_mm_mullo_epi16(y, aC), _mm_set1_epi16(static_cast<int16_t>(Form::f.h)));
+    const auto quotient = [&](__m128i c, __m128i mul, __m128i low, __m128i aD) {
+      c = _mm_sub_epi16(c, _mm_set1_epi16(static_cast<int16_t>(Form::sc.zero)));
+      const __m128i q0 = _mm_add_epi16(_mm_add_epi16(qy, _mm_mulhi_epi16(_mm_slli_epi16(c, Form::kCShift), mul)), low);
+      const __m128i rem = _mm_sub_epi16(_mm_add_epi16(xy, _mm_mullo_epi16(c, aD)), _mm_mullo_epi16(q0, d));
+      const __m128i more = colour_sse::DivideWords(rem, kByD, byDMul);
+      const __m128i q = _mm_add_epi16(q0, more);
+      // Truncation toward zero: a negative quotient with a remainder goes up one.
+      const __m128i exact = _mm_cmpeq_epi16(_mm_sub_epi16(rem, _mm_mullo_epi16(more, d)), none);
+      return _mm_sub_epi16(q, _mm_andnot_si128(exact, _mm_cmplt_epi16(q, none)));
+    };
+    r = quotient(cr, rMul, rLow, aDr);
+    b = quotient(cb, bMul, bLow, aDb);
+    const __m128i y255 = _mm_sub_epi16(_mm_slli_epi16(y, 8), y);
+    const __m128i w = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(y255, gAdd), _mm_mullo_epi16(qy, kg)),
+                                    _mm_add_epi16(_mm_mullo_epi16(r, kr), _mm_mullo_epi16(b, kb)));
+    g = _mm_add_epi16(_mm_sub_epi16(qy, gOffset), colour_sse::DivideWords(w, kByKg, byKgMul));
+  }
+};
 
 // Full-range R'G'B' at P (8 or 9) bits of four pixels of 8-bit Y'CbCr.
 template <int P, Luma L>

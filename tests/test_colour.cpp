@@ -479,6 +479,38 @@ void SampleFormsEqualTheDefiningForm() {
   }
 }
 
+// The 16-bit-lane form gives the clamped results of YCbCrToRgb at 8 bits for
+// every sample triple, under every matrix and both conventions of luma (its
+// bounds are derived, not checked, when the forms are made: this is the check).
+template <vorel::Luma L>
+void WordFormEqualsTheDefiningForm() {
+  using namespace vorel;
+  for (int32_t matrix = 0; matrix < 3; ++matrix) {
+    const CoefficientSet k = SelectCoefficients(matrix, 219);
+    const YCbCr8ToRgb8Words<L> words(matrix);
+    alignas(16) uint8_t rg[16], bb[16];
+    for (int32_t vcr = 0; vcr < 256; ++vcr) {
+      for (int32_t vcb = 0; vcb < 256; ++vcb) {
+        for (int32_t vy = 0; vy < 256; vy += 8) {
+          __m128i r, g, b;
+          words.Convert(_mm_setr_epi16(static_cast<int16_t>(vy), static_cast<int16_t>(vy + 1), static_cast<int16_t>(vy + 2),
+                                       static_cast<int16_t>(vy + 3), static_cast<int16_t>(vy + 4), static_cast<int16_t>(vy + 5),
+                                       static_cast<int16_t>(vy + 6), static_cast<int16_t>(vy + 7)),
+                        _mm_set1_epi16(static_cast<int16_t>(vcb)), _mm_set1_epi16(static_cast<int16_t>(vcr)), r, g, b);
+          _mm_store_si128(reinterpret_cast<__m128i*>(rg), _mm_packus_epi16(r, g));
+          _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(b, b));
+          for (int i = 0; i < 8; ++i) {
+            const Rgb want = YCbCrToRgb<219, 8, L>(vy + i, vcb, vcr, k);
+            ASSERT_TRUE(rg[i] == want.r && rg[8 + i] == want.g && bb[i] == want.b)
+                << "matrix " << matrix << " y " << vy + i << " cb " << vcb << " cr " << vcr << ": " << int{rg[i]} << " "
+                << int{rg[8 + i]} << " " << int{bb[i]} << " for " << want.r << " " << want.g << " " << want.b;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The SSE2 form of RgbToYCbCr for 8-bit R'G'B' gives its results for every
 // sample triple, under every matrix, at both scales and both conventions of
 // luma.
@@ -515,6 +547,11 @@ TEST(RgbToYCbCr, SseFormEqualsTheDefiningFormOverEveryTriple) {
   RgbLanesEqualTheDefiningForm<219, vorel::Luma::kZeroBased>();
   RgbLanesEqualTheDefiningForm<876, vorel::Luma::kVideo>();
   RgbLanesEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
+}
+
+TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
+  WordFormEqualsTheDefiningForm<vorel::Luma::kVideo>();
+  WordFormEqualsTheDefiningForm<vorel::Luma::kZeroBased>();
 }
 
 TEST(YCbCrToRgb, SampleFormsEqualTheDefiningFormOverEveryTriple) {

@@ -17,6 +17,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/colour.h"
 #include "core/colour_sse.h"
@@ -49,6 +50,42 @@ inline uint32_t CodedAlphaField(int32_t a) {
     return std::bit_cast<uint32_t>(AlphaToFloat<kConv.floats>(a));
   } else {
     return 0;
+  }
+}
+
+// CodedAlphaField of eight codes in 16-bit lanes, where it is a few lane
+// operations: the code itself into full-range 8-bit fields of a full-range
+// convention, VideoToFull<8, 8> into them from video alpha.
+template <PixelFormat F, Convention kConv = kVideo>
+inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8;
+
+// VideoToFull<8, 8>(a) = ((max(a - 16, 0) 255 + 109) / 219 clamped at 255:
+// the quotient as ((x * mul) >> 16) >> post, exact at every code.
+inline constexpr colour_sse::WordDivisor kVideoAlphaBy219 = [] {
+  for (int post = 15; post >= 0; --post) {
+    const int64_t k = int64_t{1} << (16 + post), mul = (k + 218) / 219;
+    if (mul > 0xFFFF) continue;
+    bool exact = true;
+    for (int32_t a = 0; a < 256 && exact; ++a) {
+      const int64_t x = int64_t{a < 16 ? 0 : a - 16} * 255 + 109;
+      const int64_t q = (x * mul) >> (16 + post);
+      exact = (q > 255 ? 255 : q) == pix::AlphaVideo8ToFull8(a);
+    }
+    if (exact) return colour_sse::WordDivisor{0, post, static_cast<int32_t>(mul)};
+  }
+  throw "no 16-bit multiply-and-shift maps video alpha";
+}();
+
+template <PixelFormat F, Convention kConv = kVideo>
+[[gnu::always_inline]] inline __m128i CodedAlphaWords(__m128i a) {
+  static_assert(kAlphaWords<F, kConv>);
+  if constexpr (kConv.fullAlpha) {
+    return a;
+  } else {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_subs_epu16(a, _mm_set1_epi16(16)), _mm_set1_epi16(255)),
+                                    _mm_set1_epi16(109));
+    const __m128i mul = _mm_set1_epi16(static_cast<int16_t>(kVideoAlphaBy219.mul));
+    return _mm_min_epi16(colour_sse::DivideWords(x, kVideoAlphaBy219, mul), _mm_set1_epi16(255));
   }
 }
 
@@ -113,8 +150,17 @@ struct RgbWriter {
   static constexpr bool kPackedWords = !kVideo && Place::kPacked && Place::kWordBytes == 4 && kInfo.unitBytes == 4 &&
                                        !Place::kHasAlpha;
 
+  // Full-range 8-bit R'G'B' converts eight pixels at a time in 16-bit lanes
+  // (PutEight); the other classes four at a time in 32-bit lanes.
+  static constexpr bool kWords = !kVideo && kP == 8 && kInfo.alpha != AlphaKind::kFloat;
+  struct NoWords {
+    explicit NoWords(int32_t) {}
+  };
+  using Words = std::conditional_t<kWords, YCbCr8ToRgb8Words<kConv.luma>, NoWords>;
+
   CoefficientSet k;
-  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)) {}
+  [[no_unique_address]] Words words;
+  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix) {}
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
     if constexpr (!kVideo) {
@@ -132,48 +178,86 @@ struct RgbWriter {
     Place::StorePixel(p, alpha, static_cast<uint32_t>(v.r) << kShift, static_cast<uint32_t>(v.g) << kShift,
                       static_cast<uint32_t>(v.b) << kShift);
   }
+  // Four converted pixels (r, g, b clamped, 32-bit lanes) with their alpha
+  // field values, stored at p.
+  [[gnu::always_inline]] void StoreFour(uint8_t* p, __m128i vr, __m128i vg, __m128i vb, const uint32_t* alpha) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha));
+    if constexpr (kWordPixels) {
+      // Four whole 32-bit pixels, byte fields, little-endian places.
+      const __m128i a8 = _mm_and_si128(a, _mm_set1_epi32(0xFF));
+      const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
+                                     _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a8, 8 * Place::kAt.a)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+    } else if constexpr (kPackedWords) {
+      // Four 32-bit words of packed fields.
+      __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, kShift + Place::kAt.r), _mm_slli_epi32(vg, kShift + Place::kAt.g)),
+                               _mm_slli_epi32(vb, kShift + Place::kAt.b));
+      if constexpr (Place::kOrder == ByteOrder::kBig) w = sse::SwapBytes32(w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+    } else if constexpr (WideFields<Place>()) {
+      StoreWidePixels<Place>(p, _mm_slli_epi32(vr, kShift), _mm_slli_epi32(vg, kShift), _mm_slli_epi32(vb, kShift), a);
+    } else {
+      alignas(16) int32_t r[4], g[4], b[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
+      _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
+      _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
+      for (int j = 0; j < 4; ++j, p += kInfo.unitBytes) {
+        Place::StorePixel(p, alpha[j], static_cast<uint32_t>(r[j]) << kShift, static_cast<uint32_t>(g[j]) << kShift,
+                          static_cast<uint32_t>(b[j]) << kShift);
+      }
+    }
+  }
+
+  // Eight pixels from 16-bit lanes: luma and chroma codes as kUp places
+  // them, and alpha field values.
+  [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
+    requires kWords
+  {
+    __m128i r, g, b;
+    words.Convert(y, cb, cr, r, g, b);
+    if constexpr (kWordPixels) {
+      // packus clamps to 0..255; the four byte fields of each pixel by place.
+      __m128i at[4];
+      at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
+      at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
+      const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p23 = _mm_packus_epi16(at[2], at[3]);
+      const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
+      const __m128i f23 = _mm_unpacklo_epi8(p23, _mm_srli_si128(p23, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(f01, f23));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(f01, f23));
+    } else {
+      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+      const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
+      r = clamp(r), g = clamp(g), b = clamp(b);
+      alignas(16) uint32_t a[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(a), _mm_unpacklo_epi16(alpha, none));
+      _mm_store_si128(reinterpret_cast<__m128i*>(a + 4), _mm_unpackhi_epi16(alpha, none));
+      StoreFour(p, _mm_unpacklo_epi16(r, none), _mm_unpacklo_epi16(g, none), _mm_unpacklo_epi16(b, none), a);
+      StoreFour(p + 4 * kInfo.unitBytes, _mm_unpackhi_epi16(r, none), _mm_unpackhi_epi16(g, none),
+                _mm_unpackhi_epi16(b, none), a + 4);
+    }
+  }
+
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
     int i = 0;
-    if constexpr (!kVideo) {
+    const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
+    if constexpr (kWords) {
+      // The low 16 bits of each of eight 32-bit values.
+      const auto words16 = [&](const void* v) {
+        const auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+        const auto* q = static_cast<const int32_t*>(v);
+        return _mm_packs_epi32(low16(load(q)), low16(load(q + 4)));
+      };
+      for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
+        PutEight(p, words16(y + i), words16(cb + i), words16(cr + i), words16(alpha + i));
+      }
+    } else if constexpr (!kVideo) {
       const YCbCr8ToRgbLanes<kP, kConv.luma> lanes(k);
-      alignas(16) int32_t r[4], g[4], b[4];
-      const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
-      for (; i + 4 <= n; i += 4) {
+      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
         __m128i vr, vg, vb;
         lanes.Convert(load(y + i), load(cb + i), load(cr + i), vr, vg, vb);
-        if constexpr (kWordPixels) {
-          // Four whole 32-bit pixels, byte fields, little-endian places.
-          const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)),
-                                          _mm_set1_epi32(0xFF));
-          const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
-                                         _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a, 8 * Place::kAt.a)));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
-          p += 4 * kInfo.unitBytes;
-          continue;
-        }
-        if constexpr (kPackedWords) {
-          // Four 32-bit words of packed fields.
-          __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, kShift + Place::kAt.r), _mm_slli_epi32(vg, kShift + Place::kAt.g)),
-                                   _mm_slli_epi32(vb, kShift + Place::kAt.b));
-          if constexpr (Place::kOrder == ByteOrder::kBig) w = sse::SwapBytes32(w);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
-          p += 4 * kInfo.unitBytes;
-          continue;
-        }
-        if constexpr (WideFields<Place>()) {
-          StoreWidePixels<Place>(p, _mm_slli_epi32(vr, kShift), _mm_slli_epi32(vg, kShift), _mm_slli_epi32(vb, kShift),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
-          p += 4 * kInfo.unitBytes;
-          continue;
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
-        _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
-        for (int j = 0; j < 4; ++j, p += kInfo.unitBytes) {
-          Place::StorePixel(p, alpha[i + j], static_cast<uint32_t>(r[j]) << kShift, static_cast<uint32_t>(g[j]) << kShift,
-                            static_cast<uint32_t>(b[j]) << kShift);
-        }
+        StoreFour(p, vr, vg, vb, alpha + i);
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);

@@ -130,6 +130,9 @@ struct PairLayout
 // Groups kept by converting decoders and in the stack chunks.
 using Canonical4 = PairLayout<4, 0, 1, 2, 3>;
 using Canonical6 = PairLayout<6, 1, 2, 4, 5, 0, 3>;
+// With alpha for the converting writers: a pair's four samples as Canonical4
+// holds them, then its two alphas.
+using Canonical4A = PairLayout<6, 0, 1, 2, 3, 4, 5>;
 
 // Stores one pair's samples in slot order.
 template <bool kAlpha>

@@ -4,7 +4,7 @@
 // stores are the shared ones of families/common/ in the video-range
 // convention; this file up-samples the pairs onto them.
 //
-// A writer turns decoded pairs (byte groups of Canonical4, or Canonical6 when
+// A writer turns decoded pairs (byte groups of Canonical4, or Canonical4A when
 // the coding's alpha reaches the layout) into the stored row. Interlaced and
 // progressive decoders share every writer; the decoder hands over a chunk or
 // the kept row together with whether the next pair follows it.
@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -46,7 +47,7 @@ struct PixelTarget {
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr bool kFormatAlpha = HasAlpha(kInfo);
   static constexpr bool kCodedAlpha = kCodingAlpha && kFormatAlpha;
-  using Layout = std::conditional_t<kCodedAlpha, Canonical6, Canonical4>;
+  using Layout = std::conditional_t<kCodedAlpha, Canonical4A, Canonical4>;
   static constexpr bool kDirect = false;
   static constexpr int64_t kBytes = kInfo.unitBytes;
   static constexpr ChromaUp kUp = Pixel::kUp;
@@ -116,6 +117,78 @@ struct PixelTarget {
     store(cr, crEven, crOdd);
   }
 
+  // Writers that take eight pixels in 16-bit lanes (PutEight) are handed
+  // them straight from the groups.
+  static constexpr bool kEight = requires(const Pixel& p, uint8_t* q, __m128i v) { p.PutEight(q, v, v, v, v); };
+
+  // Luma, chroma up-sampled and alpha field values of the eight pixels of
+  // four pairs of groups at g (the pair after them included), in 16-bit lanes.
+  // (Without coded alpha, a is left as it is: the fill.)
+  void EightLanes(const unsigned char* g, __m128i& y, __m128i& cb, __m128i& cr, __m128i& a) const {
+    using L = Layout;
+    constexpr int S = L::kStride;
+    static_assert(kUp == ChromaUp::kSameWidth, "the odd pixel's chroma is the rounded mean");
+    __m128i c, next;  // chroma of pairs 0 .. 3 and 1 .. 4: cb, cr, cb, cr, ...
+    constexpr bool kFour = L::Y0 == 0 && L::Cb == 1 && L::Y1 == 2 && L::Cr == 3;  // Y0 Cb Y1 Cr first
+    if constexpr (kFour && (S == 4 || (S == 6 && L::A0 == 4 && L::A1 == 5))) {
+      __m128i v, w;  // the first four bytes of pairs 0 .. 3 and 1 .. 4
+      if constexpr (S == 4) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+        w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + S));
+      } else {
+        // Pairs 0, 1 and 2, 3 from 16 bytes each; pair 4 from its own four.
+        const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+        const __m128i p23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 2 * S));
+        const __m128i two01 = _mm_unpacklo_epi32(p01, _mm_srli_si128(p01, S));
+        const __m128i two23 = _mm_unpacklo_epi32(p23, _mm_srli_si128(p23, S));
+        v = _mm_unpacklo_epi64(two01, two23);
+        int32_t four;
+        std::memcpy(&four, g + 4 * S, sizeof four);
+        w = _mm_or_si128(_mm_srli_si128(v, 4), _mm_slli_si128(_mm_cvtsi32_si128(four), 12));
+        if constexpr (kCodedAlpha) {
+          // The alpha word of each pair (bytes 4 and 5), then one lane a code.
+          const __m128i a01 = _mm_unpacklo_epi16(_mm_srli_si128(p01, 4), _mm_srli_si128(p01, 4 + S));
+          const __m128i a23 = _mm_unpacklo_epi16(_mm_srli_si128(p23, 4), _mm_srli_si128(p23, 4 + S));
+          const __m128i codes = _mm_unpacklo_epi8(_mm_unpacklo_epi32(a01, a23), _mm_setzero_si128());
+          if constexpr (ycc8::kAlphaWords<kFormat, Pixel::kConv>) {
+            a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
+          } else {
+            alignas(16) uint16_t code[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(code), codes);
+            a = _mm_setr_epi16(static_cast<int16_t>(alphaField[code[0]]), static_cast<int16_t>(alphaField[code[1]]),
+                               static_cast<int16_t>(alphaField[code[2]]), static_cast<int16_t>(alphaField[code[3]]),
+                               static_cast<int16_t>(alphaField[code[4]]), static_cast<int16_t>(alphaField[code[5]]),
+                               static_cast<int16_t>(alphaField[code[6]]), static_cast<int16_t>(alphaField[code[7]]));
+          }
+        }
+      }
+      y = _mm_and_si128(v, _mm_set1_epi16(0xFF));
+      c = _mm_srli_epi16(v, 8);
+      next = _mm_srli_epi16(w, 8);
+    } else {
+      const auto at = [&](int pair, int pos) { return static_cast<int16_t>(g[pair * S + pos]); };
+      const auto chroma = [&](int k) {
+        return _mm_setr_epi16(at(k, L::Cb), at(k, L::Cr), at(k + 1, L::Cb), at(k + 1, L::Cr), at(k + 2, L::Cb),
+                              at(k + 2, L::Cr), at(k + 3, L::Cb), at(k + 3, L::Cr));
+      };
+      y = _mm_setr_epi16(at(0, L::Y0), at(0, L::Y1), at(1, L::Y0), at(1, L::Y1), at(2, L::Y0), at(2, L::Y1),
+                         at(3, L::Y0), at(3, L::Y1));
+      c = chroma(0);
+      next = chroma(1);
+    }
+    // Pixel 2k the pair's own chroma, pixel 2k + 1 the rounded mean with the next.
+    const __m128i mean = _mm_avg_epu16(c, next);
+    const __m128i lo = _mm_shuffle_epi32(_mm_unpacklo_epi16(c, mean), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i hi = _mm_shuffle_epi32(_mm_unpackhi_epi16(c, mean), _MM_SHUFFLE(3, 1, 2, 0));
+    cb = _mm_unpacklo_epi64(lo, hi);
+    cr = _mm_unpackhi_epi64(lo, hi);
+    if constexpr (kCodedAlpha && !(kFour && S == 6)) {
+      const auto field = [&](int pair, int pos) { return static_cast<int16_t>(alphaField[g[pair * S + pos]]); };
+      a = _mm_setr_epi16(field(0, L::A0), field(0, L::A1), field(1, L::A0), field(1, L::A1), field(2, L::A0),
+                         field(2, L::A1), field(3, L::A0), field(3, L::A1));
+    }
+  }
+
   // The pixels of pairs k0 .. k0 + n - 1 (an odd width's last pair holds
   // one), up-sampled, then written as runs of up to kChunkUnits pairs.
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t units) const {
@@ -129,6 +202,16 @@ struct PixelTarget {
       int j = j0;
       // Four pairs a step while the pair after them is in the groups.
       const int pairsWithNext = k0 + n < units ? n : n - 1;
+      if constexpr (kEight) {
+        __m128i va = _mm_set1_epi16(static_cast<int16_t>(fill));
+        for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride) {
+          __m128i vy, vcb, vcr;
+          EightLanes(g, vy, vcb, vcr, va);
+          pixel.PutEight(row + 2 * kBytes * (k0 + j), vy, vcb, vcr, va);
+        }
+      }
+      // The pixels of the arrays start at pair j1.
+      const int j1 = j;
       for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride, m += 8) {
         UpPairs(g, y + m, cb + m, cr + m);
         if constexpr (kCodedAlpha) {
@@ -156,7 +239,7 @@ struct PixelTarget {
           ++m;
         }
       }
-      pixel.PutRun(row + 2 * kBytes * (k0 + j0), y, cb, cr, alpha, m);
+      pixel.PutRun(row + 2 * kBytes * (k0 + j1), y, cb, cr, alpha, m);
     }
   }
 };

@@ -17,6 +17,8 @@
 // conversion clamps into its field.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +72,19 @@ struct PixelTarget {
   explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {}
   uint8_t Fill() const { return 0; }
 
+  // Writers that take eight pixels in 16-bit lanes (PutEight) are handed
+  // them straight from the groups.
+  static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
+
+  uint32_t Alpha(const unsigned char* g) const {
+    if constexpr (kCodedAlpha) {
+      return ycc8::CodedAlphaField<kFormat, Writer::kConv>(g[Layout::A]);
+    } else {
+      (void)g;
+      return fill;
+    }
+  }
+
   // Runs of up to kChunkUnits pixels.
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     using L = Layout;
@@ -77,12 +92,33 @@ struct PixelTarget {
     uint32_t alpha[kChunkUnits];
     for (int j0 = 0; j0 < n; j0 += kChunkUnits) {
       const int m = std::min(kChunkUnits, n - j0);
-      for (int j = 0; j < m; ++j, groups += L::kStride) {
-        alpha[j] = fill;
-        if constexpr (kCodedAlpha) alpha[j] = ycc8::CodedAlphaField<kFormat, Writer::kConv>(groups[L::A]);
-        y[j] = groups[L::Y], cb[j] = UpEven<kUp>(groups[L::Cb]), cr[j] = UpEven<kUp>(groups[L::Cr]);
+      int j = 0;
+      if constexpr (kEight) {
+        static_assert(L::kStride == 4 && kUp == ChromaUp::kSameWidth);
+        __m128i va = _mm_set1_epi16(static_cast<int16_t>(fill));
+        for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
+          const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
+          const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
+          const auto lanes = [&](int pos) {
+            const __m128i byte = _mm_set1_epi32(0xFF);
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, 8 * pos), byte),
+                                   _mm_and_si128(_mm_srli_epi32(v1, 8 * pos), byte));
+          };
+          if constexpr (kCodedAlpha && ycc8::kAlphaWords<kFormat, Writer::kConv>) {
+            va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
+          } else if constexpr (kCodedAlpha) {
+            const auto a = [&](int i) { return static_cast<int16_t>(Alpha(groups + i * L::kStride)); };
+            va = _mm_setr_epi16(a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7));
+          }
+          writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), lanes(L::Cb), lanes(L::Cr), va);
+        }
       }
-      writer.PutRun(row + kBytes * (k0 + j0), y, cb, cr, alpha, m);
+      const int j1 = j;
+      for (; j < m; ++j, groups += L::kStride) {
+        alpha[j - j1] = Alpha(groups);
+        y[j - j1] = groups[L::Y], cb[j - j1] = UpEven<kUp>(groups[L::Cb]), cr[j - j1] = UpEven<kUp>(groups[L::Cr]);
+      }
+      writer.PutRun(row + kBytes * (k0 + j0 + j1), y, cb, cr, alpha, m - j1);
     }
   }
 };
