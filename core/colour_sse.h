@@ -1,14 +1,17 @@
-// Colour conversion four pixels at a time with SSE2, exactly as the scalar
-// forms in core/colour.h: the same integer steps, divisions by constants
-// done as exact multiply-and-shift on 32-bit lanes.
+// Colour conversion several pixels at a time with SSE2, exactly as the
+// scalar forms in core/colour.h.
 //
 // Y'CbCr to R'G'B' (YCbCrSampleToRgb) serves the writers of full-range
-// R'G'B' layouts for 8-bit Y'CbCr codings (scale 219, 8- or 9-bit R'G'B');
-// 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) the writers of Y'CbCr layouts for
-// 8-bit R'G'B' codings (scales 219 and 876). Every intermediate is far
-// inside its lane: the products of pmaddwd take 16-bit factors,
-// |numerators| stay below 2^24, and the reciprocals m = ceil(2^36 / d) are
-// exact for them.
+// R'G'B' layouts for 8-bit Y'CbCr codings (scale 219, 8- or 9-bit R'G'B'):
+// eight pixels in 16-bit lanes, each quotient estimated and then finished
+// exactly from the low 16 bits of its numerator (RgbWordForm).
+//
+// 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the writers of Y'CbCr layouts
+// for 8-bit R'G'B' codings (scales 219 and 876): four pixels in 32-bit
+// lanes, the same integer steps, divisions by constants done as exact
+// multiply-and-shift. Every intermediate is far inside its lane: the
+// products of pmaddwd take 16-bit factors, numerators stay below 2^24, and
+// the reciprocals m = ceil(2^36 / d) are exact for them.
 #pragma once
 
 #include <emmintrin.h>
@@ -20,17 +23,6 @@
 namespace vorel {
 
 namespace colour_sse {
-
-// trunc(n / d) of four signed lanes, |n| < 2^24, with m = ceil(2^36 / d).
-inline __m128i DivideLanes(__m128i n, uint64_t m) {
-  const __m128i sign = _mm_srai_epi32(n, 31);
-  const __m128i a = _mm_sub_epi32(_mm_xor_si128(n, sign), sign);
-  const __m128i mm = _mm_set1_epi64x(static_cast<int64_t>(m));
-  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(a, mm), 36);
-  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), mm), 36);
-  const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-  return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
-}
 
 // n / d of four lanes, 0 <= n < 2^24, with m = ceil(2^36 / d).
 inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
@@ -77,8 +69,9 @@ inline __m128i DivideWords(__m128i x, const WordDivisor& v, __m128i mul) {
 
 }  // namespace colour_sse
 
-// Full-range 8-bit R'G'B' of eight pixels of 8-bit Y'CbCr (scale 219) in
-// 16-bit lanes, the results of YCbCrSampleToRgb<219, 8, L> (before the clamp).
+// Full-range P-bit R'G'B' (P 8 or 9) of eight pixels of 8-bit Y'CbCr (scale
+// 219) in 16-bit lanes, the results of YCbCrSampleToRgb<219, P, L> before
+// the clamp.
 //
 // Red is trunc(X / d) with X = a (Dr Cr + C Y) + h, Cr = cr - zero and Y the
 // luma above black; X itself needs 23 bits, but its low 16 bits are enough
@@ -86,65 +79,86 @@ inline __m128i DivideWords(__m128i x, const WordDivisor& v, __m128i mul) {
 // (luma and chroma, each scaled to the lane's top) lies in q - K .. q, so
 // X - q0 d, formed modulo 2^16, is the true remainder plus a multiple of d
 // below (K + 1) d < 2^16, and one exact 16-bit division finishes it. Blue
-// alike. Green is floor((255 Y - Kr r - Kb b + Kg/2) / Kg) (floor and
-// truncation agree once clamped at 0): less Kg times the luma estimate and
-// offset by a multiple of Kg, its numerator lies in 0 .. 2^16 - 1 for every
-// input. Every bound is taken over all codes 0..255 of either luma
-// convention when the form is made.
-struct Rgb8WordForm {
-  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<219, 8>;
+// alike. Green is floor((M Y - Kr r - Kb b + Kg/2) / Kg) (floor and
+// truncation agree once clamped at 0) by the same means: less Kg times an
+// estimate gy and offset by a multiple of Kg, its numerator lies in
+// 0 .. 2^16 - 1 for every input. At 8 bits gy is the luma estimate qy; at 9
+// the numerator's spread needs gy = qy - (Kr (r - qy) + Kb (b - qy)) / Kg,
+// the quotients by pmulhw. Every bound is taken over all codes 0..255 of
+// either luma convention when the form is made.
+template <int P>
+struct RgbWordForm {
+  static_assert(P == 8 || P == 9);
+  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<219, P>;
   static constexpr LumaScale sc = kScale<219>;
+  static constexpr int32_t kMax = colour_detail::MaxOf(P);
+  static constexpr bool kGreenFromRedBlue = P == 9;
   static constexpr int kYShift = 7, kCShift = 8;  // luma -16..255 and chroma -128..127 at the lane's top
   static constexpr int32_t kYLow = -sc.black, kYHigh = 255;
   static_assert(kYHigh << kYShift < 32768 && 128 << kCShift <= 32768);
 
-  int32_t yMul, rMul, bMul;   // estimates: pmulhw factors of luma << kYShift, chroma << kCShift
-  int32_t rLow, bLow;         // the lowest quotient less estimate over every input
+  int32_t yMul, rMul, bMul;     // estimates: pmulhw factors of luma << kYShift, chroma << kCShift
+  int32_t rLow, bLow;           // the lowest quotient less estimate over every input
   colour_sse::WordDivisor byD;  // the remainder's multiples of d
-  int32_t gOffset;            // multiples of Kg added to green's numerator
+  int dShift;                   // r - qy and b - qy at the lane's top, for gy
+  int32_t rByKg, bByKg;         // pmulhw factors of Kr / Kg and Kb / Kg
+  int32_t gOffset;              // multiples of Kg added to green's numerator
   colour_sse::WordDivisor byKg;
 
-  static constexpr int32_t TruncDiv(int64_t n) { return static_cast<int32_t>(n / f.d); }
-  static constexpr int32_t Numerator(int32_t Dc, int32_t c, int32_t y) {
-    return static_cast<int32_t>(f.a * (Dc * c + sc.C * y) + f.h);
+  static constexpr int32_t Quotient(int32_t D, int32_t c, int32_t y) {
+    return static_cast<int32_t>((f.a * (D * c + sc.C * y) + f.h) / f.d);
   }
   constexpr int32_t LumaEstimate(int32_t y) const { return colour_sse::MulHigh(y << kYShift, yMul); }
 
-  constexpr explicit Rgb8WordForm(const CoefficientSet& k)
+  constexpr explicit RgbWordForm(const CoefficientSet& k)
       : yMul(static_cast<int32_t>((f.a * sc.C * 512 + f.d / 2) / f.d)),
         rMul(static_cast<int32_t>((f.a * k.Dr * 256 + f.d / 2) / f.d)),
         bMul(static_cast<int32_t>((f.a * k.Db * 256 + f.d / 2) / f.d)),
-        rLow(0), bLow(0), byD{}, gOffset(0), byKg{} {
+        rLow(0), bLow(0), byD{}, dShift(0), rByKg(0), bByKg(0), gOffset(0), byKg{} {
+    const auto widen = [](int64_t& lo, int64_t& hi, int64_t v) { lo = v < lo ? v : lo, hi = v > hi ? v : hi; };
     // X / d = (a C Y + h) / d + a D c / d: the quotient less both estimates
     // is floor((tY + sc) / d), tY and sc the parts' remainders after them.
     int64_t tLow = INT64_MAX, tHigh = INT64_MIN;
-    for (int32_t y = kYLow; y <= kYHigh; ++y) {
-      const int64_t t = f.a * sc.C * y + f.h - f.d * LumaEstimate(y);
-      tLow = t < tLow ? t : tLow, tHigh = t > tHigh ? t : tHigh;
-    }
+    for (int32_t y = kYLow; y <= kYHigh; ++y) widen(tLow, tHigh, f.a * sc.C * y + f.h - f.d * LumaEstimate(y));
     int32_t spread = 0;
     for (int ch = 0; ch < 2; ++ch) {
       const int32_t D = ch == 0 ? k.Dr : k.Db, mul = ch == 0 ? rMul : bMul;
       int64_t sLow = INT64_MAX, sHigh = INT64_MIN;
-      for (int32_t c = -128; c < 128; ++c) {
-        const int64_t s = f.a * D * c - f.d * colour_sse::MulHigh(c << kCShift, mul);
-        sLow = s < sLow ? s : sLow, sHigh = s > sHigh ? s : sHigh;
-      }
+      for (int32_t c = -128; c < 128; ++c) widen(sLow, sHigh, f.a * D * c - f.d * colour_sse::MulHigh(c << kCShift, mul));
       const int32_t low = static_cast<int32_t>(colour_sse::FloorDiv(tLow + sLow, f.d));
       const int32_t high = static_cast<int32_t>(colour_sse::FloorDiv(tHigh + sHigh, f.d));
       (ch == 0 ? rLow : bLow) = low;
       spread = high - low > spread ? high - low : spread;
     }
     byD = colour_sse::MakeWordDivisor(static_cast<int32_t>(f.d), static_cast<int32_t>((spread + 1) * f.d - 1));
-    // Green's numerator less Kg times the luma estimate, over every luma and
-    // the extreme chroma (red and blue grow with their chroma).
+
+    // Green's numerator is [M Y + Kg/2 - 219 qy] + [Kg er - Kr (r - qy)] +
+    // [Kg eb - Kb (b - qy)] with er, eb gy's two pmulhw (0 at 8 bits): a
+    // term of luma and one of each difference, each bounded over its range
+    // (red and blue grow with their chroma).
+    int64_t rdLow = INT64_MAX, rdHigh = INT64_MIN, bdLow = INT64_MAX, bdHigh = INT64_MIN;
     int64_t wLow = INT64_MAX, wHigh = INT64_MIN;
     for (int32_t y = kYLow; y <= kYHigh; ++y) {
-      const int64_t base = int64_t{255} * y + k.Kg / 2 - int64_t{k.Kg} * LumaEstimate(y);
-      const int64_t rl = TruncDiv(Numerator(k.Dr, -128, y)), rh = TruncDiv(Numerator(k.Dr, 127, y));
-      const int64_t bl = TruncDiv(Numerator(k.Db, -128, y)), bh = TruncDiv(Numerator(k.Db, 127, y));
-      const int64_t lo = base - k.Kr * rh - k.Kb * bh, hi = base - k.Kr * rl - k.Kb * bl;
-      wLow = lo < wLow ? lo : wLow, wHigh = hi > wHigh ? hi : wHigh;
+      const int32_t qy = LumaEstimate(y);
+      widen(rdLow, rdHigh, Quotient(k.Dr, -128, y) - qy), widen(rdLow, rdHigh, Quotient(k.Dr, 127, y) - qy);
+      widen(bdLow, bdHigh, Quotient(k.Db, -128, y) - qy), widen(bdLow, bdHigh, Quotient(k.Db, 127, y) - qy);
+      widen(wLow, wHigh, int64_t{kMax} * y + k.Kg / 2 - int64_t{sc.S} * qy);
+    }
+    if (kGreenFromRedBlue) {
+      int64_t most = 0;
+      for (const int64_t v : {-rdLow, rdHigh, -bdLow, bdHigh}) most = v > most ? v : most;
+      while ((most << (dShift + 1)) < 32768) ++dShift;
+      rByKg = static_cast<int32_t>(((int64_t{k.Kr} << (16 - dShift)) + k.Kg / 2) / k.Kg);
+      bByKg = static_cast<int32_t>(((int64_t{k.Kb} << (16 - dShift)) + k.Kg / 2) / k.Kg);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+      const int64_t K = ch == 0 ? k.Kr : k.Kb, byKgFactor = ch == 0 ? rByKg : bByKg;
+      int64_t low = INT64_MAX, high = INT64_MIN;
+      for (int64_t dd = ch == 0 ? rdLow : bdLow; dd <= (ch == 0 ? rdHigh : bdHigh); ++dd) {
+        const int64_t e = kGreenFromRedBlue ? colour_sse::MulHigh(static_cast<int32_t>(dd << dShift), static_cast<int32_t>(byKgFactor)) : 0;
+        widen(low, high, k.Kg * e - K * dd);
+      }
+      wLow += low, wHigh += high;
     }
     gOffset = wLow < 0 ? static_cast<int32_t>((-wLow + k.Kg - 1) / k.Kg) : 0;
     byKg = colour_sse::MakeWordDivisor(k.Kg, static_cast<int32_t>(wHigh + int64_t{gOffset} * k.Kg));
@@ -152,46 +166,51 @@ struct Rgb8WordForm {
 };
 
 // The forms of the three matrices, by Matrix.
-inline constexpr Rgb8WordForm kRgb8WordForms[3] = {Rgb8WordForm(kCoefficientSets[0][0]),
-                                                   Rgb8WordForm(kCoefficientSets[0][1]),
-                                                   Rgb8WordForm(kCoefficientSets[0][2])};
+template <int P>
+inline constexpr RgbWordForm<P> kRgbWordForms[3] = {RgbWordForm<P>(kCoefficientSets[0][0]),
+                                                    RgbWordForm<P>(kCoefficientSets[0][1]),
+                                                    RgbWordForm<P>(kCoefficientSets[0][2])};
 
-// The shifts of both divisions are the same under every matrix: they are
-// immediates of the conversion.
-inline constexpr bool kRgb8WordShiftsAgree = [] {
-  for (const Rgb8WordForm& w : kRgb8WordForms) {
-    if (w.byD.pre != kRgb8WordForms[0].byD.pre || w.byD.post != kRgb8WordForms[0].byD.post ||
-        w.byKg.pre != kRgb8WordForms[0].byKg.pre || w.byKg.post != kRgb8WordForms[0].byKg.post) {
+// The shifts of both divisions and of the differences are the same under
+// every matrix: they are immediates of the conversion.
+template <int P>
+inline constexpr bool kRgbWordShiftsAgree = [] {
+  const RgbWordForm<P>& first = kRgbWordForms<P>[0];
+  for (const RgbWordForm<P>& w : kRgbWordForms<P>) {
+    if (w.byD.pre != first.byD.pre || w.byD.post != first.byD.post || w.byKg.pre != first.byKg.pre ||
+        w.byKg.post != first.byKg.post || w.dShift != first.dShift) {
       return false;
     }
   }
   return true;
 }();
 
-template <Luma L>
-struct YCbCr8ToRgb8Words {
-  using Form = Rgb8WordForm;
-  static_assert(kRgb8WordShiftsAgree);
-  static constexpr colour_sse::WordDivisor kByD = kRgb8WordForms[0].byD, kByKg = kRgb8WordForms[0].byKg;
+template <int P, Luma L>
+struct YCbCr8ToRgbWords {
+  using Form = RgbWordForm<P>;
+  static_assert(kRgbWordShiftsAgree<P>);
+  static constexpr const Form& kFirst = kRgbWordForms<P>[0];
+  static constexpr colour_sse::WordDivisor kByD = kFirst.byD, kByKg = kFirst.byKg;
+  static constexpr int kDShift = kFirst.dShift;
 
   // Every factor is a member: a multiply by a known constant would become
   // shifts and subtractions, more work than one pmullw.
-  __m128i yMul, rMul, bMul, rLow, bLow, aC, aDr, aDb, d, kr, kb, kg, gAdd, gOffset, byDMul, byKgMul;
+  __m128i yMul, rMul, bMul, rLow, bLow, aC, aDr, aDb, d, kr, kb, kg, gAdd, gOffset, byDMul, byKgMul, rByKg, bByKg;
 
-  explicit YCbCr8ToRgb8Words(int32_t ycbcrMatrix) {
+  explicit YCbCr8ToRgbWords(int32_t ycbcrMatrix) {
     const int m = static_cast<int>(MatrixOf(ycbcrMatrix));
     const CoefficientSet& k = kCoefficientSets[ScaleIndex(219)][m];
-    const Rgb8WordForm& w = kRgb8WordForms[m];
+    const Form& w = kRgbWordForms<P>[m];
     const auto set = [](int64_t v) { return _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(v))); };
     yMul = set(w.yMul), rMul = set(w.rMul), bMul = set(w.bMul), rLow = set(w.rLow), bLow = set(w.bLow);
     aC = set(Form::f.a * Form::sc.C), aDr = set(Form::f.a * k.Dr), aDb = set(Form::f.a * k.Db), d = set(Form::f.d);
     kr = set(k.Kr), kb = set(k.Kb), kg = set(k.Kg);
     gAdd = set(k.Kg / 2 + int64_t{w.gOffset} * k.Kg), gOffset = set(w.gOffset);
-    byDMul = set(w.byD.mul), byKgMul = set(w.byKg.mul);
+    byDMul = set(w.byD.mul), byKgMul = set(w.byKg.mul), rByKg = set(w.rByKg), bByKg = set(w.bByKg);
   }
 
   // r, g, b of eight pixels (y, cb, cr codes 0..255 as 16-bit lanes), not
-  // yet clamped to 0..255.
+  // yet clamped to 0..2^P - 1.
   void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
     if constexpr (L == Luma::kVideo) y = _mm_sub_epi16(y, _mm_set1_epi16(Form::sc.black));
     const __m128i none = _mm_setzero_si128();
@@ -209,59 +228,17 @@ struct YCbCr8ToRgb8Words {
     };
     r = quotient(cr, rMul, rLow, aDr);
     b = quotient(cb, bMul, bLow, aDb);
-    const __m128i y255 = _mm_sub_epi16(_mm_slli_epi16(y, 8), y);
-    const __m128i w = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(y255, gAdd), _mm_mullo_epi16(qy, kg)),
+    __m128i gy = qy;
+    if constexpr (Form::kGreenFromRedBlue) {
+      const auto part = [&](__m128i v, __m128i byKg) {
+        return _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(v, qy), kDShift), byKg);
+      };
+      gy = _mm_sub_epi16(_mm_sub_epi16(qy, part(r, rByKg)), part(b, bByKg));
+    }
+    const __m128i ym = _mm_sub_epi16(_mm_slli_epi16(y, P), y);
+    const __m128i w = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(ym, gAdd), _mm_mullo_epi16(gy, kg)),
                                     _mm_add_epi16(_mm_mullo_epi16(r, kr), _mm_mullo_epi16(b, kb)));
-    g = _mm_add_epi16(_mm_sub_epi16(qy, gOffset), colour_sse::DivideWords(w, kByKg, byKgMul));
-  }
-};
-
-// Full-range R'G'B' at P (8 or 9) bits of four pixels of 8-bit Y'CbCr.
-template <int P, Luma L>
-struct YCbCr8ToRgbLanes {
-  static_assert(P == 8 || P == 9);
-  static constexpr LumaScale sc = kScale<219>;
-  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<219, P>;
-  static constexpr int32_t kMax = colour_detail::MaxOf(P);
-  static_assert(f.a * 173 < 32768 && f.a * sc.C < 32768, "pmaddwd factors");
-  static constexpr uint64_t kByD = colour_sse::Reciprocal36(f.d);
-
-  __m128i rCoef, bCoef, gCoef;  // (a Dr, a C), (a Db, a C), (-Kr, -Kb)
-  uint64_t byKg;
-  int32_t kgHalf;
-
-  explicit YCbCr8ToRgbLanes(const CoefficientSet& k)
-      : rCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a) * k.Dr),
-                                    _mm_set1_epi32(static_cast<int32_t>(f.a) * sc.C))),
-        bCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a) * k.Db),
-                                    _mm_set1_epi32(static_cast<int32_t>(f.a) * sc.C))),
-        gCoef(colour_sse::PairLanes(_mm_set1_epi32(-k.Kr), _mm_set1_epi32(-k.Kb))),
-        byKg(k.byKg.m),
-        kgHalf(k.Kg / 2) {}
-
-  // r, g, b of four pixels (y, cb, cr as 32-bit lanes), clamped to 0..2^P - 1.
-  void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
-    if constexpr (L == Luma::kVideo) y = _mm_sub_epi32(y, _mm_set1_epi32(sc.black));
-    const __m128i zero = _mm_set1_epi32(sc.zero);
-    const __m128i h = _mm_set1_epi32(static_cast<int32_t>(f.h));
-    const __m128i nr = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(cr, zero), y), rCoef), h);
-    const __m128i nb = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(cb, zero), y), bCoef), h);
-    const __m128i ru = colour_sse::DivideLanes(nr, kByD);
-    const __m128i bu = colour_sse::DivideLanes(nb, kByD);
-    // y * (2^P - 1) + Kg / 2 - Kr r - Kb b, with r and b unclamped.
-    const __m128i ym = _mm_sub_epi32(_mm_slli_epi32(y, P), y);
-    const __m128i ng = _mm_add_epi32(_mm_add_epi32(ym, _mm_set1_epi32(kgHalf)),
-                                     _mm_madd_epi16(colour_sse::PairLanes(ru, bu), gCoef));
-    const __m128i gu = colour_sse::DivideLanes(ng, byKg);
-    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi32(kMax);
-    const auto clamp = [&](__m128i v) {
-      const __m128i low = _mm_cmplt_epi32(v, lo), high = _mm_cmpgt_epi32(v, hi);
-      v = _mm_andnot_si128(low, v);
-      return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, hi));
-    };
-    r = clamp(ru);
-    g = clamp(gu);
-    b = clamp(bu);
+    g = _mm_add_epi16(_mm_sub_epi16(gy, gOffset), colour_sse::DivideWords(w, kByKg, byKgMul));
   }
 };
 

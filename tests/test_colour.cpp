@@ -445,65 +445,52 @@ TEST(Divisor, EqualsPlainDivisionForEveryCoefficient) {
 
 namespace {
 
-// The sample-range paths give YCbCrToRgb's results for every sample triple
-// of their scale: the 32-bit scalar form, and the SSE2 form four pixels at a
-// time, under every matrix and both conventions of luma.
+// The 32-bit scalar form for samples of the scale's range gives
+// YCbCrToRgb's results for every sample triple, under every matrix and both
+// conventions of luma.
 template <int P, vorel::Luma L>
 void SampleFormsEqualTheDefiningForm() {
   using namespace vorel;
   for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(219)]) {
-    const YCbCr8ToRgbLanes<P, L> lanes(k);
-    alignas(16) int32_t y[4], cb[4], cr[4], r[4], g[4], b[4];
-    for (int32_t vcr = 0; vcr < 256; ++vcr) {
-      for (int32_t vcb = 0; vcb < 256; ++vcb) {
-        for (int32_t vy = 0; vy < 256; vy += 4) {
-          for (int i = 0; i < 4; ++i) y[i] = vy + i, cb[i] = vcb, cr[i] = vcr;
-          __m128i vr, vg, vb;
-          lanes.Convert(_mm_load_si128(reinterpret_cast<const __m128i*>(y)),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(cb)),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(cr)), vr, vg, vb);
-          _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
-          _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
-          _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
-          for (int i = 0; i < 4; ++i) {
-            const Rgb want = YCbCrToRgb<219, P, L>(y[i], vcb, vcr, k);
-            const Rgb scalar = YCbCrSampleToRgb<219, P, L>(y[i], vcb, vcr, k);
-            ASSERT_TRUE(scalar.r == want.r && scalar.g == want.g && scalar.b == want.b)
-                << "Kg " << k.Kg << " y " << y[i] << " cb " << vcb << " cr " << vcr;
-            ASSERT_TRUE(r[i] == want.r && g[i] == want.g && b[i] == want.b)
-                << "Kg " << k.Kg << " y " << y[i] << " cb " << vcb << " cr " << vcr;
-          }
+    for (int32_t cr = 0; cr < 256; ++cr) {
+      for (int32_t cb = 0; cb < 256; ++cb) {
+        for (int32_t y = 0; y < 256; ++y) {
+          const Rgb want = YCbCrToRgb<219, P, L>(y, cb, cr, k);
+          const Rgb scalar = YCbCrSampleToRgb<219, P, L>(y, cb, cr, k);
+          ASSERT_TRUE(scalar.r == want.r && scalar.g == want.g && scalar.b == want.b)
+              << "Kg " << k.Kg << " y " << y << " cb " << cb << " cr " << cr;
         }
       }
     }
   }
 }
 
-// The 16-bit-lane form gives the clamped results of YCbCrToRgb at 8 bits for
+// The 16-bit-lane form gives the clamped results of YCbCrToRgb at P bits for
 // every sample triple, under every matrix and both conventions of luma (its
 // bounds are derived, not checked, when the forms are made: this is the check).
-template <vorel::Luma L>
+template <int P, vorel::Luma L>
 void WordFormEqualsTheDefiningForm() {
   using namespace vorel;
+  const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>((1 << P) - 1));
+  const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
   for (int32_t matrix = 0; matrix < 3; ++matrix) {
     const CoefficientSet k = SelectCoefficients(matrix, 219);
-    const YCbCr8ToRgb8Words<L> words(matrix);
-    alignas(16) uint8_t rg[16], bb[16];
+    const YCbCr8ToRgbWords<P, L> words(matrix);
+    alignas(16) int16_t r[8], g[8], b[8];
     for (int32_t vcr = 0; vcr < 256; ++vcr) {
       for (int32_t vcb = 0; vcb < 256; ++vcb) {
         for (int32_t vy = 0; vy < 256; vy += 8) {
-          __m128i r, g, b;
-          words.Convert(_mm_setr_epi16(static_cast<int16_t>(vy), static_cast<int16_t>(vy + 1), static_cast<int16_t>(vy + 2),
-                                       static_cast<int16_t>(vy + 3), static_cast<int16_t>(vy + 4), static_cast<int16_t>(vy + 5),
-                                       static_cast<int16_t>(vy + 6), static_cast<int16_t>(vy + 7)),
-                        _mm_set1_epi16(static_cast<int16_t>(vcb)), _mm_set1_epi16(static_cast<int16_t>(vcr)), r, g, b);
-          _mm_store_si128(reinterpret_cast<__m128i*>(rg), _mm_packus_epi16(r, g));
-          _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(b, b));
+          __m128i vr, vg, vb;
+          words.Convert(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(vy)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                        _mm_set1_epi16(static_cast<int16_t>(vcb)), _mm_set1_epi16(static_cast<int16_t>(vcr)), vr, vg, vb);
+          _mm_store_si128(reinterpret_cast<__m128i*>(r), clamp(vr));
+          _mm_store_si128(reinterpret_cast<__m128i*>(g), clamp(vg));
+          _mm_store_si128(reinterpret_cast<__m128i*>(b), clamp(vb));
           for (int i = 0; i < 8; ++i) {
-            const Rgb want = YCbCrToRgb<219, 8, L>(vy + i, vcb, vcr, k);
-            ASSERT_TRUE(rg[i] == want.r && rg[8 + i] == want.g && bb[i] == want.b)
-                << "matrix " << matrix << " y " << vy + i << " cb " << vcb << " cr " << vcr << ": " << int{rg[i]} << " "
-                << int{rg[8 + i]} << " " << int{bb[i]} << " for " << want.r << " " << want.g << " " << want.b;
+            const Rgb want = YCbCrToRgb<219, P, L>(vy + i, vcb, vcr, k);
+            ASSERT_TRUE(r[i] == want.r && g[i] == want.g && b[i] == want.b)
+                << "P " << P << " matrix " << matrix << " y " << vy + i << " cb " << vcb << " cr " << vcr << ": " << r[i]
+                << " " << g[i] << " " << b[i] << " for " << want.r << " " << want.g << " " << want.b;
           }
         }
       }
@@ -550,8 +537,10 @@ TEST(RgbToYCbCr, SseFormEqualsTheDefiningFormOverEveryTriple) {
 }
 
 TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
-  WordFormEqualsTheDefiningForm<vorel::Luma::kVideo>();
-  WordFormEqualsTheDefiningForm<vorel::Luma::kZeroBased>();
+  WordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
+  WordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
+  WordFormEqualsTheDefiningForm<9, vorel::Luma::kVideo>();
+  WordFormEqualsTheDefiningForm<9, vorel::Luma::kZeroBased>();
 }
 
 TEST(YCbCrToRgb, SampleFormsEqualTheDefiningFormOverEveryTriple) {

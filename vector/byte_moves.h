@@ -63,14 +63,6 @@ template <ByteSources kFrom>
 [[gnu::always_inline]] inline __m128i SwapBytes16(__m128i v) {
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
 }
-// The four bytes of each 32-bit lane reversed.
-[[gnu::always_inline]] inline __m128i SwapBytes32(__m128i w) {
-  const __m128i mid = _mm_set1_epi32(0x00FF00);
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(w, 24), _mm_srli_epi32(w, 24)),
-                      _mm_or_si128(_mm_and_si128(_mm_slli_epi32(w, 8), _mm_slli_epi32(mid, 8)),
-                                   _mm_and_si128(_mm_srli_epi32(w, 8), mid)));
-}
-
 // A 32-bit pattern repeated over the register.
 inline __m128i Repeat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
 

@@ -105,14 +105,39 @@ constexpr bool WideFields() {
     return seen == 15;
   }
 }
+// Pixels of such a layout from field[i], the i-th 16-bit field of each pixel
+// in 16-bit lanes already in the layout's byte order (kPixels of them, 4 or
+// 8), 16 bytes a store.
+template <class Place, int kPixels>
+[[gnu::always_inline]] inline void StoreWideLanes(uint8_t* p, const __m128i (&field)[4]) {
+  static_assert(WideFields<Place>() && (kPixels == 4 || kPixels == 8));
+  const auto put = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * at), v); };
+  const __m128i lo01 = _mm_unpacklo_epi16(field[0], field[1]), lo23 = _mm_unpacklo_epi16(field[2], field[3]);
+  put(0, _mm_unpacklo_epi32(lo01, lo23));
+  put(1, _mm_unpackhi_epi32(lo01, lo23));
+  if constexpr (kPixels == 8) {
+    const __m128i hi01 = _mm_unpackhi_epi16(field[0], field[1]), hi23 = _mm_unpackhi_epi16(field[2], field[3]);
+    put(2, _mm_unpacklo_epi32(hi01, hi23));
+    put(3, _mm_unpackhi_epi32(hi01, hi23));
+  }
+}
+
+// The values s0, s1, s2 (the layout's first, second and third sample) and a
+// in the order of their places.
 template <class Place>
-[[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
-  static_assert(WideFields<Place>());
-  __m128i at[4];
+[[gnu::always_inline]] inline void ByPlace(__m128i (&at)[4], __m128i s0, __m128i s1, __m128i s2, __m128i a) {
   at[Place::kFirst / 2] = s0;
   at[Place::kSecond / 2] = s1;
   at[Place::kThird / 2] = s2;
   at[Place::kAt.a / 2] = a;
+}
+
+// Four pixels from a register of each field's values (32-bit lanes, their
+// low 16 bits as a pixel store takes them).
+template <class Place>
+[[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
+  __m128i at[4];
+  ByPlace<Place>(at, s0, s1, s2, a);
   // The low 16 bits of each lane, sign-extended so that the saturating pack keeps them.
   const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
   __m128i f01 = _mm_packs_epi32(low16(at[0]), low16(at[1]));  // fields 0 of the four pixels, then 1
@@ -121,10 +146,67 @@ template <class Place>
     f01 = sse::SwapBytes16(f01);
     f23 = sse::SwapBytes16(f23);
   }
-  const __m128i p01 = _mm_unpacklo_epi16(f01, _mm_srli_si128(f01, 8));  // fields 0 and 1, pixel by pixel
-  const __m128i p23 = _mm_unpacklo_epi16(f23, _mm_srli_si128(f23, 8));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi32(p01, p23));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi32(p01, p23));
+  const __m128i field[4] = {f01, _mm_srli_si128(f01, 8), f23, _mm_srli_si128(f23, 8)};
+  StoreWideLanes<Place, 4>(p, field);
+}
+
+// Values below 2^(16 - kShift) of 16-bit lanes, shifted up kShift bits, in
+// the byte order of Place's fields.
+template <class Place, int kShift>
+[[gnu::always_inline]] inline __m128i FieldWords(__m128i v) {
+  if constexpr (Place::kOrder == ByteOrder::kLittle) {
+    return _mm_slli_epi16(v, kShift);
+  } else if constexpr (kShift >= 8) {
+    return _mm_slli_epi16(v, kShift - 8);  // the low byte is 0, and becomes the high
+  } else {
+    return _mm_or_si128(_mm_slli_epi16(v, kShift + 8), _mm_srli_epi16(v, 8 - kShift));
+  }
+}
+
+// Eight pixels from 16-bit lanes of the samples' values (below
+// 2^(16 - kShift), shifted up kShift bits into their fields) and of the
+// alpha field values.
+template <class Place, int kShift>
+[[gnu::always_inline]] inline void StoreWideWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
+  __m128i at[4];
+  if constexpr (Place::kOrder == ByteOrder::kBig) a = sse::SwapBytes16(a);
+  ByPlace<Place>(at, FieldWords<Place, kShift>(s0), FieldWords<Place, kShift>(s1), FieldWords<Place, kShift>(s2), a);
+  StoreWideLanes<Place, 8>(p, at);
+}
+
+// Eight 32-bit words of packed fields from 16-bit lanes of the samples'
+// values (below 2^kBits once shifted up kShift bits): each word's two
+// halves built apart, then interleaved.
+template <class Place, int kBits, int kShift>
+[[gnu::always_inline]] inline void StorePackedWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2) {
+  static_assert(Place::kPacked && Place::kWordBytes == 4);
+  __m128i hi = _mm_setzero_si128(), lo = _mm_setzero_si128();
+  const auto add = [&]<int kPlace>(__m128i v) {
+    static_assert(kPlace >= 0 && kPlace + kBits <= 32);
+    if constexpr (kPlace >= 16) {
+      hi = _mm_or_si128(hi, _mm_slli_epi16(v, kPlace - 16 + kShift));
+    } else {
+      lo = _mm_or_si128(lo, _mm_slli_epi16(v, kPlace + kShift));
+      if constexpr (kPlace + kBits > 16) hi = _mm_or_si128(hi, _mm_srli_epi16(v, 16 - kPlace - kShift));
+    }
+  };
+  add.template operator()<Place::kFirst>(s0);
+  add.template operator()<Place::kSecond>(s1);
+  add.template operator()<Place::kThird>(s2);
+  __m128i first = lo, second = hi;  // the halves in memory order
+  if constexpr (Place::kOrder == ByteOrder::kBig) first = sse::SwapBytes16(hi), second = sse::SwapBytes16(lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(first, second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(first, second));
+}
+
+// Eight pixels of four byte fields (alpha among them) from 16-bit lanes of
+// the values at each byte place; packus clamps them to 0..255.
+[[gnu::always_inline]] inline void StoreBytePixels(uint8_t* p, const __m128i (&at)[4]) {
+  const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p23 = _mm_packus_epi16(at[2], at[3]);
+  const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
+  const __m128i f23 = _mm_unpacklo_epi8(p23, _mm_srli_si128(p23, 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(f01, f23));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(f01, f23));
 }
 
 // R'G'B' pixel. The class comes from the catalogue: full range at the
@@ -150,13 +232,13 @@ struct RgbWriter {
   static constexpr bool kPackedWords = !kVideo && Place::kPacked && Place::kWordBytes == 4 && kInfo.unitBytes == 4 &&
                                        !Place::kHasAlpha;
 
-  // Full-range 8-bit R'G'B' converts eight pixels at a time in 16-bit lanes
-  // (PutEight); the other classes four at a time in 32-bit lanes.
-  static constexpr bool kWords = !kVideo && kP == 8 && kInfo.alpha != AlphaKind::kFloat;
+  // Full range converts eight pixels at a time in 16-bit lanes (PutEight);
+  // video range one at a time.
+  static constexpr bool kWords = !kVideo;
   struct NoWords {
     explicit NoWords(int32_t) {}
   };
-  using Words = std::conditional_t<kWords, YCbCr8ToRgb8Words<kConv.luma>, NoWords>;
+  using Words = std::conditional_t<kWords, YCbCr8ToRgbWords<kP, kConv.luma>, NoWords>;
 
   CoefficientSet k;
   [[no_unique_address]] Words words;
@@ -178,36 +260,6 @@ struct RgbWriter {
     Place::StorePixel(p, alpha, static_cast<uint32_t>(v.r) << kShift, static_cast<uint32_t>(v.g) << kShift,
                       static_cast<uint32_t>(v.b) << kShift);
   }
-  // Four converted pixels (r, g, b clamped, 32-bit lanes) with their alpha
-  // field values, stored at p.
-  [[gnu::always_inline]] void StoreFour(uint8_t* p, __m128i vr, __m128i vg, __m128i vb, const uint32_t* alpha) const {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha));
-    if constexpr (kWordPixels) {
-      // Four whole 32-bit pixels, byte fields, little-endian places.
-      const __m128i a8 = _mm_and_si128(a, _mm_set1_epi32(0xFF));
-      const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, 8 * Place::kAt.r), _mm_slli_epi32(vg, 8 * Place::kAt.g)),
-                                     _mm_or_si128(_mm_slli_epi32(vb, 8 * Place::kAt.b), _mm_slli_epi32(a8, 8 * Place::kAt.a)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
-    } else if constexpr (kPackedWords) {
-      // Four 32-bit words of packed fields.
-      __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(vr, kShift + Place::kAt.r), _mm_slli_epi32(vg, kShift + Place::kAt.g)),
-                               _mm_slli_epi32(vb, kShift + Place::kAt.b));
-      if constexpr (Place::kOrder == ByteOrder::kBig) w = sse::SwapBytes32(w);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
-    } else if constexpr (WideFields<Place>()) {
-      StoreWidePixels<Place>(p, _mm_slli_epi32(vr, kShift), _mm_slli_epi32(vg, kShift), _mm_slli_epi32(vb, kShift), a);
-    } else {
-      alignas(16) int32_t r[4], g[4], b[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
-      _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
-      _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
-      for (int j = 0; j < 4; ++j, p += kInfo.unitBytes) {
-        Place::StorePixel(p, alpha[j], static_cast<uint32_t>(r[j]) << kShift, static_cast<uint32_t>(g[j]) << kShift,
-                          static_cast<uint32_t>(b[j]) << kShift);
-      }
-    }
-  }
-
   // Eight pixels from 16-bit lanes: luma and chroma codes as kUp places
   // them, and alpha field values.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
@@ -216,48 +268,46 @@ struct RgbWriter {
     __m128i r, g, b;
     words.Convert(y, cb, cr, r, g, b);
     if constexpr (kWordPixels) {
-      // packus clamps to 0..255; the four byte fields of each pixel by place.
       __m128i at[4];
       at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
-      const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p23 = _mm_packus_epi16(at[2], at[3]);
-      const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
-      const __m128i f23 = _mm_unpacklo_epi8(p23, _mm_srli_si128(p23, 8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(f01, f23));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(f01, f23));
+      StoreBytePixels(p, at);
     } else {
-      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(colour_detail::MaxOf(kP)));
       const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
       r = clamp(r), g = clamp(g), b = clamp(b);
-      alignas(16) uint32_t a[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(a), _mm_unpacklo_epi16(alpha, none));
-      _mm_store_si128(reinterpret_cast<__m128i*>(a + 4), _mm_unpackhi_epi16(alpha, none));
-      StoreFour(p, _mm_unpacklo_epi16(r, none), _mm_unpacklo_epi16(g, none), _mm_unpacklo_epi16(b, none), a);
-      StoreFour(p + 4 * kInfo.unitBytes, _mm_unpackhi_epi16(r, none), _mm_unpackhi_epi16(g, none),
-                _mm_unpackhi_epi16(b, none), a + 4);
+      if constexpr (WideFields<Place>()) {
+        StoreWideWords<Place, kShift>(p, r, g, b, alpha);
+      } else if constexpr (kPackedWords) {
+        StorePackedWords<Place, kInfo.codeBits, kShift>(p, r, g, b);
+      } else {
+        alignas(16) uint16_t vr[8], vg[8], vb[8], va[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vg), g);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vb), b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(va), alpha);
+        for (int j = 0; j < 8; ++j, p += kInfo.unitBytes) {
+          Place::StorePixel(p, va[j], uint32_t{vr[j]} << kShift, uint32_t{vg[j]} << kShift, uint32_t{vb[j]} << kShift);
+        }
+      }
     }
   }
 
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
     int i = 0;
-    const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
     if constexpr (kWords) {
       // The low 16 bits of each of eight 32-bit values.
-      const auto words16 = [&](const void* v) {
-        const auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+      const auto words16 = [](const void* v) {
+        const auto low16 = [](const int32_t* q) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+          return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16);
+        };
         const auto* q = static_cast<const int32_t*>(v);
-        return _mm_packs_epi32(low16(load(q)), low16(load(q + 4)));
+        return _mm_packs_epi32(low16(q), low16(q + 4));
       };
       for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
         PutEight(p, words16(y + i), words16(cb + i), words16(cr + i), words16(alpha + i));
-      }
-    } else if constexpr (!kVideo) {
-      const YCbCr8ToRgbLanes<kP, kConv.luma> lanes(k);
-      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
-        __m128i vr, vg, vb;
-        lanes.Convert(load(y + i), load(cb + i), load(cr + i), vr, vg, vb);
-        StoreFour(p, vr, vg, vb, alpha + i);
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
@@ -315,6 +365,21 @@ struct YccWriter {
   // and whose chroma goes in as placed: four pixels at a time.
   static constexpr bool kWideLanes =
       !kFloat && !kZeroBasedLayout && kBits == 16 && kConv.luma == vorel::Luma::kVideo && WideFields<Place>();
+  // Eight pixels from 16-bit lanes (as RgbWriter::PutEight) where the
+  // fields take the samples unchanged.
+  [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
+    requires(kByteLanes || kWideLanes)
+  {
+    if constexpr (kByteLanes) {
+      __m128i at[4];
+      at[Place::kAt.y] = y, at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
+      at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
+      StoreBytePixels(p, at);
+    } else {
+      StoreWideWords<Place, 0>(p, _mm_slli_epi16(y, 8), cb, cr, alpha);
+    }
+  }
+
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
     int i = 0;

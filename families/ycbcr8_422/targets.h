@@ -127,7 +127,6 @@ struct PixelTarget {
   void EightLanes(const unsigned char* g, __m128i& y, __m128i& cb, __m128i& cr, __m128i& a) const {
     using L = Layout;
     constexpr int S = L::kStride;
-    static_assert(kUp == ChromaUp::kSameWidth, "the odd pixel's chroma is the rounded mean");
     __m128i c, next;  // chroma of pairs 0 .. 3 and 1 .. 4: cb, cr, cb, cr, ...
     constexpr bool kFour = L::Y0 == 0 && L::Cb == 1 && L::Y1 == 2 && L::Cr == 3;  // Y0 Cb Y1 Cr first
     if constexpr (kFour && (S == 4 || (S == 6 && L::A0 == 4 && L::A1 == 5))) {
@@ -176,10 +175,19 @@ struct PixelTarget {
       c = chroma(0);
       next = chroma(1);
     }
-    // Pixel 2k the pair's own chroma, pixel 2k + 1 the rounded mean with the next.
-    const __m128i mean = _mm_avg_epu16(c, next);
-    const __m128i lo = _mm_shuffle_epi32(_mm_unpacklo_epi16(c, mean), _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i hi = _mm_shuffle_epi32(_mm_unpackhi_epi16(c, mean), _MM_SHUFFLE(3, 1, 2, 0));
+    // Pixel 2k the pair's own chroma, pixel 2k + 1 the mean with the next,
+    // as kUp places them in the field (every form fits 16 bits).
+    constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
+    __m128i even = c, mean;
+    if constexpr (kUp == ChromaUp::kSameWidth) {
+      mean = _mm_avg_epu16(c, next);
+    } else {
+      even = _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight);
+      mean = _mm_add_epi16(_mm_add_epi16(c, next), _mm_set1_epi16(static_cast<int16_t>(f.round)));
+      mean = _mm_slli_epi16(_mm_srli_epi16(mean, f.shiftRight), f.shiftLeft);
+    }
+    const __m128i lo = _mm_shuffle_epi32(_mm_unpacklo_epi16(even, mean), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i hi = _mm_shuffle_epi32(_mm_unpackhi_epi16(even, mean), _MM_SHUFFLE(3, 1, 2, 0));
     cb = _mm_unpacklo_epi64(lo, hi);
     cr = _mm_unpackhi_epi64(lo, hi);
     if constexpr (kCodedAlpha && !(kFour && S == 6)) {

@@ -94,7 +94,9 @@ struct PixelTarget {
       const int m = std::min(kChunkUnits, n - j0);
       int j = 0;
       if constexpr (kEight) {
-        static_assert(L::kStride == 4 && kUp == ChromaUp::kSameWidth);
+        static_assert(L::kStride == 4);
+        constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
+        const auto up = [&](__m128i c) { return _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight); };
         __m128i va = _mm_set1_epi16(static_cast<int16_t>(fill));
         for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
           const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
@@ -110,7 +112,7 @@ struct PixelTarget {
             const auto a = [&](int i) { return static_cast<int16_t>(Alpha(groups + i * L::kStride)); };
             va = _mm_setr_epi16(a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7));
           }
-          writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), lanes(L::Cb), lanes(L::Cr), va);
+          writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), up(lanes(L::Cb)), up(lanes(L::Cr)), va);
         }
       }
       const int j1 = j;
