@@ -15,6 +15,7 @@
 #include "core/codec.h"
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
+#include "vector/byte_moves.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -430,6 +431,30 @@ TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
           for (int y = 0; y < height; ++y)
             ASSERT_EQ(d.rows[y], RefRow(f, c, s[y], width, a.matrix, a.alphaFill)) << "row " << y;
         }
+      }
+    }
+  }
+}
+
+// Frames of at least sse::RowStores::kStreamBytes take the stores that
+// bypass the caches on rows that start on 16 bytes (here every other row,
+// |rowBytes| an odd multiple of 8), plain stores elsewhere: the same rows.
+TEST(Ycc422Decoders, FramesPastTheStreamingSizeWriteTheReferenceRows) {
+  std::mt19937 rng(4096);
+  const int width = 515;
+  for (const CodingCase* c : {&kBYRy, &kC82p}) {
+    for (PixelFormat f : {pf::k32, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv408, pf::kV416}) {
+      const int64_t stored = StoredBytes(f, width);
+      const int32_t stride = static_cast<int32_t>(((stored + 15) / 16) * 16 + 8);
+      const int height = static_cast<int>(sse::RowStores::kStreamBytes / stride) + 2;
+      const Samples s = RandomSamples(rng, width, height);
+      const Frame frame = Encode(*c, width, s);
+      for (int32_t rowBytes : {stride, -stride}) {
+        const Decoded d = DecodeInto(f, *c, frame, {rowBytes, 1, 0x100, 0});
+        SCOPED_TRACE(std::string(c->name) + " into " + Name(f) + " rowBytes " + std::to_string(rowBytes));
+        ASSERT_EQ(d.status, 0);
+        EXPECT_TRUE(d.guardsIntact);
+        for (int y = 0; y < height; ++y) ASSERT_EQ(d.rows[y], RefRow(f, *c, s[y], width, 1, 0x100)) << "row " << y;
       }
     }
   }

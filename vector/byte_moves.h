@@ -63,6 +63,35 @@ template <ByteSources kFrom>
 [[gnu::always_inline]] inline __m128i SwapBytes16(__m128i v) {
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
 }
+// The 16-byte stores of a writer: past the caches (movntdq, then a fence
+// when the routine ends) for frames of at least kStreamBytes, which would
+// leave the caches before anything reads them back, and only where the
+// address is 16-byte aligned; plain stores otherwise.
+class RowStores {
+ public:
+  // More than a core's share of the last-level cache on common machines.
+  static constexpr int64_t kStreamBytes = int64_t{4} << 20;
+
+  RowStores(int32_t rowBytes, int32_t height)
+      : stream_(static_cast<int64_t>(rowBytes < 0 ? -static_cast<int64_t>(rowBytes) : rowBytes) * height >= kStreamBytes) {}
+  RowStores(const RowStores&) = delete;
+  RowStores& operator=(const RowStores&) = delete;
+  ~RowStores() {
+    if (stream_) _mm_sfence();
+  }
+
+  [[gnu::always_inline]] void Put(uint8_t* p, __m128i v) const {
+    if (stream_ && (reinterpret_cast<uintptr_t>(p) & 15) == 0) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+  }
+
+ private:
+  bool stream_;
+};
+
 // A 32-bit pattern repeated over the register.
 inline __m128i Repeat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
 

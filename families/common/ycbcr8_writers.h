@@ -109,9 +109,9 @@ constexpr bool WideFields() {
 // in 16-bit lanes already in the layout's byte order (kPixels of them, 4 or
 // 8), 16 bytes a store.
 template <class Place, int kPixels>
-[[gnu::always_inline]] inline void StoreWideLanes(uint8_t* p, const __m128i (&field)[4]) {
+[[gnu::always_inline]] inline void StoreWideLanes(uint8_t* p, const __m128i (&field)[4], const sse::RowStores& out) {
   static_assert(WideFields<Place>() && (kPixels == 4 || kPixels == 8));
-  const auto put = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * at), v); };
+  const auto put = [&](int at, __m128i v) { out.Put(p + 16 * at, v); };
   const __m128i lo01 = _mm_unpacklo_epi16(field[0], field[1]), lo23 = _mm_unpacklo_epi16(field[2], field[3]);
   put(0, _mm_unpacklo_epi32(lo01, lo23));
   put(1, _mm_unpackhi_epi32(lo01, lo23));
@@ -135,7 +135,8 @@ template <class Place>
 // Four pixels from a register of each field's values (32-bit lanes, their
 // low 16 bits as a pixel store takes them).
 template <class Place>
-[[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
+[[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a,
+                                                   const sse::RowStores& out) {
   __m128i at[4];
   ByPlace<Place>(at, s0, s1, s2, a);
   // The low 16 bits of each lane, sign-extended so that the saturating pack keeps them.
@@ -147,7 +148,7 @@ template <class Place>
     f23 = sse::SwapBytes16(f23);
   }
   const __m128i field[4] = {f01, _mm_srli_si128(f01, 8), f23, _mm_srli_si128(f23, 8)};
-  StoreWideLanes<Place, 4>(p, field);
+  StoreWideLanes<Place, 4>(p, field, out);
 }
 
 // Values below 2^(16 - kShift) of 16-bit lanes, shifted up kShift bits, in
@@ -167,18 +168,20 @@ template <class Place, int kShift>
 // 2^(16 - kShift), shifted up kShift bits into their fields) and of the
 // alpha field values.
 template <class Place, int kShift>
-[[gnu::always_inline]] inline void StoreWideWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a) {
+[[gnu::always_inline]] inline void StoreWideWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a,
+                                                  const sse::RowStores& out) {
   __m128i at[4];
   if constexpr (Place::kOrder == ByteOrder::kBig) a = sse::SwapBytes16(a);
   ByPlace<Place>(at, FieldWords<Place, kShift>(s0), FieldWords<Place, kShift>(s1), FieldWords<Place, kShift>(s2), a);
-  StoreWideLanes<Place, 8>(p, at);
+  StoreWideLanes<Place, 8>(p, at, out);
 }
 
 // Eight 32-bit words of packed fields from 16-bit lanes of the samples'
 // values (below 2^kBits once shifted up kShift bits): each word's two
 // halves built apart, then interleaved.
 template <class Place, int kBits, int kShift>
-[[gnu::always_inline]] inline void StorePackedWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2) {
+[[gnu::always_inline]] inline void StorePackedWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2,
+                                                    const sse::RowStores& out) {
   static_assert(Place::kPacked && Place::kWordBytes == 4);
   __m128i hi = _mm_setzero_si128(), lo = _mm_setzero_si128();
   const auto add = [&]<int kPlace>(__m128i v) {
@@ -195,18 +198,18 @@ template <class Place, int kBits, int kShift>
   add.template operator()<Place::kThird>(s2);
   __m128i first = lo, second = hi;  // the halves in memory order
   if constexpr (Place::kOrder == ByteOrder::kBig) first = sse::SwapBytes16(hi), second = sse::SwapBytes16(lo);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(first, second));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(first, second));
+  out.Put(p, _mm_unpacklo_epi16(first, second));
+  out.Put(p + 16, _mm_unpackhi_epi16(first, second));
 }
 
 // Eight pixels of four byte fields (alpha among them) from 16-bit lanes of
 // the values at each byte place; packus clamps them to 0..255.
-[[gnu::always_inline]] inline void StoreBytePixels(uint8_t* p, const __m128i (&at)[4]) {
+[[gnu::always_inline]] inline void StoreBytePixels(uint8_t* p, const __m128i (&at)[4], const sse::RowStores& out) {
   const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p23 = _mm_packus_epi16(at[2], at[3]);
   const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
   const __m128i f23 = _mm_unpacklo_epi8(p23, _mm_srli_si128(p23, 8));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(f01, f23));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(f01, f23));
+  out.Put(p, _mm_unpacklo_epi16(f01, f23));
+  out.Put(p + 16, _mm_unpackhi_epi16(f01, f23));
 }
 
 // R'G'B' pixel. The class comes from the catalogue: full range at the
@@ -242,7 +245,9 @@ struct RgbWriter {
 
   CoefficientSet k;
   [[no_unique_address]] Words words;
-  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix) {}
+  sse::RowStores stores;
+  explicit RgbWriter(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix), stores(c.rowBytes, c.height) {}
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
     if constexpr (!kVideo) {
@@ -271,15 +276,15 @@ struct RgbWriter {
       __m128i at[4];
       at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
-      StoreBytePixels(p, at);
+      StoreBytePixels(p, at, stores);
     } else {
       const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(colour_detail::MaxOf(kP)));
       const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
       r = clamp(r), g = clamp(g), b = clamp(b);
       if constexpr (WideFields<Place>()) {
-        StoreWideWords<Place, kShift>(p, r, g, b, alpha);
+        StoreWideWords<Place, kShift>(p, r, g, b, alpha, stores);
       } else if constexpr (kPackedWords) {
-        StorePackedWords<Place, kInfo.codeBits, kShift>(p, r, g, b);
+        StorePackedWords<Place, kInfo.codeBits, kShift>(p, r, g, b, stores);
       } else {
         alignas(16) uint16_t vr[8], vg[8], vb[8], va[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
@@ -333,7 +338,8 @@ struct YccWriter {
                                                        : ChromaUp::k8To16Field;
   static_assert(kFloat || kBits == 8 || kBits == 10 || kBits == 16);
 
-  explicit YccWriter(const RoutineCall&) {}
+  sse::RowStores stores;
+  explicit YccWriter(const RoutineCall& c) : stores(c.rowBytes, c.height) {}
 
   static uint32_t Luma(int32_t y) {
     if constexpr (kFloat) {
@@ -374,9 +380,9 @@ struct YccWriter {
       __m128i at[4];
       at[Place::kAt.y] = y, at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
-      StoreBytePixels(p, at);
+      StoreBytePixels(p, at, stores);
     } else {
-      StoreWideWords<Place, 0>(p, _mm_slli_epi16(y, 8), cb, cr, alpha);
+      StoreWideWords<Place, 0>(p, _mm_slli_epi16(y, 8), cb, cr, alpha, stores);
     }
   }
 
@@ -387,7 +393,28 @@ struct YccWriter {
       const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
       for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
         StoreWidePixels<Place>(p, _mm_slli_epi32(load(y + i), 8), load(cb + i), load(cr + i),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
+      }
+    }
+    if constexpr (kFloat && Place::kFieldBytes == 4 && kInfo.unitBytes == 16 && Place::kHasAlpha) {
+      // Four pixels of four floats: the codes divided by F four at a time
+      // (divps rounds as the scalar division), then one store a pixel.
+      constexpr FloatCodingTraits t = kFloatCoding<kConv.floats>;
+      const __m128 by = _mm_set1_ps(static_cast<float>(t.F));
+      const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
+      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
+        __m128i vy = load(y + i);
+        if constexpr (t.lumaBlack != 0) {
+          vy = _mm_sub_epi32(vy, _mm_set1_epi32(t.lumaBlack));
+          vy = _mm_andnot_si128(_mm_srai_epi32(vy, 31), vy);  // below black writes 0
+        }
+        __m128 at[4];
+        at[Place::kAt.y / 4] = _mm_div_ps(_mm_cvtepi32_ps(vy), by);
+        at[Place::kAt.cb / 4] = _mm_div_ps(_mm_cvtepi32_ps(load(cb + i)), by);
+        at[Place::kAt.cr / 4] = _mm_div_ps(_mm_cvtepi32_ps(load(cr + i)), by);
+        at[Place::kAt.a / 4] = _mm_castsi128_ps(load(alpha + i));
+        _MM_TRANSPOSE4_PS(at[0], at[1], at[2], at[3]);
+        for (int j = 0; j < 4; ++j) stores.Put(p + 16 * j, _mm_castps_si128(at[j]));
       }
     }
     if constexpr (kByteLanes) {
@@ -399,7 +426,7 @@ struct YccWriter {
       for (; i + 4 <= n; i += 4, p += 16) {
         const __m128i w = _mm_or_si128(_mm_or_si128(at(y + i, Place::kAt.y), at(cb + i, Place::kAt.cb)),
                                        _mm_or_si128(at(cr + i, Place::kAt.cr), at(alpha + i, Place::kAt.a)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+        stores.Put(p, w);
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
