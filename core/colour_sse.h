@@ -6,12 +6,14 @@
 // eight pixels in 16-bit lanes, each quotient estimated and then finished
 // exactly from the low 16 bits of its numerator (RgbWordForm).
 //
-// 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the writers of Y'CbCr layouts
-// for 8-bit R'G'B' codings (scales 219 and 876): four pixels in 32-bit
-// lanes, the same integer steps, divisions by constants done as exact
-// multiply-and-shift. Every intermediate is far inside its lane: the
-// products of pmaddwd take 16-bit factors, numerators stay below 2^24, and
-// the reciprocals m = ceil(2^36 / d) are exact for them.
+// 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the readers of R'G'B' layouts
+// for 8-bit Y'CbCr codings and the writers of Y'CbCr layouts for 8-bit
+// R'G'B' codings, the same integer steps with divisions by constants done
+// as exact multiply-and-shift: onto the 219 scale eight pixels in 16-bit
+// lanes, where every numerator fits (Rgb8ToYCbCrWords); onto the 876 scale
+// four pixels in 32-bit lanes, where the products of pmaddwd take 16-bit
+// factors, numerators stay below 2^24, and the reciprocals
+// m = ceil(2^36 / d) are exact for them.
 #pragma once
 
 #include <emmintrin.h>
@@ -35,6 +37,12 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
 // Two 16-bit factors in each 32-bit lane: low from `lo`, high from `hi`.
 inline __m128i PairLanes(__m128i lo, __m128i hi) {
   return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
+}
+
+// Byte `at` of each 32-bit lane of v0, then of v1: eight 16-bit lanes.
+[[gnu::always_inline]] inline __m128i BytesOfLanes(__m128i v0, __m128i v1, int at) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, 8 * at), byte), _mm_and_si128(_mm_srli_epi32(v1, 8 * at), byte));
 }
 
 constexpr uint64_t Reciprocal36(int64_t d) { return ((uint64_t{1} << 36) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d); }
@@ -291,13 +299,95 @@ struct Rgb8ToYCbCrLanes {
   }
 };
 
+// Y'CbCr on the 219 scale of eight pixels of full-range 8-bit R'G'B' in
+// 16-bit lanes, RgbToYCbCr<8, 219, L>'s results. Every numerator lies in
+// 0 .. 2^16 - 1 (luma below 219 x 255 + 127, a chroma numerator between
+// D/2 and D (zero + C) + D/2, its sample lying inside the chroma range), so
+// each quotient is one 16-bit multiply and shift, exact over that range.
+template <Luma L>
+struct Rgb8ToYCbCrWords {
+  static constexpr LumaScale sc = kScale<219>;
+  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<8, 219>;
+  static constexpr int32_t kOffset = L == Luma::kVideo ? sc.black : 0;
+  static constexpr colour_sse::WordDivisor kByM = colour_sse::MakeWordDivisor(255, 219 * 255 + 127);
+  static constexpr colour_sse::WordDivisor kByD = colour_sse::MakeWordDivisor(f.d, 255 * f.a + f.h);
+  // The chroma divisors Db and Dr of each matrix.
+  static constexpr colour_sse::WordDivisor ByChroma(int32_t d) {
+    return colour_sse::MakeWordDivisor(d, d * (sc.zero + sc.C) + d / 2 + sc.C);
+  }
+  static constexpr colour_sse::WordDivisor kByDb[3] = {ByChroma(kCoefficientSets[0][0].Db), ByChroma(kCoefficientSets[0][1].Db),
+                                                       ByChroma(kCoefficientSets[0][2].Db)};
+  static constexpr colour_sse::WordDivisor kByDr[3] = {ByChroma(kCoefficientSets[0][0].Dr), ByChroma(kCoefficientSets[0][1].Dr),
+                                                       ByChroma(kCoefficientSets[0][2].Dr)};
+
+  // Factors are members, as in YCbCr8ToRgbWords.
+  __m128i kr, kg, kb, a, c, byMMul, byDMul, cbAdd, crAdd, byDbMul, byDrMul, byDbPre, byDbPost, byDrPre, byDrPost;
+
+  // The set's matrix is found by its weights.
+  explicit Rgb8ToYCbCrWords(const CoefficientSet& k) {
+    int m = 0;
+    while (m < 2 && kCoefficientSets[0][m].Kg != k.Kg) ++m;
+    const auto set = [](int64_t v) { return _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(v))); };
+    kr = set(k.Kr), kg = set(k.Kg), kb = set(k.Kb), a = set(f.a), c = set(sc.C);
+    byMMul = set(kByM.mul), byDMul = set(kByD.mul);
+    cbAdd = set(sc.zero * k.Db + k.Db / 2), crAdd = set(sc.zero * k.Dr + k.Dr / 2);
+    byDbMul = set(kByDb[m].mul), byDrMul = set(kByDr[m].mul);
+    byDbPre = _mm_cvtsi32_si128(kByDb[m].pre), byDbPost = _mm_cvtsi32_si128(kByDb[m].post);
+    byDrPre = _mm_cvtsi32_si128(kByDr[m].pre), byDrPost = _mm_cvtsi32_si128(kByDr[m].post);
+  }
+
+  // y, cb, cr of eight pixels (r, g, b 0..255 as 16-bit lanes).
+  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
+    const __m128i ny = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, kr), _mm_mullo_epi16(g, kg)),
+                                     _mm_add_epi16(_mm_mullo_epi16(b, kb), _mm_set1_epi16(127)));
+    const __m128i yy = colour_sse::DivideWords(ny, kByM, byMMul);
+    const auto scale = [&](__m128i x) {
+      return colour_sse::DivideWords(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(f.h)), kByD, byDMul);
+    };
+    const auto chroma = [&](__m128i x, __m128i add, __m128i mul, __m128i pre, __m128i post) {
+      const __m128i n = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(scale(x), yy), c), add);
+      return _mm_srl_epi16(_mm_mulhi_epu16(_mm_srl_epi16(n, pre), mul), post);
+    };
+    cb = chroma(b, cbAdd, byDbMul, byDbPre, byDbPost);
+    cr = chroma(r, crAdd, byDrMul, byDrPre, byDrPost);
+    y = _mm_add_epi16(yy, _mm_set1_epi16(kOffset));
+  }
+};
+
 // Y'CbCr on scale S of `count` R'G'B' pixels at precision P, each T samples
 // from the one before with R', G' and B' at R, G and B, from g on, into y,
-// cb and cr: four at a time with SSE2 for 8-bit samples, the rest one by one.
+// cb and cr: for 8-bit samples eight at a time with SSE2 onto the 219 scale,
+// four at a time onto the 876 scale; the rest one by one.
 template <int P, int S, Luma L, int T, int R, int G, int B, class Sample>
 void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
   int i = 0;
-  if constexpr (P == 8 && (S == 219 || S == 876)) {
+  if constexpr (P == 8 && S == 219) {
+    const Rgb8ToYCbCrWords<L> words(k);
+    const auto store = [](int32_t* out, __m128i v) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+    };
+    for (; i + 8 <= count; i += 8) {
+      const Sample* q = g + i * T;
+      __m128i vy, vcb, vcr;
+      if constexpr (sizeof(Sample) == 1 && T == 4) {
+        // Eight pixels of four bytes: two loads, each sample a byte of its 32-bit lane.
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+        words.Convert(colour_sse::BytesOfLanes(v0, v1, R), colour_sse::BytesOfLanes(v0, v1, G),
+                      colour_sse::BytesOfLanes(v0, v1, B), vy, vcb, vcr);
+      } else {
+        const auto lanes = [&](int at) {
+          const auto s = [&](int j) { return static_cast<int16_t>(q[j * T + at]); };
+          return _mm_setr_epi16(s(0), s(1), s(2), s(3), s(4), s(5), s(6), s(7));
+        };
+        words.Convert(lanes(R), lanes(G), lanes(B), vy, vcb, vcr);
+      }
+      store(y + i, vy);
+      store(cb + i, vcb);
+      store(cr + i, vcr);
+    }
+  } else if constexpr (P == 8 && S == 876) {
     const Rgb8ToYCbCrLanes<S, L> lanes(k);
     for (; i + 4 <= count; i += 4) {
       const Sample* q = g + i * T;

@@ -465,6 +465,19 @@ void SampleFormsEqualTheDefiningForm() {
   }
 }
 
+// Every triple of 8-bit samples, eight at a time: check(lanes, a, b, c) with
+// the lanes holding a .. a + 7; stops at the first fatal failure.
+template <class Check>
+void EveryTripleEightAtATime(Check check) {
+  for (int32_t c = 0; c < 256 && !::testing::Test::HasFatalFailure(); ++c) {
+    for (int32_t b = 0; b < 256 && !::testing::Test::HasFatalFailure(); ++b) {
+      for (int32_t a = 0; a < 256; a += 8) {
+        check(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(a)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)), a, b, c);
+      }
+    }
+  }
+}
+
 // The 16-bit-lane form gives the clamped results of YCbCrToRgb at P bits for
 // every sample triple, under every matrix and both conventions of luma (its
 // bounds are derived, not checked, when the forms are made: this is the check).
@@ -477,24 +490,19 @@ void WordFormEqualsTheDefiningForm() {
     const CoefficientSet k = SelectCoefficients(matrix, 219);
     const YCbCr8ToRgbWords<P, L> words(matrix);
     alignas(16) int16_t r[8], g[8], b[8];
-    for (int32_t vcr = 0; vcr < 256; ++vcr) {
-      for (int32_t vcb = 0; vcb < 256; ++vcb) {
-        for (int32_t vy = 0; vy < 256; vy += 8) {
-          __m128i vr, vg, vb;
-          words.Convert(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(vy)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
-                        _mm_set1_epi16(static_cast<int16_t>(vcb)), _mm_set1_epi16(static_cast<int16_t>(vcr)), vr, vg, vb);
-          _mm_store_si128(reinterpret_cast<__m128i*>(r), clamp(vr));
-          _mm_store_si128(reinterpret_cast<__m128i*>(g), clamp(vg));
-          _mm_store_si128(reinterpret_cast<__m128i*>(b), clamp(vb));
-          for (int i = 0; i < 8; ++i) {
-            const Rgb want = YCbCrToRgb<219, P, L>(vy + i, vcb, vcr, k);
-            ASSERT_TRUE(r[i] == want.r && g[i] == want.g && b[i] == want.b)
-                << "P " << P << " matrix " << matrix << " y " << vy + i << " cb " << vcb << " cr " << vcr << ": " << r[i]
-                << " " << g[i] << " " << b[i] << " for " << want.r << " " << want.g << " " << want.b;
-          }
-        }
+    EveryTripleEightAtATime([&](__m128i ys, int32_t vy, int32_t vcb, int32_t vcr) {
+      __m128i vr, vg, vb;
+      words.Convert(ys, _mm_set1_epi16(static_cast<int16_t>(vcb)), _mm_set1_epi16(static_cast<int16_t>(vcr)), vr, vg, vb);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r), clamp(vr));
+      _mm_store_si128(reinterpret_cast<__m128i*>(g), clamp(vg));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b), clamp(vb));
+      for (int i = 0; i < 8; ++i) {
+        const Rgb want = YCbCrToRgb<219, P, L>(vy + i, vcb, vcr, k);
+        ASSERT_TRUE(r[i] == want.r && g[i] == want.g && b[i] == want.b)
+            << "P " << P << " matrix " << matrix << " y " << vy + i << " cb " << vcb << " cr " << vcr << ": " << r[i]
+            << " " << g[i] << " " << b[i] << " for " << want.r << " " << want.g << " " << want.b;
       }
-    }
+    });
   }
 }
 
@@ -527,6 +535,34 @@ void RgbLanesEqualTheDefiningForm() {
       }
     }
   }
+}
+
+// The 16-bit-lane form onto the 219 scale gives RgbToYCbCr's results for
+// every sample triple, under every matrix and both conventions of luma.
+template <vorel::Luma L>
+void RgbWordsEqualTheDefiningForm() {
+  using namespace vorel;
+  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(219)]) {
+    const Rgb8ToYCbCrWords<L> words(k);
+    alignas(16) int16_t y[8], cb[8], cr[8];
+    EveryTripleEightAtATime([&](__m128i rs, int32_t vr, int32_t vg, int32_t vb) {
+      __m128i vy, vcb, vcr;
+      words.Convert(rs, _mm_set1_epi16(static_cast<int16_t>(vg)), _mm_set1_epi16(static_cast<int16_t>(vb)), vy, vcb, vcr);
+      _mm_store_si128(reinterpret_cast<__m128i*>(y), vy);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
+      for (int i = 0; i < 8; ++i) {
+        const YCbCr want = RgbToYCbCr<8, 219, L>(vr + i, vg, vb, k);
+        ASSERT_TRUE(y[i] == want.y && cb[i] == want.cb && cr[i] == want.cr)
+            << "Kg " << k.Kg << " r " << vr + i << " g " << vg << " b " << vb;
+      }
+    });
+  }
+}
+
+TEST(RgbToYCbCr, WordFormEqualsTheDefiningFormOverEveryTriple) {
+  RgbWordsEqualTheDefiningForm<vorel::Luma::kVideo>();
+  RgbWordsEqualTheDefiningForm<vorel::Luma::kZeroBased>();
 }
 
 TEST(RgbToYCbCr, SseFormEqualsTheDefiningFormOverEveryTriple) {

@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include "core/codec.h"
+#include "core/colour_sse.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 #include "core/resample.h"
@@ -101,11 +102,7 @@ struct PixelTarget {
         for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
           const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
           const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
-          const auto lanes = [&](int pos) {
-            const __m128i byte = _mm_set1_epi32(0xFF);
-            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, 8 * pos), byte),
-                                   _mm_and_si128(_mm_srli_epi32(v1, 8 * pos), byte));
-          };
+          const auto lanes = [&](int pos) { return colour_sse::BytesOfLanes(v0, v1, pos); };
           if constexpr (kCodedAlpha && ycc8::kAlphaWords<kFormat, Writer::kConv>) {
             va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
           } else if constexpr (kCodedAlpha) {
