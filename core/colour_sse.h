@@ -125,7 +125,7 @@ struct RgbWordForm {
         rLow(0), bLow(0), byD{}, dShift(0), rByKg(0), bByKg(0), gOffset(0), byKg{} {
     const auto widen = [](int64_t& lo, int64_t& hi, int64_t v) { lo = v < lo ? v : lo, hi = v > hi ? v : hi; };
     // X / d = (a C Y + h) / d + a D c / d: the quotient less both estimates
-    // is floor((tY + sc) / d), tY and sc the parts' remainders after them.
+    // is floor((tY + sC) / d), tY and sC the parts' remainders after them.
     int64_t tLow = INT64_MAX, tHigh = INT64_MIN;
     for (int32_t y = kYLow; y <= kYHigh; ++y) widen(tLow, tHigh, f.a * sc.C * y + f.h - f.d * LumaEstimate(y));
     int32_t spread = 0;

@@ -758,7 +758,7 @@ struct PairRows {
 };
 struct PairTarget {
   static constexpr PixelFormat kFormat = pf::kV416;
-  using Layout = Canonical6;
+  using Layout = PairLayout<6, 1, 2, 4, 5, 0, 3>;  // A0 Y0 Cb A1 Y1 Cr
   static constexpr bool kDirect = true;
   explicit PairTarget(const RoutineCall&) {}
   uint8_t Fill() const { return 0; }

@@ -127,11 +127,9 @@ struct PairLayout
   static constexpr bool kHasAlpha = kPosA0 >= 0;
 };
 
-// Groups kept by converting decoders and in the stack chunks.
+// Groups kept by converting decoders and in the stack chunks: a pair's four
+// samples, then (Canonical4A) its two alphas.
 using Canonical4 = PairLayout<4, 0, 1, 2, 3>;
-using Canonical6 = PairLayout<6, 1, 2, 4, 5, 0, 3>;
-// With alpha for the converting writers: a pair's four samples as Canonical4
-// holds them, then its two alphas.
 using Canonical4A = PairLayout<6, 0, 1, 2, 3, 4, 5>;
 
 // Stores one pair's samples in slot order.
