@@ -224,18 +224,27 @@ struct YCbCr8ToRgbWords {
     const __m128i none = _mm_setzero_si128();
     const __m128i qy = _mm_mulhi_epi16(_mm_slli_epi16(y, Form::kYShift), yMul);
     const __m128i xy = _mm_add_epi16(_mm_mullo_epi16(y, aC), _mm_set1_epi16(static_cast<int16_t>(Form::f.h)));
-    const auto quotient = [&](__m128i c, __m128i mul, __m128i low, __m128i aD) {
+    // The floor of the quotient, with what is left of the remainder after q0.
+    const auto quotient = [&](__m128i c, __m128i mul, __m128i low, __m128i aD, __m128i& rem, __m128i& more) {
       c = _mm_sub_epi16(c, _mm_set1_epi16(static_cast<int16_t>(Form::sc.zero)));
       const __m128i q0 = _mm_add_epi16(_mm_add_epi16(qy, _mm_mulhi_epi16(_mm_slli_epi16(c, Form::kCShift), mul)), low);
-      const __m128i rem = _mm_sub_epi16(_mm_add_epi16(xy, _mm_mullo_epi16(c, aD)), _mm_mullo_epi16(q0, d));
-      const __m128i more = colour_sse::DivideWords(rem, kByD, byDMul);
-      const __m128i q = _mm_add_epi16(q0, more);
-      // Truncation toward zero: a negative quotient with a remainder goes up one.
-      const __m128i exact = _mm_cmpeq_epi16(_mm_sub_epi16(rem, _mm_mullo_epi16(more, d)), none);
-      return _mm_sub_epi16(q, _mm_andnot_si128(exact, _mm_cmplt_epi16(q, none)));
+      rem = _mm_sub_epi16(_mm_add_epi16(xy, _mm_mullo_epi16(c, aD)), _mm_mullo_epi16(q0, d));
+      more = colour_sse::DivideWords(rem, kByD, byDMul);
+      return _mm_add_epi16(q0, more);
     };
-    r = quotient(cr, rMul, rLow, aDr);
-    b = quotient(cb, bMul, bLow, aDb);
+    __m128i rRem, rMore, bRem, bMore;
+    r = quotient(cr, rMul, rLow, aDr, rRem, rMore);
+    b = quotient(cb, bMul, bLow, aDb, bRem, bMore);
+    // Truncation toward zero: a negative quotient with a remainder goes up
+    // one. Only saturated colours have one; most runs of eight skip this.
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(r, none), _mm_cmplt_epi16(b, none))) != 0) {
+      const auto truncate = [&](__m128i q, __m128i rem, __m128i more) {
+        const __m128i exact = _mm_cmpeq_epi16(rem, _mm_mullo_epi16(more, d));
+        return _mm_sub_epi16(q, _mm_andnot_si128(exact, _mm_cmplt_epi16(q, none)));
+      };
+      r = truncate(r, rRem, rMore);
+      b = truncate(b, bRem, bMore);
+    }
     __m128i gy = qy;
     if constexpr (Form::kGreenFromRedBlue) {
       const auto part = [&](__m128i v, __m128i byKg) {

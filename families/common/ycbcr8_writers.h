@@ -371,18 +371,25 @@ struct YccWriter {
   // and whose chroma goes in as placed: four pixels at a time.
   static constexpr bool kWideLanes =
       !kFloat && !kZeroBasedLayout && kBits == 16 && kConv.luma == vorel::Luma::kVideo && WideFields<Place>();
+  // Layouts of 10-bit fields packed in 32-bit words ("v410") likewise.
+  static constexpr bool kPackedLanes = !kFloat && !kZeroBasedLayout && kBits == 10 && Place::kPacked &&
+                                       Place::kWordBytes == 4 && kInfo.unitBytes == 4 && !Place::kHasAlpha &&
+                                       kConv.luma == vorel::Luma::kVideo;
   // Eight pixels from 16-bit lanes (as RgbWriter::PutEight) where the
   // fields take the samples unchanged.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
-    requires(kByteLanes || kWideLanes)
+    requires(kByteLanes || kWideLanes || kPackedLanes)
   {
     if constexpr (kByteLanes) {
       __m128i at[4];
       at[Place::kAt.y] = y, at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
       StoreBytePixels(p, at, stores);
-    } else {
+    } else if constexpr (kWideLanes) {
       StoreWideWords<Place, 0>(p, _mm_slli_epi16(y, 8), cb, cr, alpha, stores);
+    } else {
+      (void)alpha;
+      StorePackedWords<Place, kBits, 0>(p, _mm_slli_epi16(y, kBits - 8), cb, cr, stores);
     }
   }
 
