@@ -56,7 +56,7 @@ inline uint32_t CodedAlphaField(int32_t a) {
 // CodedAlphaField of eight codes in 16-bit lanes, where it is a few lane
 // operations: the code itself into full-range 8-bit fields of a full-range
 // convention, VideoToFull<8, 8> into them from video alpha.
-template <PixelFormat F, Convention kConv = kVideo>
+template <PixelFormat F>
 inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8;
 
 // VideoToFull<8, 8>(a) = ((max(a - 16, 0) 255 + 109) / 219 clamped at 255:
@@ -78,7 +78,7 @@ inline constexpr colour_sse::WordDivisor kVideoAlphaBy219 = [] {
 
 template <PixelFormat F, Convention kConv = kVideo>
 [[gnu::always_inline]] inline __m128i CodedAlphaWords(__m128i a) {
-  static_assert(kAlphaWords<F, kConv>);
+  static_assert(kAlphaWords<F>);
   if constexpr (kConv.fullAlpha) {
     return a;
   } else {

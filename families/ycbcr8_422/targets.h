@@ -149,7 +149,7 @@ struct PixelTarget {
           const __m128i a01 = _mm_unpacklo_epi16(_mm_srli_si128(p01, 4), _mm_srli_si128(p01, 4 + S));
           const __m128i a23 = _mm_unpacklo_epi16(_mm_srli_si128(p23, 4), _mm_srli_si128(p23, 4 + S));
           const __m128i codes = _mm_unpacklo_epi8(_mm_unpacklo_epi32(a01, a23), _mm_setzero_si128());
-          if constexpr (ycc8::kAlphaWords<kFormat, Pixel::kConv>) {
+          if constexpr (ycc8::kAlphaWords<kFormat>) {
             a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
           } else {
             alignas(16) uint16_t code[8];

@@ -103,7 +103,7 @@ struct PixelTarget {
           const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
           const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
           const auto lanes = [&](int pos) { return colour_sse::BytesOfLanes(v0, v1, pos); };
-          if constexpr (kCodedAlpha && ycc8::kAlphaWords<kFormat, Writer::kConv>) {
+          if constexpr (kCodedAlpha && ycc8::kAlphaWords<kFormat>) {
             va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
           } else if constexpr (kCodedAlpha) {
             const auto a = [&](int i) { return static_cast<int16_t>(Alpha(groups + i * L::kStride)); };
