@@ -127,7 +127,7 @@ struct GroupCodes {
   }
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
-  // beside it: kPerFour calls every four lookups (4 or 6) while as many are
+  // beside it: kPerFour calls every four lookups (1, 4 or 6) while as many are
   // left, then one a lookup, the rest after the last lookup. Every lookup
   // yields at least one code. A run starts and ends at phase 0.
   template <int kPerFour = 4, class Code, class Side>
@@ -139,7 +139,7 @@ struct GroupCodes {
     uint32_t phase = 0;
     // Four lookups a refill (each takes at most kMultiBits of the 56 bits it
     // leaves). `used` sums their entries: the low byte, the lengths.
-    static_assert(kPerFour == 4 || kPerFour == 6);
+    static_assert(kPerFour == 1 || kPerFour == 4 || kPerFour == 6);
     // kSides: kPerFour, or 0 for one call a lookup while any is left.
     const auto four = [&](auto sidesPerFour) __attribute__((always_inline)) {
       constexpr int kSides = decltype(sidesPerFour)::value;
@@ -162,7 +162,9 @@ struct GroupCodes {
           used += e;
           phase = NextPhase(e);
         }
-        if constexpr (kSides != 0) {
+        if constexpr (kSides == 1) {
+          if (u == 3) side(i++);
+        } else if constexpr (kSides != 0) {
           side(i++);
           if constexpr (kSides == 6) {
             if (u & 1) side(i++);

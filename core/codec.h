@@ -216,6 +216,28 @@ constexpr bool TargetChoosesRebuild() {
   return requires { typename Target::template RowRebuild<C, typename Target::Layout, kAbove>; };
 }
 
+// A target may rebuild the rows predicted from above several at a time:
+//   template <class C> struct RowsFromAbove {
+//     static constexpr int kRows;   // rows a band (at most kMaxBandRows)
+//     void Start(Sample* const* rows, const bool* raw, int count, int64_t units);
+//       a band: rows[0] the row above it, as rebuilt; rows[1 .. count] its
+//       destination rows, each holding its units' codes, or its raw samples
+//       (raw[k]), in slot order, to be rebuilt there into the layout
+//     int64_t Steps() const;   // the steps of the band left
+//     void Step();             // one of them (none when none is left)
+//     void Finish();           // the rest
+//   };
+// Such rows are decoded into the destination rows themselves, so the target
+// writes its groups in place (kDirect) at kSlots samples a unit. A full
+// band is rebuilt step by step beside the prefix decoding of the next
+// band's rows, and is finished before that band starts; the rows left when
+// the frame ends, however it ends, are rebuilt then. The pixels are those
+// of rows rebuilt one at a time.
+inline constexpr int kMaxBandRows = 15;
+template <class C, class Target>
+concept RebuildsBands = requires { Target::template RowsFromAbove<C>::kRows; } && Target::kDirect &&
+                        Target::Layout::kStride == C::kSlots && C::kProgressive;
+
 // Rows of a decode routine.
 template <class C, class Target>
 struct DecodeRows {
@@ -293,7 +315,81 @@ struct DecodeRows {
     }
   }
 
+  // Rows rebuilt a band at a time (RebuildsBands): the band being filled,
+  // after the row above it, and the full band being rebuilt.
+  static constexpr bool kBands = RebuildsBands<C, Target>;
+  struct NoBand {};
+  using Band = decltype([] {
+    if constexpr (kBands) {
+      return typename Target::template RowsFromAbove<C>{};
+    } else {
+      return NoBand{};
+    }
+  }());
+  std::array<Sample*, kMaxBandRows + 1> band{};
+  std::array<bool, kMaxBandRows + 1> bandRaw{};
+  int bandRows = 0;
+  Band rebuilding{};
+
+  // The codes of a row's units into g, which holds exactly them (the last
+  // units' go through a buffer with room for the decode's slack), and
+  // `sides` steps of the band being rebuilt beside them.
+  template <class Side>
+  static void RowCodes(BitReader& rd, Code* g, int64_t units, int sides, Side&& side) {
+    constexpr int64_t kTail = (kCodeSlack + C::kSlots - 1) / C::kSlots * C::kSlots;
+    const int64_t codes = units * C::kSlots;
+    const int64_t head = codes > kTail ? codes - kTail : 0;
+    const auto groups = C::Groups();
+    if (head > 0) {
+      groups.template DecodeBeside<1>(rd, g, head, sides, side);
+    } else {
+      for (int i = 0; i < sides; ++i) side(i);
+    }
+    Code tail[kTail + kCodeSlack];
+    groups.Decode(rd, tail, codes - head);
+    std::memcpy(g + head, tail, sizeof(Code) * static_cast<size_t>(codes - head));
+  }
+
+  // The rows still waiting, when the frame ends.
+  void EndFrame() {
+    if constexpr (kBands) {
+      rebuilding.Finish();
+      if (bandRows > 0) {
+        rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
+        rebuilding.Finish();
+        bandRows = 0;
+      }
+    }
+  }
+
   int64_t Decode(BitReader& rd, bool raw, unsigned char* row, int32_t y) {
+    if constexpr (kBands) {
+      static_assert(Target::template RowsFromAbove<C>::kRows <= kMaxBandRows);
+      if (y > 0) {
+        Sample* g = reinterpret_cast<Sample*>(row);
+        constexpr int kRows = Band::kRows;
+        if (raw) {
+          TakeRawUnits<C, SlotOrder<C>>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
+        } else {
+          // The steps of the band being rebuilt, spread over the rows that
+          // fill the next one.
+          const int64_t rowsLeft = kRows - bandRows;
+          const int sides = static_cast<int>(std::min<int64_t>((rebuilding.Steps() + rowsLeft - 1) / rowsLeft, INT32_MAX));
+          RowCodes(rd, g, units, sides, [&](int) VOREL_INLINE { rebuilding.Step(); });
+        }
+        ++bandRows;
+        band[static_cast<size_t>(bandRows)] = g;
+        bandRaw[static_cast<size_t>(bandRows)] = raw;
+        if (bandRows == kRows) {
+          rebuilding.Finish();
+          rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
+          band[0] = g;
+          bandRows = 0;
+        }
+        return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
+      }
+      band[0] = reinterpret_cast<Sample*>(row);
+    }
     if constexpr (kProgressive) {
       if (raw) {
         TakeRawUnits<C, L>(rd, kept, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);

@@ -230,6 +230,8 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
       break;
     }
   }
+  // Rows a decoder holds back (rows rebuilt several at a time) go out now.
+  if constexpr (requires { rows.EndFrame(); }) rows.EndFrame();
   StoreCursor(c.wordPos, c.bitPos, window.End(f.cursor, rd));
   return r;
 }

@@ -109,6 +109,32 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
   }
 }
 
+TEST(VectorTwins, RowsFromAboveInBandsOfSeveralRows) {
+  // Progressive routines may rebuild the rows after the first several at a
+  // time in the destination: frames of one band, a band and a row, several
+  // bands and a part, across widths around the four-pair steps, with raw
+  // rows among coded ones, damaged rows and frames that stop mid-band.
+  std::mt19937 rng(4242);
+  for (const VectorTwin& t : VectorTwins()) {
+    if (!TakesRowBuffer((*t.vec)->signature)) continue;
+    int n = 0;
+    for (int32_t h : {6, 7, 8, 9, 14, 15, 16, 17, 23}) {
+      for (int32_t w : {1, 2, 3, 7, 8, 9, 14, 15, 16, 17, 18, 30, 33, 64, 515}) {
+        for (int sign : {1, -1}) {
+          ++n;
+          const Placement p{w, h, sign * StrideFor(*t.vec, w, n), static_cast<size_t>(n % 16),
+                            static_cast<size_t>((n * 5) % 16)};
+          if (!PlacementAllowed(*t.vec, p)) continue;
+          const CodedCursor start{static_cast<int32_t>(n % 2), static_cast<uint32_t>((n * 11) % 32)};
+          ExpectTwins(t, p, ValidFrame(*t.scalar, w, h, start, rng), "valid");
+          ExpectTwins(t, p, HostileFrame(*t.scalar, w, h, start, rng), "hostile");
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
   // The progressive routines keep a row in the row buffer: every pair of
   // phases, on rows of one block, a partial block and several chunks.
