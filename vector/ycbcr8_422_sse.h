@@ -1,14 +1,18 @@
 // Vector decode routines of the 8-bit Y'CbCr 4:2:2 codings into the native
 // layouts "2vuy", "yuvs" and "UYVY".
 //
-// A vector routine runs the very rows of its scalar twin (same prefix
-// decoding, same predictions, same cursor and bounds), so its pixels, cursor
-// and status are the twin's by construction. What differs: its own check
-// (the vector alignment mask; progressive routines also flag a stride that
-// is not a multiple of 16 with 17), the kept row placed at the destination's
-// offset within 16 bytes, and the pixels going out 16 bytes at a time with
-// SSE2. The 16-byte accesses are unaligned ones, so no base address, stride
-// or row buffer can make them fault.
+// A vector routine runs the frame, prefix decoding, cursor and bounds of its
+// scalar twin, and rebuilds the same samples with SSE2: rows from the left
+// as running sums, the progressive rows after the first of the codings
+// without alpha seven at a time in the destination rows (RowsFromAbove), so
+// its pixels, cursor and status are the twin's (the tests hold every vector
+// routine to its twin's on valid and hostile frames). What differs besides:
+// its own check (the vector alignment mask; progressive routines also flag a
+// stride that is not a multiple of 16 with 17), and the kept row (the first,
+// or every row of the alpha codings) placed at the destination's offset
+// within 16 bytes. The 16-byte accesses are unaligned ones, so no base
+// address, stride or row buffer can make them fault, and none passes a
+// row's own bytes.
 #pragma once
 
 #include <emmintrin.h>
@@ -289,9 +293,9 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   };
 
   // Rows of the codings of Y0 Cb Y1 Cr from the left by LeftBlock; rows
-  // from above as the scalar twin rebuilds them, beside the lookups (their
-  // chain through the left samples leaves nothing a vector step would take
-  // off the lookups' time).
+  // from above of the alpha codings (whose six codes a pair do not fit the
+  // destination's four bytes, so RowsFromAbove cannot take them) as the
+  // scalar twin rebuilds them, beside the lookups.
   template <class C, class L, bool kAbove>
   using RowRebuild = std::conditional_t<!kAbove && C::kSlots == 4 && sizeof(typename C::Sample) == 1,
                                         BlockRebuild<C, L, false, LeftBlock<C>>, UnitRebuild<C, L, kAbove>>;

@@ -11,8 +11,8 @@ namespace vorel::ycc422s {
 // with the SSE2 steps of the 4:2:2 vector routines all the same (every
 // processor these routines run on has SSE2, as the encoders assume): sums
 // from the left are the same modulo 256 whether chroma is read signed or
-// not. Rows from above stay those of the scalar rows, as the vector
-// routines' do.
+// not; and rows from above with their steps too, seven rows at a time in
+// the destination, chroma in the offset domain.
 using YuvuRows = ycc422::NativeTargetSSE<pf::kyuvu>;
 
 }  // namespace vorel::ycc422s
