@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "core/coding_format.h"
@@ -220,22 +222,32 @@ constexpr bool TargetChoosesRebuild() {
 //   template <class C> struct RowsFromAbove {
 //     static constexpr int kRows;   // rows a band (at most kMaxBandRows)
 //     void Start(Sample* const* rows, const bool* raw, int count, int64_t units);
-//       a band: rows[0] the row above it, as rebuilt; rows[1 .. count] its
-//       destination rows, each holding its units' codes, or its raw samples
-//       (raw[k]), in slot order, to be rebuilt there into the layout
+//       a band: rows[0] the row above it, as rebuilt (see below); rows[1 ..
+//       count] its rows, each holding its units' codes, or its raw samples
+//       (raw[k]), in slot order, to be rebuilt there as groups of the
+//       target's Layout, kSlots samples a unit
 //     int64_t Steps() const;   // the steps of the band left
 //     void Step();             // one of them (none when none is left)
 //     void Finish();           // the rest
+//     int Rows() const;  Sample* const* RowList() const;  void Clear();
+//       the band's rows (0 when none), and forgetting them
+//     // where the target writes its groups elsewhere (not kDirect): the
+//     // row above a band as the band takes it, into the kept row
+//     static void KeepAbove(Sample* kept, const Sample* groups, int64_t units);
 //   };
-// Such rows are decoded into the destination rows themselves, so the target
-// writes its groups in place (kDirect) at kSlots samples a unit. A full
-// band is rebuilt step by step beside the prefix decoding of the next
-// band's rows, and is finished before that band starts; the rows left when
-// the frame ends, however it ends, are rebuilt then. The pixels are those
-// of rows rebuilt one at a time.
+// A target whose groups are the destination (kDirect) has the rows decoded
+// into the destination rows themselves, and its pixels once a band is
+// rebuilt. The others' rows go into two bands of rows allocated for the
+// frame (the one filling and the one being rebuilt; where that cannot be
+// had, or would be large, the rows go one at a time); a band rebuilt is
+// written out row by row (`Deliver`), its last row kept in the row buffer
+// first, for the band below it. A full band is rebuilt step by step beside
+// the prefix decoding of the next band's rows, and is finished before that
+// band starts; the rows left when the frame ends, however it ends, are
+// rebuilt then. The pixels are those of rows rebuilt one at a time.
 inline constexpr int kMaxBandRows = 15;
 template <class C, class Target>
-concept RebuildsBands = requires { Target::template RowsFromAbove<C>::kRows; } && Target::kDirect &&
+concept RebuildsBands = requires { Target::template RowsFromAbove<C>::kRows; } &&
                         Target::Layout::kStride == C::kSlots && C::kProgressive;
 
 // Rows of a decode routine.
@@ -258,6 +270,7 @@ struct DecodeRows {
   Sample* kept;  // progressive: the kept row inside rowBuffer
   int64_t keptOffset;
   Sample fill;
+  int32_t width;
   std::array<int32_t, kMaxChannels> first{};  // first samples of the row decoded last
 
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
@@ -330,6 +343,35 @@ struct DecodeRows {
   std::array<bool, kMaxBandRows + 1> bandRaw{};
   int bandRows = 0;
   Band rebuilding{};
+  bool bands = false;  // this frame's rows after the first go by bands
+
+  // Where the target writes its groups elsewhere (not kDirect), the rows of
+  // two bands, the one filling and the one being rebuilt, each row of whole
+  // 16-byte blocks.
+  std::unique_ptr<Sample[]> bandStore{};
+  int64_t bandStride = 0;
+  int bandHalf = 0;
+  std::array<unsigned char*, kMaxBandRows + 1> bandDest{};     // the destination rows of the band filling
+  std::array<unsigned char*, kMaxBandRows + 1> rebuiltDest{};  // of the band being rebuilt
+  static constexpr int64_t kMaxBandStore = int64_t{16} << 20;
+
+  // Whether this frame's rows after the first go by bands: always where the
+  // groups are the destination, else where the band rows can be had.
+  bool BandsFit() {
+    if constexpr (Target::kDirect) {
+      return true;
+    } else {
+      bandStride = (units * C::kSlots * static_cast<int64_t>(sizeof(Sample)) + 15) / 16 * 16;
+      const int64_t bytes = 2 * Band::kRows * bandStride;
+      if (bytes > kMaxBandStore) return false;
+      bandStore.reset(new (std::nothrow) Sample[static_cast<size_t>(bytes) / sizeof(Sample)]);
+      return bandStore != nullptr;
+    }
+  }
+  // Row k (1 ..) of the band filling.
+  Sample* BandRow(int k) const {
+    return bandStore.get() + (static_cast<int64_t>(bandHalf) * Band::kRows + k - 1) * bandStride / static_cast<int64_t>(sizeof(Sample));
+  }
 
   // The codes of a row's units into g, which holds exactly them (the last
   // units' go through a buffer with room for the decode's slack), and
@@ -350,23 +392,50 @@ struct DecodeRows {
     std::memcpy(g + head, tail, sizeof(Code) * static_cast<size_t>(codes - head));
   }
 
+  // The band just rebuilt into pixels, its last row kept first.
+  void Deliver(Sample* const* rows, int count) {
+    if constexpr (!Target::kDirect) {
+      Band::KeepAbove(kept, rows[count], units);
+      for (int k = 1; k <= count; ++k) {
+        target.Write(rebuiltDest[static_cast<size_t>(k)], 0, static_cast<int>(std::min<int64_t>(units, INT32_MAX)),
+                     rows[k], units);
+      }
+    }
+  }
+
+  // A band full (or the rows left at the frame's end) to be rebuilt.
+  void StartBand() {
+    rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
+    rebuiltDest = bandDest;
+    band[0] = Target::kDirect ? band[static_cast<size_t>(bandRows)] : kept;
+    bandRows = 0;
+    bandHalf ^= 1;
+  }
+
+  void FinishBand() {
+    if (rebuilding.Rows() > 0) {
+      rebuilding.Finish();
+      Deliver(rebuilding.RowList(), rebuilding.Rows());
+      rebuilding.Clear();
+    }
+  }
+
   // The rows still waiting, when the frame ends.
   void EndFrame() {
     if constexpr (kBands) {
-      rebuilding.Finish();
+      FinishBand();
       if (bandRows > 0) {
-        rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
-        rebuilding.Finish();
-        bandRows = 0;
+        StartBand();
+        FinishBand();
       }
     }
   }
 
   int64_t Decode(BitReader& rd, bool raw, unsigned char* row, int32_t y) {
     if constexpr (kBands) {
-      static_assert(Target::template RowsFromAbove<C>::kRows <= kMaxBandRows);
-      if (y > 0) {
-        Sample* g = reinterpret_cast<Sample*>(row);
+      static_assert(Band::kRows <= kMaxBandRows);
+      if (y > 0 && bands) {
+        Sample* g = Target::kDirect ? reinterpret_cast<Sample*>(row) : BandRow(bandRows + 1);
         constexpr int kRows = Band::kRows;
         if (raw) {
           TakeRawUnits<C, SlotOrder<C>>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
@@ -380,15 +449,17 @@ struct DecodeRows {
         ++bandRows;
         band[static_cast<size_t>(bandRows)] = g;
         bandRaw[static_cast<size_t>(bandRows)] = raw;
+        bandDest[static_cast<size_t>(bandRows)] = row;
         if (bandRows == kRows) {
-          rebuilding.Finish();
-          rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
-          band[0] = g;
-          bandRows = 0;
+          FinishBand();
+          StartBand();
         }
         return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
       }
-      band[0] = reinterpret_cast<Sample*>(row);
+      if (y == 0) {
+        bands = BandsFit();
+        band[0] = Target::kDirect ? reinterpret_cast<Sample*>(row) : kept;
+      }
     }
     if constexpr (kProgressive) {
       if (raw) {
@@ -404,6 +475,9 @@ struct DecodeRows {
         CodedRow<true>(rd, kept, st);
       }
       target.Write(row, 0, static_cast<int>(units), kept, units);
+      if constexpr (kBands && !Target::kDirect) {
+        if (bands) Band::KeepAbove(kept, kept, units);
+      }
       return keptOffset + units * S * static_cast<int64_t>(sizeof(Sample));
     } else {
       RowPrediction st = RowStartState<C>(C::kRowStartFromAbove && y > 0, first);
@@ -458,7 +532,7 @@ struct Decoder : RoutineFacts<C, Target::kFormat, Direction::kDecode> {
     if (C::kProgressive && c.rowBuffer != nullptr) {
       kept = reinterpret_cast<typename C::Sample*>(static_cast<unsigned char*>(c.rowBuffer) + offset);
     }
-    DecodeRows<C, T> rows{target, UnitsOf<C>(c.width), kept, offset, target.Fill()};
+    DecodeRows<C, T> rows{target, UnitsOf<C>(c.width), kept, offset, target.Fill(), c.width};
     return DecodeFrame(info, rows, StoredRowBytes(T::kFormat, c.width), c);
   }
 

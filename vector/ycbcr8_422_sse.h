@@ -26,6 +26,7 @@
 #include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
 #include "vector/byte_moves.h"
+#include "vector/row_bands.h"
 
 namespace vorel::ycc422 {
 
@@ -51,6 +52,153 @@ template <PixelFormat F>
     return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, turned));
   }
 }
+
+// The steps of the 4:2:2 rows from above a band at a time (see
+// vector/row_bands.h), pairs with or without alpha, into groups of layout L
+// (every sample kept). The row above a band comes as Above::ToSlots takes
+// it to slot order.
+//
+// Luma and alpha are kept scaled by 256, so that each lane wraps as the
+// samples do and masking to the high byte takes the quotient by 4 to a
+// sample: with L, U, UL and r scaled, the planar prediction plus r is
+//   (L - L/4 + U - U/4 - UL/2 + r) & 0xFF00,
+// 3L/4 being L less a quarter of it, the quarters and halves logical
+// shifts: the chain through the left sample is a shift-and-subtract, an add
+// and the mask. Chroma runs in bytes, Cb and Cr side by side in a lane:
+// U + r + floor((L - UL) / 2) is (U + r - 128) + avg(L, ~UL), avg rounding
+// up as pavgb does. Signed channels run in the offset domain (the samples
+// plus 128, both predictions having weights that sum to one), entered and
+// left by flipping the top bit. Raw rows, lane 0 among them, keep their
+// samples (the mask of such a lane is zero and its sample is or-ed in).
+template <class C, class L, class Above>
+struct PairBand {
+  static_assert(L::kStride == C::kSlots);
+  static constexpr bool kAlpha = C::kSlots == 6;
+  static constexpr int kUnitBytes = C::kSlots;
+  static constexpr int kWords = kUnitBytes / 2;
+  static constexpr bool kSignedLuma = C::kChannel[kY].signedValues;
+  static constexpr bool kSignedChroma = C::kChannel[kCb].signedValues;
+  static_assert(C::kChannel[kCr].signedValues == kSignedChroma && !(kAlpha && C::kChannel[kA].signedValues));
+
+  // Two planar samples a pair: the last step's, and its above the second.
+  struct Planar {
+    __m128i v0, v1, u1;
+  };
+  struct Lanes {
+    Planar y, a;
+    __m128i c;      // the last step's chroma, Cb in the low byte of a lane, Cr in the high
+    __m128i nuc;    // the last step's chroma above, inverted: the next one's above-left
+    __m128i keep;   // 0xFF00 in lanes rebuilt, 0 in raw ones
+    __m128i keepc;  // 0xFFFF in lanes rebuilt, 0 in raw ones
+  };
+
+  static Lanes Begin(__m128i kept) {
+    Lanes s;
+    s.y = s.a = Planar{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    s.c = s.nuc = _mm_setzero_si128();
+    s.keepc = kept;
+    s.keep = _mm_slli_epi16(kept, 8);
+    return s;
+  }
+
+  static __m128i AboveToSlots(__m128i v) { return Above::ToSlots(v); }
+
+  // The row above a band as the band takes it, from groups of L.
+  static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units) {
+    for (int64_t k = 0; k < units; ++k) {
+      uint8_t unit[kUnitBytes];
+      for (int j = 0; j < kUnitBytes; ++j) unit[j] = groups[k * kUnitBytes + SlotPos<C, L>(j)];
+      std::memcpy(kept + k * kUnitBytes, unit, kUnitBytes);
+    }
+  }
+
+  static inline __m128i Words(uint16_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
+  // Sets the lanes `lane` of x to those of y.
+  static inline __m128i Put(__m128i x, __m128i y, __m128i lane) {
+    return _mm_or_si128(_mm_andnot_si128(lane, x), _mm_and_si128(lane, y));
+  }
+
+  // A pair's two planar samples from their residuals (scaled).
+  template <bool kStart>
+  [[gnu::always_inline]] static inline void PlanarPair(Planar& p, __m128i r0, __m128i r1, __m128i raw0, __m128i raw1,
+                                                       __m128i keep, __m128i start) {
+    const __m128i u0 = _mm_slli_si128(p.v0, 2);
+    __m128i left = p.v1, ul = p.u1;
+    if constexpr (kStart) {
+      left = Put(left, u0, start);
+      ul = Put(ul, u0, start);
+    }
+    const __m128i k0 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u0, _mm_srli_epi16(u0, 2)), _mm_srli_epi16(ul, 1)), r0);
+    const __m128i v0 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), k0), keep), raw0);
+    const __m128i u1 = _mm_slli_si128(p.v1, 2);
+    const __m128i k1 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u1, _mm_srli_epi16(u1, 2)), _mm_srli_epi16(u0, 1)), r1);
+    p.v1 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(v0, _mm_srli_epi16(v0, 2)), k1), keep), raw1);
+    p.v0 = v0;
+    p.u1 = u1;
+  }
+
+  // One step: the words of a pair in slot order in, in the layout out.
+  template <bool kStart>
+  [[gnu::always_inline]] static inline void PairStep(Lanes& s, __m128i* w, __m128i start) {
+    constexpr uint16_t kFlipY = kSignedLuma ? 0x8000 : 0, kFlipC = kSignedChroma ? 0x8080 : 0;
+    // Residuals scaled, chroma as bytes: slot order is Y0 Cb Y1 Cr, or A0
+    // Y0 Cb A1 Y1 Cr.
+    __m128i ry0, ry1, rc, ra0 = _mm_setzero_si128(), ra1 = _mm_setzero_si128();
+    if constexpr (kAlpha) {
+      ra0 = _mm_slli_epi16(w[0], 8);
+      ry0 = _mm_and_si128(w[0], Words(0xFF00));
+      ra1 = _mm_and_si128(w[1], Words(0xFF00));
+      ry1 = _mm_slli_epi16(w[2], 8);
+      rc = _mm_or_si128(_mm_and_si128(w[1], Words(0x00FF)), _mm_and_si128(w[2], Words(0xFF00)));
+    } else {
+      ry0 = _mm_slli_epi16(w[0], 8);
+      ry1 = _mm_slli_epi16(w[1], 8);
+      rc = _mm_or_si128(_mm_srli_epi16(w[0], 8), _mm_and_si128(w[1], Words(0xFF00)));
+    }
+    const auto raw = [&](__m128i r, uint16_t flip, __m128i keep) VOREL_INLINE {
+      return _mm_andnot_si128(keep, _mm_xor_si128(r, Words(flip)));
+    };
+    PlanarPair<kStart>(s.y, ry0, ry1, raw(ry0, kFlipY, s.keep), raw(ry1, kFlipY, s.keep), s.keep, start);
+    if constexpr (kAlpha) PlanarPair<kStart>(s.a, ra0, ra1, raw(ra0, 0, s.keep), raw(ra1, 0, s.keep), s.keep, start);
+    // Chroma, gradient, in bytes.
+    const __m128i uc = _mm_slli_si128(s.c, 2);
+    const __m128i nuc = _mm_xor_si128(uc, _mm_set1_epi32(-1));
+    __m128i lc = s.c, nulc = s.nuc;
+    if constexpr (kStart) {
+      lc = Put(lc, uc, start);
+      nulc = Put(nulc, nuc, start);
+    }
+    const __m128i kc = _mm_add_epi8(uc, _mm_xor_si128(rc, Words(0x8080)));
+    s.c = _mm_or_si128(_mm_and_si128(_mm_add_epi8(_mm_avg_epu8(lc, nulc), kc), s.keepc), raw(rc, kFlipC, s.keepc));
+    s.nuc = nuc;
+    // Out in the layout: each byte of a pair as the low or the high byte of
+    // its word.
+    const __m128i yo0 = _mm_xor_si128(s.y.v0, Words(kFlipY)), yo1 = _mm_xor_si128(s.y.v1, Words(kFlipY));
+    const __m128i co = _mm_xor_si128(s.c, Words(kFlipC));
+    const auto at = [&](int pos, bool high) VOREL_INLINE {
+      const auto planar = [&](__m128i v) VOREL_INLINE { return high ? v : _mm_srli_epi16(v, 8); };
+      if (pos == L::Y0) return planar(yo0);
+      if (pos == L::Y1) return planar(yo1);
+      if (kAlpha && pos == L::A0) return planar(s.a.v0);
+      if (kAlpha && pos == L::A1) return planar(s.a.v1);
+      if (pos == L::Cb) return high ? _mm_slli_epi16(co, 8) : _mm_and_si128(co, Words(0x00FF));
+      return high ? _mm_and_si128(co, Words(0xFF00)) : _mm_srli_epi16(co, 8);
+    };
+    Unroll<kWords>([&](auto J) VOREL_INLINE { w[J] = _mm_or_si128(at(2 * J, false), at(2 * J + 1, true)); });
+  }
+
+  template <bool kStart>
+  [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
+    Unroll<16 / kUnitBytes>([&](auto K) VOREL_INLINE {
+      constexpr int k = K;
+      if constexpr (kStart) {
+        PairStep<true>(s, words + k * kWords, sse::LaneMask(static_cast<int>(t0) + k));
+      } else {
+        PairStep<false>(s, words + k * kWords, _mm_setzero_si128());
+      }
+    });
+  }
+};
 
 // Native layout written directly; the units of a row rebuilt from their
 // codes with SSE2 where the predictions allow: a row predicted from the left
@@ -97,200 +245,13 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     }
   };
 
-  // Rows from above, seven a band, in the 16-bit lanes of SSE2 registers:
-  // lane 0 holds the row above the band (taken as it is), lane i the band's
-  // row i, one pair behind lane i - 1, so that at every step each lane finds
-  // the samples above it in the lane before, one step back. A step rebuilds
-  // one pair in every lane; a tile is four steps, its codes moved into steps
-  // and its samples back into rows by one 8 x 8 transpose of 16-bit words
-  // each way (the words of a pair being Y0 Cb and Y1 Cr in slot order).
-  //
-  // Luma is kept scaled by 256, so that each lane wraps as the samples do
-  // and masking to the high byte takes the quotient by 4 to a sample: with
-  // L, U, UL and r scaled, the planar prediction plus r is
-  //   (L - L/4 + U - U/4 - UL/2 + r) & 0xFF00,
-  // 3L/4 being L less a quarter of it, the quarters and halves logical
-  // shifts: the chain through the left sample is a shift-and-subtract, an
-  // add and the mask. Chroma runs in bytes, Cb and Cr side by side in a
-  // lane: U + r + floor((L - UL) / 2) is (U + r - 128) + avg(L, ~UL), avg
-  // rounding up as pavgb does. Signed channels run in the offset domain (the
-  // samples plus 128, both predictions having weights that sum to one),
-  // entered and left by flipping the top bit. Raw rows, lane 0 among them,
-  // keep their samples (the mask of such a lane is zero and its sample is
-  // or-ed in).
+  // Rows from above a band at a time, the row above a band in the layout.
+  struct AboveInLayout {
+    static __m128i ToSlots(__m128i v) { return ToLayout<kFormat_>(v); }  // its own inverse
+  };
   template <class C>
     requires(C::kSlots == 4 && sizeof(typename C::Sample) == 1 && C::kProgressive)
-  struct RowsFromAbove {
-    static constexpr int kRows = 7;
-    using L = typename NativeTargetSSE::Layout;
-    static constexpr bool kSignedLuma = C::kChannel[kY].signedValues;
-    static constexpr bool kSignedChroma = C::kChannel[kCb].signedValues;
-    static_assert(C::kChannel[kCr].signedValues == kSignedChroma);
-
-    struct Lanes {
-      __m128i y0, y1;  // the last step's luma
-      __m128i uy1;     // the last step's luma above Y1, the next Y0's above-left
-      __m128i c;       // the last step's chroma, Cb in the low byte of a lane, Cr in the high
-      __m128i nuc;     // the last step's chroma above, inverted: the next one's above-left
-      __m128i keep;    // 0xFF00 in lanes rebuilt, 0 in raw ones
-      __m128i keepc;   // 0xFFFF in lanes rebuilt, 0 in raw ones
-    };
-
-    static inline void Transpose(__m128i* r) {
-      __m128i a[8], b[8];
-      for (int k = 0; k < 4; ++k) {
-        a[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
-        a[2 * k + 1] = _mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
-      }
-      for (int k = 0; k < 2; ++k) {
-        b[4 * k] = _mm_unpacklo_epi32(a[4 * k], a[4 * k + 2]);
-        b[4 * k + 1] = _mm_unpackhi_epi32(a[4 * k], a[4 * k + 2]);
-        b[4 * k + 2] = _mm_unpacklo_epi32(a[4 * k + 1], a[4 * k + 3]);
-        b[4 * k + 3] = _mm_unpackhi_epi32(a[4 * k + 1], a[4 * k + 3]);
-      }
-      for (int k = 0; k < 4; ++k) {
-        r[2 * k] = _mm_unpacklo_epi64(b[k], b[k + 4]);
-        r[2 * k + 1] = _mm_unpackhi_epi64(b[k], b[k + 4]);
-      }
-    }
-
-    // Sets lane `lane` of x to that of y.
-    static inline __m128i Put(__m128i x, __m128i y, __m128i lane) {
-      return _mm_or_si128(_mm_andnot_si128(lane, x), _mm_and_si128(lane, y));
-    }
-    static inline __m128i Words(uint16_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
-
-    // One step: the words of a pair in slot order (w[0]: Y0 Cb, w[1]: Y1 Cr)
-    // in, the pair's words in the layout out. `start` is the lane at its
-    // first pair (all ones there), whose left and above-left are its above.
-    template <bool kStart>
-    [[gnu::always_inline]] static inline void PairStep(Lanes& s, __m128i* w, __m128i start) {
-      constexpr uint16_t kFlipY = kSignedLuma ? 0x8000 : 0, kFlipC = kSignedChroma ? 0x8080 : 0;
-      const __m128i ry0 = _mm_slli_epi16(w[0], 8), ry1 = _mm_slli_epi16(w[1], 8);
-      const __m128i rc = _mm_or_si128(_mm_srli_epi16(w[0], 8), _mm_and_si128(w[1], Words(0xFF00)));
-      // Luma, planar.
-      const __m128i u0 = _mm_slli_si128(s.y0, 2);
-      __m128i left = s.y1, ul = s.uy1;
-      if constexpr (kStart) {
-        left = Put(left, u0, start);
-        ul = Put(ul, u0, start);
-      }
-      const __m128i k0 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u0, _mm_srli_epi16(u0, 2)), _mm_srli_epi16(ul, 1)), ry0);
-      const __m128i y0 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), k0), s.keep),
-                                      _mm_andnot_si128(s.keep, _mm_xor_si128(ry0, Words(kFlipY))));
-      const __m128i u1 = _mm_slli_si128(s.y1, 2);
-      const __m128i k1 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u1, _mm_srli_epi16(u1, 2)), _mm_srli_epi16(u0, 1)), ry1);
-      const __m128i y1 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(y0, _mm_srli_epi16(y0, 2)), k1), s.keep),
-                                      _mm_andnot_si128(s.keep, _mm_xor_si128(ry1, Words(kFlipY))));
-      // Chroma, gradient, in bytes.
-      const __m128i uc = _mm_slli_si128(s.c, 2);
-      const __m128i nuc = _mm_xor_si128(uc, _mm_set1_epi32(-1));
-      __m128i lc = s.c, nulc = s.nuc;
-      if constexpr (kStart) {
-        lc = Put(lc, uc, start);
-        nulc = Put(nulc, nuc, start);
-      }
-      const __m128i kc = _mm_add_epi8(uc, _mm_xor_si128(rc, Words(0x8080)));
-      const __m128i c = _mm_or_si128(_mm_and_si128(_mm_add_epi8(_mm_avg_epu8(lc, nulc), kc), s.keepc),
-                                     _mm_andnot_si128(s.keepc, _mm_xor_si128(rc, Words(kFlipC))));
-      s.y0 = y0;
-      s.y1 = y1;
-      s.uy1 = u1;
-      s.c = c;
-      s.nuc = nuc;
-      // Out in the layout: each byte of a pair as the low or the high byte
-      // of its word.
-      const __m128i yo0 = _mm_xor_si128(y0, Words(kFlipY)), yo1 = _mm_xor_si128(y1, Words(kFlipY));
-      const __m128i co = _mm_xor_si128(c, Words(kFlipC));
-      const auto at = [&](int pos, bool high) VOREL_INLINE {
-        if (pos == L::Y0) return high ? yo0 : _mm_srli_epi16(yo0, 8);
-        if (pos == L::Y1) return high ? yo1 : _mm_srli_epi16(yo1, 8);
-        if (pos == L::Cb) return high ? _mm_slli_epi16(co, 8) : _mm_and_si128(co, Words(0x00FF));
-        return high ? _mm_and_si128(co, Words(0xFF00)) : _mm_srli_epi16(co, 8);
-      };
-      w[0] = _mm_or_si128(at(0, false), at(1, true));
-      w[1] = _mm_or_si128(at(2, false), at(3, true));
-    }
-
-    // The band (see RowsFromAbove in core/codec.h).
-    Lanes s{};
-    uint8_t* row[8]{};
-    int count = 0;
-    int64_t pairs = 0;
-    int64_t t0 = 0;     // the next tile's first step
-    int64_t steps = 0;  // lane i works on pair t - i at step t: the last lane ends at pairs - 1 + count
-
-    void Start(uint8_t* const* rows, const bool* raw, int n, int64_t units) {
-      alignas(16) uint16_t keep[8];
-      for (int i = 0; i < 8; ++i) {
-        row[i] = i <= n ? rows[i] : nullptr;
-        keep[i] = i == 0 || i > n || raw[i] ? 0 : 0xFFFF;
-      }
-      s.y0 = s.y1 = s.uy1 = s.c = s.nuc = _mm_setzero_si128();
-      s.keepc = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
-      s.keep = _mm_slli_epi16(s.keepc, 8);
-      count = n;
-      pairs = units;
-      t0 = 0;
-      steps = units + n;
-    }
-    int64_t Steps() const { return (steps - t0 + 3) / 4; }
-    void Finish() {
-      while (t0 < steps) Tile();
-    }
-    [[gnu::always_inline]] inline void Step() {
-      if (t0 < steps) Tile();
-    }
-
-    // Four steps.
-    void Tile() {
-      __m128i r[8];
-      const bool inside = t0 >= 7 && t0 + 3 < pairs && count == kRows;
-      alignas(16) uint8_t edge[8][16];
-      if (inside) [[likely]] {
-        for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[i] + 4 * (t0 - i)));
-      } else {
-        // Pairs outside the row (or lanes past the band's rows) read as zeros.
-        for (int i = 0; i < 8; ++i) {
-          for (int k = 0; k < 4; ++k) {
-            const int64_t p = t0 - i + k;
-            uint32_t v = 0;
-            if (i <= count && p >= 0 && p < pairs) std::memcpy(&v, row[i] + 4 * p, 4);
-            std::memcpy(&edge[i][4 * k], &v, 4);
-          }
-          r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(edge[i]));
-        }
-      }
-      // The row above is in the layout; slot order is its own image.
-      r[0] = ToLayout<kFormat_>(r[0]);
-      Transpose(r);
-      if (t0 < 8) [[unlikely]] {
-        // Lane i starts its row at step i.
-        for (int k = 0; k < 4; ++k) PairStep<true>(s, r + 2 * k, StartLane(static_cast<int>(t0) + k));
-      } else {
-        for (int k = 0; k < 4; ++k) PairStep<false>(s, r + 2 * k, _mm_setzero_si128());
-      }
-      Transpose(r);
-      if (inside) [[likely]] {
-        for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i] + 4 * (t0 - i)), r[i]);
-      } else {
-        for (int i = 1; i <= count; ++i) {
-          _mm_store_si128(reinterpret_cast<__m128i*>(edge[i]), r[i]);
-          for (int k = 0; k < 4; ++k) {
-            const int64_t p = t0 - i + k;
-            if (p >= 0 && p < pairs) std::memcpy(row[i] + 4 * p, &edge[i][4 * k], 4);
-          }
-        }
-      }
-      t0 += 4;
-    }
-    // All ones in lane `lane`.
-    static inline __m128i StartLane(int lane) {
-      alignas(16) uint16_t m[8] = {};
-      m[lane] = 0xFFFF;
-      return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-    }
-  };
+  using RowsFromAbove = sse::BandRows<PairBand<C, typename NativeTargetSSE::Layout, AboveInLayout>>;
 
   // Rows of the codings of Y0 Cb Y1 Cr from the left by LeftBlock; rows
   // from above of the alpha codings (whose six codes a pair do not fit the

@@ -28,6 +28,7 @@
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr8_writers.h"
 #include "families/ycbcr8_422/rows.h"
+#include "vector/ycbcr8_422_sse.h"
 
 namespace vorel::ycc422 {
 
@@ -81,6 +82,18 @@ struct PixelTarget {
   }
 
   uint8_t Fill() const { return 0; }
+
+  // Progressive rows after the first a band at a time (see RowsFromAbove in
+  // core/codec.h), where the groups keep every sample of a pair (so their
+  // rows hold its codes) and the destination row holds them too: rebuilt
+  // over the codes, then written over in place. The row above a band is
+  // kept in slot order.
+  struct AboveInSlots {
+    static __m128i ToSlots(__m128i v) { return v; }
+  };
+  template <class C>
+    requires(C::kSlots == Layout::kStride && sizeof(typename C::Sample) == 1 && C::kProgressive)
+  using RowsFromAbove = sse::BandRows<PairBand<C, Layout, AboveInSlots>>;
 
   // The eight pixels of four pairs of groups at g, the pair after them
   // included (its chroma makes the last odd pixel's).

@@ -1,0 +1,137 @@
+// Rows predicted from above, rebuilt a band of rows at a time with SSE2
+// (see RowsFromAbove in core/codec.h).
+//
+// The band's rows ride in the 16-bit lanes of SSE2 registers: lane 0 holds
+// the row above the band (taken as it is), lane i the band's row i, one
+// unit behind lane i - 1, so that at every step each lane finds the samples
+// above it in the lane before, one step back, and the chain through the
+// left samples runs in all lanes at once. A tile is the steps of 16 bytes a
+// row: each row's bytes of the tile are loaded, moved into steps by an
+// 8 x 8 transpose of 16-bit words (register j then holds word j of every
+// row), rebuilt by the coding's steps, moved back by the same transpose and
+// stored. Bytes of a tile past its whole units go out as they came in.
+// Tiles at either end of a row, and those of a band of fewer rows, go
+// through a buffer, which reads zeros for units outside the row.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace vorel::sse {
+
+// The 8 x 8 transpose of 16-bit words.
+inline void TransposeWords(__m128i* r) {
+  __m128i a[8], b[8];
+  for (int k = 0; k < 4; ++k) {
+    a[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
+    a[2 * k + 1] = _mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    b[4 * k] = _mm_unpacklo_epi32(a[4 * k], a[4 * k + 2]);
+    b[4 * k + 1] = _mm_unpackhi_epi32(a[4 * k], a[4 * k + 2]);
+    b[4 * k + 2] = _mm_unpacklo_epi32(a[4 * k + 1], a[4 * k + 3]);
+    b[4 * k + 3] = _mm_unpackhi_epi32(a[4 * k + 1], a[4 * k + 3]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[2 * k] = _mm_unpacklo_epi64(b[k], b[k + 4]);
+    r[2 * k + 1] = _mm_unpackhi_epi64(b[k], b[k + 4]);
+  }
+}
+
+// All ones in 16-bit lane `lane`.
+inline __m128i LaneMask(int lane) {
+  alignas(16) uint16_t m[8] = {};
+  m[lane] = 0xFFFF;
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+// A coding's steps (Form):
+//   static constexpr int kUnitBytes;      // a unit's codes and samples, 4 or 6
+//   struct Lanes;                         // what a step hands the next
+//   static Lanes Begin(__m128i kept);     // 0xFFFF in the lanes rebuilt, 0 in raw ones (lane 0 among them)
+//   template <bool kStart> static void Tile(Lanes&, __m128i* words, int64_t t0);
+//     the tile's steps t0, t0 + 1, ...: words in slot order in, in the
+//     layout out; at steps below 8 (kStart), lane t starts its row at step t
+//   static __m128i AboveToSlots(__m128i);  // the row above's bytes in slot order
+//   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units);
+template <class Form>
+struct BandRows {
+  static constexpr int kRows = 7;
+  static constexpr int S = Form::kUnitBytes;
+  static constexpr int kPerTile = 16 / S;
+  using Lanes = typename Form::Lanes;
+
+  Lanes lanes{};
+  uint8_t* row[8]{};
+  int count = 0;
+  int64_t units = 0;
+  int64_t t0 = 0;     // the next tile's first step
+  int64_t steps = 0;  // lane i works on unit t - i at step t: the last lane ends at units - 1 + count
+
+  void Start(uint8_t* const* rows, const bool* raw, int n, int64_t unitCount) {
+    alignas(16) uint16_t kept[8];
+    for (int i = 0; i < 8; ++i) {
+      row[i] = i <= n ? rows[i] : nullptr;
+      kept[i] = i == 0 || i > n || raw[i] ? 0 : 0xFFFF;
+    }
+    lanes = Form::Begin(_mm_load_si128(reinterpret_cast<const __m128i*>(kept)));
+    count = n;
+    units = unitCount;
+    t0 = 0;
+    steps = unitCount + n;
+  }
+  int Rows() const { return count; }
+  uint8_t* const* RowList() const { return row; }
+  void Clear() { count = 0; t0 = steps = 0; }
+  int64_t Steps() const { return (steps - t0 + kPerTile - 1) / kPerTile; }
+  void Finish() {
+    while (t0 < steps) Tile();
+  }
+  [[gnu::always_inline]] inline void Step() {
+    if (t0 < steps) Tile();
+  }
+  static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t n) { Form::KeepAbove(kept, groups, n); }
+
+  void Tile() {
+    __m128i r[8];
+    const bool inside = t0 >= 7 && S * t0 + 16 <= S * units && count == kRows;
+    alignas(16) uint8_t edge[8][16];
+    if (inside) [[likely]] {
+      for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[i] + S * (t0 - i)));
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        std::memset(edge[i], 0, 16);
+        for (int k = 0; k < kPerTile; ++k) {
+          const int64_t u = t0 - i + k;
+          if (i <= count && u >= 0 && u < units) std::memcpy(&edge[i][S * k], row[i] + S * u, S);
+        }
+        r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(edge[i]));
+      }
+    }
+    r[0] = Form::AboveToSlots(r[0]);
+    TransposeWords(r);
+    if (t0 < 8) [[unlikely]] {
+      Form::template Tile<true>(lanes, r, t0);
+    } else {
+      Form::template Tile<false>(lanes, r, t0);
+    }
+    TransposeWords(r);
+    if (inside) [[likely]] {
+      for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i] + S * (t0 - i)), r[i]);
+    } else {
+      for (int i = 1; i <= count; ++i) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(edge[i]), r[i]);
+        for (int k = 0; k < kPerTile; ++k) {
+          const int64_t u = t0 - i + k;
+          if (u >= 0 && u < units) std::memcpy(row[i] + S * u, &edge[i][S * k], S);
+        }
+      }
+    }
+    t0 += kPerTile;
+  }
+};
+
+}  // namespace vorel::sse
