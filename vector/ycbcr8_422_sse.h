@@ -1,5 +1,7 @@
 // Vector decode routines of the 8-bit Y'CbCr 4:2:2 codings into the native
-// layouts "2vuy", "yuvs" and "UYVY".
+// layouts "2vuy", "yuvs" and "UYVY", and the steps of the rows from above a
+// band at a time (PairBand), which the family's converting decoders and the
+// "yuvu" ones take too.
 //
 // A vector routine runs the frame, prefix decoding, cursor and bounds of its
 // scalar twin, and rebuilds the same samples with SSE2: rows from the left
