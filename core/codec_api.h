@@ -2,9 +2,13 @@
  * vorel: lossless intra-frame video codec.
  *
  * Exported C interface. Plain C99; usable from C++ (the declarations have C
- * linkage). Installed as <vorel/codec_api.h>. Nothing here allocates, logs
- * or keeps state between calls: every buffer is the caller's, and any number
- * of calls may run at once on different buffers.
+ * linkage). Installed as <vorel/codec_api.h>. Nothing here logs or keeps
+ * state between calls: every image, coded buffer and row buffer is the
+ * caller's, and any number of calls may run at once on different buffers.
+ * A few routines take scratch memory from the heap for the length of a call
+ * (the progressive encoders from layouts they convert: one row of samples;
+ * the progressive 4:2:2 decoders into layouts they convert: fourteen rows of
+ * codes) and run without it, to the same result, where it cannot be had.
  *
  * ----------------------------------------------------------------------------
  * Images
