@@ -59,6 +59,11 @@ template <ByteSources kFrom>
   return out;
 }
 
+// The bits of y where `mask` is set, of x elsewhere.
+[[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_andnot_si128(mask, x), _mm_and_si128(mask, y));
+}
+
 // The two bytes of each 16-bit lane exchanged.
 [[gnu::always_inline]] inline __m128i SwapBytes16(__m128i v) {
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));

@@ -51,7 +51,7 @@ template <PixelFormat F>
     // "UYVY": Cb and Cr, the high bytes of the two 16-bit halves, exchanged.
     const __m128i turned = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
     const __m128i high = Bytes4(0, 0xFF, 0, 0xFF);
-    return _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, turned));
+    return sse::Select(high, v, turned);
   }
 }
 
@@ -105,20 +105,29 @@ struct PairBand {
 
   static __m128i AboveToSlots(__m128i v) { return Above::ToSlots(v); }
 
-  // The row above a band as the band takes it, from groups of L.
+  // The row above a band as the band takes it, from groups of L (a copy
+  // where L is slot order).
+  static constexpr bool kSlotOrder = [] {
+    for (int j = 0; j < kUnitBytes; ++j) {
+      if (SlotPos<C, L>(j) != j) return false;
+    }
+    return true;
+  }();
   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units) {
-    for (int64_t k = 0; k < units; ++k) {
-      uint8_t unit[kUnitBytes];
-      for (int j = 0; j < kUnitBytes; ++j) unit[j] = groups[k * kUnitBytes + SlotPos<C, L>(j)];
-      std::memcpy(kept + k * kUnitBytes, unit, kUnitBytes);
+    if constexpr (kSlotOrder) {
+      if (kept != groups) std::memcpy(kept, groups, static_cast<size_t>(units) * kUnitBytes);
+    } else {
+      for (int64_t k = 0; k < units; ++k) {
+        uint8_t unit[kUnitBytes];
+        for (int j = 0; j < kUnitBytes; ++j) unit[j] = groups[k * kUnitBytes + SlotPos<C, L>(j)];
+        std::memcpy(kept + k * kUnitBytes, unit, kUnitBytes);
+      }
     }
   }
 
   static inline __m128i Words(uint16_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
   // Sets the lanes `lane` of x to those of y.
-  static inline __m128i Put(__m128i x, __m128i y, __m128i lane) {
-    return _mm_or_si128(_mm_andnot_si128(lane, x), _mm_and_si128(lane, y));
-  }
+  static inline __m128i Put(__m128i x, __m128i y, __m128i lane) { return sse::Select(lane, x, y); }
 
   // A pair's two planar samples from their residuals (scaled).
   template <bool kStart>
