@@ -95,8 +95,8 @@ def main():
     cores = ctx.get("num_cpus", "?")
     w("- date: %s" % date.today().isoformat())
     if repeats > 1:
-        w("- repetitions: benchmarks run several times (%d: the photographs in each coding's own layout and the"
-          " SSE2 decoders beside their scalar twins, or all a caller's filter picks), the repetitions of all of"
+        w("- repetitions: benchmarks run several times (%d: the photographs in each coding's own layout, the"
+          " SSE2 decoders beside their scalar twins and the frames in parallel, or all a caller's filter picks), the repetitions of all of"
           " them in a random order, count by their fastest run" % repeats)
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
