@@ -84,12 +84,23 @@ struct GroupCodes {
     }
   }
 
-  [[gnu::always_inline]] inline uint64_t Lookup(const BitReader& rd, uint32_t phase) const {
+  // The table of a phase. Its address is formed from the entry beside the
+  // window's shift, so that the next lookup's index is the window's top bits
+  // alone: the compiler would otherwise or the phase into the index, one
+  // more step on the lookups' chain.
+  [[gnu::always_inline]] inline const uint64_t* TableAt(uint32_t phase) const {
     if constexpr (kPhases == 1) {
-      return multi[rd.Peek(kMultiBits)];
+      return multi;
     } else {
-      return multi[phase | static_cast<uint32_t>(rd.Peek(kMultiBits))];
+      const uint64_t* t = multi + phase;
+#if defined(__GNUC__)
+      asm("" : "+r"(t));
+#endif
+      return t;
     }
+  }
+  [[gnu::always_inline]] static inline uint64_t Lookup(const BitReader& rd, const uint64_t* table) {
+    return table[rd.Peek(kMultiBits)];
   }
   // The count of entry e, taken as a byte of the entry's register rather
   // than by a shift: shifts compete with the window's own for the
@@ -127,33 +138,37 @@ struct GroupCodes {
   }
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
-  // beside it: kPerFour calls every four lookups (1, 4 or 6) while as many are
-  // left, then one a lookup, the rest after the last lookup. Every lookup
-  // yields at least one code. A run starts and ends at phase 0.
+  // beside it: kPerFour calls (1, 4 or 6) every `every` runs of four lookups
+  // while as many are left, then one a lookup, the rest after the last
+  // lookup. Every lookup yields at least one code. A run starts and ends at
+  // phase 0.
   template <int kPerFour = 4, class Code, class Side>
-  [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides,
-                                                  Side&& side) const {
+  [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides, Side&& side,
+                                                  int every = 1) const {
     BitReader rd = reader;
     Code* const end = out + codes;
     int i = 0;
     uint32_t phase = 0;
+    const uint64_t* table = multi;
     // Four lookups a refill (each takes at most kMultiBits of the 56 bits it
     // leaves). `used` sums their entries: the low byte, the lengths.
     static_assert(kPerFour == 1 || kPerFour == 4 || kPerFour == 6);
-    // kSides: kPerFour, or 0 for one call a lookup while any is left.
+    // kSides: kPerFour, 0 for one call a lookup while any is left, or -1
+    // for none.
     const auto four = [&](auto sidesPerFour) __attribute__((always_inline)) {
       constexpr int kSides = decltype(sidesPerFour)::value;
       rd.Refill();
       uint64_t used = 0;
 #pragma GCC unroll 4
       for (int u = 0; u < 4; ++u) {
-        const uint64_t e = Lookup(rd, phase);
+        const uint64_t e = Lookup(rd, table);
         const uint64_t n = CountOf(e);
         if (n == 0) [[unlikely]] {
           rd.Drop(used);
           used = 0;
           out += SlowGroup(rd, out, phase);
           phase = 0;
+          table = multi;
           if (rd.Available() < kMultiBits * 3) rd.Refill();
         } else {
           StoreLanes(e, out);
@@ -161,23 +176,31 @@ struct GroupCodes {
           rd.ShiftBy(e);
           used += e;
           phase = NextPhase(e);
+          table = TableAt(phase);
         }
         if constexpr (kSides == 1) {
           if (u == 3) side(i++);
-        } else if constexpr (kSides != 0) {
+        } else if constexpr (kSides > 0) {
           side(i++);
           if constexpr (kSides == 6) {
             if (u & 1) side(i++);
           }
-        } else if (i < sides) {
-          side(i++);
+        } else if constexpr (kSides == 0) {
+          if (i < sides) side(i++);
         }
       }
       rd.Drop(used);
     };
+    int wait = 0;
     while (end - out >= 4 * kMax) {
       if (sides - i >= kPerFour) {
-        four(std::integral_constant<int, kPerFour>{});
+        if (wait > 0) {
+          --wait;
+          four(std::integral_constant<int, -1>{});
+        } else {
+          wait = every - 1;
+          four(std::integral_constant<int, kPerFour>{});
+        }
       } else {
         four(std::integral_constant<int, 0>{});
       }
@@ -186,16 +209,18 @@ struct GroupCodes {
     // run ends on a group's end, so the rest of a group always fits).
     while (out < end) {
       rd.Refill();
-      const uint64_t e = Lookup(rd, phase);
+      const uint64_t e = Lookup(rd, table);
       const uint32_t n = MultiCount(e);
       if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
         StoreLanes(e, out);
         out += n;
         rd.SkipBy(e);
         phase = NextPhase(e);
+        table = TableAt(phase);
       } else {
         out += SlowGroup(rd, out, phase);
         phase = 0;
+        table = multi;
       }
       if (i < sides) side(i++);
     }
