@@ -383,7 +383,11 @@ struct DecodeRows {
     const int64_t head = codes > kTail ? codes - kTail : 0;
     const auto groups = C::Groups();
     if (head > 0) {
-      groups.template DecodeBeside<1>(rd, g, head, sides, side);
+      // The sides spread over the row: a lookup takes four codes or more
+      // on most rows worth the spreading.
+      const int64_t fours = head / 16;
+      const int every = sides > 0 ? static_cast<int>(std::clamp<int64_t>(fours / sides, 1, 64)) : 1;
+      groups.template DecodeBeside<1>(rd, g, head, sides, side, every);
     } else {
       for (int i = 0; i < sides; ++i) side(i);
     }

@@ -176,6 +176,16 @@ constexpr int SlotPos(int j) {
   return L::Pos(C::kSlot[static_cast<size_t>(j)].sample);
 }
 
+// Whether the samples of a group of layout L are C's slots in order.
+template <class C, class L>
+constexpr bool SlotsInOrder() {
+  if (L::kStride != C::kSlots) return false;
+  for (int j = 0; j < C::kSlots; ++j) {
+    if (SlotPos<C, L>(j) != j) return false;
+  }
+  return true;
+}
+
 // Per-channel prediction state of a row.
 struct RowPrediction {
   std::array<int32_t, kMaxChannels> left{};  // last sample of each channel in this row

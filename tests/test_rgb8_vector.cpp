@@ -6,7 +6,8 @@
 // values they rebuild where the sums and predictions wrap; the alpha they
 // fill; and the decoders' routes to them. The decoders into the other
 // layouts of R'G'B' bytes, which rebuild their rows with the same SSE2
-// steps, against the scalar decoders into 32.
+// steps, against the scalar decoders into 32; those that rebuild their
+// progressive rows a band at a time against themselves a row at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "families/rgb8/routines.h"
+#include "families/rgb8/routine_types.h"
+#include "support/band_rows.h"
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
@@ -595,6 +598,12 @@ TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
       }
     }
   }
+}
+
+TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
+  // Pixels of three bytes straddle the words of a tile, and a tile holds
+  // five of them and a byte it leaves as it was.
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::PackedTargetSSE<rgb8::RGBp, pf::k24>>(" RGB 24");
 }
 
 }  // namespace

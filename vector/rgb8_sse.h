@@ -18,7 +18,9 @@
 //   pixels at a time.
 // Both run four pixels a step beside the prefix decoding of the next chunk,
 // which spends most of its time waiting for its lookups: the steps fill
-// that wait.
+// that wait. The decoders into 24 rebuild the progressive rows of the codings
+// without alpha seven rows at a time instead (PixelBand), the chain through
+// the left pixel then serving seven pixels.
 // All 16-byte accesses are unaligned ones, so no base address, stride or row
 // buffer can make them fault; loads and stores never pass the row's own
 // bytes (pixels of three bytes move twelve bytes a step, as two 8-byte
@@ -40,6 +42,7 @@
 #include "core/unit_rows.h"
 #include "core/vector_codec.h"
 #include "vector/byte_moves.h"
+#include "vector/row_bands.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"
 
@@ -265,6 +268,97 @@ struct AboveBlock {
   }
 };
 
+// The steps of the progressive rows from above a band at a time (see
+// vector/row_bands.h), in a layout whose bytes are the slots in order (R, G,
+// B under 24; A, R, G, B under 32), so that a row's codes become its pixels
+// in place. Each slot's channel rides in a register of its own, scaled by
+// 256 (sse::PlanarNext); the residuals are the codes chained in those high
+// bytes (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among
+// them) keep their samples. A step's bytes are bytes S k .. S k + S - 1 of
+// the tile's words: pixels of four bytes are two words, pixels of three
+// straddle them, a word then shared by two steps (each keeps the other's
+// byte), and the tile's last byte, past its five pixels, goes out as it came
+// in.
+template <class C, class L>
+struct PixelBand {
+  static constexpr int kSlots = C::kSlots;
+  static constexpr int kUnitBytes = kSlots;
+  static_assert(L::kStride == kSlots && (kSlots == 3 || kSlots == 4) && sizeof(typename C::Sample) == 1);
+  static_assert(SlotsInOrder<C, L>(), "the layout's bytes are the slots in order");
+  static_assert([] {
+    for (const Slot& slot : C::kSlot) {
+      const Channel& c = C::kChannel[slot.channel];
+      if (c.predictor != Predictor::kPlanar || c.signedValues) return false;
+    }
+    return true;
+  }());
+
+  struct Planar {
+    __m128i v, u;  // the last step's samples, and those above them
+  };
+  struct Lanes {
+    std::array<Planar, kSlots> slot;
+    __m128i keep;  // 0xFF00 in lanes rebuilt, 0 in raw ones
+  };
+
+  static Lanes Begin(__m128i kept) {
+    Lanes s;
+    for (Planar& p : s.slot) p = Planar{_mm_setzero_si128(), _mm_setzero_si128()};
+    s.keep = _mm_slli_epi16(kept, 8);
+    return s;
+  }
+  static __m128i AboveToSlots(__m128i v) { return v; }
+  static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units) {
+    if (kept != groups) std::memcpy(kept, groups, static_cast<size_t>(units) * kUnitBytes);
+  }
+
+  // Step k of a tile: reads its bytes, then writes them.
+  template <int k, bool kStart>
+  [[gnu::always_inline]] static inline void Step(Lanes& s, __m128i* w, __m128i start) {
+    constexpr int b0 = kUnitBytes * k;
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    __m128i v[kSlots];
+    __m128i r = _mm_setzero_si128();
+    Unroll<kSlots>([&](auto J) VOREL_INLINE {
+      constexpr int j = J, b = b0 + j;
+      const __m128i code = b % 2 == 0 ? _mm_slli_epi16(w[b / 2], 8) : _mm_and_si128(w[b / 2], high);
+      r = C::kSlot[j].chained ? _mm_add_epi16(r, code) : code;
+      Planar& p = s.slot[j];
+      const __m128i u = _mm_slli_si128(p.v, 2);
+      __m128i left = p.v, ul = p.u;
+      if constexpr (kStart) {
+        left = vorel::sse::Select(start, left, u);
+        ul = vorel::sse::Select(start, ul, u);
+      }
+      v[j] = p.v = vorel::sse::PlanarNext(left, u, ul, r, s.keep, _mm_andnot_si128(s.keep, code));
+      p.u = u;
+    });
+    Unroll<kSlots>([&](auto J) VOREL_INLINE {
+      constexpr int j = J, b = b0 + j;
+      constexpr bool kPartnerHere = (b ^ 1) >= b0 && (b ^ 1) < b0 + kUnitBytes;
+      if constexpr (b % 2 == 0 && kPartnerHere) {
+        w[b / 2] = _mm_or_si128(_mm_srli_epi16(v[j], 8), v[j + 1]);
+      } else if constexpr (b % 2 == 0) {
+        w[b / 2] = _mm_or_si128(_mm_and_si128(w[b / 2], high), _mm_srli_epi16(v[j], 8));
+      } else if constexpr (!kPartnerHere) {
+        w[b / 2] = _mm_or_si128(_mm_andnot_si128(high, w[b / 2]), v[j]);
+      }
+    });
+  }
+
+  template <bool kStart>
+  [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
+    Unroll<16 / kUnitBytes>([&](auto K) VOREL_INLINE {
+      constexpr int k = K;
+      if constexpr (kStart) {
+        Step<k, true>(s, words, vorel::sse::LaneMask(t0 + k));
+      } else {
+        Step<k, false>(s, words, _mm_setzero_si128());
+      }
+    });
+  }
+};
+
 // A layout of R'G'B' bytes written directly, its rows rebuilt with SSE2
 // four pixels a step a chunk behind the prefix decoding (see BlockRebuild
 // in core/codec.h).
@@ -277,6 +371,15 @@ struct PackedTargetSSE : rgbio::PackedTarget<C, F> {
 
   template <class U, class L, bool kAbove>
   using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveBlock<U, L>, LeftBlock<U, L>>>;
+
+  // The progressive rows after the first a band at a time, where the
+  // layout's bytes are the slots in order, for the pixels of three codes
+  // (those of four, each a register of its own, would not leave the tile
+  // its registers: they go a pixel at a time, AboveBlock, which measured
+  // faster).
+  template <class U>
+    requires(U::kProgressive && U::kSlots == 3 && SlotsInOrder<U, Layout>())
+  using RowsFromAbove = vorel::sse::BandRows<PixelBand<U, Layout>>;
 };
 
 // The vector routines' target.

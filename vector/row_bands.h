@@ -41,11 +41,25 @@ inline void TransposeWords(__m128i* r) {
   }
 }
 
-// All ones in 16-bit lane `lane`.
-inline __m128i LaneMask(int lane) {
+// All ones in 16-bit lane `lane` (none for a lane past the eighth).
+inline __m128i LaneMask(int64_t lane) {
   alignas(16) uint16_t m[8] = {};
-  m[lane] = 0xFFFF;
+  if (lane >= 0 && lane < 8) m[lane] = 0xFFFF;
   return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+// The planar prediction (3L + 3U - 2UL) >> 2 plus the residual r, modulo
+// 256, of samples kept scaled by 256 in 16-bit lanes, so that each lane
+// wraps as the samples do and masking to the high byte takes the quotient
+// by 4 to a sample:
+//   (L - L/4 + U - U/4 - UL/2 + r) & 0xFF00,
+// 3L/4 being L less a quarter of it, the quarters and halves logical
+// shifts: the chain through the left sample is a shift-and-subtract, an add
+// and the mask. Lanes of raw rows (0 in `keep`) take `raw`, their sample.
+[[gnu::always_inline]] inline __m128i PlanarNext(__m128i left, __m128i u, __m128i ul, __m128i r, __m128i keep,
+                                                 __m128i raw) {
+  const __m128i off = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u, _mm_srli_epi16(u, 2)), _mm_srli_epi16(ul, 1)), r);
+  return _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), off), keep), raw);
 }
 
 // A coding's steps (Form):

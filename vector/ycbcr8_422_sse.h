@@ -60,13 +60,7 @@ template <PixelFormat F>
 // (every sample kept). The row above a band comes as Above::ToSlots takes
 // it to slot order.
 //
-// Luma and alpha are kept scaled by 256, so that each lane wraps as the
-// samples do and masking to the high byte takes the quotient by 4 to a
-// sample: with L, U, UL and r scaled, the planar prediction plus r is
-//   (L - L/4 + U - U/4 - UL/2 + r) & 0xFF00,
-// 3L/4 being L less a quarter of it, the quarters and halves logical
-// shifts: the chain through the left sample is a shift-and-subtract, an add
-// and the mask. Chroma runs in bytes, Cb and Cr side by side in a lane:
+// Luma and alpha are kept scaled by 256 (sse::PlanarNext). Chroma runs in bytes, Cb and Cr side by side in a lane:
 // U + r + floor((L - UL) / 2) is (U + r - 128) + avg(L, ~UL), avg rounding
 // up as pavgb does. Signed channels run in the offset domain (the samples
 // plus 128, both predictions having weights that sum to one), entered and
@@ -107,12 +101,7 @@ struct PairBand {
 
   // The row above a band as the band takes it, from groups of L (a copy
   // where L is slot order).
-  static constexpr bool kSlotOrder = [] {
-    for (int j = 0; j < kUnitBytes; ++j) {
-      if (SlotPos<C, L>(j) != j) return false;
-    }
-    return true;
-  }();
+  static constexpr bool kSlotOrder = SlotsInOrder<C, L>();
   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units) {
     if constexpr (kSlotOrder) {
       if (kept != groups) std::memcpy(kept, groups, static_cast<size_t>(units) * kUnitBytes);
@@ -139,11 +128,9 @@ struct PairBand {
       left = Put(left, u0, start);
       ul = Put(ul, u0, start);
     }
-    const __m128i k0 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u0, _mm_srli_epi16(u0, 2)), _mm_srli_epi16(ul, 1)), r0);
-    const __m128i v0 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), k0), keep), raw0);
+    const __m128i v0 = sse::PlanarNext(left, u0, ul, r0, keep, raw0);
     const __m128i u1 = _mm_slli_si128(p.v1, 2);
-    const __m128i k1 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u1, _mm_srli_epi16(u1, 2)), _mm_srli_epi16(u0, 1)), r1);
-    p.v1 = _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(v0, _mm_srli_epi16(v0, 2)), k1), keep), raw1);
+    p.v1 = sse::PlanarNext(v0, u1, u0, r1, keep, raw1);
     p.v0 = v0;
     p.u1 = u1;
   }
@@ -203,7 +190,7 @@ struct PairBand {
     Unroll<16 / kUnitBytes>([&](auto K) VOREL_INLINE {
       constexpr int k = K;
       if constexpr (kStart) {
-        PairStep<true>(s, words + k * kWords, sse::LaneMask(static_cast<int>(t0) + k));
+        PairStep<true>(s, words + k * kWords, sse::LaneMask(t0 + k));
       } else {
         PairStep<false>(s, words + k * kWords, _mm_setzero_si128());
       }
