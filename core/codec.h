@@ -276,11 +276,21 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
-  // Units [0, n) from the left, coded, into groups g: the codes first, then
-  // the units (for the converting writers, which take a chunk at a time).
-  void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st) const {
+  // The runs of four lookups between two of `sides` steps beside `codes`
+  // codes, spread over them: a lookup takes four codes or more on most
+  // rows worth the spreading.
+  static int SideSpacing(int64_t codes, int sides) {
+    return sides > 0 ? static_cast<int>(std::clamp<int64_t>(codes / 16 / sides, 1, 64)) : 1;
+  }
+
+  // Units [0, n) from the left, coded, into groups g: the codes first, with
+  // `sides` steps of the caller's beside them, then the units (for the
+  // converting writers, which take a chunk at a time).
+  template <class Side>
+  void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st, int sides, Side&& side) const {
     Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
-    C::Groups().Decode(rd, codes, static_cast<int64_t>(n) * C::kSlots);
+    const int64_t count = static_cast<int64_t>(n) * C::kSlots;
+    C::Groups().template DecodeBeside<1>(rd, codes, count, sides, side, SideSpacing(count, sides));
     if constexpr (TargetChoosesRebuild<C, Target, false>()) {
       RowRebuildOf<C, Target, false> rebuild(st, fill);
       rebuild.Chunk(codes, g, n);
@@ -312,14 +322,34 @@ struct DecodeRows {
     rebuild.Finish(st);
   }
 
-  // Units [0, n) from the left into groups g.
-  void Units(BitReader& rd, bool raw, Sample* g, int n, RowPrediction& st) const {
-    if (raw) {
-      TakeRawUnits<C, L>(rd, g, n, fill);
-    } else {
-      CodedUnits(rd, g, n, st);
+
+  // A chunk of groups waiting to be written out, in pieces.
+  struct WriteOut {
+    static constexpr int kPiece = 32;  // units
+    const Target& target;
+    unsigned char* row;
+    int64_t units;
+    int64_t k0 = 0;
+    int n = 0, done = 0;
+    const Sample* g = nullptr;
+
+    void Start(int64_t first, int count, const Sample* groups) {
+      k0 = first;
+      n = count;
+      done = 0;
+      g = groups;
     }
-  }
+    int Pieces() const { return (n - done + kPiece - 1) / kPiece; }
+    [[gnu::noinline]] void Piece() {
+      const int m = std::min(kPiece, n - done);
+      if (m > 0) target.Write(row, k0 + done, m, g + static_cast<int64_t>(done) * S, units);
+      done += m;
+    }
+    void Finish() {
+      if (done < n) target.Write(row, k0 + done, n - done, g + static_cast<int64_t>(done) * S, units);
+      done = n;
+    }
+  };
 
   void Remember(const Sample* g) {
     for (int c = 0; c < C::kChannels; ++c) {
@@ -383,11 +413,7 @@ struct DecodeRows {
     const int64_t head = codes > kTail ? codes - kTail : 0;
     const auto groups = C::Groups();
     if (head > 0) {
-      // The sides spread over the row: a lookup takes four codes or more
-      // on most rows worth the spreading.
-      const int64_t fours = head / 16;
-      const int every = sides > 0 ? static_cast<int>(std::clamp<int64_t>(fours / sides, 1, 64)) : 1;
-      groups.template DecodeBeside<1>(rd, g, head, sides, side, every);
+      groups.template DecodeBeside<1>(rd, g, head, sides, side, SideSpacing(head, sides));
     } else {
       for (int i = 0; i < sides; ++i) side(i);
     }
@@ -494,24 +520,35 @@ struct DecodeRows {
         }
         Remember(g);
       } else {
-        // A chunk on the stack with one unit before it and one after it, for
-        // the writers that filter across units.
-        Sample buf[(kChunkUnits + 2) * S];
-        Sample* g = buf + S;
+        // Chunks on the stack, each with one unit before it and one after
+        // it for the writers that filter across units. A chunk is written
+        // out a piece at a time beside the prefix decoding of the next one
+        // (the writing and the lookups wait on different things), the last
+        // chunk after it.
+        Sample buf[2][(kChunkUnits + 2) * S];
+        WriteOut out{target, row, units};
         int have = 0;
-        for (int64_t k0 = 0; k0 < units;) {
+        for (int64_t k0 = 0, b = 0; k0 < units; b ^= 1) {
           const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
           const bool more = k0 + n < units;
-          Units(rd, raw, g + have * S, n + (more ? 1 : 0) - have, st);
-          if (k0 == 0) Remember(g);
-          target.Write(row, k0, n, g, units);
-          if (more) {
-            std::memcpy(g - S, g + (n - 1) * S, sizeof(Sample) * S);
-            std::memcpy(g, g + n * S, sizeof(Sample) * S);
-            have = 1;
+          Sample* g = buf[b] + S;
+          if (have > 0) {
+            std::memcpy(g - S, out.g + (out.n - 1) * S, sizeof(Sample) * S);
+            std::memcpy(g, out.g + out.n * S, sizeof(Sample) * S);
           }
+          const int count = n + (more ? 1 : 0) - have;
+          if (raw) {
+            TakeRawUnits<C, L>(rd, g + have * S, count, fill);
+          } else {
+            CodedUnits(rd, g + have * S, count, st, out.Pieces(), [&](int) VOREL_INLINE { out.Piece(); });
+          }
+          out.Finish();
+          if (k0 == 0) Remember(g);
+          out.Start(k0, n, g);
+          have = more ? 1 : 0;
           k0 += n;
         }
+        out.Finish();
       }
       return 0;
     }
