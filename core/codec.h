@@ -322,8 +322,7 @@ struct DecodeRows {
     rebuild.Finish(st);
   }
 
-
-  // A chunk of groups waiting to be written out, in pieces.
+  // A chunk of groups waiting to be written out, in pieces (see Decode).
   struct WriteOut {
     static constexpr int kPiece = 32;  // units
     const Target& target;
