@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -421,7 +422,8 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
 // Runs of codes of every group shape decode to what was coded: short and
 // long codes mixed so that lookups end at every phase and long codes start
 // at every phase, runs of every length up to a few lookups past the fast
-// loop, and the reader left exactly after the run.
+// loop, and the reader left exactly after the run; alike with steps beside
+// the lookups.
 template <int kSize, std::array<uint8_t, 4> kColumns>
 void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name) {
   const GroupCodes<CodeSet256, kSize, kColumns> groups{set, multi};
@@ -451,6 +453,31 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
       }
       EXPECT_EQ(rd.positionBits(), endBits) << name << " run of " << groupsInRun << " groups, mix " << mix;
       EXPECT_EQ(rd.Take(10), 0x2A5u) << name;
+      // The same run with a caller's steps beside it: the same codes and
+      // cursor, and every step run once, in order, however many there are
+      // and however far apart they are asked to be.
+      const auto beside = [&](auto perFour) {
+        constexpr int kPerFour = decltype(perFour)::value;
+        for (const int sides : {0, 1, 5, 200}) {
+          for (const int every : {1, 3, 64}) {
+            BitReader r2(bytes.data(), 3, static_cast<int64_t>(bytes.size()));
+            std::vector<uint8_t> out2(static_cast<size_t>(codes + kCodeSlack), 0);
+            std::vector<int> ran;
+            groups.template DecodeBeside<kPerFour>(r2, out2.data(), codes, sides, [&](int i) { ran.push_back(i); },
+                                                   every);
+            const std::string where = std::string(name) + " run of " + std::to_string(groupsInRun) + " mix " +
+                                      std::to_string(mix) + " sides " + std::to_string(sides) + " every " +
+                                      std::to_string(every) + " per four " + std::to_string(kPerFour);
+            ASSERT_TRUE(std::equal(values.begin(), values.end(), out2.begin())) << where;
+            EXPECT_EQ(r2.positionBits(), endBits) << where;
+            ASSERT_EQ(ran.size(), static_cast<size_t>(sides)) << where;
+            for (int i = 0; i < sides; ++i) ASSERT_EQ(ran[static_cast<size_t>(i)], i) << where;
+          }
+        }
+      };
+      beside(std::integral_constant<int, 1>{});
+      beside(std::integral_constant<int, 4>{});
+      beside(std::integral_constant<int, 6>{});
     }
   }
 }
