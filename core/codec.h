@@ -325,15 +325,15 @@ struct DecodeRows {
   // A chunk of groups waiting to be written out, in pieces (see Decode).
   struct WriteOut {
     static constexpr int kPiece = 32;  // units
-    const Target& target;
+    const Target& writer;
     unsigned char* row;
-    int64_t units;
+    int64_t rowUnits;
     int64_t k0 = 0;
     int n = 0, done = 0;
     const Sample* g = nullptr;
 
-    void Start(int64_t first, int count, const Sample* groups) {
-      k0 = first;
+    void Start(int64_t from, int count, const Sample* groups) {
+      k0 = from;
       n = count;
       done = 0;
       g = groups;
@@ -341,11 +341,11 @@ struct DecodeRows {
     int Pieces() const { return (n - done + kPiece - 1) / kPiece; }
     [[gnu::noinline]] void Piece() {
       const int m = std::min(kPiece, n - done);
-      if (m > 0) target.Write(row, k0 + done, m, g + static_cast<int64_t>(done) * S, units);
+      if (m > 0) writer.Write(row, k0 + done, m, g + static_cast<int64_t>(done) * S, rowUnits);
       done += m;
     }
     void Finish() {
-      if (done < n) target.Write(row, k0 + done, n - done, g + static_cast<int64_t>(done) * S, units);
+      if (done < n) writer.Write(row, k0 + done, n - done, g + static_cast<int64_t>(done) * S, rowUnits);
       done = n;
     }
   };
