@@ -269,21 +269,20 @@ struct AboveBlock {
 };
 
 // The steps of the progressive rows from above a band at a time (see
-// vector/row_bands.h), in a layout whose bytes are the slots in order (R, G,
-// B under 24; A, R, G, B under 32), so that a row's codes become its pixels
-// in place. Each slot's channel rides in a register of its own, scaled by
-// 256 (sse::PlanarNext); the residuals are the codes chained in those high
-// bytes (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among
-// them) keep their samples. A step's bytes are bytes S k .. S k + S - 1 of
-// the tile's words: pixels of four bytes are two words, pixels of three
-// straddle them, a word then shared by two steps (each keeps the other's
-// byte), and the tile's last byte, past its five pixels, goes out as it came
+// vector/row_bands.h), pixels of three codes in a layout whose bytes are the
+// slots in order (R, G, B: 24), so that a row's codes become its pixels in
+// place. Each slot's channel rides in a register of its own, scaled by 256
+// (sse::PlanarNext); the residuals are the codes chained in those high bytes
+// (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among them)
+// keep their samples. Step k's bytes are bytes 3k .. 3k + 2 of the tile's
+// words, straddling them: a word shared by two steps keeps the other's
+// byte, and the tile's last byte, past its five pixels, goes out as it came
 // in.
 template <class C, class L>
 struct PixelBand {
   static constexpr int kSlots = C::kSlots;
   static constexpr int kUnitBytes = kSlots;
-  static_assert(L::kStride == kSlots && (kSlots == 3 || kSlots == 4) && sizeof(typename C::Sample) == 1);
+  static_assert(L::kStride == kSlots && kSlots == 3 && sizeof(typename C::Sample) == 1);
   static_assert(SlotsInOrder<C, L>(), "the layout's bytes are the slots in order");
   static_assert([] {
     for (const Slot& slot : C::kSlot) {
@@ -374,8 +373,8 @@ struct PackedTargetSSE : rgbio::PackedTarget<C, F> {
 
   // The progressive rows after the first a band at a time, where the
   // layout's bytes are the slots in order, for the pixels of three codes
-  // (those of four, each a register of its own, would not leave the tile
-  // its registers: they go a pixel at a time, AboveBlock, which measured
+  // (with a register for each of four codes the tile's words no longer fit
+  // the registers: those go a pixel at a time, AboveBlock, which measured
   // faster).
   template <class U>
     requires(U::kProgressive && U::kSlots == 3 && SlotsInOrder<U, Layout>())
