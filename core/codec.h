@@ -237,18 +237,34 @@ constexpr bool TargetChoosesRebuild() {
 //   };
 // A target whose groups are the destination (kDirect) has the rows decoded
 // into the destination rows themselves, and its pixels once a band is
-// rebuilt. The others' rows go into two bands of rows allocated for the
-// frame (the one filling and the one being rebuilt; where that cannot be
-// had, or would be large, the rows go one at a time); a band rebuilt is
-// written out row by row (`Deliver`), its last row kept in the row buffer
-// first, for the band below it. A full band is rebuilt step by step beside
-// the prefix decoding of the next band's rows, and is finished before that
-// band starts; the rows left when the frame ends, however it ends, are
-// rebuilt then. The pixels are those of rows rebuilt one at a time.
+// rebuilt. The others' rows go into three bands of rows allocated for the
+// frame (the one filling, the one being rebuilt and the one being written
+// out; where that cannot be had, or would be large, the rows go one at a
+// time); a band rebuilt has its last row kept in the row buffer, for the
+// band below it (`Deliver`), and is written out while the band after it is
+// rebuilt. A full band is rebuilt, and the band before it written out, step
+// by step beside the prefix decoding of the next band's rows; both are
+// finished before that band starts; the rows left when the frame ends,
+// however it ends, are rebuilt and written then. The pixels are those of
+// rows rebuilt one at a time.
 inline constexpr int kMaxBandRows = 15;
 template <class C, class Target>
 concept RebuildsBands = requires { Target::template RowsFromAbove<C>::kRows; } &&
                         Target::Layout::kStride == C::kSlots && C::kProgressive;
+
+// The units of a piece a converting writer writes beside the lookups
+// (`fallback` unless it names them, kPieceUnits): the dearer a unit is to
+// write, the shorter the pieces, so that a piece and the lookups around it
+// fit the processor's window together; the cheaper, the longer, so that
+// the lookups are broken off less often.
+template <class Target>
+constexpr int PieceUnits(int fallback) {
+  if constexpr (requires { Target::kPieceUnits; }) {
+    return Target::kPieceUnits;
+  } else {
+    return fallback;
+  }
+}
 
 // Rows of a decode routine.
 template <class C, class Target>
@@ -324,7 +340,7 @@ struct DecodeRows {
 
   // A chunk of groups waiting to be written out, in pieces (see Decode).
   struct WriteOut {
-    static constexpr int kPiece = 32;  // units
+    static constexpr int kPiece = PieceUnits<Target>(32);
     const Target& writer;
     unsigned char* row;
     int64_t rowUnits;
@@ -375,14 +391,46 @@ struct DecodeRows {
   bool bands = false;  // this frame's rows after the first go by bands
 
   // Where the target writes its groups elsewhere (not kDirect), the rows of
-  // two bands, the one filling and the one being rebuilt, each row of whole
-  // 16-byte blocks.
+  // three bands, the one filling, the one being rebuilt and the one being
+  // written out, each row of whole 16-byte blocks.
+  static constexpr int kBandStores = 3;
   std::unique_ptr<Sample[]> bandStore{};
   int64_t bandStride = 0;
-  int bandHalf = 0;
+  int bandSlot = 0;  // the band filling's
   std::array<unsigned char*, kMaxBandRows + 1> bandDest{};     // the destination rows of the band filling
   std::array<unsigned char*, kMaxBandRows + 1> rebuiltDest{};  // of the band being rebuilt
   static constexpr int64_t kMaxBandStore = int64_t{16} << 20;
+
+  // The band rebuilt last, written out a piece of a row at a time beside
+  // the lookups of the rows that fill the next band (the writing and the
+  // lookups wait on different things).
+  static constexpr int kBandPiece = 2 * PieceUnits<Target>(32);  // a piece takes the place of a tile's steps
+  std::array<const Sample*, kMaxBandRows + 1> outRows{};
+  std::array<unsigned char*, kMaxBandRows + 1> outDest{};
+  int outCount = 0;    // rows 1 .. outCount to write
+  int outRow = 1;      // the row written next, from unit outDone
+  int64_t outDone = 0;
+  int64_t OutPieces() const {
+    if (outRow > outCount) return 0;
+    const int64_t perRow = (units + kBandPiece - 1) / kBandPiece;
+    return (outCount - outRow + 1) * perRow - outDone / kBandPiece;
+  }
+  [[gnu::noinline]] void OutPiece() {
+    if (outRow > outCount) return;
+    const int m = static_cast<int>(std::min<int64_t>(kBandPiece, units - outDone));
+    const size_t r = static_cast<size_t>(outRow);
+    target.Write(outDest[r], outDone, m, outRows[r] + outDone * S, units);
+    outDone += m;
+    if (outDone == units) {
+      ++outRow;
+      outDone = 0;
+    }
+  }
+  void FinishOut() {
+    while (outRow <= outCount) OutPiece();
+    outCount = 0;
+    outRow = 1;
+  }
 
   // Whether this frame's rows after the first go by bands: always where the
   // groups are the destination, else where the band rows can be had.
@@ -391,7 +439,7 @@ struct DecodeRows {
       return true;
     } else {
       bandStride = (units * C::kSlots * static_cast<int64_t>(sizeof(Sample)) + 15) / 16 * 16;
-      const int64_t bytes = 2 * Band::kRows * bandStride;
+      const int64_t bytes = kBandStores * Band::kRows * bandStride;
       if (bytes > kMaxBandStore) return false;
       bandStore.reset(new (std::nothrow) Sample[static_cast<size_t>(bytes) / sizeof(Sample)]);
       return bandStore != nullptr;
@@ -399,7 +447,7 @@ struct DecodeRows {
   }
   // Row k (1 ..) of the band filling.
   Sample* BandRow(int k) const {
-    return bandStore.get() + (static_cast<int64_t>(bandHalf) * Band::kRows + k - 1) * bandStride / static_cast<int64_t>(sizeof(Sample));
+    return bandStore.get() + (static_cast<int64_t>(bandSlot) * Band::kRows + k - 1) * bandStride / static_cast<int64_t>(sizeof(Sample));
   }
 
   // The codes of a row's units into g, which holds exactly them (the last
@@ -421,14 +469,17 @@ struct DecodeRows {
     std::memcpy(g + head, tail, sizeof(Code) * static_cast<size_t>(codes - head));
   }
 
-  // The band just rebuilt into pixels, its last row kept first.
+  // The band just rebuilt: its last row kept, for the band below it, and
+  // its rows to be written out (the band written out before it done first).
   void Deliver(Sample* const* rows, int count) {
     if constexpr (!Target::kDirect) {
+      FinishOut();
       Band::KeepAbove(kept, rows[count], units);
       for (int k = 1; k <= count; ++k) {
-        target.Write(rebuiltDest[static_cast<size_t>(k)], 0, static_cast<int>(std::min<int64_t>(units, INT32_MAX)),
-                     rows[k], units);
+        outRows[static_cast<size_t>(k)] = rows[k];
+        outDest[static_cast<size_t>(k)] = rebuiltDest[static_cast<size_t>(k)];
       }
+      outCount = count;
     }
   }
 
@@ -438,7 +489,7 @@ struct DecodeRows {
     rebuiltDest = bandDest;
     band[0] = Target::kDirect ? band[static_cast<size_t>(bandRows)] : kept;
     bandRows = 0;
-    bandHalf ^= 1;
+    bandSlot = (bandSlot + 1) % kBandStores;
   }
 
   void FinishBand() {
@@ -457,6 +508,7 @@ struct DecodeRows {
         StartBand();
         FinishBand();
       }
+      if constexpr (!Target::kDirect) FinishOut();
     }
   }
 
@@ -469,11 +521,24 @@ struct DecodeRows {
         if (raw) {
           TakeRawUnits<C, SlotOrder<C>>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);
         } else {
-          // The steps of the band being rebuilt, spread over the rows that
-          // fill the next one.
+          // The steps of the band being rebuilt, and the pieces of the one
+          // being written out, spread over the rows that fill the next one.
           const int64_t rowsLeft = kRows - bandRows;
-          const int sides = static_cast<int>(std::min<int64_t>((rebuilding.Steps() + rowsLeft - 1) / rowsLeft, INT32_MAX));
-          RowCodes(rd, g, units, sides, [&](int) VOREL_INLINE { rebuilding.Step(); });
+          const int64_t steps = (rebuilding.Steps() + rowsLeft - 1) / rowsLeft;
+          const int64_t pieces = Target::kDirect ? 0 : (OutPieces() + rowsLeft - 1) / rowsLeft;
+          const int sides = static_cast<int>(std::min<int64_t>(steps + pieces, INT32_MAX));
+          int64_t due = 0;
+          RowCodes(rd, g, units, sides, [&](int) VOREL_INLINE {
+            if constexpr (!Target::kDirect) {
+              due += pieces;
+              if (due >= sides) {
+                due -= sides;
+                OutPiece();
+                return;
+              }
+            }
+            rebuilding.Step();
+          });
         }
         ++bandRows;
         band[static_cast<size_t>(bandRows)] = g;

@@ -191,6 +191,13 @@ struct PixelsTarget {
   using Layout = std::conditional_t<kCodedAlpha, RgbaGroups, RgbGroups>;
   static constexpr bool kDirect = false;
   static_assert(kInfo.unit == PixelUnit::kPixel);
+  // Writers into Y'CbCr convert a run of pixels at once, a setup and a tail
+  // a run, and are written beside the lookups in long pieces; the others
+  // place every pixel's fields one by one, dear enough for short ones (see
+  // PieceUnits in core/codec.h).
+  static constexpr bool kConvertsRuns =
+      requires(const Writer& w, const Sample* g, int32_t* v) { w.template ConvertRun<Layout>(g, 1, v, v, v); };
+  static constexpr int kPieceUnits = kConvertsRuns ? 32 : 8;
 
   Writer writer;
   uint32_t fill;
@@ -200,8 +207,7 @@ struct PixelsTarget {
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
     unsigned char* p = row + kBytes * k0;
     const Sample* g = groups;
-    if constexpr (requires { writer.template ConvertRun<Layout>(g, n, nullptr, nullptr, nullptr); }) {
-      // Writers into Y'CbCr convert a block of pixels at once.
+    if constexpr (kConvertsRuns) {
       constexpr int kBlock = 256;
       int32_t ys[kBlock], cbs[kBlock], crs[kBlock];
       for (int j0 = 0; j0 < n; j0 += kBlock) {

@@ -50,6 +50,9 @@ struct PixelTarget {
   static constexpr bool kCodedAlpha = kCodingAlpha && kFormatAlpha;
   using Layout = std::conditional_t<kCodedAlpha, Canonical4A, Canonical4>;
   static constexpr bool kDirect = false;
+  // Pixels dear to write (chroma filtered, converted): written beside the
+  // lookups in short pieces (see PieceUnits in core/codec.h).
+  static constexpr int kPieceUnits = 8;
   static constexpr int64_t kBytes = kInfo.unitBytes;
   static constexpr ChromaUp kUp = Pixel::kUp;
   static_assert(kInfo.unit == PixelUnit::kPixel);
@@ -272,6 +275,8 @@ struct PairsTarget {
   static constexpr PixelFormat kFormat = PairWriter::kFormat;
   using Layout = Canonical4;
   static constexpr bool kDirect = false;
+  // "v210" packing is dear: short pieces (see PixelTarget).
+  static constexpr int kPieceUnits = kFormat == pf::kv210 ? 8 : 32;
   static_assert(Layout::Y0 == ycc8::kPairY0 && Layout::Cb == ycc8::kPairCb && Layout::Y1 == ycc8::kPairY1 &&
                     Layout::Cr == ycc8::kPairCr && Layout::kStride == ycc8::kPairGroupBytes,
                 "the pair writers take Canonical4 groups");
