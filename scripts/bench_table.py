@@ -182,14 +182,32 @@ def main():
 
     if convert:
         first = next(iter(sets), "")
-        w("## Converting routines (%s)\n" % first)
-        w("One routine per coding, direction and layout group, on the same frames; the decoders decode the")
-        w("frames the native encoder wrote.\n")
-        w("| coding | layout | direction | MB/s of the layout | Mpixel/s |")
-        w("|---|---|---|---:|---:|")
+        # A decoder's time a pixel against the coding's own scalar decoder
+        # into its own layout on the same frames; held: at most 2x.
+        native = {}
+        for layout, codecs in sets.get(first, {}).items():
+            for codec, dirs in codecs.items():
+                if codec not in compressors and dirs.get("decode") and "Mpix/s" in dirs["decode"]:
+                    native[codec] = dirs["decode"]["Mpix/s"]
+        lines, held, measured = [], 0, 0
         for coding, rows in convert.items():
             for layout, direction, b in rows:
-                w("| %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b)))
+                against = ""
+                if direction == "decode" and b and "Mpix/s" in b and native.get(coding):
+                    t = native[coding] / b["Mpix/s"]
+                    measured += 1
+                    held += t <= 2.0
+                    against = "%.2fx%s" % (t, "" if t <= 2.0 else " (no)")
+                lines.append("| %s | %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b), against))
+        w("## Converting routines (%s)\n" % first)
+        w("One routine per coding, direction and layout group, on the same frames (one run each); the")
+        w("decoders decode the frames the native encoder wrote. A decoder's time a pixel stands against")
+        w("that of the coding's scalar decoder into its own layout (held: at most 2.00x): %d of %d held." % (
+            held, measured))
+        w("")
+        w("| coding | layout | direction | MB/s of the layout | Mpixel/s | time a pixel vs native decode |")
+        w("|---|---|---|---:|---:|---:|")
+        out.extend(lines)
         w("")
 
     if twins:
