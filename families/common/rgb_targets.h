@@ -35,6 +35,8 @@
 #include "core/routine.h"
 #include "core/unit_rows.h"
 #include "families/common/rgb_levels.h"
+#include "families/common/ycbcr8_writers.h"
+#include "vector/byte_moves.h"
 
 namespace vorel::rgbio {
 
@@ -132,8 +134,16 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   using typename B::Fields;
   using B::kInfo, B::kAt, B::P, B::kWp, B::S, B::L;
 
+  // Four byte fields filling a 32-bit pixel, values at 8 bits: a run goes
+  // eight pixels two stores (the packs clamp as Field does).
+  static constexpr bool kBytePixels = kWp == 8 && kInfo.codeBits == 8 && kInfo.unitBytes == 4 &&
+                                      !Fields::kPacked && Fields::kHasAlpha &&
+                                      (1 << kAt.y | 1 << kAt.cb | 1 << kAt.cr | 1 << kAt.a) == 15;
+
   CoefficientSet k;
-  explicit YccFieldsWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+  sse::RowStores stores;
+  explicit YccFieldsWriter(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
 
   static uint32_t Field(int32_t v, int place) { return pix::ToField(v, kWp, FieldBits<F>(place)); }
   static uint32_t AlphaField(int32_t a) {
@@ -155,6 +165,40 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   template <class Layout, class Sample>
   void ConvertRun(const Sample* g, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
     RgbRunToYCbCr<P, S, L, Layout>(g, count, k, y, cb, cr);
+  }
+  // A run of pixels converted already, with their alpha field values.
+  void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
+              int n) const {
+    int i = 0;
+    if constexpr (kBytePixels) {
+      // Eight 32-bit values as 16-bit lanes, saturated.
+      const auto words = [](const void* v) {
+        const auto* q = static_cast<const uint8_t*>(v);
+        return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)));
+      };
+      for (; i + 8 <= n; i += 8, p += 32) {
+        __m128i at[4];
+        at[kAt.y] = words(y + i), at[kAt.cb] = words(cb + i), at[kAt.cr] = words(cr + i);
+        at[kAt.a] = words(alpha + i);
+        ycc8::StoreBytePixels(p, at, stores);
+      }
+    } else if constexpr (ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16) {
+      // Four 16-bit fields: four pixels two stores, each value clamped and
+      // placed as Field places it.
+      const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
+      const auto field = [&](const int32_t* v) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        x = sse::Select(_mm_cmpgt_epi32(x, top), x, top);
+        return _mm_slli_epi32(x, 16 - kWp);
+      };
+      for (; i + 4 <= n; i += 4, p += 32) {
+        ycc8::StoreWidePixels<Fields>(p, field(y + i), field(cb + i), field(cr + i),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
+      }
+    }
+    for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
 
@@ -210,14 +254,16 @@ struct PixelsTarget {
     if constexpr (kConvertsRuns) {
       constexpr int kBlock = 256;
       int32_t ys[kBlock], cbs[kBlock], crs[kBlock];
+      uint32_t alphas[kBlock];
       for (int j0 = 0; j0 < n; j0 += kBlock) {
         const int m = std::min(kBlock, n - j0);
         writer.template ConvertRun<Layout>(g, m, ys, cbs, crs);
-        for (int j = 0; j < m; ++j, p += kBytes, g += Layout::kStride) {
-          uint32_t alpha = fill;
-          if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
-          writer.PutYCbCr(p, ys[j], cbs[j], crs[j], alpha);
+        for (int j = 0; j < m; ++j, g += Layout::kStride) {
+          alphas[j] = fill;
+          if constexpr (kCodedAlpha) alphas[j] = writer.AlphaField(g[Layout::Pos(kSampleA)]);
         }
+        writer.PutRun(p, ys, cbs, crs, alphas, m);
+        p += kBytes * m;
       }
     } else {
       for (int j = 0; j < n; ++j, p += kBytes, g += Layout::kStride) {
