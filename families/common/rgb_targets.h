@@ -140,6 +140,13 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
                                       !Fields::kPacked && Fields::kHasAlpha &&
                                       (1 << kAt.y | 1 << kAt.cb | 1 << kAt.cr | 1 << kAt.a) == 15;
 
+  // Three packed fields filling a little-endian 32-bit word ("v410"), each
+  // at least the values' width: a run goes four pixels a store.
+  static constexpr bool kPackedWord = Fields::kPacked && Fields::kWordBytes == 4 && kInfo.unitBytes == 4 &&
+                                      !Fields::kHasAlpha && Fields::kOrder == ByteOrder::kLittle &&
+                                      FieldBits<F>(kAt.y) >= kWp && FieldBits<F>(kAt.cb) >= kWp &&
+                                      FieldBits<F>(kAt.cr) >= kWp;
+
   CoefficientSet k;
   sse::RowStores stores;
   explicit YccFieldsWriter(const RoutineCall& c)
@@ -196,6 +203,21 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       for (; i + 4 <= n; i += 4, p += 32) {
         ycc8::StoreWidePixels<Fields>(p, field(y + i), field(cb + i), field(cr + i),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
+      }
+    } else if constexpr (kPackedWord) {
+      // Three packed fields of a little-endian 32-bit word: four pixels a
+      // store, each value clamped, widened to its field and packed in place.
+      const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
+      const auto field = [&]<int kPlace>(const int32_t* v) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        x = sse::Select(_mm_cmpgt_epi32(x, top), x, top);
+        return _mm_slli_epi32(x, kPlace + FieldBits<F>(kPlace) - kWp);
+      };
+      for (; i + 4 <= n; i += 4, p += 16) {
+        stores.Put(p, _mm_or_si128(_mm_or_si128(field.template operator()<kAt.y>(y + i),
+                                                field.template operator()<kAt.cb>(cb + i)),
+                                   field.template operator()<kAt.cr>(cr + i)));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
