@@ -173,6 +173,13 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   void ConvertRun(const Sample* g, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
     RgbRunToYCbCr<P, S, L, Layout>(g, count, k, y, cb, cr);
   }
+  // Four values clamped to 0 .. 2^kWp - 1, as Field clamps them.
+  [[gnu::always_inline]] static __m128i Clamped(const int32_t* v) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
+    const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+    return sse::Select(_mm_cmpgt_epi32(low, top), low, top);
+  }
   // A run of pixels converted already, with their alpha field values.
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
@@ -191,33 +198,21 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
         ycc8::StoreBytePixels(p, at, stores);
       }
     } else if constexpr (ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16) {
-      // Four 16-bit fields: four pixels two stores, each value clamped and
-      // placed as Field places it.
-      const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
-      const auto field = [&](const int32_t* v) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
-        x = sse::Select(_mm_cmpgt_epi32(x, top), x, top);
-        return _mm_slli_epi32(x, 16 - kWp);
-      };
+      // Four 16-bit fields: four pixels two stores.
       for (; i + 4 <= n; i += 4, p += 32) {
-        ycc8::StoreWidePixels<Fields>(p, field(y + i), field(cb + i), field(cr + i),
+        constexpr int kUp = 16 - kWp;
+        ycc8::StoreWidePixels<Fields>(p, _mm_slli_epi32(Clamped(y + i), kUp), _mm_slli_epi32(Clamped(cb + i), kUp),
+                                      _mm_slli_epi32(Clamped(cr + i), kUp),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
       }
     } else if constexpr (kPackedWord) {
       // Three packed fields of a little-endian 32-bit word: four pixels a
-      // store, each value clamped, widened to its field and packed in place.
-      const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
-      const auto field = [&]<int kPlace>(const int32_t* v) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
-        x = sse::Select(_mm_cmpgt_epi32(x, top), x, top);
-        return _mm_slli_epi32(x, kPlace + FieldBits<F>(kPlace) - kWp);
-      };
+      // store, each value widened to its field and packed in place.
+      constexpr int kY = kAt.y + FieldBits<F>(kAt.y) - kWp, kCb = kAt.cb + FieldBits<F>(kAt.cb) - kWp,
+                    kCr = kAt.cr + FieldBits<F>(kAt.cr) - kWp;
       for (; i + 4 <= n; i += 4, p += 16) {
-        stores.Put(p, _mm_or_si128(_mm_or_si128(field.template operator()<kAt.y>(y + i),
-                                                field.template operator()<kAt.cb>(cb + i)),
-                                   field.template operator()<kAt.cr>(cr + i)));
+        const __m128i yCb = _mm_or_si128(_mm_slli_epi32(Clamped(y + i), kY), _mm_slli_epi32(Clamped(cb + i), kCb));
+        stores.Put(p, _mm_or_si128(yCb, _mm_slli_epi32(Clamped(cr + i), kCr)));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
