@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/colour.h"
 
@@ -43,6 +44,20 @@ inline __m128i PairLanes(__m128i lo, __m128i hi) {
 [[gnu::always_inline]] inline __m128i BytesOfLanes(__m128i v0, __m128i v1, int at) {
   const __m128i byte = _mm_set1_epi32(0xFF);
   return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, 8 * at), byte), _mm_and_si128(_mm_srli_epi32(v1, 8 * at), byte));
+}
+
+// Four pixels of three bytes (the 12 bytes at q, nothing read past them),
+// each moved into its own 32-bit lane: pixel j's bytes at 4j .. 4j + 2 (the
+// lane's top byte is left over).
+[[gnu::always_inline]] inline __m128i PixelsOfThree(const uint8_t* q) {
+  // Bytes 0..7 and 4..11 of the run; pixels 0 and 1 lie in the low half
+  // (pixel 1 one byte up), 2 and 3 in the high (two and one bytes down).
+  const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 4)));
+  const __m128i m0 = _mm_setr_epi32(0xFFFFFF, 0, 0, 0), m1 = _mm_setr_epi32(0, 0xFFFFFF, 0, 0);
+  const __m128i m2 = _mm_setr_epi32(0, 0, 0xFFFFFF, 0), m3 = _mm_setr_epi32(0, 0, 0, 0xFFFFFF);
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(v, m0), _mm_and_si128(_mm_slli_epi64(v, 8), m1)),
+                      _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 16), m2), _mm_and_si128(_mm_srli_epi64(v, 8), m3)));
 }
 
 constexpr uint64_t Reciprocal36(int64_t d) { return ((uint64_t{1} << 36) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d); }
@@ -260,47 +275,74 @@ struct YCbCr8ToRgbWords {
 };
 
 // Y'CbCr on scale S (219 or 876) of four pixels of full-range 8-bit R'G'B'.
+//
+// Each quotient floor(n / d) of a non-negative numerator is taken as
+// (2n + 1) times 1/(2d) in single precision, truncated. The odd numerator's
+// true quotient lies at least 1/(2d) (above 2^-11 for d below 1024) from
+// every integer; below 2^24 the numerator is exact as a float, and the
+// product, reciprocal's rounding included, is within 2^-13 of the true
+// quotient below 1024: the truncation is the exact floor. The doubled
+// factors and odd constants are folded into the pmaddwd factors and sums.
 template <int S, Luma L>
 struct Rgb8ToYCbCrLanes {
   static constexpr LumaScale sc = kScale<S>;
   static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<8, S>;
   static constexpr int32_t kM = 255;
   static constexpr int32_t kOffset = L == Luma::kVideo ? sc.black : 0;
-  static_assert(f.a < 32768 && f.h < 32768 && sc.C < 32768, "pmaddwd factors");
-  static constexpr uint64_t kByM = colour_sse::Reciprocal36(kM);
-  static constexpr uint64_t kByD = colour_sse::Reciprocal36(f.d);
+  static_assert(2 * f.a < 32768 && 2 * f.h + 1 < 32768 && 2 * sc.C < 32768 && kM < 32768, "pmaddwd factors");
+  // The largest odd numerators: luma, the rescaled red and blue, chroma.
+  static_assert(2 * (int64_t{S} * kM + kM / 2) + 1 < (1 << 24) && 2 * (int64_t{f.a} * kM + f.h) + 1 < (1 << 24) &&
+                    [] {
+                      for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
+                        for (const int64_t d : {k.Db, k.Dr}) {
+                          if (2 * (d * (sc.zero + sc.C) + d / 2 + sc.C) + 1 >= (1 << 24) || d >= 1024) return false;
+                        }
+                      }
+                      return true;
+                    }(),
+                "numerators exact in single precision, divisors below 1024");
 
-  __m128i rgCoef, bCoef, scaleCoef, chromaCoef;  // (Kr, Kg), (Kb, M/2), (a, h), (C, 0)
-  __m128i cbAdd, crAdd;                            // zero D + D/2
-  uint64_t byDb, byDr;
+  __m128i rgCoef, bCoef, scaleCoef, chromaCoef;  // (2Kr, 2Kg), (2Kb, 2(M/2) + 1), (2a, 2h + 1), (2C, 0)
+  __m128i cbAdd, crAdd;                            // 2(zero D + D/2) + 1
+  __m128 byM, byD, byDb, byDr;                     // 1/(2d) of each divisor
+
+  static __m128i Pair(int32_t lo, int32_t hi) {
+    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | static_cast<uint32_t>(lo)));
+  }
+  static __m128 HalfReciprocal(int32_t d) { return _mm_set1_ps(1.0f / static_cast<float>(2 * d)); }
 
   explicit Rgb8ToYCbCrLanes(const CoefficientSet& k)
-      : rgCoef(colour_sse::PairLanes(_mm_set1_epi32(k.Kr), _mm_set1_epi32(k.Kg))),
-        bCoef(colour_sse::PairLanes(_mm_set1_epi32(k.Kb), _mm_set1_epi32(kM / 2))),
-        scaleCoef(colour_sse::PairLanes(_mm_set1_epi32(static_cast<int32_t>(f.a)),
-                                        _mm_set1_epi32(static_cast<int32_t>(f.h)))),
-        chromaCoef(colour_sse::PairLanes(_mm_set1_epi32(sc.C), _mm_setzero_si128())),
-        cbAdd(_mm_set1_epi32(sc.zero * k.byDb.d + k.byDb.d / 2)),
-        crAdd(_mm_set1_epi32(sc.zero * k.byDr.d + k.byDr.d / 2)),
-        byDb(k.byDb.m),
-        byDr(k.byDr.m) {}
+      : rgCoef(Pair(2 * k.Kr, 2 * k.Kg)),
+        bCoef(Pair(2 * k.Kb, 2 * (kM / 2) + 1)),
+        scaleCoef(Pair(static_cast<int32_t>(2 * f.a), static_cast<int32_t>(2 * f.h + 1))),
+        chromaCoef(Pair(2 * sc.C, 0)),
+        cbAdd(_mm_set1_epi32(2 * (sc.zero * k.byDb.d + k.byDb.d / 2) + 1)),
+        crAdd(_mm_set1_epi32(2 * (sc.zero * k.byDr.d + k.byDr.d / 2) + 1)),
+        byM(HalfReciprocal(kM)),
+        byD(HalfReciprocal(static_cast<int32_t>(f.d))),
+        byDb(HalfReciprocal(k.byDb.d)),
+        byDr(HalfReciprocal(k.byDr.d)) {}
+
+  // floor(n / d) of an odd numerator 2n + 1 and 1/(2d).
+  [[gnu::always_inline]] static __m128i Quotient(__m128i odd, __m128 half) {
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(odd), half));
+  }
 
   // y, cb, cr of four pixels (r, g, b as 32-bit lanes, 0..255), unclamped.
   void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i ny = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(r, g), rgCoef),
-                                     _mm_madd_epi16(colour_sse::PairLanes(b, one), bCoef));
+    const __m128i one = _mm_set1_epi32(0x10000);  // 1 in the high half of a lane
+    const __m128i ny = _mm_add_epi32(_mm_madd_epi16(_mm_or_si128(r, _mm_slli_epi32(g, 16)), rgCoef),
+                                     _mm_madd_epi16(_mm_or_si128(b, one), bCoef));
     // Every numerator is at least 0 for samples 0..255: luma and the rescaled
     // red and blue are sums of non-negative terms, and a chroma numerator is
     // at least D (zero - C) - C, its sample lying inside the chroma range.
-    const __m128i yy = colour_sse::DivideNonNegativeLanes(ny, kByM);
-    const __m128i rs =
-        colour_sse::DivideNonNegativeLanes(_mm_madd_epi16(colour_sse::PairLanes(r, one), scaleCoef), kByD);
-    const __m128i bs =
-        colour_sse::DivideNonNegativeLanes(_mm_madd_epi16(colour_sse::PairLanes(b, one), scaleCoef), kByD);
-    const auto chroma = [&](__m128i x, __m128i add, uint64_t by) {
-      const __m128i n = _mm_add_epi32(_mm_madd_epi16(colour_sse::PairLanes(_mm_sub_epi32(x, yy), one), chromaCoef), add);
-      return colour_sse::DivideNonNegativeLanes(n, by);
+    const __m128i yy = Quotient(ny, byM);
+    const __m128i rs = Quotient(_mm_madd_epi16(_mm_or_si128(r, one), scaleCoef), byD);
+    const __m128i bs = Quotient(_mm_madd_epi16(_mm_or_si128(b, one), scaleCoef), byD);
+    // x - y lies within -S .. S, a signed 16-bit factor; the lane's high
+    // half meets the factor 0.
+    const auto chroma = [&](__m128i x, __m128i add, __m128 by) {
+      return Quotient(_mm_add_epi32(_mm_madd_epi16(_mm_sub_epi32(x, yy), chromaCoef), add), by);
     };
     cb = chroma(bs, cbAdd, byDb);
     cr = chroma(rs, crAdd, byDr);
@@ -379,10 +421,11 @@ void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t*
     for (; i + 8 <= count; i += 8) {
       const Sample* q = g + i * T;
       __m128i vy, vcb, vcr;
-      if constexpr (sizeof(Sample) == 1 && T == 4) {
-        // Eight pixels of four bytes: two loads, each sample a byte of its 32-bit lane.
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+      if constexpr (sizeof(Sample) == 1 && (T == 3 || T == 4)) {
+        // Eight pixels, each sample a byte of its pixel's 32-bit lane.
+        const __m128i v0 = T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : colour_sse::PixelsOfThree(q);
+        const __m128i v1 =
+            T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)) : colour_sse::PixelsOfThree(q + 12);
         words.Convert(colour_sse::BytesOfLanes(v0, v1, R), colour_sse::BytesOfLanes(v0, v1, G),
                       colour_sse::BytesOfLanes(v0, v1, B), vy, vcb, vcr);
       } else {
@@ -401,9 +444,9 @@ void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t*
     for (; i + 4 <= count; i += 4) {
       const Sample* q = g + i * T;
       __m128i vy, vcb, vcr;
-      if constexpr (sizeof(Sample) == 1 && T == 4) {
-        // Four pixels of four bytes: one load, each sample a byte of its lane.
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      if constexpr (sizeof(Sample) == 1 && (T == 3 || T == 4)) {
+        // Four pixels, each sample a byte of its pixel's lane.
+        const __m128i v = T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : colour_sse::PixelsOfThree(q);
         const __m128i byte = _mm_set1_epi32(0xFF);
         lanes.Convert(_mm_and_si128(_mm_srli_epi32(v, 8 * R), byte), _mm_and_si128(_mm_srli_epi32(v, 8 * G), byte),
                       _mm_and_si128(_mm_srli_epi32(v, 8 * B), byte), vy, vcb, vcr);

@@ -18,7 +18,7 @@
 namespace vorel::pix {
 
 // ---------------------------------------------------------------------------
-// Unaligned 16- and 32-bit fields in either byte order.
+// Unaligned 16- and 32-bit fields in either byte order (and 64-bit stores).
 
 inline uint16_t LoadLE16(const uint8_t* p) { return LoadEndian<uint16_t, false>(p); }
 inline uint16_t LoadBE16(const uint8_t* p) { return LoadEndian<uint16_t, true>(p); }
@@ -28,6 +28,7 @@ inline void StoreLE16(uint8_t* p, uint16_t v) { StoreEndian<uint16_t, false>(p, 
 inline void StoreBE16(uint8_t* p, uint16_t v) { StoreEndian<uint16_t, true>(p, v); }
 inline void StoreLE32(uint8_t* p, uint32_t v) { StoreEndian<uint32_t, false>(p, v); }
 inline void StoreBE32(uint8_t* p, uint32_t v) { StoreEndian<uint32_t, true>(p, v); }
+inline void StoreLE64(uint8_t* p, uint64_t v) { StoreEndian<uint64_t, false>(p, v); }
 
 // 16-bit field in the byte order a layout names (kNone reads as big-endian).
 inline uint16_t Load16(const uint8_t* p, ByteOrder order) {
@@ -256,6 +257,40 @@ inline void V210WriteSample(uint8_t* row, int64_t sample, uint32_t code10) {
     StoreLE32(p, keep | (v << s.shift));
   }
 }
+
+// Runs of samples written in increasing order from sample `first` of a row,
+// a word at a time: a word begun before the run is read back and completed
+// (the samples before `first` kept), and Finish stores the run's last word,
+// the fields after its last sample and bits 30-31 zero. The rows' words
+// come out as V210WriteSample leaves them.
+class V210Packer {
+ public:
+  V210Packer(uint8_t* row, int64_t first) {
+    const V210Slot s = V210SlotOf(first);
+    w_ = row + 4 * s.word;
+    shift_ = s.shift;
+    acc_ = shift_ == 0 ? 0u : LoadLE32(w_) & ((1u << shift_) - 1u);
+  }
+  // The next sample's 10-bit code, 1023 at most.
+  [[gnu::always_inline]] void Put(uint32_t code10) {
+    acc_ |= code10 << shift_;
+    shift_ += 10;
+    if (shift_ == 30) {
+      StoreLE32(w_, acc_);
+      w_ += 4;
+      acc_ = 0;
+      shift_ = 0;
+    }
+  }
+  void Finish() {
+    if (shift_ != 0) StoreLE32(w_, acc_);
+  }
+
+ private:
+  uint8_t* w_;
+  uint32_t shift_;
+  uint32_t acc_;
+};
 
 // ---------------------------------------------------------------------------
 // The fields of a catalogue layout, at the places the catalogue gives.

@@ -358,14 +358,14 @@ struct PixelBand {
   }
 };
 
-// A layout of R'G'B' bytes written directly, its rows rebuilt with SSE2
-// four pixels a step a chunk behind the prefix decoding (see BlockRebuild
-// in core/codec.h).
-template <class C, PixelFormat F>
-struct PackedTargetSSE : rgbio::PackedTarget<C, F> {
-  using Base = rgbio::PackedTarget<C, F>;
-  using Layout = typename Base::Layout;
-  using Base::Base;
+// A target whose groups are pixels of R'G'B' bytes (the caller's row
+// itself, or the rows a converting writer takes them from), its rows
+// rebuilt with SSE2 four pixels a step a chunk behind the prefix decoding
+// (see BlockRebuild in core/codec.h).
+template <class Target>
+struct SseRows : Target {
+  using Layout = typename Target::Layout;
+  using Target::Target;
   static_assert(IsPackedLayout<Layout>(), "pixels of R, G, B bytes and alpha or fill");
 
   template <class U, class L, bool kAbove>
@@ -380,6 +380,10 @@ struct PackedTargetSSE : rgbio::PackedTarget<C, F> {
     requires(U::kProgressive && U::kSlots == 3 && SlotsInOrder<U, Layout>())
   using RowsFromAbove = vorel::sse::BandRows<PixelBand<U, Layout>>;
 };
+
+// A layout of R'G'B' bytes written directly.
+template <class C, PixelFormat F>
+using PackedTargetSSE = SseRows<rgbio::PackedTarget<C, F>>;
 
 // The vector routines' target.
 template <class C>

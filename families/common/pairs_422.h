@@ -115,27 +115,14 @@ struct V210Writer {
   static constexpr PixelFormat kFormat = pf::kv210;
 
   static void Write(unsigned char* row, int64_t k0, int n, const unsigned char* pairs) {
-    const pix::V210Slot first = pix::V210SlotOf(pix::V210SampleIndex(k0, pix::kV210Cb));
-    unsigned char* w = row + 4 * first.word;
-    uint32_t shift = first.shift;
-    uint32_t acc = shift == 0 ? 0u : pix::LoadLE32(w) & ((1u << shift) - 1u);
-    const auto put = [&](uint32_t code8) {
-      acc |= (code8 << 2) << shift;
-      shift += 10;
-      if (shift == 30) {
-        pix::StoreLE32(w, acc);
-        w += 4;
-        acc = 0;
-        shift = 0;
-      }
-    };
+    pix::V210Packer out(row, pix::V210SampleIndex(k0, pix::kV210Cb));
     for (int j = 0; j < n; ++j, pairs += kPairGroupBytes) {
-      put(pairs[kPairCb]);
-      put(pairs[kPairY0]);
-      put(pairs[kPairCr]);
-      put(pairs[kPairY1]);
+      out.Put(uint32_t{pairs[kPairCb]} << 2);
+      out.Put(uint32_t{pairs[kPairY0]} << 2);
+      out.Put(uint32_t{pairs[kPairCr]} << 2);
+      out.Put(uint32_t{pairs[kPairY1]} << 2);
     }
-    if (shift != 0) pix::StoreLE32(w, acc);
+    out.Finish();
   }
 };
 

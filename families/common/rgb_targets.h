@@ -230,13 +230,27 @@ struct FloatWriter {
   static constexpr int S = kFloatCoding<K>.S;
 
   CoefficientSet k;
-  explicit FloatWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+  sse::RowStores stores;
+  explicit FloatWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
 
   static uint32_t AlphaField(int32_t a) { return std::bit_cast<uint32_t>(AlphaToFloat<K>(a)); }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
     const YCbCr v = RgbToYCbCr<Facts::P, S, Luma::kZeroBased>(r, g, b, k);
-    Fields::StorePixel(p, alpha, std::bit_cast<uint32_t>(LumaToFloat<K>(v.y)),
-                       std::bit_cast<uint32_t>(ChromaToFloat<K>(v.cb)), std::bit_cast<uint32_t>(ChromaToFloat<K>(v.cr)));
+    PutYCbCr(p, v.y, v.cb, v.cr, alpha);
+  }
+  void PutYCbCr(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
+    Fields::StorePixel(p, alpha, std::bit_cast<uint32_t>(LumaToFloat<K>(y)), std::bit_cast<uint32_t>(ChromaToFloat<K>(cb)),
+                       std::bit_cast<uint32_t>(ChromaToFloat<K>(cr)));
+  }
+  // Runs of pixels are converted at once, then written four at a time.
+  template <class Layout, class Sample>
+  void ConvertRun(const Sample* g, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
+    RgbRunToYCbCr<Facts::P, S, Luma::kZeroBased, Layout>(g, count, k, y, cb, cr);
+  }
+  void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
+              int n) const {
+    int i = ycc8::PutFloatPixels<Fields, K>(p, y, cb, cr, alpha, n, stores);
+    for (p += static_cast<int64_t>(i) * 16; i < n; ++i, p += 16) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
 
@@ -303,6 +317,13 @@ struct PairStore {
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static constexpr SamplePlaces kAt = kInfo.places;
   static_assert(kInfo.unit == PixelUnit::kPair);
+  // Four byte fields a pair, the values at 8 bits: eight pairs two stores.
+  static constexpr bool kBytePairs = kInfo.unitBytes == 4 && Fields::kFieldBytes == 1 && !Fields::kPacked &&
+                                     kInfo.codeBits == 8 && kWp == 8;
+  // Four 16-bit fields a pair: four pairs two stores.
+  static constexpr bool kWidePairs = kInfo.unitBytes == 8 && Fields::kFieldBytes == 2 && !Fields::kPacked &&
+                                     kWp <= kInfo.codeBits && kInfo.codeBits <= 16 &&
+                                     (1 << kAt.y | 1 << kAt.cb | 1 << kAt.y1 | 1 << kAt.cr) == 0x55;
 
   static uint32_t Field(int32_t v) {
     if constexpr (F == pf::kY216) {
@@ -318,18 +339,120 @@ struct PairStore {
     Fields::Store(g, kAt.y1, Field(y1));
     Fields::Store(g, kAt.cr, Field(cr));
   }
+  // Pairs k0 .. k0 + n - 1 from their samples.
+  static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
+                     const int32_t* cr, const sse::RowStores& stores) {
+    unsigned char* p = row + k0 * kInfo.unitBytes;
+    const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+    int i = 0;
+    if constexpr (kBytePairs) {
+      // Eight values as 16-bit lanes, saturated (packus then clamps them as Field does).
+      const auto words = [&](const int32_t* v) { return _mm_packs_epi32(load(v), load(v + 4)); };
+      for (; i + 8 <= n; i += 8, p += 32) {
+        __m128i at[4];
+        at[kAt.y] = words(y0 + i), at[kAt.cb] = words(cb + i), at[kAt.y1] = words(y1 + i), at[kAt.cr] = words(cr + i);
+        ycc8::StoreBytePixels(p, at, stores);
+      }
+    } else if constexpr (kWidePairs) {
+      // Each value clamped and widened to its field as Field does, its low
+      // 16 bits sign-extended, so that the signed pack keeps them.
+      const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
+      const auto field = [&](const int32_t* v) {
+        const __m128i x = load(v);
+        const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        const __m128i c = sse::Select(_mm_cmpgt_epi32(low, top), low, top);
+        return _mm_srai_epi32(_mm_slli_epi32(c, 16 + kInfo.codeBits - kWp), 16);
+      };
+      for (; i + 4 <= n; i += 4, p += 32) {
+        __m128i at[4];
+        at[kAt.y / 2] = field(y0 + i), at[kAt.cb / 2] = field(cb + i), at[kAt.y1 / 2] = field(y1 + i),
+                   at[kAt.cr / 2] = field(cr + i);
+        __m128i f01 = _mm_packs_epi32(at[0], at[1]), f23 = _mm_packs_epi32(at[2], at[3]);
+        if constexpr (Fields::kOrder == ByteOrder::kBig) {
+          f01 = sse::SwapBytes16(f01);
+          f23 = sse::SwapBytes16(f23);
+        }
+        const __m128i lo = _mm_unpacklo_epi16(f01, f23), hi = _mm_unpackhi_epi16(f01, f23);
+        stores.Put(p, _mm_unpacklo_epi16(lo, hi));
+        stores.Put(p + 16, _mm_unpackhi_epi16(lo, hi));
+      }
+    }
+    for (; i < n; ++i) Put(row, k0 + i, y0[i], cb[i], y1[i], cr[i]);
+  }
 };
 
-// Pairs of "v210", sample by sample in increasing order: a word is started
-// afresh by its first sample, so a row ends on the word of its last sample
-// with the fields after it zero, and nothing past that word is written.
+// Pairs of "v210", the samples Cb Y'0 Cr Y'1 of each in sequence, three
+// to a word: from a pair on a word's boundary (every third pair) three
+// pairs fill four words whole, twelve pairs sixteen words with SSE2 at 10
+// bits; the pairs before the first such and after the last go through
+// V210Packer, which completes a word begun before the run.
 template <int kWp>
 struct V210Store {
-  static void Put(unsigned char* row, int64_t k, int32_t y0, int32_t cb, int32_t y1, int32_t cr) {
-    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Cb), pix::ToField(cb, kWp, 10));
-    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Y0), pix::ToField(y0, kWp, 10));
-    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Cr), pix::ToField(cr, kWp, 10));
-    pix::V210WriteSample(row, pix::V210SampleIndex(k, pix::kV210Y1), pix::ToField(y1, kWp, 10));
+  static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
+                     const int32_t* cr, const sse::RowStores&) {
+    const auto code = [](int32_t v) { return pix::ToField(v, kWp, 10); };
+    const auto pack = [&](const int32_t* a, const int32_t* b, const int32_t* c, int i, int j, int k) {
+      return code(a[i]) | code(b[j]) << 10 | code(c[k]) << 20;
+    };
+    const auto put = [&](int64_t from, int i0, int i1) {
+      pix::V210Packer out(row, pix::V210SampleIndex(from, pix::kV210Cb));
+      for (int i = i0; i < i1; ++i) {
+        out.Put(code(cb[i]));
+        out.Put(code(y0[i]));
+        out.Put(code(cr[i]));
+        out.Put(code(y1[i]));
+      }
+      out.Finish();
+    };
+    const int head = static_cast<int>(std::min<int64_t>((3 - k0 % 3) % 3, n));
+    if (head > 0) put(k0, 0, head);
+    int i = head;
+    unsigned char* w = row + 4 * pix::V210SlotOf(pix::V210SampleIndex(k0 + i, pix::kV210Cb)).word;
+    if constexpr (kWp == 10) {
+      // Twelve pairs, four groups of three, in SSE2: each sample array's
+      // values clamped and dealt out by their place in a group (lane g
+      // holds group g's), each group's four words formed in a lane, then
+      // turned to a group's words a register.
+      const __m128i top = _mm_set1_epi32(1023);
+      const auto clamped = [&](const int32_t* v) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        return _mm_castsi128_ps(sse::Select(_mm_cmpgt_epi32(low, top), low, top));
+      };
+      const auto deal = [&](const int32_t* v, __m128i (&at)[3]) {
+        const __m128 v0 = clamped(v), v1 = clamped(v + 4), v2 = clamped(v + 8);
+        constexpr int kEven = _MM_SHUFFLE(2, 0, 2, 0);
+        at[0] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v0, _MM_SHUFFLE(0, 3, 0, 0)),
+                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 1, 0, 2)), kEven));
+        at[1] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 0, 1)),
+                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 2, 0, 3)), kEven));
+        at[2] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 1, 0, 2)),
+                                                _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(0, 3, 0, 0)), kEven));
+      };
+      const auto word = [](__m128i a, __m128i b, __m128i c) {
+        return _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(b, 10)), _mm_slli_epi32(c, 20));
+      };
+      for (; i + 12 <= n; i += 12, w += 64) {
+        __m128i vcb[3], vy0[3], vcr[3], vy1[3];
+        deal(cb + i, vcb), deal(y0 + i, vy0), deal(cr + i, vcr), deal(y1 + i, vy1);
+        __m128 w0 = _mm_castsi128_ps(word(vcb[0], vy0[0], vcr[0])), w1 = _mm_castsi128_ps(word(vy1[0], vcb[1], vy0[1]));
+        __m128 w2 = _mm_castsi128_ps(word(vcr[1], vy1[1], vcb[2])), w3 = _mm_castsi128_ps(word(vy0[2], vcr[2], vy1[2]));
+        _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+        // Plain stores: the words about a run's ends are read back and
+        // written again a word at a time (streamed lines would be flushed).
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_castps_si128(w0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_castps_si128(w1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_castps_si128(w2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_castps_si128(w3));
+      }
+    }
+    for (; i + 3 <= n; i += 3, w += 16) {
+      const uint64_t w01 = pack(cb, y0, cr, i, i, i) | uint64_t{pack(y1, cb, y0, i, i + 1, i + 1)} << 32;
+      const uint64_t w23 = pack(cr, y1, cb, i + 1, i + 1, i + 2) | uint64_t{pack(y0, cr, y1, i + 2, i + 2, i + 2)} << 32;
+      pix::StoreLE64(w, w01);
+      pix::StoreLE64(w + 8, w23);
+    }
+    if (i < n) put(k0 + i, i, n);
   }
 };
 
@@ -348,20 +471,27 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   static constexpr bool kDirect = false;
 
   CoefficientSet k;
-  explicit Pairs422Target(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+  sse::RowStores stores;
+  explicit Pairs422Target(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
   Sample Fill() const { return 0; }
 
-  YCbCr Convert(const Sample* g) const {
-    return RgbToYCbCr<P, S, Luma::kVideo>(g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)],
-                                          g[Layout::Pos(kSampleB)], k);
-  }
-
-  // Pairs are written a block at a time, their pixels converted first (the
-  // odd pixel of the pair before a block included).
+  // Pairs are written a block at a time: their pixels converted first (the
+  // odd pixel of the pair before a block included), then each pair's
+  // samples formed, four pairs at a time where the pair before and the odd
+  // pixel are there, then stored.
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const {
     constexpr int kBlockPairs = 128;
     int32_t ys[2 * kBlockPairs + 1], cbs[2 * kBlockPairs + 1], crs[2 * kBlockPairs + 1];
+    int32_t y0[kBlockPairs], y1[kBlockPairs], cb[kBlockPairs], cr[kBlockPairs];
     const auto unit = [&](int64_t x) { return groups + (x - k0) * Layout::kStride; };
+    const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+    const auto store = [](int32_t* v, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(v), x); };
+    const auto evens = [](__m128i a, __m128i b) {
+      return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    const auto odds = [](__m128i a, __m128i b) {
+      return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
     const int64_t end = k0 + n;
     const int64_t pairs = (end + 1) >> 1;  // pairs whose even pixel is before `end`
     for (int64_t p0 = (k0 + 1) >> 1; p0 < pairs; p0 += kBlockPairs) {
@@ -369,13 +499,34 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       const int64_t first = p0 > 0 ? 2 * p0 - 1 : 0;
       const int64_t last = std::min<int64_t>(2 * p1 - 1, units - 1);
       RgbRunToYCbCr<P, S, Luma::kVideo, Layout>(unit(first), static_cast<int>(last - first + 1), k, ys, cbs, crs);
-      for (int64_t pair = p0; pair < p1; ++pair) {
+      const int m = static_cast<int>(p1 - p0);
+      const auto one = [&](int i) {
+        const int64_t pair = p0 + i;
         const int64_t e = 2 * pair - first;
         const int64_t o = 2 * pair + 1 < units ? e + 1 : e;  // the odd pixel, or the even one at the row's end
         const int64_t b = pair > 0 ? e - 1 : e;              // the odd pixel of the pair before
-        Store::Put(row, pair, ys[e], Filter121<kDown>(cbs[b], cbs[e], cbs[o]), ys[o],
-                   Filter121<kDown>(crs[b], crs[e], crs[o]));
+        y0[i] = ys[e], y1[i] = ys[o];
+        cb[i] = Filter121<kDown>(cbs[b], cbs[e], cbs[o]);
+        cr[i] = Filter121<kDown>(crs[b], crs[e], crs[o]);
+      };
+      int i = 0;
+      if (p0 == 0) one(i++);
+      // Pairs before `whole` have their odd pixel.
+      const int whole = static_cast<int>(std::min<int64_t>(p1, units / 2) - p0);
+      for (; i + 4 <= whole; i += 4) {
+        const int64_t e = 2 * (p0 + i) - first;
+        const auto filtered = [&](const int32_t* c) {
+          const __m128i at = load(c + e), after = load(c + e + 4);
+          return Filter121Lanes<kDown>(evens(load(c + e - 1), load(c + e + 3)), evens(at, after), odds(at, after));
+        };
+        const __m128i ya = load(ys + e), yb = load(ys + e + 4);
+        store(y0 + i, evens(ya, yb));
+        store(y1 + i, odds(ya, yb));
+        store(cb + i, filtered(cbs));
+        store(cr + i, filtered(crs));
       }
+      for (; i < m; ++i) one(i);
+      Store::PutRun(row, p0, m, y0, cb, y1, cr, stores);
     }
   }
 };
