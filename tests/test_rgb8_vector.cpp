@@ -604,6 +604,13 @@ TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
   // Pixels of three bytes straddle the words of a tile, and a tile holds
   // five of them and a byte it leaves as it was.
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::PackedTargetSSE<rgb8::RGBp, pf::k24>>(" RGB 24");
+  // The converting writers take the band's rows from the band store, in
+  // pieces beside the lookups of the next band: pairs (v210 words begun by
+  // one piece and finished by the next), floats and video-range pixels.
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::kv210>>>(" RGB v210");
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::k2vuy>>>(" RGB 2vuy");
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::kr4fl>>>(" RGB r4fl");
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::kVRGB>>>(" RGB VRGB");
 }
 
 }  // namespace
