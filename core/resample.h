@@ -58,7 +58,8 @@ constexpr int32_t Filter121(int32_t prev, int32_t cur, int32_t next) {
 template <ChromaDown V>
 [[gnu::always_inline]] inline __m128i Filter121Lanes(__m128i prev, __m128i cur, __m128i next) {
   constexpr resample_detail::DownForm f = resample_detail::kDownForms[static_cast<int>(V)];
-  const __m128i sum = _mm_add_epi32(_mm_add_epi32(prev, next), _mm_add_epi32(_mm_slli_epi32(cur, 1), _mm_set1_epi32(f.round)));
+  const __m128i sum =
+      _mm_add_epi32(_mm_add_epi32(prev, next), _mm_add_epi32(_mm_slli_epi32(cur, 1), _mm_set1_epi32(f.round)));
   return _mm_srai_epi32(sum, f.shift);
 }
 

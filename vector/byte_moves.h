@@ -64,6 +64,12 @@ template <ByteSources kFrom>
   return _mm_or_si128(_mm_andnot_si128(mask, x), _mm_and_si128(mask, y));
 }
 
+// Signed 32-bit lanes clamped to 0 .. top (top at least 0).
+[[gnu::always_inline]] inline __m128i ClampLanes(__m128i x, __m128i top) {
+  const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+  return Select(_mm_cmpgt_epi32(low, top), low, top);
+}
+
 // The two bytes of each 16-bit lane exchanged.
 [[gnu::always_inline]] inline __m128i SwapBytes16(__m128i v) {
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));

@@ -175,10 +175,7 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   }
   // Four values clamped to 0 .. 2^kWp - 1, as Field clamps them.
   [[gnu::always_inline]] static __m128i Clamped(const int32_t* v) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
-    const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
-    return sse::Select(_mm_cmpgt_epi32(low, top), low, top);
+    return sse::ClampLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi32(pix::MaxCode(kWp)));
   }
   // A run of pixels converted already, with their alpha field values.
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
@@ -239,8 +236,8 @@ struct FloatWriter {
     PutYCbCr(p, v.y, v.cb, v.cr, alpha);
   }
   void PutYCbCr(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
-    Fields::StorePixel(p, alpha, std::bit_cast<uint32_t>(LumaToFloat<K>(y)), std::bit_cast<uint32_t>(ChromaToFloat<K>(cb)),
-                       std::bit_cast<uint32_t>(ChromaToFloat<K>(cr)));
+    Fields::StorePixel(p, alpha, std::bit_cast<uint32_t>(LumaToFloat<K>(y)),
+                       std::bit_cast<uint32_t>(ChromaToFloat<K>(cb)), std::bit_cast<uint32_t>(ChromaToFloat<K>(cr)));
   }
   // Runs of pixels are converted at once, then written four at a time.
   template <class Layout, class Sample>
@@ -358,15 +355,12 @@ struct PairStore {
       // 16 bits sign-extended, so that the signed pack keeps them.
       const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
       const auto field = [&](const int32_t* v) {
-        const __m128i x = load(v);
-        const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
-        const __m128i c = sse::Select(_mm_cmpgt_epi32(low, top), low, top);
-        return _mm_srai_epi32(_mm_slli_epi32(c, 16 + kInfo.codeBits - kWp), 16);
+        return _mm_srai_epi32(_mm_slli_epi32(sse::ClampLanes(load(v), top), 16 + kInfo.codeBits - kWp), 16);
       };
       for (; i + 4 <= n; i += 4, p += 32) {
         __m128i at[4];
-        at[kAt.y / 2] = field(y0 + i), at[kAt.cb / 2] = field(cb + i), at[kAt.y1 / 2] = field(y1 + i),
-                   at[kAt.cr / 2] = field(cr + i);
+        at[kAt.y / 2] = field(y0 + i), at[kAt.cb / 2] = field(cb + i);
+        at[kAt.y1 / 2] = field(y1 + i), at[kAt.cr / 2] = field(cr + i);
         __m128i f01 = _mm_packs_epi32(at[0], at[1]), f23 = _mm_packs_epi32(at[2], at[3]);
         if constexpr (Fields::kOrder == ByteOrder::kBig) {
           f01 = sse::SwapBytes16(f01);
@@ -415,9 +409,7 @@ struct V210Store {
       // turned to a group's words a register.
       const __m128i top = _mm_set1_epi32(1023);
       const auto clamped = [&](const int32_t* v) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-        const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
-        return _mm_castsi128_ps(sse::Select(_mm_cmpgt_epi32(low, top), low, top));
+        return _mm_castsi128_ps(sse::ClampLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), top));
       };
       const auto deal = [&](const int32_t* v, __m128i (&at)[3]) {
         const __m128 v0 = clamped(v), v1 = clamped(v + 4), v2 = clamped(v + 8);
@@ -448,7 +440,8 @@ struct V210Store {
     }
     for (; i + 3 <= n; i += 3, w += 16) {
       const uint64_t w01 = pack(cb, y0, cr, i, i, i) | uint64_t{pack(y1, cb, y0, i, i + 1, i + 1)} << 32;
-      const uint64_t w23 = pack(cr, y1, cb, i + 1, i + 1, i + 2) | uint64_t{pack(y0, cr, y1, i + 2, i + 2, i + 2)} << 32;
+      const uint64_t w23 =
+          pack(cr, y1, cb, i + 1, i + 1, i + 2) | uint64_t{pack(y0, cr, y1, i + 2, i + 2, i + 2)} << 32;
       pix::StoreLE64(w, w01);
       pix::StoreLE64(w + 8, w23);
     }
@@ -472,7 +465,8 @@ struct Pairs422Target : Pairs422Facts<C, F> {
 
   CoefficientSet k;
   sse::RowStores stores;
-  explicit Pairs422Target(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
+  explicit Pairs422Target(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
   Sample Fill() const { return 0; }
 
   // Pairs are written a block at a time: their pixels converted first (the
