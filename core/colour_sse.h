@@ -35,11 +35,6 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
   return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
 }
 
-// Two 16-bit factors in each 32-bit lane: low from `lo`, high from `hi`.
-inline __m128i PairLanes(__m128i lo, __m128i hi) {
-  return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
-}
-
 // Byte `at` of each 32-bit lane of v0, then of v1: eight 16-bit lanes.
 [[gnu::always_inline]] inline __m128i BytesOfLanes(__m128i v0, __m128i v1, int at) {
   const __m128i byte = _mm_set1_epi32(0xFF);
