@@ -272,7 +272,7 @@ struct AboveBlock {
 // vector/row_bands.h), pixels of three codes in a layout whose bytes are the
 // slots in order (R, G, B: 24), so that a row's codes become its pixels in
 // place. Each slot's channel rides in a register of its own, scaled by 256
-// (sse::PlanarNext); the residuals are the codes chained in those high bytes
+// (sse::PlanarRun); the residuals are the codes chained in those high bytes
 // (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among them)
 // keep their samples. Step k's bytes are bytes 3k .. 3k + 2 of the tile's
 // words, straddling them: a word shared by two steps keeps the other's
@@ -292,17 +292,13 @@ struct PixelBand {
     return true;
   }());
 
-  struct Planar {
-    __m128i v, u;  // the last step's samples, and those above them
-  };
   struct Lanes {
-    std::array<Planar, kSlots> slot;
+    std::array<vorel::sse::PlanarRun, kSlots> slot;
     __m128i keep;  // 0xFF00 in lanes rebuilt, 0 in raw ones
   };
 
   static Lanes Begin(__m128i kept) {
     Lanes s;
-    for (Planar& p : s.slot) p = Planar{_mm_setzero_si128(), _mm_setzero_si128()};
     s.keep = _mm_slli_epi16(kept, 8);
     return s;
   }
@@ -322,15 +318,7 @@ struct PixelBand {
       constexpr int j = J, b = b0 + j;
       const __m128i code = b % 2 == 0 ? _mm_slli_epi16(w[b / 2], 8) : _mm_and_si128(w[b / 2], high);
       r = C::kSlot[j].chained ? _mm_add_epi16(r, code) : code;
-      Planar& p = s.slot[j];
-      const __m128i u = _mm_slli_si128(p.v, 2);
-      __m128i left = p.v, ul = p.u;
-      if constexpr (kStart) {
-        left = vorel::sse::Select(start, left, u);
-        ul = vorel::sse::Select(start, ul, u);
-      }
-      v[j] = p.v = vorel::sse::PlanarNext(left, u, ul, r, s.keep, _mm_andnot_si128(s.keep, code));
-      p.u = u;
+      v[j] = s.slot[j].template Next<kStart>(r, s.keep, _mm_andnot_si128(s.keep, code), start);
     });
     Unroll<kSlots>([&](auto J) VOREL_INLINE {
       constexpr int j = J, b = b0 + j;

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vector/byte_moves.h"
+
 namespace vorel::sse {
 
 // The 8 x 8 transpose of 16-bit words.
@@ -61,6 +63,38 @@ inline __m128i LaneMask(int64_t lane) {
   const __m128i off = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(u, _mm_srli_epi16(u, 2)), _mm_srli_epi16(ul, 1)), r);
   return _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), off), keep), raw);
 }
+
+// The same for a channel whose lane holds one sample a step, each after the
+// one before it in the row, so that U and UL are the lane before's last two
+// samples: with v the last sample and h half the one before it,
+//   next = q + (q - h, moved one lane on) + r,   q = 3v/4 = v - v/4,
+// the lane shift and the subtraction commuting with the logical shifts of
+// samples that are multiples of 256 (lane 0 takes zeros, as the row above a
+// band has none above it). 3v/4 then serves as 3L/4 and, moved, as 3U/4:
+// two operations a step fewer than PlanarNext, one shift of words fewer. At
+// the steps of a row's start (kStart) the lanes in `start` take the sample
+// above for the left and above-left ones.
+struct PlanarRun {
+  __m128i v = _mm_setzero_si128();
+  __m128i h = _mm_setzero_si128();
+
+  template <bool kStart>
+  [[gnu::always_inline]] inline __m128i Next(__m128i r, __m128i keep, __m128i raw, __m128i start) {
+    const auto q = [](__m128i x) VOREL_INLINE { return _mm_sub_epi16(x, _mm_srli_epi16(x, 2)); };
+    __m128i next;
+    if constexpr (kStart) {
+      const __m128i u = _mm_slli_si128(v, 2);
+      const __m128i ulHalf = Select(start, _mm_slli_si128(h, 2), _mm_srli_epi16(u, 1));
+      next = _mm_add_epi16(_mm_add_epi16(q(Select(start, v, u)), _mm_sub_epi16(q(u), ulHalf)), r);
+    } else {
+      const __m128i qv = q(v);
+      next = _mm_add_epi16(_mm_add_epi16(qv, _mm_slli_si128(_mm_sub_epi16(qv, h), 2)), r);
+    }
+    h = _mm_srli_epi16(v, 1);
+    v = _mm_or_si128(_mm_and_si128(next, keep), raw);
+    return v;
+  }
+};
 
 // A coding's steps (Form):
 //   static constexpr int kUnitBytes;      // a unit's codes and samples, 4 or 6
