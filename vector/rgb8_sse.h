@@ -333,10 +333,10 @@ struct PixelBand {
     });
   }
 
-  template <bool kStart>
+  template <bool kStart, int kFrom, int kTo>
   [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
-    Unroll<16 / kUnitBytes>([&](auto K) VOREL_INLINE {
-      constexpr int k = K;
+    Unroll<kTo - kFrom>([&](auto K) VOREL_INLINE {
+      constexpr int k = kFrom + K;
       if constexpr (kStart) {
         Step<k, true>(s, words, vorel::sse::LaneMask(t0 + k));
       } else {

@@ -100,9 +100,11 @@ struct PlanarRun {
 //   static constexpr int kUnitBytes;      // a unit's codes and samples, 4 or 6
 //   struct Lanes;                         // what a step hands the next
 //   static Lanes Begin(__m128i kept);     // 0xFFFF in the lanes rebuilt, 0 in raw ones (lane 0 among them)
-//   template <bool kStart> static void Tile(Lanes&, __m128i* words, int64_t t0);
-//     the tile's steps t0, t0 + 1, ...: words in slot order in, in the
-//     layout out; at steps below 8 (kStart), lane t starts its row at step t
+//   template <bool kStart, int kFrom, int kTo>
+//   static void Tile(Lanes&, __m128i* words, int64_t t0);
+//     the tile's steps t0 + kFrom .. t0 + kTo - 1 (of 0 .. 16 / kUnitBytes - 1):
+//     the words of those steps in slot order in, in the layout out; at
+//     steps below 8 (kStart), lane t starts its row at step t
 //   static __m128i AboveToSlots(__m128i);  // the row above's bytes in slot order
 //   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units);
 template <class Form>
@@ -112,12 +114,23 @@ struct BandRows {
   static constexpr int kPerTile = 16 / S;
   using Lanes = typename Form::Lanes;
 
+  // A tile is worked in kParts parts, each one of the caller's steps: a
+  // whole tile (some 250 operations) is more than the processor's window
+  // holds beside the lookups it is run among, whose chain then waits for it
+  // to retire (two parts decoded " RGB" 20% faster than whole tiles, three
+  // or more no faster than two).
+  static constexpr int kParts = 2;
+
   Lanes lanes{};
   uint8_t* row[8]{};
   int count = 0;
+  int part = 0;        // of the tile in hand
+  bool inside = false; // the tile in hand lies inside the band's rows
   int64_t units = 0;
-  int64_t t0 = 0;     // the next tile's first step
+  int64_t t0 = 0;     // the tile in hand's first step
   int64_t steps = 0;  // lane i works on unit t - i at step t: the last lane ends at units - 1 + count
+  __m128i r[8];       // the tile in hand, between its parts
+  alignas(16) uint8_t edge[8][16];
 
   void Start(uint8_t* const* rows, const bool* raw, int n, int64_t unitCount) {
     alignas(16) uint16_t kept[8];
@@ -129,24 +142,28 @@ struct BandRows {
     count = n;
     units = unitCount;
     t0 = 0;
+    part = 0;
     steps = unitCount + n;
   }
   int Rows() const { return count; }
   uint8_t* const* RowList() const { return row; }
-  void Clear() { count = 0; t0 = steps = 0; }
-  int64_t Steps() const { return (steps - t0 + kPerTile - 1) / kPerTile; }
+  void Clear() {
+    count = 0;
+    t0 = steps = 0;
+    part = 0;
+  }
+  int64_t Steps() const { return t0 < steps ? (steps - t0 + kPerTile - 1) / kPerTile * kParts - part : 0; }
   void Finish() {
-    while (t0 < steps) Tile();
+    while (t0 < steps) Part();
   }
   [[gnu::always_inline]] inline void Step() {
-    if (t0 < steps) Tile();
+    if (t0 < steps) Part();
   }
   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t n) { Form::KeepAbove(kept, groups, n); }
 
-  void Tile() {
-    __m128i r[8];
-    const bool inside = t0 >= 7 && S * t0 + 16 <= S * units && count == kRows;
-    alignas(16) uint8_t edge[8][16];
+ private:
+  void Load() {
+    inside = t0 >= 7 && S * t0 + 16 <= S * units && count == kRows;
     if (inside) [[likely]] {
       for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[i] + S * (t0 - i)));
     } else {
@@ -161,11 +178,8 @@ struct BandRows {
     }
     r[0] = Form::AboveToSlots(r[0]);
     TransposeWords(r);
-    if (t0 < 8) [[unlikely]] {
-      Form::template Tile<true>(lanes, r, t0);
-    } else {
-      Form::template Tile<false>(lanes, r, t0);
-    }
+  }
+  void Store() {
     TransposeWords(r);
     if (inside) [[likely]] {
       for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i] + S * (t0 - i)), r[i]);
@@ -179,6 +193,23 @@ struct BandRows {
       }
     }
     t0 += kPerTile;
+  }
+  template <int P>
+  [[gnu::noinline]] void PartOf() {
+    constexpr int kFrom = P * kPerTile / kParts, kTo = (P + 1) * kPerTile / kParts;
+    if constexpr (P == 0) Load();
+    if (t0 < 8) [[unlikely]] {
+      Form::template Tile<true, kFrom, kTo>(lanes, r, t0);
+    } else {
+      Form::template Tile<false, kFrom, kTo>(lanes, r, t0);
+    }
+    if constexpr (P == kParts - 1) Store();
+  }
+  [[gnu::always_inline]] inline void Part() {
+    Unroll<kParts>([&](auto P) VOREL_INLINE {
+      if (part == P) PartOf<P>();
+    });
+    part = part + 1 == kParts ? 0 : part + 1;
   }
 };
 

@@ -185,10 +185,10 @@ struct PairBand {
     Unroll<kWords>([&](auto J) VOREL_INLINE { w[J] = _mm_or_si128(at(2 * J, false), at(2 * J + 1, true)); });
   }
 
-  template <bool kStart>
+  template <bool kStart, int kFrom, int kTo>
   [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
-    Unroll<16 / kUnitBytes>([&](auto K) VOREL_INLINE {
-      constexpr int k = K;
+    Unroll<kTo - kFrom>([&](auto K) VOREL_INLINE {
+      constexpr int k = kFrom + K;
       if constexpr (kStart) {
         PairStep<true>(s, words + k * kWords, sse::LaneMask(t0 + k));
       } else {
