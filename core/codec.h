@@ -492,15 +492,18 @@ struct DecodeRows {
     bandSlot = (bandSlot + 1) % kBandStores;
   }
 
+  const Sample* lastRebuilt = nullptr;  // the last row of the band rebuilt last
   void FinishBand() {
     if (rebuilding.Rows() > 0) {
       rebuilding.Finish();
+      lastRebuilt = rebuilding.RowList()[rebuilding.Rows()];
       Deliver(rebuilding.RowList(), rebuilding.Rows());
       rebuilding.Clear();
     }
   }
 
-  // The rows still waiting, when the frame ends.
+  // The rows still waiting, when the frame ends. The row buffer is left
+  // holding the last row, as rows rebuilt one at a time leave it.
   void EndFrame() {
     if constexpr (kBands) {
       FinishBand();
@@ -508,7 +511,11 @@ struct DecodeRows {
         StartBand();
         FinishBand();
       }
-      if constexpr (!Target::kDirect) FinishOut();
+      if constexpr (!Target::kDirect) {
+        FinishOut();
+      } else if (lastRebuilt != nullptr) {
+        std::memcpy(kept, lastRebuilt, sizeof(Sample) * static_cast<size_t>(units * S));
+      }
     }
   }
 

@@ -604,6 +604,8 @@ TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
   // Pixels of three bytes straddle the words of a tile, and a tile holds
   // five of them and a byte it leaves as it was.
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::PackedTargetSSE<rgb8::RGBp, pf::k24>>(" RGB 24");
+  // Pixels of four bytes, two words a step (the vector routines into 32).
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::ArgbSSE<rgb8::RGBAp>>("ARGB 32");
   // The converting writers take the band's rows from the band store, in
   // pieces beside the lookups of the next band: pairs (v210 words begun by
   // one piece and finished by the next), floats and video-range pixels.

@@ -199,13 +199,12 @@ TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
           ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
           ASSERT_TRUE(rowBuffer.GuardsIntact()) << t.vec->name << " w" << w << " rb+" << rb;
           // Where the shift fits, the row kept sits at the destination's
-          // offset: the last one, or the first where the rows after it are
+          // offset: the last one, also where the rows after the first are
           // rebuilt in the destination itself, a band at a time (the codings
           // without alpha).
           const size_t shift = (base + 16 - rb) % 16;
-          const size_t kept = IsAlpha(t.vec->coding) ? 2 : 0;
           if (shift + 4 * static_cast<size_t>(PairsOf(w)) <= size) {
-            EXPECT_EQ(std::memcmp(rowBuffer.data() + shift, image.data() + kept * 144, 4 * PairsOf(w)), 0)
+            EXPECT_EQ(std::memcmp(rowBuffer.data() + shift, image.data() + 2 * 144, 4 * PairsOf(w)), 0)
                 << t.vec->name << " w" << w << " base+" << base << " rb+" << rb;
           }
         }

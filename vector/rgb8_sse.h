@@ -18,9 +18,9 @@
 //   pixels at a time.
 // Both run four pixels a step beside the prefix decoding of the next chunk,
 // which spends most of its time waiting for its lookups: the steps fill
-// that wait. The decoders into 24 rebuild the progressive rows of the codings
-// without alpha seven rows at a time instead (PixelBand), the chain through
-// the left pixel then serving seven pixels.
+// that wait. The decoders into 24, and the vector routines of the codings with
+// alpha into 32, rebuild the progressive rows seven rows at a time instead
+// (PixelBand), the chain through the left pixel then serving seven pixels.
 // All 16-byte accesses are unaligned ones, so no base address, stride or row
 // buffer can make them fault; loads and stores never pass the row's own
 // bytes (pixels of three bytes move twelve bytes a step, as two 8-byte
@@ -269,20 +269,20 @@ struct AboveBlock {
 };
 
 // The steps of the progressive rows from above a band at a time (see
-// vector/row_bands.h), pixels of three codes in a layout whose bytes are the
-// slots in order (R, G, B: 24), so that a row's codes become its pixels in
-// place. Each slot's channel rides in a register of its own, scaled by 256
+// vector/row_bands.h), pixels of three or four codes in a layout whose bytes
+// are the slots in order (R, G, B: 24; A, R, G, B: 32), so that a row's codes
+// become its pixels in place. Each slot's channel rides in a register of its own, scaled by 256
 // (sse::PlanarRun); the residuals are the codes chained in those high bytes
 // (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among them)
-// keep their samples. Step k's bytes are bytes 3k .. 3k + 2 of the tile's
-// words, straddling them: a word shared by two steps keeps the other's
-// byte, and the tile's last byte, past its five pixels, goes out as it came
-// in.
+// keep their samples. Step k's bytes are bytes Sk .. Sk + S - 1 of the
+// tile's words (S the pixel's bytes); pixels of three bytes straddle the
+// words: a word shared by two steps keeps the other's byte, and the tile's
+// last byte, past its five pixels, goes out as it came in.
 template <class C, class L>
 struct PixelBand {
   static constexpr int kSlots = C::kSlots;
   static constexpr int kUnitBytes = kSlots;
-  static_assert(L::kStride == kSlots && kSlots == 3 && sizeof(typename C::Sample) == 1);
+  static_assert(L::kStride == kSlots && (kSlots == 3 || kSlots == 4) && sizeof(typename C::Sample) == 1);
   static_assert(SlotsInOrder<C, L>(), "the layout's bytes are the slots in order");
   static_assert([] {
     for (const Slot& slot : C::kSlot) {
@@ -360,12 +360,12 @@ struct SseRows : Target {
   using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveBlock<U, L>, LeftBlock<U, L>>>;
 
   // The progressive rows after the first a band at a time, where the
-  // layout's bytes are the slots in order, for the pixels of three codes
-  // (with a register for each of four codes the tile's words no longer fit
-  // the registers: those go a pixel at a time, AboveBlock, which measured
-  // faster).
+  // layout's bytes are the slots in order (a tile worked in parts leaves
+  // the lookups room beside it even where its registers spill, as they do
+  // for four codes a pixel: "ARGB" into 32 decodes 18% faster so than a
+  // pixel at a time, AboveBlock).
   template <class U>
-    requires(U::kProgressive && U::kSlots == 3 && SlotsInOrder<U, Layout>())
+    requires(U::kProgressive && SlotsInOrder<U, Layout>())
   using RowsFromAbove = vorel::sse::BandRows<PixelBand<U, Layout>>;
 };
 
