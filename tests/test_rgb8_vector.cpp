@@ -613,6 +613,10 @@ TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::k2vuy>>>(" RGB 2vuy");
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::kr4fl>>>(" RGB r4fl");
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBp, pf::kVRGB>>>(" RGB VRGB");
+  // The codings with alpha convert from groups in their coded order, the
+  // alpha kept ("b64a") or dropped ("v410").
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBAp, pf::kb64a>>>("ARGB b64a");
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBAp, pf::kv410>>>("ARGB v410");
 }
 
 }  // namespace

@@ -41,10 +41,13 @@
 namespace vorel::rgbio {
 
 // Groups the converting writers take: R, G, B, and the coded alpha where
-// the writer keeps it.
+// the writer keeps it; the progressive rows of the codings with alpha A, R,
+// G, B, their coded order, whether the writer keeps the alpha or not, so
+// that they are rebuilt in place a band at a time (the interlaced rows'
+// writers measured faster with the others).
 using RgbGroups = GroupLayout<3, std::array<int8_t, kMaxSlots>{0, 1, 2, -1, -1, -1}>;
 using RgbaGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{0, 1, 2, 3, -1, -1}>;
-static_assert(RgbaGroups::Pos(kSampleR) == 0 && RgbaGroups::Pos(kSampleA) == 3);
+using ArgbGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{1, 2, 3, 0, -1, -1}>;
 
 // The field value a decoder of coding C writes into the alpha of layout F
 // when its coding has none: opaque when the low byte of alphaFill is not 0.
@@ -260,7 +263,8 @@ struct PixelsTarget {
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr int64_t kBytes = kInfo.unitBytes;
   static constexpr bool kCodedAlpha = C::kAlpha && HasAlpha(kInfo);
-  using Layout = std::conditional_t<kCodedAlpha, RgbaGroups, RgbGroups>;
+  using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups,
+                                    std::conditional_t<kCodedAlpha, RgbaGroups, RgbGroups>>;
   static constexpr bool kDirect = false;
   static_assert(kInfo.unit == PixelUnit::kPixel);
   // Writers into Y'CbCr convert a run of pixels at once, a setup and a tail
