@@ -617,6 +617,7 @@ TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
   // alpha kept ("b64a") or dropped ("v410").
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBAp, pf::kb64a>>>("ARGB b64a");
   test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBAp, pf::kv410>>>("ARGB v410");
+  test::ExpectBandsAsRowsOneAtATime<rgb8::RGBAp, rgb8::SseRows<rgbio::TargetOf<rgb8::RGBAp, pf::kv210>>>("ARGB v210");
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ namespace vorel::rgbio {
 // the writer keeps it; the progressive rows of the codings with alpha A, R,
 // G, B, their coded order, whether the writer keeps the alpha or not, so
 // that they are rebuilt in place a band at a time (the interlaced rows'
-// writers measured faster with the others).
+// writers measured faster with the others). The 4:2:2 writers take the
+// same groups.
 using RgbGroups = GroupLayout<3, std::array<int8_t, kMaxSlots>{0, 1, 2, -1, -1, -1}>;
 using RgbaGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{0, 1, 2, 3, -1, -1}>;
 using ArgbGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{1, 2, 3, 0, -1, -1}>;
@@ -464,7 +465,7 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   using B::kInfo, B::P, B::kWp, B::S;
   static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
   using Store = std::conditional_t<F == pf::kv210, V210Store<kWp>, PairStore<F, kWp>>;
-  using Layout = RgbGroups;
+  using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups, RgbGroups>;
   static constexpr bool kDirect = false;
 
   CoefficientSet k;
