@@ -271,8 +271,8 @@ struct AboveBlock {
 // The steps of the progressive rows from above a band at a time (see
 // vector/row_bands.h), pixels of three or four codes in a layout whose bytes
 // are the slots in order (R, G, B: 24; A, R, G, B: 32), so that a row's codes
-// become its pixels in place. Each slot's channel rides in a register of its own, scaled by 256
-// (sse::PlanarRun); the residuals are the codes chained in those high bytes
+// become its pixels in place. Each slot's channel rides in a register of its
+// own, scaled by 256 (sse::PlanarRun); the residuals are the codes chained in those high bytes
 // (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among them)
 // keep their samples. Step k's bytes are bytes Sk .. Sk + S - 1 of the
 // tile's words (S the pixel's bytes); pixels of three bytes straddle the
