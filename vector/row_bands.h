@@ -124,8 +124,7 @@ struct BandRows {
   Lanes lanes{};
   uint8_t* row[8]{};
   int count = 0;
-  int part = 0;        // of the tile in hand
-  bool inside = false; // the tile in hand lies inside the band's rows
+  int part = 0;  // of the tile in hand
   int64_t units = 0;
   int64_t t0 = 0;     // the tile in hand's first step
   int64_t steps = 0;  // lane i works on unit t - i at step t: the last lane ends at units - 1 + count
@@ -162,9 +161,10 @@ struct BandRows {
   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t n) { Form::KeepAbove(kept, groups, n); }
 
  private:
+  // Whether the tile in hand lies inside the band's rows.
+  bool Inside() const { return t0 >= 7 && S * t0 + 16 <= S * units && count == kRows; }
   void Load() {
-    inside = t0 >= 7 && S * t0 + 16 <= S * units && count == kRows;
-    if (inside) [[likely]] {
+    if (Inside()) [[likely]] {
       for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[i] + S * (t0 - i)));
     } else {
       for (int i = 0; i < 8; ++i) {
@@ -181,7 +181,7 @@ struct BandRows {
   }
   void Store() {
     TransposeWords(r);
-    if (inside) [[likely]] {
+    if (Inside()) [[likely]] {
       for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i] + S * (t0 - i)), r[i]);
     } else {
       for (int i = 1; i <= count; ++i) {
