@@ -104,7 +104,8 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   using typename B::Fields;
   using B::kInfo, B::kAt, B::P, B::kWp, B::kVideo;
 
-  explicit RgbFieldsWriter(const RoutineCall&) {}
+  sse::RowStores stores;
+  explicit RgbFieldsWriter(const RoutineCall& c) : stores(c.rowBytes, c.height) {}
 
   static uint32_t Colour(int32_t v, int place) {
     if constexpr (kVideo) {
@@ -119,6 +120,36 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
     Fields::StorePixel(p, alpha, Colour(r, kAt.r), Colour(g, kAt.g), Colour(b, kAt.b));
+  }
+
+  // Eight pixels at a time where the fields take them with SSE2: 8-bit
+  // samples, full range as they are, video range at 8 bits ("VRGB").
+  static constexpr int kValueBits = kVideo ? kWp : P;
+  static constexpr bool kEight =
+      P == 8 && kValueBits == 8 && ycc8::RgbEightFormOf<F, kValueBits>() != ycc8::RgbEightForm::kPixels;
+  // FullRgbToVideo<8, 8>: (v 219 + 127) / 255 + 16, the quotient by a
+  // 16-bit multiply-and-shift, exact at every sample.
+  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * 219 + 127);
+  static_assert([] {
+    for (int32_t v = 0; v < 256; ++v) {
+      const int32_t x = (v * 219 + 127) >> kBy255.pre;
+      if (((x * kBy255.mul) >> (16 + kBy255.post)) + 16 != FullRgbToVideo<8, 8>(v)) return false;
+    }
+    return true;
+  }());
+  [[gnu::always_inline]] static __m128i VideoWords(__m128i v) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(219)), _mm_set1_epi16(127));
+    const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
+    return _mm_add_epi16(q, _mm_set1_epi16(16));
+  }
+  // Alpha field values of eight coded alphas in 16-bit lanes.
+  [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return _mm_slli_epi16(a, kInfo.codeBits - P); }
+  // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
+  [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
+    requires kEight
+  {
+    if constexpr (kVideo) r = VideoWords(r), g = VideoWords(g), b = VideoWords(b);
+    ycc8::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
   }
 };
 
@@ -274,7 +305,10 @@ struct PixelsTarget {
   // PieceUnits in core/codec.h).
   static constexpr bool kConvertsRuns =
       requires(const Writer& w, const Sample* g, int32_t* v) { w.template ConvertRun<Layout>(g, 1, v, v, v); };
-  static constexpr int kPieceUnits = kConvertsRuns ? 32 : 8;
+  // Writers that place eight pixels at a time with SSE2 (PutEight).
+  static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
+  static_assert(!kEight || (sizeof(Sample) == 1 && (Layout::kStride == 3 || Layout::kStride == 4)));
+  static constexpr int kPieceUnits = kConvertsRuns ? 32 : kEight ? 16 : 8;
 
   Writer writer;
   uint32_t fill;
@@ -299,7 +333,23 @@ struct PixelsTarget {
         p += kBytes * m;
       }
     } else {
-      for (int j = 0; j < n; ++j, p += kBytes, g += Layout::kStride) {
+      int j = 0;
+      if constexpr (kEight) {
+        // Eight pixels of the groups, each sample a byte of its pixel's 32-bit lane.
+        const __m128i fills = _mm_set1_epi16(static_cast<int16_t>(fill));
+        for (; j + 8 <= n; j += 8, p += 8 * kBytes, g += 8 * Layout::kStride) {
+          const auto pixels = [&](int i) {
+            return Layout::kStride == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16 * i))
+                                        : colour_sse::PixelsOfThree(g + 12 * i);
+          };
+          const __m128i v0 = pixels(0), v1 = pixels(1);
+          const auto lanes = [&](int s) { return colour_sse::BytesOfLanes(v0, v1, Layout::Pos(s)); };
+          __m128i alpha = fills;
+          if constexpr (kCodedAlpha) alpha = writer.AlphaWords(lanes(kSampleA));
+          writer.PutEight(p, lanes(kSampleR), lanes(kSampleG), lanes(kSampleB), alpha);
+        }
+      }
+      for (; j < n; ++j, p += kBytes, g += Layout::kStride) {
         uint32_t alpha = fill;
         if constexpr (kCodedAlpha) alpha = writer.AlphaField(g[Layout::Pos(kSampleA)]);
         writer.Put(p, g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)], g[Layout::Pos(kSampleB)], alpha);

@@ -212,6 +212,92 @@ template <class Place, int kBits, int kShift>
   out.Put(p + 16, _mm_unpackhi_epi16(f01, f23));
 }
 
+// Eight pixels of three byte fields from 16-bit lanes of the values at
+// each byte place; packus clamps them to 0..255. Exactly the 24 bytes at p
+// are written: the pixels are formed as four bytes (the fourth 0), and each
+// 64-bit half's two then squeezed into six bytes, four pixels into twelve.
+[[gnu::always_inline]] inline void StoreTriplePixels(uint8_t* p, const __m128i (&at)[3]) {
+  const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p2 = _mm_packus_epi16(at[2], at[2]);
+  const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
+  const __m128i f2 = _mm_unpacklo_epi8(p2, _mm_setzero_si128());
+  const auto squeeze = [](__m128i v) {
+    const __m128i first = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i t = _mm_or_si128(_mm_and_si128(v, first), _mm_srli_epi64(_mm_andnot_si128(first, v), 8));
+    return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
+  };
+  const __m128i lo = squeeze(_mm_unpacklo_epi16(f01, f2)), hi = squeeze(_mm_unpackhi_epi16(f01, f2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_srli_si128(hi, 4));
+}
+
+// How StoreRgbEight stores eight R'G'B' pixels of layout F whose values
+// have kBits bits: four byte fields filling a 32-bit pixel (alpha among
+// them), three filling 24 bits, four 16-bit fields, three packed fields
+// filling a 32-bit word without alpha, or a pixel at a time.
+enum class RgbEightForm { kBytes4, kBytes3, kWide, kPackedWord, kPixels };
+template <PixelFormat F, int kBits>
+constexpr RgbEightForm RgbEightFormOf() {
+  using Place = pix::Fields<F>;
+  constexpr const PixelFormatInfo& I = kFormatInfo<F>;
+  constexpr SamplePlaces at = I.places;
+  constexpr bool bytes = I.codeBits == 8 && kBits == 8 && !Place::kPacked && Place::kFieldBytes == 1;
+  constexpr auto bit = [](int place) { return place < 0 ? 0 : 1 << place; };
+  if constexpr (I.model != ColourModel::kRGB || I.codeBits < kBits) {
+    return RgbEightForm::kPixels;
+  } else if constexpr (bytes && I.unitBytes == 4 && Place::kHasAlpha &&
+                       (bit(at.r) | bit(at.g) | bit(at.b) | bit(at.a)) == 15) {
+    return RgbEightForm::kBytes4;
+  } else if constexpr (bytes && I.unitBytes == 3 && !Place::kHasAlpha && (bit(at.r) | bit(at.g) | bit(at.b)) == 7) {
+    return RgbEightForm::kBytes3;
+  } else if constexpr (WideFields<Place>()) {
+    return RgbEightForm::kWide;
+  } else if constexpr (Place::kPacked && Place::kWordBytes == 4 && I.unitBytes == 4 && !Place::kHasAlpha) {
+    return RgbEightForm::kPackedWord;
+  } else {
+    return RgbEightForm::kPixels;
+  }
+}
+
+// Eight R'G'B' pixels of layout F from 16-bit lanes of values of kBits bits
+// (any 16-bit value, clamped to 0 .. 2^kBits - 1), each shifted up into its
+// field, and of the alpha field values.
+template <PixelFormat F, int kBits>
+[[gnu::always_inline]] inline void StoreRgbEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha,
+                                                 const sse::RowStores& stores) {
+  using Place = pix::Fields<F>;
+  constexpr const PixelFormatInfo& I = kFormatInfo<F>;
+  constexpr RgbEightForm kForm = RgbEightFormOf<F, kBits>();
+  constexpr int kShift = I.codeBits - kBits;
+  if constexpr (kForm == RgbEightForm::kBytes4) {
+    __m128i at[4];
+    at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
+    at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
+    StoreBytePixels(p, at, stores);
+  } else if constexpr (kForm == RgbEightForm::kBytes3) {
+    __m128i at[3];
+    at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
+    StoreTriplePixels(p, at);
+  } else {
+    const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kBits)));
+    const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
+    r = clamp(r), g = clamp(g), b = clamp(b);
+    if constexpr (kForm == RgbEightForm::kWide) {
+      StoreWideWords<Place, kShift>(p, r, g, b, alpha, stores);
+    } else if constexpr (kForm == RgbEightForm::kPackedWord) {
+      StorePackedWords<Place, I.codeBits, kShift>(p, r, g, b, stores);
+    } else {
+      alignas(16) uint16_t vr[8], vg[8], vb[8], va[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vg), g);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vb), b);
+      _mm_store_si128(reinterpret_cast<__m128i*>(va), alpha);
+      for (int j = 0; j < 8; ++j, p += I.unitBytes) {
+        Place::StorePixel(p, va[j], uint32_t{vr[j]} << kShift, uint32_t{vg[j]} << kShift, uint32_t{vb[j]} << kShift);
+      }
+    }
+  }
+}
+
 // R'G'B' pixel. The class comes from the catalogue: full range at the
 // family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
 // 10 ("S10k", "S210") bits. Chroma reaches every class as an 8-bit code.
@@ -226,15 +312,6 @@ struct RgbWriter {
   static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
   static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
   static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
-  // Four 8-bit fields filling a 32-bit pixel: stored four pixels a store.
-  static constexpr bool kWordPixels = !kVideo && kP == 8 && kShift == 0 && kInfo.unitBytes == 4 &&
-                                      Place::kFieldBytes == 1 && !Place::kPacked && Place::kHasAlpha &&
-                                      (1 << Place::kAt.r | 1 << Place::kAt.g | 1 << Place::kAt.b | 1 << Place::kAt.a) == 15;
-
-  // Packed fields filling a 32-bit word, without alpha: four pixels a store.
-  static constexpr bool kPackedWords = !kVideo && Place::kPacked && Place::kWordBytes == 4 && kInfo.unitBytes == 4 &&
-                                       !Place::kHasAlpha;
-
   // Full range converts eight pixels at a time in 16-bit lanes (PutEight);
   // video range one at a time.
   static constexpr bool kWords = !kVideo;
@@ -272,30 +349,7 @@ struct RgbWriter {
   {
     __m128i r, g, b;
     words.Convert(y, cb, cr, r, g, b);
-    if constexpr (kWordPixels) {
-      __m128i at[4];
-      at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
-      at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
-      StoreBytePixels(p, at, stores);
-    } else {
-      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(colour_detail::MaxOf(kP)));
-      const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
-      r = clamp(r), g = clamp(g), b = clamp(b);
-      if constexpr (WideFields<Place>()) {
-        StoreWideWords<Place, kShift>(p, r, g, b, alpha, stores);
-      } else if constexpr (kPackedWords) {
-        StorePackedWords<Place, kInfo.codeBits, kShift>(p, r, g, b, stores);
-      } else {
-        alignas(16) uint16_t vr[8], vg[8], vb[8], va[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
-        _mm_store_si128(reinterpret_cast<__m128i*>(vg), g);
-        _mm_store_si128(reinterpret_cast<__m128i*>(vb), b);
-        _mm_store_si128(reinterpret_cast<__m128i*>(va), alpha);
-        for (int j = 0; j < 8; ++j, p += kInfo.unitBytes) {
-          Place::StorePixel(p, va[j], uint32_t{vr[j]} << kShift, uint32_t{vg[j]} << kShift, uint32_t{vb[j]} << kShift);
-        }
-      }
-    }
+    StoreRgbEight<F, kP>(p, r, g, b, alpha, stores);
   }
 
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
