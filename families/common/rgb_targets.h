@@ -300,12 +300,13 @@ struct PixelsTarget {
   static constexpr bool kDirect = false;
   static_assert(kInfo.unit == PixelUnit::kPixel);
   // Writers into Y'CbCr convert a run of pixels at once, a setup and a tail
-  // a run, and are written beside the lookups in long pieces; the others
-  // place every pixel's fields one by one, dear enough for short ones (see
-  // PieceUnits in core/codec.h).
+  // a run, and are written beside the lookups in long pieces; those of
+  // R'G'B' fields place eight pixels at a time with SSE2 where the fields
+  // allow (PutEight), in pieces of 16 (32 measured 3-8% slower with alpha);
+  // the others place every pixel's fields one by one, dear enough for short
+  // pieces (see PieceUnits in core/codec.h).
   static constexpr bool kConvertsRuns =
       requires(const Writer& w, const Sample* g, int32_t* v) { w.template ConvertRun<Layout>(g, 1, v, v, v); };
-  // Writers that place eight pixels at a time with SSE2 (PutEight).
   static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
   static_assert(!kEight || (sizeof(Sample) == 1 && (Layout::kStride == 3 || Layout::kStride == 4)));
   static constexpr int kPieceUnits = kConvertsRuns ? 32 : kEight ? 16 : 8;
