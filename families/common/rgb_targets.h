@@ -95,6 +95,26 @@ struct PackedTarget {
 // Pixel writers: Put(p, r, g, b, alphaField) stores one pixel; AlphaField(a)
 // is the field value of a coded alpha a.
 
+// FullToVideo<8, 8, kBias> of eight 8-bit values in 16-bit lanes:
+// (v 219 + kBias) / 255 + 16, the quotient by a 16-bit multiply-and-shift,
+// exact at every value.
+template <int32_t kBias>
+struct FullToVideo8Words {
+  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * 219 + kBias);
+  static_assert([] {
+    for (int32_t v = 0; v < 256; ++v) {
+      const int32_t x = (v * 219 + kBias) >> kBy255.pre;
+      if (((x * kBy255.mul) >> (16 + kBy255.post)) + 16 != pix::FullToVideo<8, 8, kBias>(v)) return false;
+    }
+    return true;
+  }());
+  [[gnu::always_inline]] static __m128i Of(__m128i v) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(219)), _mm_set1_epi16(kBias));
+    const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
+    return _mm_add_epi16(q, _mm_set1_epi16(16));
+  }
+};
+
 // R'G'B' layouts: full range widened or narrowed to each field's width
 // (shifted, never rounded), video range converted at the working precision;
 // alpha is full range.
@@ -127,28 +147,16 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   static constexpr int kValueBits = kVideo ? kWp : P;
   static constexpr bool kEight =
       P == 8 && kValueBits == 8 && ycc8::RgbEightFormOf<F, kValueBits>() != ycc8::RgbEightForm::kPixels;
-  // FullRgbToVideo<8, 8>: (v 219 + 127) / 255 + 16, the quotient by a
-  // 16-bit multiply-and-shift, exact at every sample.
-  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * 219 + 127);
-  static_assert([] {
-    for (int32_t v = 0; v < 256; ++v) {
-      const int32_t x = (v * 219 + 127) >> kBy255.pre;
-      if (((x * kBy255.mul) >> (16 + kBy255.post)) + 16 != FullRgbToVideo<8, 8>(v)) return false;
-    }
-    return true;
-  }());
-  [[gnu::always_inline]] static __m128i VideoWords(__m128i v) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(219)), _mm_set1_epi16(127));
-    const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
-    return _mm_add_epi16(q, _mm_set1_epi16(16));
-  }
   // Alpha field values of eight coded alphas in 16-bit lanes.
   [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return _mm_slli_epi16(a, kInfo.codeBits - P); }
   // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
     requires kEight
   {
-    if constexpr (kVideo) r = VideoWords(r), g = VideoWords(g), b = VideoWords(b);
+    if constexpr (kVideo) {
+      using V = FullToVideo8Words<127>;  // FullRgbToVideo<8, 8>
+      r = V::Of(r), g = V::Of(g), b = V::Of(b);
+    }
     ycc8::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
   }
 };
@@ -182,10 +190,21 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
                                       FieldBits<F>(kAt.y) >= kWp && FieldBits<F>(kAt.cb) >= kWp &&
                                       FieldBits<F>(kAt.cr) >= kWp;
 
+  // 8-bit samples onto the 219 scale into four byte fields: eight pixels
+  // converted in 16-bit lanes and stored at once (PutEight), alpha full
+  // range or video range.
+  static constexpr bool kEight = P == 8 && S == 219 && kBytePixels &&
+                                 (kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kVideo8);
+  struct NoWords {
+    explicit NoWords(const CoefficientSet&) {}
+  };
+  using Words = std::conditional_t<kEight, Rgb8ToYCbCrWords<L>, NoWords>;
+
   CoefficientSet k;
+  [[no_unique_address]] Words eight;
   sse::RowStores stores;
   explicit YccFieldsWriter(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), stores(c.rowBytes, c.height) {}
 
   static uint32_t Field(int32_t v, int place) { return pix::ToField(v, kWp, FieldBits<F>(place)); }
   static uint32_t AlphaField(int32_t a) {
@@ -207,6 +226,23 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   template <class Layout, class Sample>
   void ConvertRun(const Sample* g, int count, int32_t* y, int32_t* cb, int32_t* cr) const {
     RgbRunToYCbCr<P, S, L, Layout>(g, count, k, y, cb, cr);
+  }
+  // Alpha field values of eight coded alphas in 16-bit lanes.
+  [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) {
+    if constexpr (kInfo.alpha == AlphaKind::kFull8) {
+      return a;
+    } else {
+      return FullToVideo8Words<126>::Of(a);  // FullAlphaToVideo<8, 8>
+    }
+  }
+  // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
+  [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
+    requires kEight
+  {
+    __m128i at[4];
+    eight.Convert(r, g, b, at[kAt.y], at[kAt.cb], at[kAt.cr]);
+    at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
+    ycc8::StoreBytePixels(p, at, stores);
   }
   // Four values clamped to 0 .. 2^kWp - 1, as Field clamps them.
   [[gnu::always_inline]] static __m128i Clamped(const int32_t* v) {
@@ -309,7 +345,7 @@ struct PixelsTarget {
       requires(const Writer& w, const Sample* g, int32_t* v) { w.template ConvertRun<Layout>(g, 1, v, v, v); };
   static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
   static_assert(!kEight || (sizeof(Sample) == 1 && (Layout::kStride == 3 || Layout::kStride == 4)));
-  static constexpr int kPieceUnits = kConvertsRuns ? 32 : kEight ? 16 : 8;
+  static constexpr int kPieceUnits = kEight ? 16 : kConvertsRuns ? 32 : 8;
 
   Writer writer;
   uint32_t fill;
@@ -319,7 +355,7 @@ struct PixelsTarget {
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
     unsigned char* p = row + kBytes * k0;
     const Sample* g = groups;
-    if constexpr (kConvertsRuns) {
+    if constexpr (kConvertsRuns && !kEight) {
       constexpr int kBlock = 256;
       int32_t ys[kBlock], cbs[kBlock], crs[kBlock];
       uint32_t alphas[kBlock];
