@@ -555,17 +555,93 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups, RgbGroups>;
   static constexpr bool kDirect = false;
 
+  // 8-bit samples into pairs of four byte fields: eight pairs at a time,
+  // their sixteen pixels converted in 16-bit lanes (EightPairs).
+  static constexpr bool kEightPairs = [] {
+    if constexpr (F == pf::kv210) {
+      return false;
+    } else {
+      return P == 8 && S == 219 && Store::kBytePairs;
+    }
+  }();
+  struct NoWords {
+    explicit NoWords(const CoefficientSet&) {}
+  };
+  using Words = std::conditional_t<kEightPairs, Rgb8ToYCbCrWords<Luma::kVideo>, NoWords>;
+
   CoefficientSet k;
+  [[no_unique_address]] Words eight;
   sse::RowStores stores;
   explicit Pairs422Target(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), stores(c.rowBytes, c.height) {}
   Sample Fill() const { return 0; }
+
+  // Pairs p .. p + count - 1 (p > 0, each with its odd pixel) from the
+  // pixels at g, the odd pixel of pair p - 1 first: y, cb and cr of eight
+  // pixels at a time in 16-bit lanes, the pairs' chroma filtered in lanes,
+  // the chroma of the last odd pixel carried to the next eight pairs.
+  // Returns the pairs written, a multiple of eight.
+  int64_t EightPairs(unsigned char* row, int64_t p, int64_t count, const Sample* g) const
+    requires kEightPairs
+  {
+    constexpr int T = Layout::kStride;
+    constexpr resample_detail::DownForm f = resample_detail::kDownForms[static_cast<int>(kDown)];
+    const YCbCr before = RgbToYCbCr<P, S, Luma::kVideo>(g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)],
+                                                        g[Layout::Pos(kSampleB)], k);
+    __m128i carryCb = _mm_cvtsi32_si128(before.cb), carryCr = _mm_cvtsi32_si128(before.cr);
+    const __m128i low = _mm_set1_epi32(0xFFFF), round = _mm_set1_epi16(static_cast<int16_t>(f.round));
+    const auto evens = [&](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low)); };
+    const auto odds = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16)); };
+    const auto filter = [&](__m128i a, __m128i b, __m128i& carry) {
+      const __m128i cur = evens(a, b), next = odds(a, b);
+      const __m128i prev = _mm_or_si128(_mm_slli_si128(next, 2), carry);
+      carry = _mm_srli_si128(next, 14);
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(prev, next), _mm_add_epi16(_mm_slli_epi16(cur, 1), round));
+      return _mm_srli_epi16(sum, f.shift);
+    };
+    int64_t i = 0;
+    for (g += T; i + 8 <= count; i += 8, g += 16 * T) {
+      const auto pixels = [&](int j) {
+        return T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16 * j))
+                      : colour_sse::PixelsOfThree(g + 12 * j);
+      };
+      const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
+      const auto lanes = [&](__m128i a, __m128i b, int s) { return colour_sse::BytesOfLanes(a, b, Layout::Pos(s)); };
+      __m128i ya, cba, cra, yb, cbb, crb;
+      eight.Convert(lanes(v0, v1, kSampleR), lanes(v0, v1, kSampleG), lanes(v0, v1, kSampleB), ya, cba, cra);
+      eight.Convert(lanes(v2, v3, kSampleR), lanes(v2, v3, kSampleG), lanes(v2, v3, kSampleB), yb, cbb, crb);
+      __m128i at[4];
+      at[B::kInfo.places.y] = evens(ya, yb), at[B::kInfo.places.y1] = odds(ya, yb);
+      at[B::kInfo.places.cb] = filter(cba, cbb, carryCb), at[B::kInfo.places.cr] = filter(cra, crb, carryCr);
+      ycc8::StoreBytePixels(row + (p + i) * kInfo.unitBytes, at, stores);
+    }
+    return i;
+  }
 
   // Pairs are written a block at a time: their pixels converted first (the
   // odd pixel of the pair before a block included), then each pair's
   // samples formed, four pairs at a time where the pair before and the odd
   // pixel are there, then stored.
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const {
+    const auto unit = [&](int64_t x) { return groups + (x - k0) * Layout::kStride; };
+    const auto blocks = [&](int64_t from, int64_t to) { Blocks(row, k0, from, to, groups, units); };
+    const int64_t end = k0 + n;
+    const int64_t pairs = (end + 1) >> 1;  // pairs whose even pixel is before `end`
+    int64_t from = (k0 + 1) >> 1;
+    if constexpr (kEightPairs) {
+      // Pair 0 has no pair before it; the pairs after `whole` no odd pixel.
+      const int64_t whole = std::min(pairs, units / 2), start = std::max<int64_t>(from, 1);
+      if (start + 8 <= whole) {
+        blocks(from, start);
+        from = start + EightPairs(row, start, whole - start, unit(2 * start - 1));
+      }
+    }
+    blocks(from, pairs);
+  }
+
+ private:
+  // Pairs from .. to - 1 a block at a time (see Write).
+  void Blocks(unsigned char* row, int64_t k0, int64_t from, int64_t to, const Sample* groups, int64_t units) const {
     constexpr int kBlockPairs = 128;
     int32_t ys[2 * kBlockPairs + 1], cbs[2 * kBlockPairs + 1], crs[2 * kBlockPairs + 1];
     int32_t y0[kBlockPairs], y1[kBlockPairs], cb[kBlockPairs], cr[kBlockPairs];
@@ -578,10 +654,8 @@ struct Pairs422Target : Pairs422Facts<C, F> {
     const auto odds = [](__m128i a, __m128i b) {
       return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
     };
-    const int64_t end = k0 + n;
-    const int64_t pairs = (end + 1) >> 1;  // pairs whose even pixel is before `end`
-    for (int64_t p0 = (k0 + 1) >> 1; p0 < pairs; p0 += kBlockPairs) {
-      const int64_t p1 = std::min<int64_t>(p0 + kBlockPairs, pairs);
+    for (int64_t p0 = from; p0 < to; p0 += kBlockPairs) {
+      const int64_t p1 = std::min<int64_t>(p0 + kBlockPairs, to);
       const int64_t first = p0 > 0 ? 2 * p0 - 1 : 0;
       const int64_t last = std::min<int64_t>(2 * p1 - 1, units - 1);
       RgbRunToYCbCr<P, S, Luma::kVideo, Layout>(unit(first), static_cast<int>(last - first + 1), k, ys, cbs, crs);
