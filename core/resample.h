@@ -63,6 +63,29 @@ template <ChromaDown V>
   return _mm_srai_epi32(sum, f.shift);
 }
 
+// Eight pairs from sixteen pixels' samples in 16-bit lanes (a: pixels 0-7,
+// b: pixels 8-15, each below 2^15): the even pixels', the odd pixels', and
+// chroma filtered 1, 2, 1 around each even pixel, the odd pixel before the
+// first in lane 0 of `carry`, which then holds the last odd pixel's for the
+// next eight pairs.
+[[gnu::always_inline]] inline __m128i EvenWords(__m128i a, __m128i b) {
+  const __m128i low = _mm_set1_epi32(0xFFFF);
+  return _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low));
+}
+[[gnu::always_inline]] inline __m128i OddWords(__m128i a, __m128i b) {
+  return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16));
+}
+template <ChromaDown V>
+[[gnu::always_inline]] inline __m128i Filter121Words(__m128i a, __m128i b, __m128i& carry) {
+  constexpr resample_detail::DownForm f = resample_detail::kDownForms[static_cast<int>(V)];
+  const __m128i cur = EvenWords(a, b), next = OddWords(a, b);
+  const __m128i prev = _mm_or_si128(_mm_slli_si128(next, 2), carry);
+  carry = _mm_srli_si128(next, 14);
+  const __m128i sum =
+      _mm_add_epi16(_mm_add_epi16(prev, next), _mm_add_epi16(_mm_slli_epi16(cur, 1), _mm_set1_epi16(f.round)));
+  return _mm_srli_epi16(sum, f.shift);
+}
+
 // Pixel 2k's own chroma C_k placed into the target field.
 template <ChromaUp V>
 constexpr int32_t UpEven(int32_t c) {

@@ -585,20 +585,9 @@ struct Pairs422Target : Pairs422Facts<C, F> {
     requires kEightPairs
   {
     constexpr int T = Layout::kStride;
-    constexpr resample_detail::DownForm f = resample_detail::kDownForms[static_cast<int>(kDown)];
     const YCbCr before = RgbToYCbCr<P, S, Luma::kVideo>(g[Layout::Pos(kSampleR)], g[Layout::Pos(kSampleG)],
                                                         g[Layout::Pos(kSampleB)], k);
     __m128i carryCb = _mm_cvtsi32_si128(before.cb), carryCr = _mm_cvtsi32_si128(before.cr);
-    const __m128i low = _mm_set1_epi32(0xFFFF), round = _mm_set1_epi16(static_cast<int16_t>(f.round));
-    const auto evens = [&](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low)); };
-    const auto odds = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16)); };
-    const auto filter = [&](__m128i a, __m128i b, __m128i& carry) {
-      const __m128i cur = evens(a, b), next = odds(a, b);
-      const __m128i prev = _mm_or_si128(_mm_slli_si128(next, 2), carry);
-      carry = _mm_srli_si128(next, 14);
-      const __m128i sum = _mm_add_epi16(_mm_add_epi16(prev, next), _mm_add_epi16(_mm_slli_epi16(cur, 1), round));
-      return _mm_srli_epi16(sum, f.shift);
-    };
     int64_t i = 0;
     for (g += T; i + 8 <= count; i += 8, g += 16 * T) {
       const auto pixels = [&](int j) {
@@ -611,8 +600,8 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       eight.Convert(lanes(v0, v1, kSampleR), lanes(v0, v1, kSampleG), lanes(v0, v1, kSampleB), ya, cba, cra);
       eight.Convert(lanes(v2, v3, kSampleR), lanes(v2, v3, kSampleG), lanes(v2, v3, kSampleB), yb, cbb, crb);
       __m128i at[4];
-      at[B::kInfo.places.y] = evens(ya, yb), at[B::kInfo.places.y1] = odds(ya, yb);
-      at[B::kInfo.places.cb] = filter(cba, cbb, carryCb), at[B::kInfo.places.cr] = filter(cra, crb, carryCr);
+      at[B::kAt.y] = EvenWords(ya, yb), at[B::kAt.y1] = OddWords(ya, yb);
+      at[B::kAt.cb] = Filter121Words<kDown>(cba, cbb, carryCb), at[B::kAt.cr] = Filter121Words<kDown>(cra, crb, carryCr);
       ycc8::StoreBytePixels(row + (p + i) * kInfo.unitBytes, at, stores);
     }
     return i;

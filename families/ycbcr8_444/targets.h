@@ -151,10 +151,35 @@ struct DownsampledTarget {
     unsigned char pairs[kBlock * ycc8::kPairGroupBytes];
     const unsigned char* prev = k0 > 0 ? groups - L::kStride : groups;
     const int total = (n + 1) / 2;
+    const sse::RowStores plain(0, 0);
     for (int j0 = 0; j0 < total; j0 += kBlock) {
       const int m = std::min(kBlock, total - j0);
       unsigned char* out = pairs;
-      for (int j = j0; j < j0 + m; ++j, out += ycc8::kPairGroupBytes) {
+      int j = j0;
+      // Eight pairs at a time while their odd pixels are there, the
+      // samples in 16-bit lanes.
+      __m128i carryCb = _mm_cvtsi32_si128(prev[L::Cb]), carryCr = _mm_cvtsi32_si128(prev[L::Cr]);
+      for (; j + 8 <= j0 + m && 2 * j + 16 <= n; j += 8, out += 8 * ycc8::kPairGroupBytes) {
+        const unsigned char* q = groups + 2 * j * L::kStride;
+        const auto pixels = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i)); };
+        const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
+        const auto lanes = [&](__m128i a, __m128i b, int at) { return colour_sse::BytesOfLanes(a, b, at); };
+        const __m128i ya = lanes(v0, v1, L::Y), yb = lanes(v2, v3, L::Y);
+        const auto luma = [](__m128i y) {
+          if constexpr (kConv.luma == Luma::kVideo) {
+            return y;
+          } else {
+            return _mm_min_epi16(_mm_add_epi16(y, _mm_set1_epi16(16)), _mm_set1_epi16(254));  // ZeroBasedToVideoLuma8
+          }
+        };
+        __m128i at[4];
+        at[ycc8::kPairY0] = luma(EvenWords(ya, yb)), at[ycc8::kPairY1] = luma(OddWords(ya, yb));
+        at[ycc8::kPairCb] = Filter121Words<kDown>(lanes(v0, v1, L::Cb), lanes(v2, v3, L::Cb), carryCb);
+        at[ycc8::kPairCr] = Filter121Words<kDown>(lanes(v0, v1, L::Cr), lanes(v2, v3, L::Cr), carryCr);
+        ycc8::StoreBytePixels(out, at, plain);
+        prev = q + 15 * L::kStride;
+      }
+      for (; j < j0 + m; ++j, out += ycc8::kPairGroupBytes) {
         const unsigned char* even = groups + 2 * j * L::kStride;
         const unsigned char* odd = 2 * j + 1 < n ? even + L::kStride : even;
         out[ycc8::kPairY0] = VideoLuma(even[L::Y]);
