@@ -190,15 +190,24 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
                                       FieldBits<F>(kAt.y) >= kWp && FieldBits<F>(kAt.cb) >= kWp &&
                                       FieldBits<F>(kAt.cr) >= kWp;
 
-  // 8-bit samples onto the 219 scale into four byte fields: eight pixels
-  // converted in 16-bit lanes and stored at once (PutEight), alpha full
-  // range or video range.
-  static constexpr bool kEight = P == 8 && S == 219 && kBytePixels &&
-                                 (kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kVideo8);
+  // Four 16-bit fields, values at most 16 bits: a run goes four pixels two
+  // stores.
+  static constexpr bool kWideFields = ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16;
+
+  // 8-bit samples converted eight pixels at a time and stored at once
+  // (PutEight): onto the 219 scale in 16-bit lanes into four byte fields,
+  // alpha full range or video range; onto the 876 scale four at a time in
+  // 32-bit lanes into four 16-bit fields (alpha only the fill) or packed
+  // fields of a word.
+  static constexpr bool kEightWords = P == 8 && S == 219 && kBytePixels &&
+                                      (kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kVideo8);
+  static constexpr bool kEightLanes = P == 8 && S == 876 && ((kWideFields && !C::kAlpha) || kPackedWord);
+  static constexpr bool kEight = kEightWords || kEightLanes;
   struct NoWords {
     explicit NoWords(const CoefficientSet&) {}
   };
-  using Words = std::conditional_t<kEight, Rgb8ToYCbCrWords<L>, NoWords>;
+  using Words = std::conditional_t<kEightWords, Rgb8ToYCbCrWords<L>,
+                                   std::conditional_t<kEightLanes, Rgb8ToYCbCrLanes<S, L>, NoWords>>;
 
   CoefficientSet k;
   [[no_unique_address]] Words eight;
@@ -239,14 +248,39 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
     requires kEight
   {
-    __m128i at[4];
-    eight.Convert(r, g, b, at[kAt.y], at[kAt.cb], at[kAt.cr]);
-    at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
-    ycc8::StoreBytePixels(p, at, stores);
+    if constexpr (kEightWords) {
+      __m128i at[4];
+      eight.Convert(r, g, b, at[kAt.y], at[kAt.cb], at[kAt.cr]);
+      at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
+      ycc8::StoreBytePixels(p, at, stores);
+    } else {
+      const __m128i none = _mm_setzero_si128();
+      __m128i y, cb, cr;
+      eight.Convert(_mm_unpacklo_epi16(r, none), _mm_unpacklo_epi16(g, none), _mm_unpacklo_epi16(b, none), y, cb, cr);
+      PutFour(p, y, cb, cr, _mm_unpacklo_epi16(alpha, none));
+      eight.Convert(_mm_unpackhi_epi16(r, none), _mm_unpackhi_epi16(g, none), _mm_unpackhi_epi16(b, none), y, cb, cr);
+      PutFour(p + 4 * kInfo.unitBytes, y, cb, cr, _mm_unpackhi_epi16(alpha, none));
+    }
   }
-  // Four values clamped to 0 .. 2^kWp - 1, as Field clamps them.
-  [[gnu::always_inline]] static __m128i Clamped(const int32_t* v) {
-    return sse::ClampLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi32(pix::MaxCode(kWp)));
+  // Four pixels of four 16-bit fields or of packed fields from 32-bit lanes
+  // of their values (clamped to 0 .. 2^kWp - 1 here, as Field clamps them)
+  // and of their alpha field values.
+  [[gnu::always_inline]] void PutFour(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
+    requires(kWideFields || kPackedWord)
+  {
+    const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
+    y = sse::ClampLanes(y, top), cb = sse::ClampLanes(cb, top), cr = sse::ClampLanes(cr, top);
+    if constexpr (kWideFields) {
+      constexpr int kUp = 16 - kWp;
+      ycc8::StoreWidePixels<Fields>(p, _mm_slli_epi32(y, kUp), _mm_slli_epi32(cb, kUp), _mm_slli_epi32(cr, kUp), alpha,
+                                    stores);
+    } else {
+      // Each value widened to its field and packed in place.
+      (void)alpha;
+      constexpr int kY = kAt.y + FieldBits<F>(kAt.y) - kWp, kCb = kAt.cb + FieldBits<F>(kAt.cb) - kWp,
+                    kCr = kAt.cr + FieldBits<F>(kAt.cr) - kWp;
+      stores.Put(p, _mm_or_si128(_mm_or_si128(_mm_slli_epi32(y, kY), _mm_slli_epi32(cb, kCb)), _mm_slli_epi32(cr, kCr)));
+    }
   }
   // A run of pixels converted already, with their alpha field values.
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
@@ -265,23 +299,9 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
         at[kAt.a] = words(alpha + i);
         ycc8::StoreBytePixels(p, at, stores);
       }
-    } else if constexpr (ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16) {
-      // Four 16-bit fields: four pixels two stores.
-      for (; i + 4 <= n; i += 4, p += 32) {
-        constexpr int kUp = 16 - kWp;
-        ycc8::StoreWidePixels<Fields>(p, _mm_slli_epi32(Clamped(y + i), kUp), _mm_slli_epi32(Clamped(cb + i), kUp),
-                                      _mm_slli_epi32(Clamped(cr + i), kUp),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
-      }
-    } else if constexpr (kPackedWord) {
-      // Three packed fields of a little-endian 32-bit word: four pixels a
-      // store, each value widened to its field and packed in place.
-      constexpr int kY = kAt.y + FieldBits<F>(kAt.y) - kWp, kCb = kAt.cb + FieldBits<F>(kAt.cb) - kWp,
-                    kCr = kAt.cr + FieldBits<F>(kAt.cr) - kWp;
-      for (; i + 4 <= n; i += 4, p += 16) {
-        const __m128i yCb = _mm_or_si128(_mm_slli_epi32(Clamped(y + i), kY), _mm_slli_epi32(Clamped(cb + i), kCb));
-        stores.Put(p, _mm_or_si128(yCb, _mm_slli_epi32(Clamped(cr + i), kCr)));
-      }
+    } else if constexpr (kWideFields || kPackedWord) {
+      const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
+      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) PutFour(p, load(y + i), load(cb + i), load(cr + i), load(alpha + i));
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
   }
