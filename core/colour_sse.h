@@ -55,6 +55,18 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
                       _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 16), m2), _mm_and_si128(_mm_srli_epi64(v, 8), m3)));
 }
 
+// Pixels i * 4 .. i * 4 + 3 of byte pixels T bytes apart (3 or 4) from q,
+// each in its own 32-bit lane (the lane's top byte left over for three).
+template <int T>
+[[gnu::always_inline]] inline __m128i FourPixels(const uint8_t* q, int i = 0) {
+  static_assert(T == 3 || T == 4);
+  if constexpr (T == 4) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+  } else {
+    return PixelsOfThree(q + 12 * i);
+  }
+}
+
 constexpr uint64_t Reciprocal36(int64_t d) { return ((uint64_t{1} << 36) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d); }
 
 constexpr int64_t FloorDiv(int64_t n, int64_t d) { return n / d - (n % d != 0 && (n < 0) != (d < 0) ? 1 : 0); }
@@ -418,9 +430,7 @@ void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t*
       __m128i vy, vcb, vcr;
       if constexpr (sizeof(Sample) == 1 && (T == 3 || T == 4)) {
         // Eight pixels, each sample a byte of its pixel's 32-bit lane.
-        const __m128i v0 = T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : colour_sse::PixelsOfThree(q);
-        const __m128i v1 =
-            T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)) : colour_sse::PixelsOfThree(q + 12);
+        const __m128i v0 = colour_sse::FourPixels<T>(q), v1 = colour_sse::FourPixels<T>(q, 1);
         words.Convert(colour_sse::BytesOfLanes(v0, v1, R), colour_sse::BytesOfLanes(v0, v1, G),
                       colour_sse::BytesOfLanes(v0, v1, B), vy, vcb, vcr);
       } else {
@@ -441,7 +451,7 @@ void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t*
       __m128i vy, vcb, vcr;
       if constexpr (sizeof(Sample) == 1 && (T == 3 || T == 4)) {
         // Four pixels, each sample a byte of its pixel's lane.
-        const __m128i v = T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : colour_sse::PixelsOfThree(q);
+        const __m128i v = colour_sse::FourPixels<T>(q);
         const __m128i byte = _mm_set1_epi32(0xFF);
         lanes.Convert(_mm_and_si128(_mm_srli_epi32(v, 8 * R), byte), _mm_and_si128(_mm_srli_epi32(v, 8 * G), byte),
                       _mm_and_si128(_mm_srli_epi32(v, 8 * B), byte), vy, vcb, vcr);

@@ -279,7 +279,8 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       (void)alpha;
       constexpr int kY = kAt.y + FieldBits<F>(kAt.y) - kWp, kCb = kAt.cb + FieldBits<F>(kAt.cb) - kWp,
                     kCr = kAt.cr + FieldBits<F>(kAt.cr) - kWp;
-      stores.Put(p, _mm_or_si128(_mm_or_si128(_mm_slli_epi32(y, kY), _mm_slli_epi32(cb, kCb)), _mm_slli_epi32(cr, kCr)));
+      const __m128i yCb = _mm_or_si128(_mm_slli_epi32(y, kY), _mm_slli_epi32(cb, kCb));
+      stores.Put(p, _mm_or_si128(yCb, _mm_slli_epi32(cr, kCr)));
     }
   }
   // A run of pixels converted already, with their alpha field values.
@@ -301,7 +302,9 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       }
     } else if constexpr (kWideFields || kPackedWord) {
       const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
-      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) PutFour(p, load(y + i), load(cb + i), load(cr + i), load(alpha + i));
+      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
+        PutFour(p, load(y + i), load(cb + i), load(cr + i), load(alpha + i));
+      }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
   }
@@ -395,11 +398,8 @@ struct PixelsTarget {
         // Eight pixels of the groups, each sample a byte of its pixel's 32-bit lane.
         const __m128i fills = _mm_set1_epi16(static_cast<int16_t>(fill));
         for (; j + 8 <= n; j += 8, p += 8 * kBytes, g += 8 * Layout::kStride) {
-          const auto pixels = [&](int i) {
-            return Layout::kStride == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16 * i))
-                                        : colour_sse::PixelsOfThree(g + 12 * i);
-          };
-          const __m128i v0 = pixels(0), v1 = pixels(1);
+          const __m128i v0 = colour_sse::FourPixels<Layout::kStride>(g);
+          const __m128i v1 = colour_sse::FourPixels<Layout::kStride>(g, 1);
           const auto lanes = [&](int s) { return colour_sse::BytesOfLanes(v0, v1, Layout::Pos(s)); };
           __m128i alpha = fills;
           if constexpr (kCodedAlpha) alpha = writer.AlphaWords(lanes(kSampleA));
@@ -610,10 +610,7 @@ struct Pairs422Target : Pairs422Facts<C, F> {
     __m128i carryCb = _mm_cvtsi32_si128(before.cb), carryCr = _mm_cvtsi32_si128(before.cr);
     int64_t i = 0;
     for (g += T; i + 8 <= count; i += 8, g += 16 * T) {
-      const auto pixels = [&](int j) {
-        return T == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16 * j))
-                      : colour_sse::PixelsOfThree(g + 12 * j);
-      };
+      const auto pixels = [&](int j) { return colour_sse::FourPixels<T>(g, j); };
       const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
       const auto lanes = [&](__m128i a, __m128i b, int s) { return colour_sse::BytesOfLanes(a, b, Layout::Pos(s)); };
       __m128i ya, cba, cra, yb, cbb, crb;
@@ -621,7 +618,8 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       eight.Convert(lanes(v2, v3, kSampleR), lanes(v2, v3, kSampleG), lanes(v2, v3, kSampleB), yb, cbb, crb);
       __m128i at[4];
       at[B::kAt.y] = EvenWords(ya, yb), at[B::kAt.y1] = OddWords(ya, yb);
-      at[B::kAt.cb] = Filter121Words<kDown>(cba, cbb, carryCb), at[B::kAt.cr] = Filter121Words<kDown>(cra, crb, carryCr);
+      at[B::kAt.cb] = Filter121Words<kDown>(cba, cbb, carryCb);
+      at[B::kAt.cr] = Filter121Words<kDown>(cra, crb, carryCr);
       ycc8::StoreBytePixels(row + (p + i) * kInfo.unitBytes, at, stores);
     }
     return i;
