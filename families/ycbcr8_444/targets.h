@@ -161,7 +161,7 @@ struct DownsampledTarget {
       __m128i carryCb = _mm_cvtsi32_si128(prev[L::Cb]), carryCr = _mm_cvtsi32_si128(prev[L::Cr]);
       for (; j + 8 <= j0 + m && 2 * j + 16 <= n; j += 8, out += 8 * ycc8::kPairGroupBytes) {
         const unsigned char* q = groups + 2 * j * L::kStride;
-        const auto pixels = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i)); };
+        const auto pixels = [&](int i) { return colour_sse::FourPixels<L::kStride>(q, i); };
         const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
         const auto lanes = [&](__m128i a, __m128i b, int at) { return colour_sse::BytesOfLanes(a, b, at); };
         const __m128i ya = lanes(v0, v1, L::Y), yb = lanes(v2, v3, L::Y);
