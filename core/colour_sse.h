@@ -9,17 +9,17 @@
 // 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the readers of R'G'B' layouts
 // for 8-bit Y'CbCr codings and the writers of Y'CbCr layouts for 8-bit
 // R'G'B' codings, the same integer steps with divisions by constants done
-// as exact multiply-and-shift: onto the 219 scale eight pixels in 16-bit
-// lanes, where every numerator fits (Rgb8ToYCbCrWords); onto the 876 scale
-// four pixels in 32-bit lanes, where the products of pmaddwd take 16-bit
-// factors, numerators stay below 2^24, and the reciprocals
-// m = ceil(2^36 / d) are exact for them.
+// as exact multiply-and-shift, eight pixels in 16-bit lanes: onto the 219
+// scale, where every numerator fits (Rgb8ToYCbCrWords); onto the 876 scale
+// with the luma weights split and each chroma quotient finished from the
+// low 16 bits of its numerator (Rgb8ToYCbCrWords876).
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "core/colour.h"
 
@@ -95,6 +95,31 @@ constexpr WordDivisor MakeWordDivisor(int32_t d, int32_t max) {
 // The quotients, with `mul` the divisor's factor in every lane.
 inline __m128i DivideWords(__m128i x, const WordDivisor& v, __m128i mul) {
   return _mm_srli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(x, v.pre), mul), v.post);
+}
+
+// x times K in 16-bit lanes, modulo 2^16, by shifts and adds from bit I
+// on: a term a run of set bits (2^j - 2^i, or 2^i alone), for constants of
+// few runs.
+template <int32_t K, int I = 0>
+[[gnu::always_inline]] inline __m128i TimesWords(__m128i x) {
+  static_assert(K >= 0 && K < (1 << 15));
+  if constexpr ((K >> I) == 0) {
+    return _mm_setzero_si128();
+  } else if constexpr (((K >> I) & 1) == 0) {
+    return TimesWords<K, I + 1>(x);
+  } else {
+    constexpr int J = [] {
+      int j = I;
+      while (((K >> j) & 1) != 0) ++j;
+      return j;
+    }();
+    const __m128i term = J == I + 1 ? _mm_slli_epi16(x, I) : _mm_sub_epi16(_mm_slli_epi16(x, J), _mm_slli_epi16(x, I));
+    if constexpr ((K >> J) == 0) {
+      return term;
+    } else {
+      return _mm_add_epi16(term, TimesWords<K, J>(x));
+    }
+  }
 }
 
 }  // namespace colour_sse
@@ -281,82 +306,6 @@ struct YCbCr8ToRgbWords {
   }
 };
 
-// Y'CbCr on scale S (219 or 876) of four pixels of full-range 8-bit R'G'B'.
-//
-// Each quotient floor(n / d) of a non-negative numerator is taken as
-// (2n + 1) times 1/(2d) in single precision, truncated. The odd numerator's
-// true quotient lies at least 1/(2d) (above 2^-11 for d below 1024) from
-// every integer; below 2^24 the numerator is exact as a float, and the
-// product, reciprocal's rounding included, is within 2^-13 of the true
-// quotient below 1024: the truncation is the exact floor. The doubled
-// factors and odd constants are folded into the pmaddwd factors and sums.
-template <int S, Luma L>
-struct Rgb8ToYCbCrLanes {
-  static constexpr LumaScale sc = kScale<S>;
-  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<8, S>;
-  static constexpr int32_t kM = 255;
-  static constexpr int32_t kOffset = L == Luma::kVideo ? sc.black : 0;
-  static_assert(2 * f.a < 32768 && 2 * f.h + 1 < 32768 && 2 * sc.C < 32768 && kM < 32768, "pmaddwd factors");
-  // The largest odd numerators: luma, the rescaled red and blue, chroma.
-  static_assert(2 * (int64_t{S} * kM + kM / 2) + 1 < (1 << 24) && 2 * (int64_t{f.a} * kM + f.h) + 1 < (1 << 24) &&
-                    [] {
-                      for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
-                        for (const int64_t d : {k.Db, k.Dr}) {
-                          if (2 * (d * (sc.zero + sc.C) + d / 2 + sc.C) + 1 >= (1 << 24) || d >= 1024) return false;
-                        }
-                      }
-                      return true;
-                    }(),
-                "numerators exact in single precision, divisors below 1024");
-
-  __m128i rgCoef, bCoef, scaleCoef, chromaCoef;  // (2Kr, 2Kg), (2Kb, 2(M/2) + 1), (2a, 2h + 1), (2C, 0)
-  __m128i cbAdd, crAdd;                            // 2(zero D + D/2) + 1
-  __m128 byM, byD, byDb, byDr;                     // 1/(2d) of each divisor
-
-  static __m128i Pair(int32_t lo, int32_t hi) {
-    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | static_cast<uint32_t>(lo)));
-  }
-  static __m128 HalfReciprocal(int32_t d) { return _mm_set1_ps(1.0f / static_cast<float>(2 * d)); }
-
-  explicit Rgb8ToYCbCrLanes(const CoefficientSet& k)
-      : rgCoef(Pair(2 * k.Kr, 2 * k.Kg)),
-        bCoef(Pair(2 * k.Kb, 2 * (kM / 2) + 1)),
-        scaleCoef(Pair(static_cast<int32_t>(2 * f.a), static_cast<int32_t>(2 * f.h + 1))),
-        chromaCoef(Pair(2 * sc.C, 0)),
-        cbAdd(_mm_set1_epi32(2 * (sc.zero * k.byDb.d + k.byDb.d / 2) + 1)),
-        crAdd(_mm_set1_epi32(2 * (sc.zero * k.byDr.d + k.byDr.d / 2) + 1)),
-        byM(HalfReciprocal(kM)),
-        byD(HalfReciprocal(static_cast<int32_t>(f.d))),
-        byDb(HalfReciprocal(k.byDb.d)),
-        byDr(HalfReciprocal(k.byDr.d)) {}
-
-  // floor(n / d) of an odd numerator 2n + 1 and 1/(2d).
-  [[gnu::always_inline]] static __m128i Quotient(__m128i odd, __m128 half) {
-    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(odd), half));
-  }
-
-  // y, cb, cr of four pixels (r, g, b as 32-bit lanes, 0..255), unclamped.
-  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
-    const __m128i one = _mm_set1_epi32(0x10000);  // 1 in the high half of a lane
-    const __m128i ny = _mm_add_epi32(_mm_madd_epi16(_mm_or_si128(r, _mm_slli_epi32(g, 16)), rgCoef),
-                                     _mm_madd_epi16(_mm_or_si128(b, one), bCoef));
-    // Every numerator is at least 0 for samples 0..255: luma and the rescaled
-    // red and blue are sums of non-negative terms, and a chroma numerator is
-    // at least D (zero - C) - C, its sample lying inside the chroma range.
-    const __m128i yy = Quotient(ny, byM);
-    const __m128i rs = Quotient(_mm_madd_epi16(_mm_or_si128(r, one), scaleCoef), byD);
-    const __m128i bs = Quotient(_mm_madd_epi16(_mm_or_si128(b, one), scaleCoef), byD);
-    // x - y lies within -S .. S, a signed 16-bit factor; the lane's high
-    // half meets the factor 0.
-    const auto chroma = [&](__m128i x, __m128i add, __m128 by) {
-      return Quotient(_mm_add_epi32(_mm_madd_epi16(_mm_sub_epi32(x, yy), chromaCoef), add), by);
-    };
-    cb = chroma(bs, cbAdd, byDb);
-    cr = chroma(rs, crAdd, byDr);
-    y = _mm_add_epi32(yy, _mm_set1_epi32(kOffset));
-  }
-};
-
 // Y'CbCr on the 219 scale of eight pixels of full-range 8-bit R'G'B' in
 // 16-bit lanes, RgbToYCbCr<8, 219, L>'s results. Every numerator lies in
 // 0 .. 2^16 - 1 (luma below 219 x 255 + 127, a chroma numerator between
@@ -412,15 +361,166 @@ struct Rgb8ToYCbCrWords {
   }
 };
 
+namespace colour_sse {
+
+// The 16-bit forms of Rgb8ToYCbCrWords876 for one matrix (see there).
+struct Rgb876WordForm {
+  struct Chroma {
+    int32_t mul, low, whole;  // M, er and eq
+    WordDivisor by;           // of the remainder
+  };
+  int32_t q[3], rho[3], off;  // luma weights (red, green, blue) as 255 q + rho
+  WordDivisor byM;
+  Chroma cb, cr;
+};
+
+constexpr Rgb876WordForm::Chroma MakeChroma876(int32_t d) {
+  constexpr LumaScale sc = kScale<876>;
+  const int64_t e = int64_t{sc.zero} * d + d / 2 - int64_t{sc.C} * 876;
+  const int64_t whole = e >= 0 ? e / d : -((-e + d - 1) / d);
+  const int64_t low = e - whole * d, mul = (int64_t{sc.C} << 16) / d;
+  if (mul > 0xFFFF) throw "chroma estimate factor past 16 bits";
+  int64_t most = 0;
+  for (int64_t u = 0; u <= 2 * 876; ++u) {
+    const int64_t rem = sc.C * u + low - ((u * mul) >> 16) * d;
+    if (rem < 0 || rem > 0xFFFF) throw "chroma remainder outside 16 bits";
+    most = rem > most ? rem : most;
+  }
+  return {static_cast<int32_t>(mul), static_cast<int32_t>(low), static_cast<int32_t>(whole),
+          MakeWordDivisor(d, static_cast<int32_t>(most))};
+}
+
+constexpr Rgb876WordForm MakeRgb876WordForm(const CoefficientSet& k) {
+  const int32_t w[3] = {k.Kr, k.Kg, k.Kb};
+  Rgb876WordForm f{};
+  int32_t best = 1 << 30;
+  for (int choice = 0; choice < 8; ++choice) {
+    int32_t q[3], rho[3], spread = 0, off = 0;
+    for (int i = 0; i < 3; ++i) {
+      q[i] = w[i] / 255 + ((choice >> i) & 1);
+      rho[i] = w[i] - 255 * q[i];
+      spread += rho[i] < 0 ? -rho[i] : rho[i];
+      off += rho[i] < 0 ? -rho[i] : 0;
+    }
+    if (spread < best) {
+      best = spread;
+      for (int i = 0; i < 3; ++i) f.q[i] = q[i], f.rho[i] = rho[i];
+      f.off = off;
+    }
+  }
+  // N = sum(rho x) + 127 + 255 off lies in 127 .. 255 spread + 127.
+  f.byM = MakeWordDivisor(255, 255 * best + 127);
+  f.cb = MakeChroma876(k.Db);
+  f.cr = MakeChroma876(k.Dr);
+  return f;
+}
+
+}  // namespace colour_sse
+
+// Y'CbCr on the 876 scale of eight pixels of full-range 8-bit R'G'B' in
+// 16-bit lanes, RgbToYCbCr<8, 876, L>'s results, in 16-bit arithmetic:
+// - luma floor((Kr r + Kg g + Kb b + 127) / 255): each weight K is
+//   255 q + rho, the q of each chosen so that the rho spread over 0..255
+//   stays within 16 bits; y = sum(q x) + floor(N / 255) - off, with
+//   N = sum(rho x) + 127 + 255 off (off the negative rho's magnitudes), so
+//   that 0 <= N < 2^16;
+// - red and blue onto the scale, (a x + h) / d, as (a / d) x plus
+//   ((a % d) x + h) / d;
+// - chroma floor((C t + zero D + D/2) / D), t = x - y within -876..876:
+//   with u = t + 876 the numerator is C u + E, E = eq D + er (0 <= er < D);
+//   q1 = floor(u M / 2^16) with M = floor(C 2^16 / D) falls a little short
+//   of the quotient, so rem = C u + er - q1 D, formed modulo 2^16, is the
+//   true remainder, and eq + q1 + floor(rem / D) the chroma sample.
+// Every bound is checked over its whole range when the forms are made.
+template <Luma L>
+struct Rgb8ToYCbCrWords876 {
+  static constexpr LumaScale sc = kScale<876>;
+  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<8, 876>;
+  static constexpr int32_t kOffset = L == Luma::kVideo ? sc.black : 0;
+  static constexpr colour_sse::WordDivisor kByD = colour_sse::MakeWordDivisor(f.d, 255 * (f.a % f.d) + f.h);
+  static constexpr colour_sse::Rgb876WordForm kForms[3] = {
+      colour_sse::MakeRgb876WordForm(kCoefficientSets[1][0]), colour_sse::MakeRgb876WordForm(kCoefficientSets[1][1]),
+      colour_sse::MakeRgb876WordForm(kCoefficientSets[1][2])};
+
+  // The weights' whole parts are 1, 2 and 0 under every matrix: sum(q x)
+  // is r + 2g.
+  static_assert([] {
+    for (const colour_sse::Rgb876WordForm& w : kForms) {
+      if (w.q[0] != 1 || w.q[1] != 2 || w.q[2] != 0) return false;
+    }
+    return true;
+  }());
+
+  struct ChromaLanes {
+    __m128i mul, d, low, whole, byMul, pre, post;
+  };
+  // Factors are members, as in Rgb8ToYCbCrWords.
+  __m128i rho[3], lumaAdd, yAdd, uAdd, byMMul, byMPost;
+  ChromaLanes cbLanes, crLanes;
+
+  static __m128i Set(int64_t v) { return _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF))); }
+  static ChromaLanes LanesOf(const colour_sse::Rgb876WordForm::Chroma& c, int32_t d) {
+    return {Set(c.mul), Set(d), Set(c.low), Set(c.whole), Set(c.by.mul), _mm_cvtsi32_si128(c.by.pre),
+            _mm_cvtsi32_si128(c.by.post)};
+  }
+
+  // The set's matrix is found by its weights.
+  explicit Rgb8ToYCbCrWords876(const CoefficientSet& k) {
+    int m = 0;
+    while (m < 2 && kCoefficientSets[1][m].Kg != k.Kg) ++m;
+    const colour_sse::Rgb876WordForm& w = kForms[m];
+    for (int i = 0; i < 3; ++i) rho[i] = Set(w.rho[i]);
+    lumaAdd = Set(127 + 255 * w.off);
+    yAdd = Set(kOffset - w.off);
+    uAdd = Set(876 + w.off);
+    byMMul = Set(w.byM.mul);
+    byMPost = _mm_cvtsi32_si128(w.byM.post);
+    cbLanes = LanesOf(w.cb, k.Db);
+    crLanes = LanesOf(w.cr, k.Dr);
+  }
+
+  // y, cb, cr of eight pixels (r, g, b 0..255 as 16-bit lanes). The
+  // products by constants are shifts and adds, leaving the multiplier to
+  // the rest.
+  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
+    static_assert(colour_sse::MakeWordDivisor(255, 0).pre == 0, "255 is odd");
+    const __m128i n = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, rho[0]), _mm_mullo_epi16(g, rho[1])),
+                                    _mm_add_epi16(_mm_mullo_epi16(b, rho[2]), lumaAdd));
+    // y0 + off, y0 the luma above black
+    const __m128i yq = _mm_add_epi16(_mm_srl_epi16(_mm_mulhi_epu16(n, byMMul), byMPost),
+                                     _mm_add_epi16(r, _mm_add_epi16(g, g)));
+    const auto scale = [&](__m128i x) {
+      const __m128i part = _mm_add_epi16(colour_sse::TimesWords<f.a % f.d>(x), _mm_set1_epi16(f.h));
+      return _mm_add_epi16(colour_sse::TimesWords<f.a / f.d>(x), colour_sse::DivideWords(part, kByD, Set(kByD.mul)));
+    };
+    const auto chroma = [&](__m128i x, const ChromaLanes& c) {
+      const __m128i u = _mm_sub_epi16(_mm_add_epi16(scale(x), uAdd), yq);
+      const __m128i q1 = _mm_mulhi_epu16(u, c.mul);
+      const __m128i rem =
+          _mm_sub_epi16(_mm_add_epi16(colour_sse::TimesWords<sc.C>(u), c.low), _mm_mullo_epi16(q1, c.d));
+      const __m128i more = _mm_srl_epi16(_mm_mulhi_epu16(_mm_srl_epi16(rem, c.pre), c.byMul), c.post);
+      return _mm_add_epi16(_mm_add_epi16(q1, c.whole), more);
+    };
+    cb = chroma(b, cbLanes);
+    cr = chroma(r, crLanes);
+    y = _mm_add_epi16(yq, yAdd);
+  }
+};
+
+// Eight pixels of full-range 8-bit R'G'B' in 16-bit lanes to Y'CbCr on
+// scale S (219 or 876) in 16-bit lanes.
+template <int S, Luma L>
+using Rgb8ToYCbCrEight = std::conditional_t<S == 219, Rgb8ToYCbCrWords<L>, Rgb8ToYCbCrWords876<L>>;
+
 // Y'CbCr on scale S of `count` R'G'B' pixels at precision P, each T samples
 // from the one before with R', G' and B' at R, G and B, from g on, into y,
-// cb and cr: for 8-bit samples eight at a time with SSE2 onto the 219 scale,
-// four at a time onto the 876 scale; the rest one by one.
+// cb and cr: for 8-bit samples eight at a time with SSE2 onto the 219 and
+// 876 scales; the rest one by one.
 template <int P, int S, Luma L, int T, int R, int G, int B, class Sample>
 void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
   int i = 0;
-  if constexpr (P == 8 && S == 219) {
-    const Rgb8ToYCbCrWords<L> words(k);
+  if constexpr (P == 8 && (S == 219 || S == 876)) {
+    const Rgb8ToYCbCrEight<S, L> words(k);
     const auto store = [](int32_t* out, __m128i v) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
@@ -443,26 +543,6 @@ void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t*
       store(y + i, vy);
       store(cb + i, vcb);
       store(cr + i, vcr);
-    }
-  } else if constexpr (P == 8 && S == 876) {
-    const Rgb8ToYCbCrLanes<S, L> lanes(k);
-    for (; i + 4 <= count; i += 4) {
-      const Sample* q = g + i * T;
-      __m128i vy, vcb, vcr;
-      if constexpr (sizeof(Sample) == 1 && (T == 3 || T == 4)) {
-        // Four pixels, each sample a byte of its pixel's lane.
-        const __m128i v = colour_sse::FourPixels<T>(q);
-        const __m128i byte = _mm_set1_epi32(0xFF);
-        lanes.Convert(_mm_and_si128(_mm_srli_epi32(v, 8 * R), byte), _mm_and_si128(_mm_srli_epi32(v, 8 * G), byte),
-                      _mm_and_si128(_mm_srli_epi32(v, 8 * B), byte), vy, vcb, vcr);
-      } else {
-        lanes.Convert(_mm_setr_epi32(q[R], q[T + R], q[2 * T + R], q[3 * T + R]),
-                      _mm_setr_epi32(q[G], q[T + G], q[2 * T + G], q[3 * T + G]),
-                      _mm_setr_epi32(q[B], q[T + B], q[2 * T + B], q[3 * T + B]), vy, vcb, vcr);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), vy);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + i), vcb);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + i), vcr);
     }
   }
   for (; i < count; ++i) {

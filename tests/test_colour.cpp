@@ -506,44 +506,14 @@ void WordFormEqualsTheDefiningForm() {
   }
 }
 
-// The SSE2 form of RgbToYCbCr for 8-bit R'G'B' gives its results for every
-// sample triple, under every matrix, at both scales and both conventions of
-// luma.
+// The 16-bit-lane forms onto the 219 and 876 scales give RgbToYCbCr's
+// results for every sample triple, under every matrix and both conventions
+// of luma.
 template <int S, vorel::Luma L>
-void RgbLanesEqualTheDefiningForm() {
-  using namespace vorel;
-  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
-    const Rgb8ToYCbCrLanes<S, L> lanes(k);
-    alignas(16) int32_t r[4], g[4], b[4], y[4], cb[4], cr[4];
-    for (int32_t vb = 0; vb < 256; ++vb) {
-      for (int32_t vg = 0; vg < 256; ++vg) {
-        for (int32_t vr = 0; vr < 256; vr += 4) {
-          for (int i = 0; i < 4; ++i) r[i] = vr + i, g[i] = vg, b[i] = vb;
-          __m128i vy, vcb, vcr;
-          lanes.Convert(_mm_load_si128(reinterpret_cast<const __m128i*>(r)),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(g)),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(b)), vy, vcb, vcr);
-          _mm_store_si128(reinterpret_cast<__m128i*>(y), vy);
-          _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
-          _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
-          for (int i = 0; i < 4; ++i) {
-            const YCbCr want = RgbToYCbCr<8, S, L>(r[i], vg, vb, k);
-            ASSERT_TRUE(y[i] == want.y && cb[i] == want.cb && cr[i] == want.cr)
-                << "S " << S << " Kg " << k.Kg << " r " << r[i] << " g " << vg << " b " << vb;
-          }
-        }
-      }
-    }
-  }
-}
-
-// The 16-bit-lane form onto the 219 scale gives RgbToYCbCr's results for
-// every sample triple, under every matrix and both conventions of luma.
-template <vorel::Luma L>
 void RgbWordsEqualTheDefiningForm() {
   using namespace vorel;
-  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(219)]) {
-    const Rgb8ToYCbCrWords<L> words(k);
+  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
+    const Rgb8ToYCbCrEight<S, L> words(k);
     alignas(16) int16_t y[8], cb[8], cr[8];
     EveryTripleEightAtATime([&](__m128i rs, int32_t vr, int32_t vg, int32_t vb) {
       __m128i vy, vcb, vcr;
@@ -552,24 +522,19 @@ void RgbWordsEqualTheDefiningForm() {
       _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
       _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
       for (int i = 0; i < 8; ++i) {
-        const YCbCr want = RgbToYCbCr<8, 219, L>(vr + i, vg, vb, k);
+        const YCbCr want = RgbToYCbCr<8, S, L>(vr + i, vg, vb, k);
         ASSERT_TRUE(y[i] == want.y && cb[i] == want.cb && cr[i] == want.cr)
-            << "Kg " << k.Kg << " r " << vr + i << " g " << vg << " b " << vb;
+            << "S " << S << " Kg " << k.Kg << " r " << vr + i << " g " << vg << " b " << vb;
       }
     });
   }
 }
 
-TEST(RgbToYCbCr, WordFormEqualsTheDefiningFormOverEveryTriple) {
-  RgbWordsEqualTheDefiningForm<vorel::Luma::kVideo>();
-  RgbWordsEqualTheDefiningForm<vorel::Luma::kZeroBased>();
-}
-
-TEST(RgbToYCbCr, SseFormEqualsTheDefiningFormOverEveryTriple) {
-  RgbLanesEqualTheDefiningForm<219, vorel::Luma::kVideo>();
-  RgbLanesEqualTheDefiningForm<219, vorel::Luma::kZeroBased>();
-  RgbLanesEqualTheDefiningForm<876, vorel::Luma::kVideo>();
-  RgbLanesEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
+TEST(RgbToYCbCr, WordFormsEqualTheDefiningFormOverEveryTriple) {
+  RgbWordsEqualTheDefiningForm<219, vorel::Luma::kVideo>();
+  RgbWordsEqualTheDefiningForm<219, vorel::Luma::kZeroBased>();
+  RgbWordsEqualTheDefiningForm<876, vorel::Luma::kVideo>();
+  RgbWordsEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
 }
 
 TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {

@@ -95,23 +95,27 @@ struct PackedTarget {
 // Pixel writers: Put(p, r, g, b, alphaField) stores one pixel; AlphaField(a)
 // is the field value of a coded alpha a.
 
-// FullToVideo<8, 8, kBias> of eight 8-bit values in 16-bit lanes:
-// (v 219 + kBias) / 255 + 16, the quotient by a 16-bit multiply-and-shift,
-// exact at every value.
-template <int32_t kBias>
-struct FullToVideo8Words {
-  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * 219 + kBias);
+// FullToVideo<8, W, kBias> of eight 8-bit values in 16-bit lanes (W 8 or
+// 10): (v R + kBias) / 255 + black, R = 219 << (W - 8), as
+// (R / 255) v + ((R % 255) v + kBias) / 255 + black, the quotient by a
+// 16-bit multiply-and-shift, exact at every value.
+template <int W, int32_t kBias>
+struct FullToVideoWords {
+  static constexpr int32_t kR = 219 << (W - 8), kBlack = 16 << (W - 8);
+  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * (kR % 255) + kBias);
   static_assert([] {
     for (int32_t v = 0; v < 256; ++v) {
-      const int32_t x = (v * 219 + kBias) >> kBy255.pre;
-      if (((x * kBy255.mul) >> (16 + kBy255.post)) + 16 != pix::FullToVideo<8, 8, kBias>(v)) return false;
+      const int32_t x = ((kR % 255) * v + kBias) >> kBy255.pre;
+      if ((kR / 255) * v + ((x * kBy255.mul) >> (16 + kBy255.post)) + kBlack != pix::FullToVideo<8, W, kBias>(v)) {
+        return false;
+      }
     }
     return true;
   }());
   [[gnu::always_inline]] static __m128i Of(__m128i v) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(219)), _mm_set1_epi16(kBias));
+    const __m128i x = _mm_add_epi16(colour_sse::TimesWords<kR % 255>(v), _mm_set1_epi16(kBias));
     const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
-    return _mm_add_epi16(q, _mm_set1_epi16(16));
+    return _mm_add_epi16(_mm_add_epi16(colour_sse::TimesWords<kR / 255>(v), q), _mm_set1_epi16(kBlack));
   }
 };
 
@@ -154,7 +158,7 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
     requires kEight
   {
     if constexpr (kVideo) {
-      using V = FullToVideo8Words<127>;  // FullRgbToVideo<8, 8>
+      using V = FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
       r = V::Of(r), g = V::Of(g), b = V::Of(b);
     }
     ycc8::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
@@ -194,20 +198,19 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   // stores.
   static constexpr bool kWideFields = ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16;
 
-  // 8-bit samples converted eight pixels at a time and stored at once
-  // (PutEight): onto the 219 scale in 16-bit lanes into four byte fields,
-  // alpha full range or video range; onto the 876 scale four at a time in
-  // 32-bit lanes into four 16-bit fields (alpha only the fill) or packed
-  // fields of a word.
-  static constexpr bool kEightWords = P == 8 && S == 219 && kBytePixels &&
+  // 8-bit samples converted eight pixels at a time in 16-bit lanes and
+  // stored at once (PutEight): onto the 219 scale into four byte fields,
+  // alpha full range or video range; onto the 876 scale into four 16-bit
+  // fields, alpha 10-bit video range, or packed fields of a word.
+  static constexpr bool kEightBytes = P == 8 && S == 219 && kBytePixels &&
                                       (kInfo.alpha == AlphaKind::kFull8 || kInfo.alpha == AlphaKind::kVideo8);
-  static constexpr bool kEightLanes = P == 8 && S == 876 && ((kWideFields && !C::kAlpha) || kPackedWord);
-  static constexpr bool kEight = kEightWords || kEightLanes;
+  static constexpr bool kEightWide = P == 8 && S == 876 && kWp == 10 &&
+                                     ((kWideFields && kInfo.alpha == AlphaKind::kVideo16) || kPackedWord);
+  static constexpr bool kEight = kEightBytes || kEightWide;
   struct NoWords {
     explicit NoWords(const CoefficientSet&) {}
   };
-  using Words = std::conditional_t<kEightWords, Rgb8ToYCbCrWords<L>,
-                                   std::conditional_t<kEightLanes, Rgb8ToYCbCrLanes<S, L>, NoWords>>;
+  using Words = std::conditional_t<kEight, Rgb8ToYCbCrEight<S, L>, NoWords>;
 
   CoefficientSet k;
   [[no_unique_address]] Words eight;
@@ -240,26 +243,35 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
   [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) {
     if constexpr (kInfo.alpha == AlphaKind::kFull8) {
       return a;
+    } else if constexpr (kInfo.alpha == AlphaKind::kVideo8) {
+      return FullToVideoWords<8, 126>::Of(a);  // FullAlphaToVideo<8, 8>
     } else {
-      return FullToVideo8Words<126>::Of(a);  // FullAlphaToVideo<8, 8>
+      static_assert(kInfo.alpha == AlphaKind::kVideo16 && kWp == 10);
+      return _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), kInfo.codeBits - kWp);  // FullAlphaToVideo<8, 10>
     }
   }
   // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
     requires kEight
   {
-    if constexpr (kEightWords) {
+    if constexpr (kEightBytes) {
       __m128i at[4];
       eight.Convert(r, g, b, at[kAt.y], at[kAt.cb], at[kAt.cr]);
       at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
       ycc8::StoreBytePixels(p, at, stores);
     } else {
-      const __m128i none = _mm_setzero_si128();
+      // Clamped to 0 .. 2^kWp - 1 as Field clamps them.
       __m128i y, cb, cr;
-      eight.Convert(_mm_unpacklo_epi16(r, none), _mm_unpacklo_epi16(g, none), _mm_unpacklo_epi16(b, none), y, cb, cr);
-      PutFour(p, y, cb, cr, _mm_unpacklo_epi16(alpha, none));
-      eight.Convert(_mm_unpackhi_epi16(r, none), _mm_unpackhi_epi16(g, none), _mm_unpackhi_epi16(b, none), y, cb, cr);
-      PutFour(p + 4 * kInfo.unitBytes, y, cb, cr, _mm_unpackhi_epi16(alpha, none));
+      eight.Convert(r, g, b, y, cb, cr);
+      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+      const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
+      y = clamp(y), cb = clamp(cb), cr = clamp(cr);
+      if constexpr (kWideFields) {
+        ycc8::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
+      } else {
+        static_assert(FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cb) && FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cr));
+        ycc8::StorePackedWords<Fields, FieldBits<F>(kAt.y), FieldBits<F>(kAt.y) - kWp>(p, y, cb, cr, stores);
+      }
     }
   }
   // Four pixels of four 16-bit fields or of packed fields from 32-bit lanes
@@ -448,6 +460,32 @@ struct PairStore {
     Fields::Store(g, kAt.y1, Field(y1));
     Fields::Store(g, kAt.cr, Field(cr));
   }
+  // Eight pairs at p from their samples in 16-bit lanes (each 0 .. 2^15 - 1),
+  // clamped and widened as Field does.
+  static void PutEight(unsigned char* p, __m128i y0, __m128i cb, __m128i y1, __m128i cr, const sse::RowStores& stores)
+    requires(kBytePairs || kWidePairs)
+  {
+    if constexpr (kBytePairs) {
+      __m128i at[4];
+      at[kAt.y] = y0, at[kAt.cb] = cb, at[kAt.y1] = y1, at[kAt.cr] = cr;
+      ycc8::StoreBytePixels(p, at, stores);
+    } else {
+      const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+      const auto field = [&](__m128i v) {
+        v = _mm_slli_epi16(_mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), top), kInfo.codeBits - kWp);
+        return Fields::kOrder == ByteOrder::kBig ? sse::SwapBytes16(v) : v;
+      };
+      __m128i at[4];
+      at[kAt.y / 2] = field(y0), at[kAt.cb / 2] = field(cb), at[kAt.y1 / 2] = field(y1), at[kAt.cr / 2] = field(cr);
+      const __m128i lo01 = _mm_unpacklo_epi16(at[0], at[1]), lo23 = _mm_unpacklo_epi16(at[2], at[3]);
+      const __m128i hi01 = _mm_unpackhi_epi16(at[0], at[1]), hi23 = _mm_unpackhi_epi16(at[2], at[3]);
+      stores.Put(p, _mm_unpacklo_epi32(lo01, lo23));
+      stores.Put(p + 16, _mm_unpackhi_epi32(lo01, lo23));
+      stores.Put(p + 32, _mm_unpacklo_epi32(hi01, hi23));
+      stores.Put(p + 48, _mm_unpackhi_epi32(hi01, hi23));
+    }
+  }
+
   // Pairs k0 .. k0 + n - 1 from their samples.
   static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
                      const int32_t* cr, const sse::RowStores& stores) {
@@ -494,6 +532,7 @@ struct PairStore {
 // V210Packer, which completes a word begun before the run.
 template <int kWp>
 struct V210Store {
+  static constexpr bool kBytePairs = false, kWidePairs = false;
   static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
                      const int32_t* cr, const sse::RowStores&) {
     const auto code = [](int32_t v) { return pix::ToField(v, kWp, 10); };
@@ -575,19 +614,17 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups, RgbGroups>;
   static constexpr bool kDirect = false;
 
-  // 8-bit samples into pairs of four byte fields: eight pairs at a time,
-  // their sixteen pixels converted in 16-bit lanes (EightPairs).
-  static constexpr bool kEightPairs = [] {
-    if constexpr (F == pf::kv210) {
-      return false;
-    } else {
-      return P == 8 && S == 219 && Store::kBytePairs;
-    }
-  }();
+  // 8-bit samples: eight pairs at a time, their sixteen pixels converted in
+  // 16-bit lanes (EightPairs), stored straight from the lanes into four
+  // byte fields, through a block of pairs' samples (StoreBlock) into the
+  // others.
+  static constexpr bool kEightPairs = P == 8 && (S == 876 || (S == 219 && Store::kBytePairs));
   struct NoWords {
     explicit NoWords(const CoefficientSet&) {}
   };
-  using Words = std::conditional_t<kEightPairs, Rgb8ToYCbCrWords<Luma::kVideo>, NoWords>;
+  using Words = std::conditional_t<kEightPairs, Rgb8ToYCbCrEight<S, Luma::kVideo>, NoWords>;
+  static constexpr int kBlockPairs = 128;
+  static constexpr int kPieceUnits = S == 876 ? 128 : 32;
 
   CoefficientSet k;
   [[no_unique_address]] Words eight;
@@ -596,12 +633,19 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), stores(c.rowBytes, c.height) {}
   Sample Fill() const { return 0; }
 
-  // Pairs p .. p + count - 1 (p > 0, each with its odd pixel) from the
-  // pixels at g, the odd pixel of pair p - 1 first: y, cb and cr of eight
-  // pixels at a time in 16-bit lanes, the pairs' chroma filtered in lanes,
-  // the chroma of the last odd pixel carried to the next eight pairs.
-  // Returns the pairs written, a multiple of eight.
-  int64_t EightPairs(unsigned char* row, int64_t p, int64_t count, const Sample* g) const
+  // Eight pairs' samples in 16-bit lanes.
+  struct PairWords {
+    __m128i y0, cb, y1, cr;
+  };
+
+  // Pairs 0 .. count - 1 of a run (each with its odd pixel) from the pixels
+  // at g, the odd pixel of the pair before the run first: y, cb and cr of
+  // eight pixels at a time in 16-bit lanes, the pairs' chroma filtered in
+  // lanes, the chroma of the last odd pixel carried to the next eight pairs;
+  // put(i, words) takes pairs i .. i + 7. Returns the pairs done, a
+  // multiple of eight.
+  template <class Put>
+  int64_t EightPairs(int64_t count, const Sample* g, Put&& put) const
     requires kEightPairs
   {
     constexpr int T = Layout::kStride;
@@ -616,13 +660,41 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       __m128i ya, cba, cra, yb, cbb, crb;
       eight.Convert(lanes(v0, v1, kSampleR), lanes(v0, v1, kSampleG), lanes(v0, v1, kSampleB), ya, cba, cra);
       eight.Convert(lanes(v2, v3, kSampleR), lanes(v2, v3, kSampleG), lanes(v2, v3, kSampleB), yb, cbb, crb);
-      __m128i at[4];
-      at[B::kAt.y] = EvenWords(ya, yb), at[B::kAt.y1] = OddWords(ya, yb);
-      at[B::kAt.cb] = Filter121Words<kDown>(cba, cbb, carryCb);
-      at[B::kAt.cr] = Filter121Words<kDown>(cra, crb, carryCr);
-      ycc8::StoreBytePixels(row + (p + i) * kInfo.unitBytes, at, stores);
+      put(i, PairWords{EvenWords(ya, yb), Filter121Words<kDown>(cba, cbb, carryCb), OddWords(ya, yb),
+                       Filter121Words<kDown>(cra, crb, carryCr)});
     }
     return i;
+  }
+
+  // Pairs p .. p + count - 1 (p > 0, each with its odd pixel) from the
+  // pixels at g, the odd pixel of pair p - 1 first, eight at a time; returns
+  // the pairs written.
+  int64_t EightPairsOut(unsigned char* row, int64_t p, int64_t count, const Sample* g) const
+    requires kEightPairs
+  {
+    if constexpr (Store::kBytePairs || Store::kWidePairs) {
+      return EightPairs(count, g, [&](int64_t i, const PairWords& w) {
+        Store::PutEight(row + (p + i) * kInfo.unitBytes, w.y0, w.cb, w.y1, w.cr, stores);
+      });
+    } else {
+      // A block of pairs at a time: their samples widened into arrays, then
+      // stored as Blocks stores them.
+      int64_t done = 0;
+      while (count - done >= 8) {
+        const int m = static_cast<int>(std::min<int64_t>(kBlockPairs, count - done));
+        int32_t y0[kBlockPairs], cb[kBlockPairs], y1[kBlockPairs], cr[kBlockPairs];
+        const auto widen = [](int32_t* out, __m128i v) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+        };
+        const int n = static_cast<int>(EightPairs(m, g + 2 * done * Layout::kStride, [&](int64_t i, const PairWords& w) {
+          widen(y0 + i, w.y0), widen(cb + i, w.cb), widen(y1 + i, w.y1), widen(cr + i, w.cr);
+        }));
+        Store::PutRun(row, p + done, n, y0, cb, y1, cr, stores);
+        done += n;
+      }
+      return done;
+    }
   }
 
   // Pairs are written a block at a time: their pixels converted first (the
@@ -640,7 +712,7 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       const int64_t whole = std::min(pairs, units / 2), start = std::max<int64_t>(from, 1);
       if (start + 8 <= whole) {
         blocks(from, start);
-        from = start + EightPairs(row, start, whole - start, unit(2 * start - 1));
+        from = start + EightPairsOut(row, start, whole - start, unit(2 * start - 1));
       }
     }
     blocks(from, pairs);
@@ -649,7 +721,6 @@ struct Pairs422Target : Pairs422Facts<C, F> {
  private:
   // Pairs from .. to - 1 a block at a time (see Write).
   void Blocks(unsigned char* row, int64_t k0, int64_t from, int64_t to, const Sample* groups, int64_t units) const {
-    constexpr int kBlockPairs = 128;
     int32_t ys[2 * kBlockPairs + 1], cbs[2 * kBlockPairs + 1], crs[2 * kBlockPairs + 1];
     int32_t y0[kBlockPairs], y1[kBlockPairs], cb[kBlockPairs], cr[kBlockPairs];
     const auto unit = [&](int64_t x) { return groups + (x - k0) * Layout::kStride; };
