@@ -1,5 +1,6 @@
 // The 4:2:2:4 codings "C82i" and "C82p": worked rows, prediction, raw rows,
-// and decoding into the native layouts (alpha passed over).
+// and decoding into the native layouts (alpha passed over); the alpha fields
+// of eight codes at a time that the writers of every alpha coding take.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/codec.h"
+#include "families/common/ycbcr8_writers.h"
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
 
@@ -113,6 +115,33 @@ TEST(C82, RandomImagesDecodeIntoNativeLayoutsWithAlphaPassedOver) {
         }
     }
   }
+}
+
+// Eight alpha codes at a time give each code's field value, for every alpha
+// field of one or two bytes and both alpha conventions.
+template <PixelFormat F, ycc8::Convention kConv>
+void AlphaWordsEqualTheFieldValues() {
+  alignas(16) uint16_t got[8];
+  for (int a = 0; a < 256; a += 8) {
+    const __m128i codes = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(a)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm_store_si128(reinterpret_cast<__m128i*>(got), ycc8::CodedAlphaWords<F, kConv>(codes));
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t want = ycc8::CodedAlphaField<F, kConv>(a + i);
+      ASSERT_EQ(got[i], want)
+          << "layout " << F << " full alpha " << kConv.fullAlpha << " code " << a + i;
+    }
+  }
+}
+
+TEST(AlphaFields, EightCodesAtATimeEqualTheFieldValues) {
+  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc8::kVideo>();     // 8-bit full range
+  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc8::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc8::kVideo>();     // 16-bit full range
+  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc8::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc8::kVideo>();     // 8-bit video range
+  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc8::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc8::kVideo>();     // 16-bit video range
+  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc8::kZeroBased>();
 }
 
 }  // namespace

@@ -95,30 +95,6 @@ struct PackedTarget {
 // Pixel writers: Put(p, r, g, b, alphaField) stores one pixel; AlphaField(a)
 // is the field value of a coded alpha a.
 
-// FullToVideo<8, W, kBias> of eight 8-bit values in 16-bit lanes (W 8 or
-// 10): (v R + kBias) / 255 + black, R = 219 << (W - 8), as
-// (R / 255) v + ((R % 255) v + kBias) / 255 + black, the quotient by a
-// 16-bit multiply-and-shift, exact at every value.
-template <int W, int32_t kBias>
-struct FullToVideoWords {
-  static constexpr int32_t kR = 219 << (W - 8), kBlack = 16 << (W - 8);
-  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * (kR % 255) + kBias);
-  static_assert([] {
-    for (int32_t v = 0; v < 256; ++v) {
-      const int32_t x = ((kR % 255) * v + kBias) >> kBy255.pre;
-      if ((kR / 255) * v + ((x * kBy255.mul) >> (16 + kBy255.post)) + kBlack != pix::FullToVideo<8, W, kBias>(v)) {
-        return false;
-      }
-    }
-    return true;
-  }());
-  [[gnu::always_inline]] static __m128i Of(__m128i v) {
-    const __m128i x = _mm_add_epi16(colour_sse::TimesWords<kR % 255>(v), _mm_set1_epi16(kBias));
-    const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
-    return _mm_add_epi16(_mm_add_epi16(colour_sse::TimesWords<kR / 255>(v), q), _mm_set1_epi16(kBlack));
-  }
-};
-
 // R'G'B' layouts: full range widened or narrowed to each field's width
 // (shifted, never rounded), video range converted at the working precision;
 // alpha is full range.
@@ -158,7 +134,7 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
     requires kEight
   {
     if constexpr (kVideo) {
-      using V = FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
+      using V = ycc8::FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
       r = V::Of(r), g = V::Of(g), b = V::Of(b);
     }
     ycc8::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
@@ -244,10 +220,10 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
     if constexpr (kInfo.alpha == AlphaKind::kFull8) {
       return a;
     } else if constexpr (kInfo.alpha == AlphaKind::kVideo8) {
-      return FullToVideoWords<8, 126>::Of(a);  // FullAlphaToVideo<8, 8>
+      return ycc8::FullToVideoWords<8, 126>::Of(a);  // FullAlphaToVideo<8, 8>
     } else {
       static_assert(kInfo.alpha == AlphaKind::kVideo16 && kWp == 10);
-      return _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), kInfo.codeBits - kWp);  // FullAlphaToVideo<8, 10>
+      return _mm_slli_epi16(ycc8::FullToVideoWords<10, 126>::Of(a), kInfo.codeBits - kWp);  // FullAlphaToVideo<8, 10>
     }
   }
   // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.

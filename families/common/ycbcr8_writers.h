@@ -53,39 +53,79 @@ inline uint32_t CodedAlphaField(int32_t a) {
   }
 }
 
-// CodedAlphaField of eight codes in 16-bit lanes, where it is a few lane
-// operations: the code itself into full-range 8-bit fields of a full-range
-// convention, VideoToFull<8, 8> into them from video alpha.
-template <PixelFormat F>
-inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8;
-
-// VideoToFull<8, 8>(a) = ((max(a - 16, 0) 255 + 109) / 219 clamped at 255:
-// the quotient as ((x * mul) >> 16) >> post, exact at every code.
-inline constexpr colour_sse::WordDivisor kVideoAlphaBy219 = [] {
-  for (int post = 15; post >= 0; --post) {
-    const int64_t k = int64_t{1} << (16 + post), mul = (k + 218) / 219;
-    if (mul > 0xFFFF) continue;
-    bool exact = true;
-    for (int32_t a = 0; a < 256 && exact; ++a) {
-      const int64_t x = int64_t{a < 16 ? 0 : a - 16} * 255 + 109;
-      const int64_t q = (x * mul) >> (16 + post);
-      exact = (q > 255 ? 255 : q) == pix::AlphaVideo8ToFull8(a);
+// pix::FullToVideo<8, W, kBias> of eight 8-bit values in 16-bit lanes (W 8
+// or 10): (v R + kBias) / 255 + black, R = 219 << (W - 8), as
+// (R / 255) v + ((R % 255) v + kBias) / 255 + black, the quotient by a
+// 16-bit multiply-and-shift, exact at every value.
+template <int W, int32_t kBias>
+struct FullToVideoWords {
+  static constexpr int32_t kR = 219 << (W - 8), kBlack = 16 << (W - 8);
+  static constexpr colour_sse::WordDivisor kBy255 = colour_sse::MakeWordDivisor(255, 255 * (kR % 255) + kBias);
+  static_assert([] {
+    for (int32_t v = 0; v < 256; ++v) {
+      const int32_t x = ((kR % 255) * v + kBias) >> kBy255.pre;
+      if ((kR / 255) * v + ((x * kBy255.mul) >> (16 + kBy255.post)) + kBlack != pix::FullToVideo<8, W, kBias>(v)) {
+        return false;
+      }
     }
-    if (exact) return colour_sse::WordDivisor{0, post, static_cast<int32_t>(mul)};
+    return true;
+  }());
+  [[gnu::always_inline]] static __m128i Of(__m128i v) {
+    const __m128i x = _mm_add_epi16(colour_sse::TimesWords<kR % 255>(v), _mm_set1_epi16(kBias));
+    const __m128i q = colour_sse::DivideWords(x, kBy255, _mm_set1_epi16(static_cast<int16_t>(kBy255.mul)));
+    return _mm_add_epi16(_mm_add_epi16(colour_sse::TimesWords<kR / 255>(v), q), _mm_set1_epi16(kBlack));
   }
-  throw "no 16-bit multiply-and-shift maps video alpha";
-}();
+};
+
+// pix::VideoToFull<kFullBits, 8> of eight 8-bit codes in 16-bit lanes:
+// min((a' M + 109) / 219, M) with a' = max(a - 16, 0) and M = 2^kFullBits - 1,
+// as (M / 219) a' + ((M % 219) a' + 109) / 219, the quotient by a 16-bit
+// multiply-and-shift, exact at every code.
+template <int kFullBits>
+struct VideoToFullWords {
+  static constexpr int32_t kM = (int32_t{1} << kFullBits) - 1;
+  static constexpr colour_sse::WordDivisor kBy219 = colour_sse::MakeWordDivisor(219, (kM % 219) * 239 + 109);
+  static_assert([] {
+    for (int32_t a = 0; a < 256; ++a) {
+      const int32_t v = a < 16 ? 0 : a - 16, x = ((kM % 219) * v + 109) >> kBy219.pre;
+      const int32_t q = (kM / 219) * v + ((x * kBy219.mul) >> (16 + kBy219.post));
+      if ((q > kM ? kM : q) != pix::VideoToFull<kFullBits, 8>(a)) return false;
+    }
+    return true;
+  }());
+  [[gnu::always_inline]] static __m128i Of(__m128i a) {
+    const __m128i v = _mm_subs_epu16(a, _mm_set1_epi16(16));
+    const __m128i x = _mm_add_epi16(colour_sse::TimesWords<kM % 219>(v), _mm_set1_epi16(109));
+    const __m128i q = colour_sse::DivideWords(x, kBy219, _mm_set1_epi16(static_cast<int16_t>(kBy219.mul)));
+    return _mm_min_epi16(_mm_add_epi16(colour_sse::TimesWords<kM / 219>(v), q), _mm_set1_epi16(kM));
+  }
+};
+
+// CodedAlphaField of eight codes (0..255) in 16-bit lanes, for the alpha
+// fields of one or two bytes: the full- and video-range conversions above,
+// placed as the field takes them.
+template <PixelFormat F>
+inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8 ||
+                                    kFormatInfo<F>.alpha == AlphaKind::kFull16 ||
+                                    kFormatInfo<F>.alpha == AlphaKind::kVideo8 ||
+                                    kFormatInfo<F>.alpha == AlphaKind::kVideo16;
 
 template <PixelFormat F, Convention kConv = kVideo>
 [[gnu::always_inline]] inline __m128i CodedAlphaWords(__m128i a) {
+  constexpr AlphaKind kKind = kFormatInfo<F>.alpha;
   static_assert(kAlphaWords<F>);
-  if constexpr (kConv.fullAlpha) {
-    return a;
+  if constexpr (kKind == AlphaKind::kFull8) {
+    return kConv.fullAlpha ? a : VideoToFullWords<8>::Of(a);
+  } else if constexpr (kKind == AlphaKind::kFull16) {
+    static_assert(WorkingPrecision(kFormatInfo<F>, CodingKind::kYCbCr8) == 9, "16-bit alpha works at 9 bits");
+    // pix::UAlphaToField16, or the 9-bit full-range value in the top bits
+    return kConv.fullAlpha ? _mm_or_si128(_mm_slli_epi16(a, 8), _mm_slli_epi16(_mm_srli_epi16(a, 7), 7))
+                           : _mm_slli_epi16(VideoToFullWords<9>::Of(a), 7);
+  } else if constexpr (kKind == AlphaKind::kVideo8) {
+    return kConv.fullAlpha ? FullToVideoWords<8, 126>::Of(a) : a;
   } else {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_subs_epu16(a, _mm_set1_epi16(16)), _mm_set1_epi16(255)),
-                                    _mm_set1_epi16(109));
-    const __m128i mul = _mm_set1_epi16(static_cast<int16_t>(kVideoAlphaBy219.mul));
-    return _mm_min_epi16(colour_sse::DivideWords(x, kVideoAlphaBy219, mul), _mm_set1_epi16(255));
+    // Full-range alpha reaches the 16-bit field through the 10-bit video scale.
+    return kConv.fullAlpha ? _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), 6) : _mm_slli_epi16(a, 8);
   }
 }
 
@@ -445,24 +485,35 @@ struct YccWriter {
     Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
   }
   // Layouts of four byte fields (alpha among them) whose samples go in
-  // unchanged take four pixels a store: each value's low byte (as Put
+  // as video codes take four pixels a store: each value's low byte (as Put
   // stores it) at its place.
-  static constexpr bool kByteLanes = !kFloat && !kZeroBasedLayout && kBits == 8 && !Place::kPacked &&
-                                     Place::kHasAlpha && kInfo.unitBytes == 4 &&
-                                     kConv.luma == vorel::Luma::kVideo;
+  static constexpr bool kByteLanes =
+      !kFloat && !kZeroBasedLayout && kBits == 8 && !Place::kPacked && Place::kHasAlpha && kInfo.unitBytes == 4;
   // Layouts of four 16-bit fields whose luma is the video code widened
   // and whose chroma goes in as placed: four pixels at a time.
-  static constexpr bool kWideLanes =
-      !kFloat && !kZeroBasedLayout && kBits == 16 && kConv.luma == vorel::Luma::kVideo && WideFields<Place>();
+  static constexpr bool kWideLanes = !kFloat && !kZeroBasedLayout && kBits == 16 && WideFields<Place>();
   // Layouts of 10-bit fields packed in 32-bit words ("v410") likewise.
   static constexpr bool kPackedLanes = !kFloat && !kZeroBasedLayout && kBits == 10 && Place::kPacked &&
-                                       Place::kWordBytes == 4 && kInfo.unitBytes == 4 && !Place::kHasAlpha &&
-                                       kConv.luma == vorel::Luma::kVideo;
+                                       Place::kWordBytes == 4 && kInfo.unitBytes == 4 && !Place::kHasAlpha;
+  // The video luma code of luma codes (0..255) in 16-bit lanes, or in
+  // 32-bit lanes: zero-based luma gains black, at most 254
+  // (pix::ZeroBasedToVideoLuma8).
+  template <bool kWords>
+  [[gnu::always_inline]] static __m128i VideoLuma(__m128i y) {
+    if constexpr (kConv.luma == vorel::Luma::kVideo) {
+      return y;
+    } else if constexpr (kWords) {
+      return _mm_min_epi16(_mm_add_epi16(y, _mm_set1_epi16(16)), _mm_set1_epi16(254));
+    } else {
+      return _mm_min_epi16(_mm_add_epi32(y, _mm_set1_epi32(16)), _mm_set1_epi32(254));  // high halves stay 0
+    }
+  }
   // Eight pixels from 16-bit lanes (as RgbWriter::PutEight) where the
-  // fields take the samples unchanged.
+  // fields take the samples unchanged, luma as its video code.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
     requires(kByteLanes || kWideLanes || kPackedLanes)
   {
+    y = VideoLuma<true>(y);
     if constexpr (kByteLanes) {
       __m128i at[4];
       at[Place::kAt.y] = y, at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
@@ -482,7 +533,7 @@ struct YccWriter {
     if constexpr (kWideLanes) {
       const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
       for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
-        StoreWidePixels<Place>(p, _mm_slli_epi32(load(y + i), 8), load(cb + i), load(cr + i),
+        StoreWidePixels<Place>(p, _mm_slli_epi32(VideoLuma<false>(load(y + i)), 8), load(cb + i), load(cr + i),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
       }
     }
@@ -492,13 +543,12 @@ struct YccWriter {
     }
     if constexpr (kByteLanes) {
       const __m128i byte = _mm_set1_epi32(0xFF);
-      const auto at = [&](const void* v, int place) {
-        const __m128i w = _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(v)), byte);
-        return _mm_slli_epi32(w, 8 * place);
-      };
+      const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
+      const auto at = [&](__m128i v, int place) { return _mm_slli_epi32(_mm_and_si128(v, byte), 8 * place); };
       for (; i + 4 <= n; i += 4, p += 16) {
-        const __m128i w = _mm_or_si128(_mm_or_si128(at(y + i, Place::kAt.y), at(cb + i, Place::kAt.cb)),
-                                       _mm_or_si128(at(cr + i, Place::kAt.cr), at(alpha + i, Place::kAt.a)));
+        const __m128i w =
+            _mm_or_si128(_mm_or_si128(at(VideoLuma<false>(load(y + i)), Place::kAt.y), at(load(cb + i), Place::kAt.cb)),
+                         _mm_or_si128(at(load(cr + i), Place::kAt.cr), at(load(alpha + i), Place::kAt.a)));
         stores.Put(p, w);
       }
     }
