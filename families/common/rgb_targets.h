@@ -308,11 +308,45 @@ struct FloatWriter {
   static constexpr FloatCoding K = Facts::kFloat;
   static constexpr int S = kFloatCoding<K>.S;
 
+  // 8-bit samples onto the 876 scale: eight pixels converted at a time in
+  // 16-bit lanes and written four at a time (PutEight), alpha handed over as
+  // the codes.
+  static constexpr bool kEight = Facts::P == 8 && S == 876 && !kFloatCoding<K>.videoAlpha;
+  struct NoWords {
+    explicit NoWords(const CoefficientSet&) {}
+  };
+  using Words = std::conditional_t<kEight, Rgb8ToYCbCrEight<S, Luma::kZeroBased>, NoWords>;
+
   CoefficientSet k;
+  [[no_unique_address]] Words eight;
+  uint32_t fill;  // the alpha field of a coding without alpha
   sse::RowStores stores;
-  explicit FloatWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)), stores(c.rowBytes, c.height) {}
+  explicit FloatWriter(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), fill(FillOf<C, pf::kr4fl>(c)), stores(c.rowBytes, c.height) {}
 
   static uint32_t AlphaField(int32_t a) { return std::bit_cast<uint32_t>(AlphaToFloat<K>(a)); }
+  [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return a; }
+  // The samples in 16-bit lanes, 0 .. 255, with the alpha codes (unused
+  // for a coding without alpha).
+  [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
+    requires kEight
+  {
+    __m128i y, cb, cr;
+    eight.Convert(r, g, b, y, cb, cr);
+    const __m128i none = _mm_setzero_si128();
+    const auto field = [&](__m128i codes) {  // AlphaField of four codes in 32-bit lanes
+      if constexpr (C::kAlpha) {
+        return _mm_castps_si128(
+            _mm_div_ps(_mm_cvtepi32_ps(codes), _mm_set1_ps(static_cast<float>(kFloatCoding<K>.alphaMax))));
+      } else {
+        return _mm_set1_epi32(static_cast<int32_t>(fill));
+      }
+    };
+    const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
+    const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
+    ycc8::PutFourFloats<Fields, K>(p, lo(y), lo(cb), lo(cr), field(lo(alpha)), stores);
+    ycc8::PutFourFloats<Fields, K>(p + 64, hi(y), hi(cb), hi(cr), field(hi(alpha)), stores);
+  }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
     const YCbCr v = RgbToYCbCr<Facts::P, S, Luma::kZeroBased>(r, g, b, k);
     PutYCbCr(p, v.y, v.cb, v.cr, alpha);

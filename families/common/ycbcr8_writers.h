@@ -416,28 +416,34 @@ struct RgbWriter {
 // Float pixels of four fields (alpha among them, "r4fl") from Y'CbCr codes on
 // the float scale of coding K and alpha field values: the codes divided by F
 // four at a time (divps rounds as the scalar division), one store a pixel.
-// Returns the pixels written, a multiple of four; the rest are the caller's.
+// PutFourFloats: four pixels from 32-bit lanes; PutFloatPixels: a run,
+// returning the pixels written, a multiple of four (the rest are the
+// caller's).
 template <class Place, FloatCoding K>
-[[gnu::always_inline]] inline int PutFloatPixels(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr,
-                                                 const uint32_t* alpha, int n, const sse::RowStores& stores) {
+[[gnu::always_inline]] inline void PutFourFloats(uint8_t* p, __m128i vy, __m128i vcb, __m128i vcr, __m128i alpha,
+                                                 const sse::RowStores& stores) {
   static_assert(Place::kFieldBytes == 4 && Place::kInfo.unitBytes == 16 && Place::kHasAlpha);
   constexpr FloatCodingTraits t = kFloatCoding<K>;
   const __m128 by = _mm_set1_ps(static_cast<float>(t.F));
+  if constexpr (t.lumaBlack != 0) {
+    vy = _mm_sub_epi32(vy, _mm_set1_epi32(t.lumaBlack));
+    vy = _mm_andnot_si128(_mm_srai_epi32(vy, 31), vy);  // below black writes 0
+  }
+  __m128 at[4];
+  at[Place::kAt.y / 4] = _mm_div_ps(_mm_cvtepi32_ps(vy), by);
+  at[Place::kAt.cb / 4] = _mm_div_ps(_mm_cvtepi32_ps(vcb), by);
+  at[Place::kAt.cr / 4] = _mm_div_ps(_mm_cvtepi32_ps(vcr), by);
+  at[Place::kAt.a / 4] = _mm_castsi128_ps(alpha);
+  _MM_TRANSPOSE4_PS(at[0], at[1], at[2], at[3]);
+  for (int j = 0; j < 4; ++j) stores.Put(p + 16 * j, _mm_castps_si128(at[j]));
+}
+template <class Place, FloatCoding K>
+[[gnu::always_inline]] inline int PutFloatPixels(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr,
+                                                 const uint32_t* alpha, int n, const sse::RowStores& stores) {
   const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
   int i = 0;
   for (; i + 4 <= n; i += 4, p += 64) {
-    __m128i vy = load(y + i);
-    if constexpr (t.lumaBlack != 0) {
-      vy = _mm_sub_epi32(vy, _mm_set1_epi32(t.lumaBlack));
-      vy = _mm_andnot_si128(_mm_srai_epi32(vy, 31), vy);  // below black writes 0
-    }
-    __m128 at[4];
-    at[Place::kAt.y / 4] = _mm_div_ps(_mm_cvtepi32_ps(vy), by);
-    at[Place::kAt.cb / 4] = _mm_div_ps(_mm_cvtepi32_ps(load(cb + i)), by);
-    at[Place::kAt.cr / 4] = _mm_div_ps(_mm_cvtepi32_ps(load(cr + i)), by);
-    at[Place::kAt.a / 4] = _mm_castsi128_ps(load(alpha + i));
-    _MM_TRANSPOSE4_PS(at[0], at[1], at[2], at[3]);
-    for (int j = 0; j < 4; ++j) stores.Put(p + 16 * j, _mm_castps_si128(at[j]));
+    PutFourFloats<Place, K>(p, load(y + i), load(cb + i), load(cr + i), load(alpha + i), stores);
   }
   return i;
 }
