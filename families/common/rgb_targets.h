@@ -634,6 +634,9 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   };
   using Words = std::conditional_t<kEightPairs, Rgb8ToYCbCrEight<S, Luma::kVideo>, NoWords>;
   static constexpr int kBlockPairs = 128;
+  // Pieces beside the lookups (see PieceUnits in core/codec.h): onto the 876
+  // scale long ones, whose blocks of pairs fill "v210" words whole (16 and
+  // 64 measured 2-18% slower there); 32 units onto the 219 scale.
   static constexpr int kPieceUnits = S == 876 ? 128 : 32;
 
   CoefficientSet k;
