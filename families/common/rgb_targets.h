@@ -625,9 +625,9 @@ struct Pairs422Target : Pairs422Facts<C, F> {
   static constexpr bool kDirect = false;
 
   // 8-bit samples: eight pairs at a time, their sixteen pixels converted in
-  // 16-bit lanes (EightPairs), stored straight from the lanes into four
-  // byte fields, through a block of pairs' samples (StoreBlock) into the
-  // others.
+  // 16-bit lanes (EightPairs), stored straight from the lanes into pairs of
+  // four byte or 16-bit fields, through a block of the pairs' samples into
+  // "v210" (EightPairsOut).
   static constexpr bool kEightPairs = P == 8 && (S == 876 || (S == 219 && Store::kBytePairs));
   struct NoWords {
     explicit NoWords(const CoefficientSet&) {}
