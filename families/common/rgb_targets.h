@@ -164,14 +164,13 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
                                       (1 << kAt.y | 1 << kAt.cb | 1 << kAt.cr | 1 << kAt.a) == 15;
 
   // Three packed fields filling a little-endian 32-bit word ("v410"), each
-  // at least the values' width: a run goes four pixels a store.
+  // at least the values' width: eight pixels two stores.
   static constexpr bool kPackedWord = Fields::kPacked && Fields::kWordBytes == 4 && kInfo.unitBytes == 4 &&
                                       !Fields::kHasAlpha && Fields::kOrder == ByteOrder::kLittle &&
                                       FieldBits<F>(kAt.y) >= kWp && FieldBits<F>(kAt.cb) >= kWp &&
                                       FieldBits<F>(kAt.cr) >= kWp;
 
-  // Four 16-bit fields, values at most 16 bits: a run goes four pixels two
-  // stores.
+  // Four 16-bit fields, values at most 16 bits: eight pixels four stores.
   static constexpr bool kWideFields = ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16;
 
   // 8-bit samples converted eight pixels at a time in 16-bit lanes and
@@ -236,39 +235,26 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
       ycc8::StoreBytePixels(p, at, stores);
     } else {
-      // Clamped to 0 .. 2^kWp - 1 as Field clamps them.
       __m128i y, cb, cr;
       eight.Convert(r, g, b, y, cb, cr);
-      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
-      const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
-      y = clamp(y), cb = clamp(cb), cr = clamp(cr);
-      if constexpr (kWideFields) {
-        ycc8::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
-      } else {
-        static_assert(FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cb) && FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cr));
-        ycc8::StorePackedWords<Fields, FieldBits<F>(kAt.y), FieldBits<F>(kAt.y) - kWp>(p, y, cb, cr, stores);
-      }
+      PutEightValues(p, y, cb, cr, alpha);
     }
   }
-  // Four pixels of four 16-bit fields or of packed fields from 32-bit lanes
-  // of their values (clamped to 0 .. 2^kWp - 1 here, as Field clamps them)
-  // and of their alpha field values.
-  [[gnu::always_inline]] void PutFour(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
+  // Eight pixels of four 16-bit fields or of packed fields from 16-bit
+  // lanes of their values (clamped to 0 .. 2^kWp - 1 here, as Field clamps
+  // them) and of their alpha field values.
+  [[gnu::always_inline]] void PutEightValues(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
     requires(kWideFields || kPackedWord)
   {
-    const __m128i top = _mm_set1_epi32(pix::MaxCode(kWp));
-    y = sse::ClampLanes(y, top), cb = sse::ClampLanes(cb, top), cr = sse::ClampLanes(cr, top);
+    static_assert(kWp <= 15, "values and their clamp in signed 16-bit lanes");
+    const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+    const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
+    y = clamp(y), cb = clamp(cb), cr = clamp(cr);
     if constexpr (kWideFields) {
-      constexpr int kUp = 16 - kWp;
-      ycc8::StoreWidePixels<Fields>(p, _mm_slli_epi32(y, kUp), _mm_slli_epi32(cb, kUp), _mm_slli_epi32(cr, kUp), alpha,
-                                    stores);
+      ycc8::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
     } else {
-      // Each value widened to its field and packed in place.
-      (void)alpha;
-      constexpr int kY = kAt.y + FieldBits<F>(kAt.y) - kWp, kCb = kAt.cb + FieldBits<F>(kAt.cb) - kWp,
-                    kCr = kAt.cr + FieldBits<F>(kAt.cr) - kWp;
-      const __m128i yCb = _mm_or_si128(_mm_slli_epi32(y, kY), _mm_slli_epi32(cb, kCb));
-      stores.Put(p, _mm_or_si128(yCb, _mm_slli_epi32(cr, kCr)));
+      static_assert(FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cb) && FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cr));
+      ycc8::StorePackedWords<Fields, FieldBits<F>(kAt.y), FieldBits<F>(kAt.y) - kWp>(p, y, cb, cr, stores);
     }
   }
   // A run of pixels converted already, with their alpha field values.
@@ -289,9 +275,17 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
         ycc8::StoreBytePixels(p, at, stores);
       }
     } else if constexpr (kWideFields || kPackedWord) {
+      // Eight 32-bit values as 16-bit lanes: the samples saturated (the
+      // clamp then takes them as Field does), the alpha field values' low
+      // 16 bits, sign-extended so that the signed pack keeps them.
       const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
-      for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
-        PutFour(p, load(y + i), load(cb + i), load(cr + i), load(alpha + i));
+      const auto words = [&](const int32_t* v) { return _mm_packs_epi32(load(v), load(v + 4)); };
+      const auto low16 = [&](const uint32_t* v) {
+        const auto half = [&](const uint32_t* q) { return _mm_srai_epi32(_mm_slli_epi32(load(q), 16), 16); };
+        return _mm_packs_epi32(half(v), half(v + 4));
+      };
+      for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
+        PutEightValues(p, words(y + i), words(cb + i), words(cr + i), low16(alpha + i));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
