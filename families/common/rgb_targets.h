@@ -330,8 +330,7 @@ struct FloatWriter {
     const __m128i none = _mm_setzero_si128();
     const auto field = [&](__m128i codes) {  // AlphaField of four codes in 32-bit lanes
       if constexpr (C::kAlpha) {
-        return _mm_castps_si128(
-            _mm_div_ps(_mm_cvtepi32_ps(codes), _mm_set1_ps(static_cast<float>(kFloatCoding<K>.alphaMax))));
+        return ycc8::AlphaFloats<K>(codes);
       } else {
         return _mm_set1_epi32(static_cast<int32_t>(fill));
       }

@@ -103,12 +103,14 @@ struct VideoToFullWords {
 
 // CodedAlphaField of eight codes (0..255) in 16-bit lanes, for the alpha
 // fields of one or two bytes: the full- and video-range conversions above,
-// placed as the field takes them.
+// placed as the field takes them. A float field's words are the full-range
+// alpha, the numerator of its float (AlphaFloats).
 template <PixelFormat F>
 inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8 ||
                                     kFormatInfo<F>.alpha == AlphaKind::kFull16 ||
                                     kFormatInfo<F>.alpha == AlphaKind::kVideo8 ||
-                                    kFormatInfo<F>.alpha == AlphaKind::kVideo16;
+                                    kFormatInfo<F>.alpha == AlphaKind::kVideo16 ||
+                                    kFormatInfo<F>.alpha == AlphaKind::kFloat;
 
 template <PixelFormat F, Convention kConv = kVideo>
 [[gnu::always_inline]] inline __m128i CodedAlphaWords(__m128i a) {
@@ -123,9 +125,25 @@ template <PixelFormat F, Convention kConv = kVideo>
                            : _mm_slli_epi16(VideoToFullWords<9>::Of(a), 7);
   } else if constexpr (kKind == AlphaKind::kVideo8) {
     return kConv.fullAlpha ? FullToVideoWords<8, 126>::Of(a) : a;
-  } else {
+  } else if constexpr (kKind == AlphaKind::kVideo16) {
     // Full-range alpha reaches the 16-bit field through the 10-bit video scale.
     return kConv.fullAlpha ? _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), 6) : _mm_slli_epi16(a, 8);
+  } else {
+    // AlphaToFloat's numerator: video-scale alpha taken to full range.
+    constexpr FloatCodingTraits t = kFloatCoding<kConv.floats>;
+    static_assert(t.alphaMax == 255 && (!t.videoAlpha || (t.alphaBlack == 16 && t.alphaRange == 219)));
+    return t.videoAlpha ? VideoToFullWords<8>::Of(a) : a;
+  }
+}
+
+// The alpha words of a fill field value (FillAlphaField): the value, or for
+// a float field the numerator of its 1.0 or 0.0.
+template <PixelFormat F>
+inline int16_t FillAlphaWord(uint32_t field) {
+  if constexpr (kFormatInfo<F>.alpha == AlphaKind::kFloat) {
+    return field == std::bit_cast<uint32_t>(1.0f) ? 255 : 0;
+  } else {
+    return static_cast<int16_t>(field);
   }
 }
 
@@ -418,7 +436,13 @@ struct RgbWriter {
 // four at a time (divps rounds as the scalar division), one store a pixel.
 // PutFourFloats: four pixels from 32-bit lanes; PutFloatPixels: a run,
 // returning the pixels written, a multiple of four (the rest are the
-// caller's).
+// caller's). AlphaFloats: the alpha field values of four full-range alpha
+// numerators in 32-bit lanes.
+template <FloatCoding K>
+[[gnu::always_inline]] inline __m128i AlphaFloats(__m128i numerators) {
+  return _mm_castps_si128(
+      _mm_div_ps(_mm_cvtepi32_ps(numerators), _mm_set1_ps(static_cast<float>(kFloatCoding<K>.alphaMax))));
+}
 template <class Place, FloatCoding K>
 [[gnu::always_inline]] inline void PutFourFloats(uint8_t* p, __m128i vy, __m128i vcb, __m128i vcr, __m128i alpha,
                                                  const sse::RowStores& stores) {
@@ -515,21 +539,28 @@ struct YccWriter {
     }
   }
   // Eight pixels from 16-bit lanes (as RgbWriter::PutEight) where the
-  // fields take the samples unchanged, luma as its video code.
+  // fields take the samples unchanged, luma as its video code, or as floats
+  // (the coding's own codes, alpha as CodedAlphaWords gives it).
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alpha) const
-    requires(kByteLanes || kWideLanes || kPackedLanes)
+    requires(kByteLanes || kWideLanes || kPackedLanes || kFloat)
   {
-    y = VideoLuma<true>(y);
-    if constexpr (kByteLanes) {
+    if constexpr (kFloat) {
+      constexpr FloatCoding K = kConv.floats;
+      const __m128i none = _mm_setzero_si128();
+      const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
+      const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
+      PutFourFloats<Place, K>(p, lo(y), lo(cb), lo(cr), AlphaFloats<K>(lo(alpha)), stores);
+      PutFourFloats<Place, K>(p + 64, hi(y), hi(cb), hi(cr), AlphaFloats<K>(hi(alpha)), stores);
+    } else if constexpr (kByteLanes) {
       __m128i at[4];
-      at[Place::kAt.y] = y, at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
+      at[Place::kAt.y] = VideoLuma<true>(y), at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
       StoreBytePixels(p, at, stores);
     } else if constexpr (kWideLanes) {
-      StoreWideWords<Place, 0>(p, _mm_slli_epi16(y, 8), cb, cr, alpha, stores);
+      StoreWideWords<Place, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), 8), cb, cr, alpha, stores);
     } else {
       (void)alpha;
-      StorePackedWords<Place, kBits, 0>(p, _mm_slli_epi16(y, kBits - 8), cb, cr, stores);
+      StorePackedWords<Place, kBits, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), kBits - 8), cb, cr, stores);
     }
   }
 

@@ -165,16 +165,7 @@ struct PixelTarget {
           const __m128i a01 = _mm_unpacklo_epi16(_mm_srli_si128(p01, 4), _mm_srli_si128(p01, 4 + S));
           const __m128i a23 = _mm_unpacklo_epi16(_mm_srli_si128(p23, 4), _mm_srli_si128(p23, 4 + S));
           const __m128i codes = _mm_unpacklo_epi8(_mm_unpacklo_epi32(a01, a23), _mm_setzero_si128());
-          if constexpr (ycc8::kAlphaWords<kFormat>) {
-            a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
-          } else {
-            alignas(16) uint16_t code[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(code), codes);
-            a = _mm_setr_epi16(static_cast<int16_t>(alphaField[code[0]]), static_cast<int16_t>(alphaField[code[1]]),
-                               static_cast<int16_t>(alphaField[code[2]]), static_cast<int16_t>(alphaField[code[3]]),
-                               static_cast<int16_t>(alphaField[code[4]]), static_cast<int16_t>(alphaField[code[5]]),
-                               static_cast<int16_t>(alphaField[code[6]]), static_cast<int16_t>(alphaField[code[7]]));
-          }
+          a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
         }
       }
       y = _mm_and_si128(v, _mm_set1_epi16(0xFF));
@@ -207,9 +198,10 @@ struct PixelTarget {
     cb = _mm_unpacklo_epi64(lo, hi);
     cr = _mm_unpackhi_epi64(lo, hi);
     if constexpr (kCodedAlpha && !(kFour && S == 6)) {
-      const auto field = [&](int pair, int pos) { return static_cast<int16_t>(alphaField[g[pair * S + pos]]); };
-      a = _mm_setr_epi16(field(0, L::A0), field(0, L::A1), field(1, L::A0), field(1, L::A1), field(2, L::A0),
-                         field(2, L::A1), field(3, L::A0), field(3, L::A1));
+      const auto code = [&](int pair, int pos) { return static_cast<int16_t>(g[pair * S + pos]); };
+      a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(
+          _mm_setr_epi16(code(0, L::A0), code(0, L::A1), code(1, L::A0), code(1, L::A1), code(2, L::A0),
+                         code(2, L::A1), code(3, L::A0), code(3, L::A1)));
     }
   }
 
@@ -227,7 +219,7 @@ struct PixelTarget {
       // Four pairs a step while the pair after them is in the groups.
       const int pairsWithNext = k0 + n < units ? n : n - 1;
       if constexpr (kEight) {
-        __m128i va = _mm_set1_epi16(static_cast<int16_t>(fill));
+        __m128i va = _mm_set1_epi16(ycc8::FillAlphaWord<kFormat>(fill));
         for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride) {
           __m128i vy, vcb, vcr;
           EightLanes(g, vy, vcb, vcr, va);

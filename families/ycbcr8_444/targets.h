@@ -98,17 +98,12 @@ struct PixelTarget {
         static_assert(L::kStride == 4);
         constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
         const auto up = [&](__m128i c) { return _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight); };
-        __m128i va = _mm_set1_epi16(static_cast<int16_t>(fill));
+        __m128i va = _mm_set1_epi16(ycc8::FillAlphaWord<kFormat>(fill));
         for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
           const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
           const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
           const auto lanes = [&](int pos) { return colour_sse::BytesOfLanes(v0, v1, pos); };
-          if constexpr (kCodedAlpha && ycc8::kAlphaWords<kFormat>) {
-            va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
-          } else if constexpr (kCodedAlpha) {
-            const auto a = [&](int i) { return static_cast<int16_t>(Alpha(groups + i * L::kStride)); };
-            va = _mm_setr_epi16(a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7));
-          }
+          if constexpr (kCodedAlpha) va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
           writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), up(lanes(L::Cb)), up(lanes(L::Cr)), va);
         }
       }
