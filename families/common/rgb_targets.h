@@ -280,12 +280,8 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       // 16 bits, sign-extended so that the signed pack keeps them.
       const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
       const auto words = [&](const int32_t* v) { return _mm_packs_epi32(load(v), load(v + 4)); };
-      const auto low16 = [&](const uint32_t* v) {
-        const auto half = [&](const uint32_t* q) { return _mm_srai_epi32(_mm_slli_epi32(load(q), 16), 16); };
-        return _mm_packs_epi32(half(v), half(v + 4));
-      };
       for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
-        PutEightValues(p, words(y + i), words(cb + i), words(cr + i), low16(alpha + i));
+        PutEightValues(p, words(y + i), words(cb + i), words(cr + i), ycc8::Low16Words(alpha + i));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
@@ -335,10 +331,8 @@ struct FloatWriter {
         return _mm_set1_epi32(static_cast<int32_t>(fill));
       }
     };
-    const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
-    const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
-    ycc8::PutFourFloats<Fields, K>(p, lo(y), lo(cb), lo(cr), field(lo(alpha)), stores);
-    ycc8::PutFourFloats<Fields, K>(p + 64, hi(y), hi(cb), hi(cr), field(hi(alpha)), stores);
+    ycc8::PutEightFloats<Fields, K>(p, y, cb, cr, field(_mm_unpacklo_epi16(alpha, none)),
+                                    field(_mm_unpackhi_epi16(alpha, none)), stores);
   }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
     const YCbCr v = RgbToYCbCr<Facts::P, S, Luma::kZeroBased>(r, g, b, k);

@@ -31,6 +31,14 @@
 
 namespace vorel::ycc8 {
 
+// The low 16 bits of each 32-bit lane, sign-extended so that a saturating
+// pack keeps them; Low16Words: eight 32-bit values at v so, as 16-bit lanes.
+[[gnu::always_inline]] inline __m128i Low16(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
+[[gnu::always_inline]] inline __m128i Low16Words(const void* v) {
+  const auto* q = static_cast<const __m128i*>(v);
+  return _mm_packs_epi32(Low16(_mm_loadu_si128(q)), Low16(_mm_loadu_si128(q + 1)));
+}
+
 // The coding's alpha A in the layout's alpha field.
 template <PixelFormat F, Convention kConv = kVideo>
 inline uint32_t CodedAlphaField(int32_t a) {
@@ -197,10 +205,8 @@ template <class Place>
                                                    const sse::RowStores& out) {
   __m128i at[4];
   ByPlace<Place>(at, s0, s1, s2, a);
-  // The low 16 bits of each lane, sign-extended so that the saturating pack keeps them.
-  const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
-  __m128i f01 = _mm_packs_epi32(low16(at[0]), low16(at[1]));  // fields 0 of the four pixels, then 1
-  __m128i f23 = _mm_packs_epi32(low16(at[2]), low16(at[3]));
+  __m128i f01 = _mm_packs_epi32(Low16(at[0]), Low16(at[1]));  // fields 0 of the four pixels, then 1
+  __m128i f23 = _mm_packs_epi32(Low16(at[2]), Low16(at[3]));
   if constexpr (Place::kOrder == ByteOrder::kBig) {
     f01 = sse::SwapBytes16(f01);
     f23 = sse::SwapBytes16(f23);
@@ -414,17 +420,8 @@ struct RgbWriter {
               int n) const {
     int i = 0;
     if constexpr (kWords) {
-      // The low 16 bits of each of eight 32-bit values.
-      const auto words16 = [](const void* v) {
-        const auto low16 = [](const int32_t* q) {
-          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-          return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16);
-        };
-        const auto* q = static_cast<const int32_t*>(v);
-        return _mm_packs_epi32(low16(q), low16(q + 4));
-      };
       for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
-        PutEight(p, words16(y + i), words16(cb + i), words16(cr + i), words16(alpha + i));
+        PutEight(p, Low16Words(y + i), Low16Words(cb + i), Low16Words(cr + i), Low16Words(alpha + i));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) Put(p, y[i], cb[i], cr[i], alpha[i]);
@@ -460,6 +457,17 @@ template <class Place, FloatCoding K>
   at[Place::kAt.a / 4] = _mm_castsi128_ps(alpha);
   _MM_TRANSPOSE4_PS(at[0], at[1], at[2], at[3]);
   for (int j = 0; j < 4; ++j) stores.Put(p + 16 * j, _mm_castps_si128(at[j]));
+}
+// Eight pixels from 16-bit lanes of codes, alpha as field values of the
+// low and the high four pixels.
+template <class Place, FloatCoding K>
+[[gnu::always_inline]] inline void PutEightFloats(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alphaLo,
+                                                  __m128i alphaHi, const sse::RowStores& stores) {
+  const __m128i none = _mm_setzero_si128();
+  const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
+  const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
+  PutFourFloats<Place, K>(p, lo(y), lo(cb), lo(cr), alphaLo, stores);
+  PutFourFloats<Place, K>(p + 64, hi(y), hi(cb), hi(cr), alphaHi, stores);
 }
 template <class Place, FloatCoding K>
 [[gnu::always_inline]] inline int PutFloatPixels(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr,
@@ -547,10 +555,8 @@ struct YccWriter {
     if constexpr (kFloat) {
       constexpr FloatCoding K = kConv.floats;
       const __m128i none = _mm_setzero_si128();
-      const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
-      const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
-      PutFourFloats<Place, K>(p, lo(y), lo(cb), lo(cr), AlphaFloats<K>(lo(alpha)), stores);
-      PutFourFloats<Place, K>(p + 64, hi(y), hi(cb), hi(cr), AlphaFloats<K>(hi(alpha)), stores);
+      PutEightFloats<Place, K>(p, y, cb, cr, AlphaFloats<K>(_mm_unpacklo_epi16(alpha, none)),
+                               AlphaFloats<K>(_mm_unpackhi_epi16(alpha, none)), stores);
     } else if constexpr (kByteLanes) {
       __m128i at[4];
       at[Place::kAt.y] = VideoLuma<true>(y), at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
