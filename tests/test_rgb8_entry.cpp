@@ -19,6 +19,7 @@
 #include "core/pixel_formats.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/routines.h"
 #include "support/stream.h"
 
 namespace {
@@ -28,18 +29,13 @@ using vorel::Cursor;
 using vorel::Fcc;
 using vorel::test::Args;
 using vorel::test::CallRoutine;
+using vorel::test::CodingTag;
 using vorel::test::GuardedImage;
 using vorel::test::RoutineNamed;
 namespace cf = vorel::cf;
 namespace pf = vorel::pf;
 
 constexpr CodingFormat kRGBp = cf::kRGB8bfp, kRGBi = cf::kRGB8bfi, kRGBAp = cf::kRGBA8bfp, kRGBAi = cf::kRGBA8bfi;
-
-std::string CodingName(CodingFormat c) {
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((c >> (8 * i)) & 0xFF);
-  return "\"" + s + "\"";
-}
 
 // The formats with alpha and without it that the family codes.
 const PixelFormat kAlphaFormats[] = {32,         pf::kABGR, pf::kBGRA, pf::kRGBA, pf::kVRGB, pf::kb64a, pf::kL64A,
@@ -308,8 +304,8 @@ TEST(Rgb8EntryDecode, HeaderAcceptance) {
     Cursor c{2, 0};
     EXPECT_EQ(VorelRGBA8bfDecode(32, 4, 2, 16, nullptr, 0, &c.wordPos, &c.bitPos, buf.data(), 0, rowBuffer.data()),
               k.status)
-        << k.lead << " " << int{k.marker} << " byte " << k.badByte << " " << CodingName(k.coding);
-    EXPECT_EQ(c, (Cursor{2 + k.advance, 0})) << CodingName(k.coding);
+        << k.lead << " " << int{k.marker} << " byte " << k.badByte << " " << CodingTag(k.coding);
+    EXPECT_EQ(c, (Cursor{2 + k.advance, 0})) << CodingTag(k.coding);
   }
 }
 
@@ -337,12 +333,12 @@ TEST(Rgb8EntryDecode, AliasesAndHeaderFormsDecodeAsTheCoding) {
     ASSERT_EQ(VorelRGBA8bfDecode(pf::kBGRA, width, height, 40, out.base(), 0, &c.wordPos, &c.bitPos, f.coded.data(),
                                  0, rowBuffer.data()),
               0)
-        << CodingName(k.stored);
+        << CodingTag(k.stored);
     EXPECT_EQ(c, f.end);
     const std::vector<uint8_t> got = out.Packed(40), src = image.Packed(40);
     for (size_t i = 0; i < got.size(); ++i) {
       const bool alpha = i % 4 == 3;
-      EXPECT_EQ(got[i], alpha && (k.flags & 1u) == 0 ? 255 : src[i]) << CodingName(k.stored) << " byte " << i;
+      EXPECT_EQ(got[i], alpha && (k.flags & 1u) == 0 ? 255 : src[i]) << CodingTag(k.stored) << " byte " << i;
     }
   }
 }
@@ -422,7 +418,7 @@ TEST(Rgb8EntryDecode, EveryLayoutButYuvu) {
       Cursor c{0, 0};
       EXPECT_EQ(VorelRGBA8bfDecode(f.code, 4, 2, 64, nullptr, 0, &c.wordPos, &c.bitPos, buf.data(), 0, rowBuffer.data()),
                 f.code == pf::kyuvu ? 7 : 11)
-          << f.token[0] << " " << CodingName(coding);
+          << f.token[0] << " " << CodingTag(coding);
       EXPECT_EQ(c, (Cursor{5, 0}));
     }
     for (const PixelFormat f : {pf::kR10k, pf::kr210, pf::k2Vuy, 0u}) {
@@ -463,7 +459,7 @@ TEST(Rgb8EntryDecode, VectorRoute) {
       const Frame f = EncodeFamily(k.format, flags, image, k.width);
       ASSERT_EQ(f.status, 0);
       const CodingFormat written = RGBA8bfCodingFormatFor(k.format, flags);
-      const std::string label = CodingName(written) + " " + std::to_string(k.format) + " stride " +
+      const std::string label = CodingTag(written) + " " + std::to_string(k.format) + " stride " +
                                 std::to_string(k.rowBytes) + " flags " + std::to_string(k.flags);
       GuardedImage out(height, k.rowBytes);
       std::vector<uint8_t> rowBuffer(VorelRGBA8bfImageBufferSize(0, k.width), 0x33);

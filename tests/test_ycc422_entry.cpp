@@ -18,12 +18,15 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 #include "families/ycbcr8_422/routines.h"
-#include "families/ycbcr8_422/routines.h"
+#include "support/routines.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
 
 namespace {
+
+using vorel::test::CodingTag;
+using vorel::test::FormatText;
 
 using vorel::Coding;
 using vorel::Direction;
@@ -54,18 +57,6 @@ const PixelFormat kNativeFormats[] = {Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
 bool IsNative(PixelFormat f) { return f == Fcc("2vuy") || f == Fcc("yuvs") || f == Fcc("UYVY"); }
 bool HasRoutine(Direction d, PixelFormat f, CodingFormat c, bool vector) {
   return vorel::FindRoutine(d, f, c, vector) != nullptr;
-}
-
-std::string Name(uint32_t fourcc) {
-  if (fourcc < 256) return std::to_string(fourcc);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(fourcc >> (24 - 8 * i));
-  return s;
-}
-std::string CodingName(CodingFormat c) {
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(c >> (8 * i));
-  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -167,13 +158,13 @@ TEST(Ycc422EntryChoice, CodingFormatForEveryFormatAndFlags) {
     const bool keep = flags & kKeepAlpha, inter = flags & kInterlaced;
     for (PixelFormat f : kAlphaFormats) {
       const CodingFormat want = keep ? (inter ? kC82i : kC82p) : (inter ? kBYRy : kBYRY);
-      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), want) << Name(f) << " flags " << flags;
+      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), want) << FormatText(f) << " flags " << flags;
     }
     for (PixelFormat f : kPlainFormats) {
-      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), inter ? kBYRy : kBYRY) << Name(f) << " flags " << flags;
+      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), inter ? kBYRy : kBYRY) << FormatText(f) << " flags " << flags;
     }
     for (PixelFormat f : kNoCodingFormats) {
-      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), 0u) << Name(f) << " flags " << flags;
+      EXPECT_EQ(YCbCrA8bv4224CodingFormatFor(f, flags), 0u) << FormatText(f) << " flags " << flags;
     }
   }
   // Bits above bit 1 take no part.
@@ -283,8 +274,8 @@ TEST(Ycc422EntryDecode, HeaderAcceptance) {
     EXPECT_EQ(VorelYCbCrA8bv4224Decode(Fcc("2vuy"), 4, 2, 16, nullptr, 0, &word, &bit, buf.data(), 0,
                                        rowBuffer.data()),
               c.status)
-        << c.magic << " " << int{c.marker} << " byte " << c.badByte << " " << CodingName(c.coding);
-    EXPECT_EQ(word, 2 + c.advance) << CodingName(c.coding);
+        << c.magic << " " << int{c.marker} << " byte " << c.badByte << " " << CodingTag(c.coding);
+    EXPECT_EQ(word, 2 + c.advance) << CodingTag(c.coding);
     EXPECT_EQ(bit, 0u);
   }
 }
@@ -308,8 +299,8 @@ TEST(Ycc422EntryDecode, AliasesDecodeAsTheirCoding) {
     ASSERT_EQ(VorelYCbCrA8bv4224Decode(Fcc("yuvs"), 9, 4, 24, out.base(), 0, &word, &bit, fr.buf.data(), 0,
                                        rowBuffer.data()),
               0)
-        << CodingName(c.alias);
-    EXPECT_TRUE(SamePixels(out, src)) << CodingName(c.alias);
+        << CodingTag(c.alias);
+    EXPECT_TRUE(SamePixels(out, src)) << CodingTag(c.alias);
     EXPECT_EQ(word, fr.endWord);
     EXPECT_EQ(bit, fr.endBit);
   }
@@ -459,7 +450,7 @@ TEST(Ycc422EntryDecode, RowBufferOnlyForProgressiveCodings) {
     EXPECT_EQ(VorelYCbCrA8bv4224Decode(Fcc("UYVY"), 10, 3, 20, c.nullBase ? nullptr : out.base(), 0, &word, &bit,
                                        fr.buf.data(), 0, nullptr),
               c.status)
-        << CodingName(c.coding);
+        << CodingTag(c.coding);
     if (c.status == 0) {
       EXPECT_TRUE(SamePixels(out, src));
       EXPECT_EQ(word, fr.endWord);
@@ -568,7 +559,7 @@ TEST(Ycc422EntryRedecode, FormatsWithoutCodingReadNoHeader) {
       uint32_t bit = 0;
       EXPECT_EQ(VorelYCbCrA8bv4224Redecode(f, 0, 2, 2, 32, img.data(), 0, &word, &bit, frame.data(), 0, img.data()),
                 7)
-          << Name(f);
+          << FormatText(f);
       EXPECT_EQ(word, 0);
       EXPECT_EQ(bit, 0u);
     }
@@ -585,7 +576,7 @@ TEST(Ycc422EntryRedecode, R10kAndR210HaveNoRoutine) {
       uint32_t bit = 0;
       EXPECT_EQ(VorelYCbCrA8bv4224Redecode(f, flags, 2, 2, 32, img.data(), 1, &word, &bit, frame.data(), 0, nullptr),
                 7)
-          << Name(f) << " " << flags;
+          << FormatText(f) << " " << flags;
       EXPECT_EQ(word, 5);
       EXPECT_EQ(bit, 0u);
       EXPECT_EQ(img, before);
@@ -626,10 +617,10 @@ TEST(Ycc422EntryEncode, FormatsWithoutCodingWriteNothing) {
     std::vector<uint8_t> img(64, 0);
     int32_t word = 1;
     uint32_t bit = 4;
-    EXPECT_EQ(VorelYCbCrA8bv4224Encode(f, 3, 2, 2, 32, img.data(), 0, &word, &bit, buf.data()), 7) << Name(f);
+    EXPECT_EQ(VorelYCbCrA8bv4224Encode(f, 3, 2, 2, 32, img.data(), 0, &word, &bit, buf.data()), 7) << FormatText(f);
     EXPECT_EQ(word, 1);
     EXPECT_EQ(bit, 4u);
-    EXPECT_EQ(buf, std::vector<uint8_t>(64, 0xEE)) << Name(f);
+    EXPECT_EQ(buf, std::vector<uint8_t>(64, 0xEE)) << FormatText(f);
   }
 }
 
@@ -740,7 +731,7 @@ TEST(Ycc422EntryDispatch, EncodeEveryFormatAndFlags) {
       int32_t word = 0;
       uint32_t bit = 0;
       EXPECT_EQ(VorelYCbCrA8bv4224Encode(f, flags, 2, 2, 64, nullptr, 2, &word, &bit, buf.data()), built ? 11 : 7)
-          << Name(f) << " flags " << flags;
+          << FormatText(f) << " flags " << flags;
       EXPECT_EQ(word, 5);
       EXPECT_EQ(vorel::FrameHeaderCoding(buf.data(), 0), c);
     }
@@ -769,7 +760,7 @@ TEST(Ycc422EntryDispatch, DecodeEveryFormatAndCoding) {
         EXPECT_EQ(VorelYCbCrA8bv4224Decode(f, 2, 2, 64, nullptr, 2, &word, &bit, frame.data(), flags,
                                            rowBuffer.data()),
                   built ? 11 : 7)
-            << Name(f) << " " << CodingName(c) << " flags " << flags;
+            << FormatText(f) << " " << CodingTag(c) << " flags " << flags;
         EXPECT_EQ(word, 5);
       }
     }
@@ -790,7 +781,7 @@ TEST(Ycc422EntryDispatch, RedecodeEveryFormatAndFlags) {
       EXPECT_EQ(VorelYCbCrA8bv4224Redecode(f, codingFlags, 2, 2, 48, nullptr, 2, &word, &bit, frame.data(), 0,
                                            rowBuffer.data()),
                 built ? 11 : 7)
-          << Name(f) << " flags " << codingFlags;
+          << FormatText(f) << " flags " << codingFlags;
       EXPECT_EQ(word, 5);
     }
   }
@@ -821,7 +812,7 @@ TEST(Ycc422EntryDispatch, VectorRoute) {
         const Image src = RandomImage(c.width, 3, c.rowBytes, c.width + c.flags, 20);
         const Frame fr = EncodeImage(f, codingFlags, src);
         ASSERT_EQ(fr.status, 0);
-        const std::string what = Name(f) + " flags " + std::to_string(codingFlags) + " width " +
+        const std::string what = FormatText(f) + " flags " + std::to_string(codingFlags) + " width " +
                                  std::to_string(c.width) + " rowBytes " + std::to_string(c.rowBytes) +
                                  " decodeFlags " + std::to_string(c.flags);
         std::vector<uint8_t> rowBuffer(VorelYCbCrA8bv4224ImageBufferSize(1, c.width));
@@ -898,7 +889,7 @@ TEST(Ycc422EntryRoundTrip, EncodeThenDecodeAndRedecode) {
               const uint32_t seed = static_cast<uint32_t>(width * 977 + height * 31 + noise + codingFlags);
               const Image src = RandomImage(width, height, rowBytes, seed, noise);
               const Frame fr = EncodeImage(f, codingFlags, src);
-              const std::string what = Name(f) + " flags " + std::to_string(codingFlags) + " " +
+              const std::string what = FormatText(f) + " flags " + std::to_string(codingFlags) + " " +
                                        std::to_string(width) + "x" + std::to_string(height) + " rowBytes " +
                                        std::to_string(rowBytes) + " noise " + std::to_string(noise);
               ASSERT_EQ(fr.status, 0) << what;

@@ -24,11 +24,14 @@
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/sources.h"
+#include "support/routines.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
 
 namespace {
+
+using vorel::test::FormatText;
 
 using namespace vorel;
 using namespace vorel::ycc422;
@@ -51,13 +54,6 @@ Six Plain(int y0, int cb, int y1, int cr) { return {y0, cb, y1, cr, 0, 0}; }
 // In the alpha codings' order A0, Y0, Cb, A1, Y1, Cr.
 Six Alpha(int a0, int y0, int cb, int a1, int y1, int cr) { return {y0, cb, y1, cr, a0, a1}; }
 Six NoAlpha(Six s) { return {s[0], s[1], s[2], s[3], 0, 0}; }
-
-std::string Name(PixelFormat f) {
-  if (f < 256) return std::to_string(f);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(f >> (24 - 8 * i));
-  return s;
-}
 
 // ---------------------------------------------------------------------------
 // Readers.
@@ -204,9 +200,9 @@ TEST(Ycc422SourcesRgb8, WorkedThreePixelRowUnderEachMatrix) {
     const std::vector<Six> plain = {NoAlpha(expected[m][0]), NoAlpha(expected[m][1])};
     for (const Rgb8Layout& l : kRgb8Layouts) {
       const std::vector<uint8_t> row = Rgb8Row(l, px);
-      EXPECT_EQ(l.read(row.data(), 3, m), plain) << Name(l.format) << " matrix " << m;
+      EXPECT_EQ(l.read(row.data(), 3, m), plain) << FormatText(l.format) << " matrix " << m;
       if (l.readAlpha) {
-        EXPECT_EQ(l.readAlpha(row.data(), 3, m), expected[m]) << Name(l.format) << " matrix " << m;
+        EXPECT_EQ(l.readAlpha(row.data(), 3, m), expected[m]) << FormatText(l.format) << " matrix " << m;
       }
     }
     const std::vector<uint8_t> row = Rgb8Row(kVrgbLayout, video);
@@ -252,19 +248,19 @@ TEST(Ycc422SourcesRgb, CornersInEveryLayoutAndMatrix) {
     const auto lv = [&](int bit, int lo, int hi) { return bit ? hi : lo; };
     for (const Rgb8Layout& l : kRgb8Layouts) {
       const std::vector<uint8_t> row = Rgb8Row(l, {{255, lv(c.r, 0, 255), lv(c.g, 0, 255), lv(c.b, 0, 255)}});
-      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << Name(l.format);
+      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << FormatText(l.format);
     }
     const std::vector<uint8_t> vrow = Rgb8Row(kVrgbLayout, {{0, lv(c.r, 16, 235), lv(c.g, 16, 235), lv(c.b, 16, 235)}});
     EXPECT_EQ(kVrgbLayout.read(vrow.data(), 1, c.matrix)[0], want) << "VRGB";
     for (const Rgb16Layout& l : kRgb16Layouts) {
       const std::vector<uint8_t> row =
           Rgb16Row(l, {{0xFFFF, lv(c.r, 0, 0xFFFF), lv(c.g, 0, 0xFFFF), lv(c.b, 0, 0xFFFF)}});
-      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << Name(l.format);
+      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << FormatText(l.format);
     }
     for (const Rgb10Layout& l : kRgb10Layouts) {
       const int lo = l.video ? 64 : 0, hi = l.video ? 940 : 1023;
       const std::vector<uint8_t> row = Rgb10Row(l, {{0, lv(c.r, lo, hi), lv(c.g, lo, hi), lv(c.b, lo, hi)}});
-      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << Name(l.format);
+      EXPECT_EQ(l.read(row.data(), 1, c.matrix)[0], want) << FormatText(l.format);
     }
   }
 }
@@ -297,7 +293,7 @@ TEST(Ycc422SourcesRgb8, GreysPixelsAndAlpha) {
   for (const auto& a : alpha) {
     for (const Rgb8Layout* l : {&kRgb8Layouts[0], &kRgb8Layouts[1], &kRgb8Layouts[2], &kRgb8Layouts[3], &kVrgbLayout}) {
       const std::vector<uint8_t> row = Rgb8Row(*l, {{a[0], 16, 16, 16}});
-      EXPECT_EQ(l->readAlpha(row.data(), 1, 0)[0][4], a[1]) << Name(l->format) << " alpha " << a[0];
+      EXPECT_EQ(l->readAlpha(row.data(), 1, 0)[0][4], a[1]) << FormatText(l->format) << " alpha " << a[0];
       EXPECT_EQ(l->readAlpha(row.data(), 1, 0)[0][5], a[1]);
     }
   }
@@ -310,7 +306,7 @@ TEST(Ycc422SourcesRgb16, WorkedPixelAndLevels) {
                                          {0x80, 0x7F, 0xCD, 0xAB, 0x34, 0x12, 0x21, 0x43}};
   for (int i = 0; i < 3; ++i) {
     const Rgb16Layout& l = kRgb16Layouts[i];
-    EXPECT_EQ(l.readAlpha(bytes[i].data(), 1, 0)[0], One(120, 131, 63, 73)) << Name(l.format);
+    EXPECT_EQ(l.readAlpha(bytes[i].data(), 1, 0)[0], One(120, 131, 63, 73)) << FormatText(l.format);
     EXPECT_EQ(Rgb16Row(l, {{0x4321, 0x1234, 0xABCD, 0x7F80}}), bytes[i]);
   }
   const struct {
@@ -348,7 +344,7 @@ TEST(Ycc422SourcesRgb10, LevelsAndIgnoredBits) {
       const Rgb10Layout& l = kRgb10Layouts[c.layout + twin];
       for (uint32_t unused : {0u, 0xFFFFFFFFu}) {
         const std::vector<uint8_t> row = Rgb10Row(l, {c.px}, unused);
-        EXPECT_EQ(l.read(row.data(), 1, 0)[0], c.want) << Name(l.format) << " " << c.px.r;
+        EXPECT_EQ(l.read(row.data(), 1, 0)[0], c.want) << FormatText(l.format) << " " << c.px.r;
       }
     }
   }
@@ -674,7 +670,7 @@ CodingFormat CodingOf(bool alpha, bool progressive) {
 const RoutineEntry& RoutineFor(PixelFormat f, bool alpha, bool progressive) {
   const RoutineEntry* e = FindRoutine(Direction::kEncode, f, CodingOf(alpha, progressive), false);
   if (e == nullptr) {
-    ADD_FAILURE() << "no routine for " << Name(f);
+    ADD_FAILURE() << "no routine for " << FormatText(f);
     static const RoutineEntry none{};
     return none;
   }
@@ -686,7 +682,7 @@ TEST(Ycc422SourcesTable, SeventyTwoNamedRoutines) {
   for (const Kind& k : kKinds) {
     for (bool progressive : {false, true}) {
       const RoutineEntry* e = FindRoutine(Direction::kEncode, k.format, CodingOf(k.alpha, progressive), false);
-      ASSERT_NE(e, nullptr) << Name(k.format);
+      ASSERT_NE(e, nullptr) << FormatText(k.format);
       const std::string coding = k.alpha ? "YCbCrA8bv4224" : "YCbCr8bv422";
       const std::string name =
           "Vorel" + coding + (progressive ? "p" : "i") + "From" + RoutineToken(Info(k.format), k.alpha) + "Encode";
@@ -713,7 +709,7 @@ TEST(Ycc422SourcesTable, ReadsAreRandomAccess) {
       const int n = PairsOf(width);
       const std::vector<Six> whole = k.read(row.data(), width, 1);
       for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{5, n - 1}, std::pair{n / 2, n}}) {
-        EXPECT_EQ(k.pieces(row.data(), width, 1, a, b), whole) << Name(k.format) << " " << a << " " << b;
+        EXPECT_EQ(k.pieces(row.data(), width, 1, a, b), whole) << FormatText(k.format) << " " << a << " " << b;
       }
     }
   }
@@ -1119,11 +1115,11 @@ TEST(Ycc422SourcesFrames, LayoutsHoldingTheSameSamplesGiveTheSameFrame) {
               }
               frames.push_back(EncodeWith(RoutineFor(g.formats[i], alpha, progressive), alpha, width, height,
                                           static_cast<int32_t>(stride), img.data(), matrix));
-              ASSERT_EQ(frames.back().status, 0) << Name(g.formats[i]);
+              ASSERT_EQ(frames.back().status, 0) << FormatText(g.formats[i]);
             }
             for (size_t i = 1; i < frames.size(); ++i) {
               EXPECT_EQ(frames[i].bytes, frames[0].bytes)
-                  << g.what << ": " << Name(g.formats[i]) << " width " << width << (alpha ? " alpha" : "")
+                  << g.what << ": " << FormatText(g.formats[i]) << " width " << width << (alpha ? " alpha" : "")
                   << (progressive ? " progressive" : "") << " matrix " << matrix;
               EXPECT_EQ(frames[i].bitPos, frames[0].bitPos);
             }

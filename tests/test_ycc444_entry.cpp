@@ -20,10 +20,14 @@
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/image.h"
+#include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
 namespace {
+
+using vorel::test::CodingTag;
+using vorel::test::FormatText;
 
 using namespace vorel;
 using test::Block;
@@ -35,18 +39,6 @@ constexpr uint32_t kHost = VOREL_DECODE_HOST_FLAG;
 
 const CodingFormat kEightCodings[] = {cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i,
                                       cf::kYCbCr8bu444p, cf::kYCbCr8bu444i, cf::kYCbCrA8bu4444p, cf::kYCbCrA8bu4444i};
-
-std::string Name(uint32_t fourcc) {
-  if (fourcc < 256) return std::to_string(fourcc);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(fourcc >> (24 - 8 * i));
-  return s;
-}
-std::string CodingName(CodingFormat c) {
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(c >> (8 * i));
-  return s;
-}
 
 // The coding's index for VorelYCbCrA8bv4444CodingBufferSize.
 int32_t IndexOf(CodingFormat c) {
@@ -88,7 +80,7 @@ TEST(Ycc444EntryChoice, EveryGroupAndFlag) {
     for (PixelFormat f : g.formats) {
       formats += g.codes[0] != 0 ? 1 : 0;
       for (uint32_t flags : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 0xFFFFFFFCu, 0x80000003u}) {
-        EXPECT_EQ(YCbCrA8bv4444CodingFormatFor(f, flags), g.codes[flags & 3u]) << Name(f) << " flags " << flags;
+        EXPECT_EQ(YCbCrA8bv4444CodingFormatFor(f, flags), g.codes[flags & 3u]) << FormatText(f) << " flags " << flags;
       }
     }
   }
@@ -142,12 +134,12 @@ TEST(Ycc444EntryEncode, RefusalsAndTheHeader) {
     uint32_t bit = 9;
     EXPECT_EQ(VorelYCbCrA8bv4444Encode(k.format, k.flags, 8, 2, 64, image.data(), 0, &word, &bit, coded.data()),
               kVorelUnsupported)
-        << Name(k.format);
+        << FormatText(k.format);
     std::vector<uint8_t> want(256, 0xC3);
     if (k.header != 0) WriteFrameHeader(want.data(), 2, k.header);
-    EXPECT_EQ(word, k.header != 0 ? 7 : 2) << Name(k.format);
+    EXPECT_EQ(word, k.header != 0 ? 7 : 2) << FormatText(k.format);
     EXPECT_EQ(bit, 9u);
-    EXPECT_EQ(coded, want) << Name(k.format);
+    EXPECT_EQ(coded, want) << FormatText(k.format);
   }
 }
 
@@ -173,12 +165,12 @@ TEST(Ycc444EntryEncode, RoutineStatusesAfterTheHeader) {
       EXPECT_EQ(VorelYCbCrA8bv4444Encode(f, 1, k.width, k.height, k.rowBytes, k.image ? image.data() : nullptr, 0,
                                          &word, &bit, coded.data()),
                 k.status)
-          << Name(f);
+          << FormatText(f);
       std::vector<uint8_t> want(256, 0xC3);
       WriteFrameHeader(want.data(), 1, YCbCrA8bv4444CodingFormatFor(f, 1));
       EXPECT_EQ(word, 6);
       EXPECT_EQ(bit, 3u);
-      EXPECT_EQ(coded, want) << Name(f);
+      EXPECT_EQ(coded, want) << FormatText(f);
     }
   }
 }
@@ -200,7 +192,7 @@ TEST(Ycc444EntryEncode, FourTwoTwoLayoutsTakeTheFourTwoTwoCodings) {
       ASSERT_NE(e, nullptr);
       const RoutineCall call{9, 3, 20, image.data(), 0, &wb, &bb, b.data(), nullptr, 1};
       ASSERT_EQ(e->call(call), 0);
-      EXPECT_EQ(a, b) << Name(f);
+      EXPECT_EQ(a, b) << FormatText(f);
       EXPECT_EQ(wa, wb);
       EXPECT_EQ(ba, bb);
     }
@@ -265,8 +257,8 @@ TEST(Ycc444EntryDecode, HeaderAcceptance) {
     EXPECT_EQ(VorelYCbCrA8bv4444Decode(Fcc("v408"), 4, 2, 16, nullptr, 0, &word, &bit, buf.data(), 0,
                                        rowBuffer.data()),
               c.status)
-        << c.magic << " " << CodingName(c.coding);
-    EXPECT_EQ(word, 2 + c.advance) << CodingName(c.coding);
+        << c.magic << " " << CodingTag(c.coding);
+    EXPECT_EQ(word, 2 + c.advance) << CodingTag(c.coding);
     EXPECT_EQ(bit, 0u);
   }
 }
@@ -301,7 +293,7 @@ TEST(Ycc444EntryDecode, PixelFormatsAndTheVectorRoute) {
     EXPECT_EQ(VorelYCbCrA8bv4444Decode(c.format, 4, 2, c.rowBytes, nullptr, 0, &word, &bit, buf.data(), c.flags,
                                        rowBuffer.data()),
               c.status)
-        << Name(c.format) << " " << CodingName(c.coding) << " flags " << c.flags << " stride " << c.rowBytes;
+        << FormatText(c.format) << " " << CodingTag(c.coding) << " flags " << c.flags << " stride " << c.rowBytes;
     EXPECT_EQ(word, 5);
   }
 }
@@ -393,7 +385,7 @@ Encoded EncodeAt(PixelFormat f, uint32_t flags, const ImageBlock& img, int32_t w
   EXPECT_EQ(VorelYCbCrA8bv4444Encode(f, flags, width, img.height(), img.rowBytes(), img.base(), 1, &e.word, &e.bit,
                                      e.buf.data()),
             0)
-      << Name(f);
+      << FormatText(f);
   return e;
 }
 
@@ -511,7 +503,7 @@ TEST(Ycc444EntryRedecode, VectorRoute) {
     EXPECT_EQ(VorelYCbCrA8bv4444Redecode(c.format, c.codingFlags, 8, 2, c.rowBytes, nullptr, 0, &word, &bit,
                                          buf.data(), c.decodeFlags, rowBuffer.data()),
               c.status)
-        << Name(c.format) << " " << c.decodeFlags << " " << c.rowBytes;
+        << FormatText(c.format) << " " << c.decodeFlags << " " << c.rowBytes;
     EXPECT_EQ(word, c.advance);
   }
 }
@@ -530,7 +522,7 @@ TEST(Ycc444EntryRedecode, KeepAlphaWithoutAlphaAndZeroWidth) {
       EXPECT_EQ(VorelYCbCrA8bv4444Redecode(f, flags, 6, 3, 64, out.base(), 0, &word, &bit, e.buf.data(), 0,
                                            rowBuffer.data()),
                 0)
-          << Name(f);
+          << FormatText(f);
       EXPECT_EQ(word, e.word);
       EXPECT_EQ(bit, e.bit);
       word = 0;
@@ -612,12 +604,12 @@ TEST(Ycc444Entry, DecoderPassingTheBoundStopsAfterTheRow) {
     uint32_t bit = 0;
     EXPECT_EQ(VorelYCbCrA8bv4444Decode(f, w, h, 12, out.base(), 0, &word, &bit, frame.data(), 0, rowBuffer.data()),
               kVorelReadBoundExceeded)
-        << CodingName(coding);
-    EXPECT_EQ(word, 5 + static_cast<int32_t>(rowEnd[k] >> 5)) << CodingName(coding);
-    EXPECT_EQ(bit, static_cast<uint32_t>(rowEnd[k] & 31)) << CodingName(coding);
+        << CodingTag(coding);
+    EXPECT_EQ(word, 5 + static_cast<int32_t>(rowEnd[k] >> 5)) << CodingTag(coding);
+    EXPECT_EQ(bit, static_cast<uint32_t>(rowEnd[k] & 31)) << CodingTag(coding);
     for (int32_t y = 0; y < h; ++y) {
       EXPECT_EQ(std::vector<uint8_t>(out.Row(y), out.Row(y) + 12) != std::vector<uint8_t>(12, 0x5B), y <= k)
-          << CodingName(coding) << " row " << y;
+          << CodingTag(coding) << " row " << y;
     }
   }
 }
@@ -650,7 +642,7 @@ TEST(Ycc444Entry, WarningsAfterTheWholeFrame) {
       const int alphaByte = f == Fcc("r408") ? 0 : 3;
       for (int i = 0; i < 48; ++i) {
         if ((flags & 1u) != 0 || i % 4 != alphaByte) {
-          EXPECT_EQ(out.data()[i], img.base()[i]) << Name(f) << " byte " << i;
+          EXPECT_EQ(out.data()[i], img.base()[i]) << FormatText(f) << " byte " << i;
         }
       }
     }
@@ -682,7 +674,7 @@ TEST(Ycc444EntryRoundTrip, NativeLayoutsEveryCodingBothEntryPoints) {
           EXPECT_EQ(any.buf, e.buf);
           EXPECT_EQ(any.word, e.word);
           EXPECT_EQ(any.bit, e.bit);
-          const std::string label = Name(l.format) + " flags " + std::to_string(flags) + " w" + std::to_string(w) +
+          const std::string label = FormatText(l.format) + " flags " + std::to_string(flags) + " w" + std::to_string(w) +
                                     " stride " + std::to_string(rb);
           for (int entry = 0; entry < 3; ++entry) {
             ImageBlock out(h, -rb, 0xA5);

@@ -22,19 +22,15 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/image.h"
+#include "support/routines.h"
 #include "tables/code_sets.h"
 
 namespace {
 
+using vorel::test::FormatText;
+
 using namespace vorel;
 using test::ImageBlock;
-
-std::string Name(uint32_t fourcc) {
-  if (fourcc < 256) return std::to_string(fourcc);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(fourcc >> (24 - 8 * i));
-  return s;
-}
 
 struct Pix {
   int a, y, cb, cr;
@@ -64,7 +60,7 @@ CodingFormat CodingOf(bool zeroBased, bool alpha, bool interlaced) {
 const RoutineEntry& Routine(Direction d, PixelFormat f, CodingFormat c) {
   const RoutineEntry* e = FindRoutine(d, f, c, false);
   if (e == nullptr) {
-    ADD_FAILURE() << "no routine for " << Name(f);
+    ADD_FAILURE() << "no routine for " << FormatText(f);
     return *FindRoutine(d, pf::kv408, cf::kYCbCr8bv444i, false);
   }
   return *e;
@@ -121,7 +117,7 @@ std::vector<Pix> Convert(PixelFormat f, const std::vector<uint8_t>& row, int32_t
   std::memcpy(img.base(), row.data(), row.size());
   const CodingFormat c = CodingOf(ZeroBasedSource(f), alpha, true);
   const Coded o = Encode(f, c, img, width, matrix);
-  EXPECT_EQ(o.status, 0) << Name(f);
+  EXPECT_EQ(o.status, 0) << FormatText(f);
   std::vector<Pix> s = Samples(c, o, width, 1)[0];
   if (!alpha) {
     for (Pix& p : s) p.a = 0;  // the decoder's fill
@@ -343,7 +339,7 @@ TEST(Ycc444Sources, EightBitRgbUnderTheThreeMatrices) {
   for (const Case& c : cases) {
     for (PixelFormat f : {24u, Fcc("24BG"), 32u, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
       EXPECT_EQ(Convert(f, RgbPixel(f, c.r, c.g, c.b, 77), 1, c.matrix)[0], c.want)
-          << Name(f) << " " << c.r << "," << c.g << "," << c.b << " matrix " << c.matrix;
+          << FormatText(f) << " " << c.r << "," << c.g << "," << c.b << " matrix " << c.matrix;
     }
   }
   // Alpha bytes as they are.
@@ -374,7 +370,7 @@ TEST(Ycc444Sources, SixteenAndTenBitRgb) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.format, RgbPixel(c.format, c.r, c.g, c.b, c.a), 1, c.matrix, true)[0], c.want)
-        << Name(c.format) << " " << c.r << "," << c.g << "," << c.b;
+        << FormatText(c.format) << " " << c.r << "," << c.g << "," << c.b;
   }
   struct TenCase {
     uint32_t r, g, b;
@@ -390,7 +386,7 @@ TEST(Ycc444Sources, SixteenAndTenBitRgb) {
   };
   for (const TenCase& c : tens) {
     for (PixelFormat f : {Fcc("F10k"), Fcc("F210")}) {
-      EXPECT_EQ(Convert(f, RgbPixel(f, c.r, c.g, c.b), 1, c.matrix)[0], c.want) << Name(f) << " " << c.r;
+      EXPECT_EQ(Convert(f, RgbPixel(f, c.r, c.g, c.b), 1, c.matrix)[0], c.want) << FormatText(f) << " " << c.r;
     }
   }
   // Bits outside the fields are not read either.
@@ -422,7 +418,7 @@ TEST(Ycc444Sources, VideoRangeRgb) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.format, RgbPixel(c.format, c.r, c.g, c.b), 1, c.matrix)[0], c.want)
-        << Name(c.format) << " " << c.r << "," << c.g << "," << c.b << " matrix " << c.matrix;
+        << FormatText(c.format) << " " << c.r << "," << c.g << "," << c.b << " matrix " << c.matrix;
   }
   for (int v = 16; v <= 235; v += 7) {
     EXPECT_EQ(Convert(Fcc("VRGB"), RgbPixel(Fcc("VRGB"), v, v, v), 1, 0)[0], (Pix{0, v, 128, 128}));
@@ -469,7 +465,7 @@ TEST(Ycc444Sources, DeepYCbCrReductions) {
       {Fcc("V416"), v416c, true, {255, 16, 255, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Convert(c.format, c.pixel, 1, 0, c.alpha)[0], c.want) << Name(c.format);
+    EXPECT_EQ(Convert(c.format, c.pixel, 1, 0, c.alpha)[0], c.want) << FormatText(c.format);
   }
 }
 
@@ -558,7 +554,7 @@ TEST(Ycc444Sources, UpSampledFourTwoTwo) {
           want.cr = (clampY216(p[3]) + clampY216(q[3]) + 1) >> 1;
         }
         want.a = got[static_cast<size_t>(x)].a;
-        EXPECT_EQ(got[static_cast<size_t>(x)], want) << Name(f) << " w" << w << " x" << x;
+        EXPECT_EQ(got[static_cast<size_t>(x)], want) << FormatText(f) << " w" << w << " x" << x;
       }
     }
   }
@@ -658,7 +654,7 @@ TEST(Ycc444Sources, AlphaStartsOfTheZeroBasedScans) {
       const uint32_t len = e >> 24;
       const uint32_t first = GetBE32(o.buf.data());
       EXPECT_EQ(first >> 31, 0u);
-      EXPECT_EQ((first << 1) >> (32 - len), (e & 0xFFFF) >> (16 - len)) << Name(f) << " " << interlaced;
+      EXPECT_EQ((first << 1) >> (32 - len), (e & 0xFFFF) >> (16 - len)) << FormatText(f) << " " << interlaced;
     }
   }
 }
@@ -694,13 +690,13 @@ TEST(Ycc444Sources, LayoutsOfTheSamePixelsGiveOneFrame) {
       const Coded plain = frame(24, true, false, interlaced, m);
       for (PixelFormat f : {Fcc("24BG"), 32u, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
         const Coded o = frame(f, true, false, interlaced, m);
-        EXPECT_EQ(o.buf, plain.buf) << Name(f);
+        EXPECT_EQ(o.buf, plain.buf) << FormatText(f);
         EXPECT_EQ(o.word, plain.word);
         EXPECT_EQ(o.bit, plain.bit);
       }
       const Coded alpha = frame(32, true, true, interlaced, m);
       for (PixelFormat f : {Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
-        EXPECT_EQ(frame(f, true, true, interlaced, m).buf, alpha.buf) << Name(f);
+        EXPECT_EQ(frame(f, true, true, interlaced, m).buf, alpha.buf) << FormatText(f);
       }
       for (const bool a : {false, true}) {
         const Coded wide = frame(Fcc("b64a"), false, a, interlaced, m);

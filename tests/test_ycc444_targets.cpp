@@ -21,18 +21,14 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/image.h"
+#include "support/routines.h"
 
 namespace {
 
+using vorel::test::FormatText;
+
 using namespace vorel;
 using test::ImageBlock;
-
-std::string Name(uint32_t fourcc) {
-  if (fourcc < 256) return std::to_string(fourcc);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(fourcc >> (24 - 8 * i));
-  return s;
-}
 
 struct Pix {
   int a, y, cb, cr;
@@ -65,7 +61,7 @@ const CodingCase& Twin(const CodingCase& c) {
 const RoutineEntry& Routine(Direction d, PixelFormat f, CodingFormat c) {
   const RoutineEntry* e = FindRoutine(d, f, c, false);
   if (e == nullptr) {
-    ADD_FAILURE() << "no routine for " << Name(f);
+    ADD_FAILURE() << "no routine for " << FormatText(f);
     return *FindRoutine(d, pf::kv408, cf::kYCbCr8bv444i, false);
   }
   return *e;
@@ -705,10 +701,10 @@ TEST(Ycc444Targets, LosslessYCbCrPaths) {
       int32_t word = 0;
       uint32_t bit = 0;
       const RoutineCall call{w, 4, stride, const_cast<uint8_t*>(d.image.base()), 0, &word, &bit, again.data(), nullptr, 1};
-      ASSERT_EQ(Routine(Direction::kEncode, path.via, c.code).call(call), 0) << Name(path.via);
-      EXPECT_EQ(word, d.word) << Name(path.via);
-      EXPECT_EQ(bit, d.bit) << Name(path.via);
-      EXPECT_TRUE(std::equal(again.begin(), again.begin() + 4 * (word + 1), coded.begin())) << Name(path.via) << " w" << w;
+      ASSERT_EQ(Routine(Direction::kEncode, path.via, c.code).call(call), 0) << FormatText(path.via);
+      EXPECT_EQ(word, d.word) << FormatText(path.via);
+      EXPECT_EQ(bit, d.bit) << FormatText(path.via);
+      EXPECT_TRUE(std::equal(again.begin(), again.begin() + 4 * (word + 1), coded.begin())) << FormatText(path.via) << " w" << w;
     }
   }
 }
