@@ -21,12 +21,13 @@ cmake --build "$BUILD" --target vorel_bench
 scripts/photos.sh "$BUILD/photos" || echo "bench: photographs not available, synthetic frames only"
 load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # The figures held to the bar (the photographs in each coding's own layout,
-# the SSE2 decoders beside their scalar twins, and the frames on several
-# threads beside those on one) run BAR_REPEATS times,
+# the converting decoders beside the native ones, the SSE2 decoders beside
+# their scalar twins, and the frames on several threads beside those on one)
+# run BAR_REPEATS times,
 # every repetition of every benchmark in a random order, and the table keeps
 # each one's fastest: a spell of load on a shared machine then costs one
 # repetition, not one codec. Everything else runs once.
-bar='^photos/(([0-9]+|[^/]{4})|twins|parallel)/'
+bar='^photos/(([0-9]+|[^/]{4})/|twins/|parallel/|convert/[^/]+/[^/]+/decode)'
 repeats="${BAR_REPEATS:-5}"
 run() {
   VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \

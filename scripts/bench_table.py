@@ -96,7 +96,7 @@ def main():
     w("- date: %s" % date.today().isoformat())
     if repeats > 1:
         w("- repetitions: benchmarks run several times (%d: the photographs in each coding's own layout, the"
-          " SSE2 decoders beside their scalar twins and the frames in parallel, or all a caller's filter picks), the repetitions of all of"
+          " converting decoders, the SSE2 decoders beside their scalar twins and the frames in parallel, or all a caller's filter picks), the repetitions of all of"
           " them in a random order, count by their fastest run" % repeats)
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
@@ -200,10 +200,10 @@ def main():
                     against = "%.2fx%s" % (t, "" if t <= 2.0 else " (no)")
                 lines.append("| %s | %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b), against))
         w("## Converting routines (%s)\n" % first)
-        w("One routine per coding, direction and layout group, on the same frames (one run each); the")
-        w("decoders decode the frames the native encoder wrote. A decoder's time a pixel stands against")
-        w("that of the coding's scalar decoder into its own layout (held: at most 2.00x): %d of %d held." % (
-            held, measured))
+        w("One routine per coding, direction and layout group, on the same frames (the decoders repeated as")
+        w("the native decoders are, the encoders one run each); the decoders decode the frames the native")
+        w("encoder wrote. A decoder's time a pixel stands against that of the coding's scalar decoder into")
+        w("its own layout (held: at most 2.00x): %d of %d held." % (held, measured))
         w("")
         w("| coding | layout | direction | MB/s of the layout | Mpixel/s | time a pixel vs native decode |")
         w("|---|---|---|---:|---:|---:|")
