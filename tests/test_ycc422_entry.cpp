@@ -25,11 +25,10 @@ namespace cf = vorel::cf;
 
 namespace {
 
-using vorel::test::CodingTag;
-using vorel::test::FormatText;
-
 using vorel::Coding;
 using vorel::Direction;
+using vorel::test::CodingTag;
+using vorel::test::FormatText;
 
 constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED;
 constexpr uint32_t kSse = VOREL_DECODE_SSE_AVAILABLE;

@@ -31,10 +31,9 @@ namespace cf = vorel::cf;
 
 namespace {
 
-using vorel::test::FormatText;
-
 using namespace vorel;
 using namespace vorel::ycc422;
+using test::FormatText;
 
 // Pair samples as Y0, Cb, Y1, Cr, A0, A1.
 using Six = std::array<int, 6>;

@@ -26,11 +26,10 @@
 
 namespace {
 
-using vorel::test::CodingTag;
-using vorel::test::FormatText;
-
 using namespace vorel;
 using test::Block;
+using test::CodingTag;
+using test::FormatText;
 using test::ImageBlock;
 
 constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED;

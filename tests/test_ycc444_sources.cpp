@@ -27,9 +27,8 @@
 
 namespace {
 
-using vorel::test::FormatText;
-
 using namespace vorel;
+using test::FormatText;
 using test::ImageBlock;
 
 struct Pix {
