@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 
@@ -43,16 +44,17 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
 
 // Four pixels of three bytes (the 12 bytes at q, nothing read past them),
 // each moved into its own 32-bit lane: pixel j's bytes at 4j .. 4j + 2 (the
-// lane's top byte is left over).
+// lane's top byte is left over). A load a pixel: loads cost less than the
+// masks and shifts that would part the pixels out of wider ones.
 [[gnu::always_inline]] inline __m128i PixelsOfThree(const uint8_t* q) {
-  // Bytes 0..7 and 4..11 of the run; pixels 0 and 1 lie in the low half
-  // (pixel 1 one byte up), 2 and 3 in the high (two and one bytes down).
-  const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 4)));
-  const __m128i m0 = _mm_setr_epi32(0xFFFFFF, 0, 0, 0), m1 = _mm_setr_epi32(0, 0xFFFFFF, 0, 0);
-  const __m128i m2 = _mm_setr_epi32(0, 0, 0xFFFFFF, 0), m3 = _mm_setr_epi32(0, 0, 0, 0xFFFFFF);
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(v, m0), _mm_and_si128(_mm_slli_epi64(v, 8), m1)),
-                      _mm_or_si128(_mm_and_si128(_mm_srli_epi64(v, 16), m2), _mm_and_si128(_mm_srli_epi64(v, 8), m3)));
+  const auto four = [&](int at) {
+    int32_t bytes;
+    std::memcpy(&bytes, q + at, sizeof bytes);
+    return _mm_cvtsi32_si128(bytes);
+  };
+  // Pixel 3 from bytes 8..11, moved down a byte.
+  const __m128i p3 = _mm_srli_epi32(four(8), 8);
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(four(0), four(3)), _mm_unpacklo_epi32(four(6), p3));
 }
 
 // Pixels i * 4 .. i * 4 + 3 of byte pixels T bytes apart (3 or 4) from q,
@@ -283,8 +285,9 @@ struct YCbCr8ToRgbWords {
     r = quotient(cr, rMul, rLow, aDr, rRem, rMore);
     b = quotient(cb, bMul, bLow, aDb, bRem, bMore);
     // Truncation toward zero: a negative quotient with a remainder goes up
-    // one. Only saturated colours have one; most runs of eight skip this.
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(r, none), _mm_cmplt_epi16(b, none))) != 0) {
+    // one. Only saturated colours have one; most runs of eight skip this
+    // (a lane of r | b is negative when either is: its top byte's top bit).
+    if ((_mm_movemask_epi8(_mm_or_si128(r, b)) & 0xAAAA) != 0) {
       const auto truncate = [&](__m128i q, __m128i rem, __m128i more) {
         const __m128i exact = _mm_cmpeq_epi16(rem, _mm_mullo_epi16(more, d));
         return _mm_sub_epi16(q, _mm_andnot_si128(exact, _mm_cmplt_epi16(q, none)));

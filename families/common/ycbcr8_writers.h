@@ -87,25 +87,52 @@ struct FullToVideoWords {
 
 // pix::VideoToFull<kFullBits, 8> of eight 8-bit codes in 16-bit lanes:
 // min((a' M + 109) / 219, M) with a' = max(a - 16, 0) and M = 2^kFullBits - 1,
-// as (M / 219) a' + ((M % 219) a' + 109) / 219, the quotient by a 16-bit
-// multiply-and-shift, exact at every code.
+// as ((a' << shift) + bias) * mul >> (16 + post): one 16-bit multiply, its
+// constants found by trying every shift and post, checked at every code.
 template <int kFullBits>
 struct VideoToFullWords {
   static constexpr int32_t kM = (int32_t{1} << kFullBits) - 1;
-  static constexpr colour_sse::WordDivisor kBy219 = colour_sse::MakeWordDivisor(219, (kM % 219) * 239 + 109);
+  struct Form {
+    int shift, post;
+    int32_t mul, bias;
+  };
+  static constexpr bool Exact(const Form& f) {
+    for (int32_t v = 0; v <= 239; ++v) {
+      const int64_t x = (int64_t{v} << f.shift) + f.bias;
+      if (x > 0xFFFF || ((x * f.mul) >> (16 + f.post)) != (kM * v + 109) / 219) return false;
+    }
+    return true;
+  }
+  // The widest shift first (the finest bias), then the largest post whose
+  // factor fits 16 bits; the bias near 109 / 219 of a step.
+  static constexpr Form kForm = [] {
+    for (int shift = 8; shift >= 0; --shift) {
+      for (int post = 15; post >= 0; --post) {
+        const int64_t unit = int64_t{1} << (16 + post);
+        const int64_t step = int64_t{219} << shift, mul = (kM * unit + step - 1) / step;
+        if (mul > 0xFFFF) continue;
+        const int64_t bias = 109 * unit / (219 * mul);
+        for (int64_t c = bias > 2 ? bias - 2 : 0; c <= bias + 2; ++c) {
+          const Form f{shift, post, static_cast<int32_t>(mul), static_cast<int32_t>(c)};
+          if (Exact(f)) return f;
+        }
+      }
+    }
+    throw "no 16-bit multiply takes video alpha to full range exactly";
+  }();
   static_assert([] {
     for (int32_t a = 0; a < 256; ++a) {
-      const int32_t v = a < 16 ? 0 : a - 16, x = ((kM % 219) * v + 109) >> kBy219.pre;
-      const int32_t q = (kM / 219) * v + ((x * kBy219.mul) >> (16 + kBy219.post));
+      const int32_t v = a < 16 ? 0 : a - 16;
+      const int32_t q = static_cast<int32_t>((((int64_t{v} << kForm.shift) + kForm.bias) * kForm.mul) >> (16 + kForm.post));
       if ((q > kM ? kM : q) != pix::VideoToFull<kFullBits, 8>(a)) return false;
     }
     return true;
   }());
   [[gnu::always_inline]] static __m128i Of(__m128i a) {
     const __m128i v = _mm_subs_epu16(a, _mm_set1_epi16(16));
-    const __m128i x = _mm_add_epi16(colour_sse::TimesWords<kM % 219>(v), _mm_set1_epi16(109));
-    const __m128i q = colour_sse::DivideWords(x, kBy219, _mm_set1_epi16(static_cast<int16_t>(kBy219.mul)));
-    return _mm_min_epi16(_mm_add_epi16(colour_sse::TimesWords<kM / 219>(v), q), _mm_set1_epi16(kM));
+    const __m128i x = _mm_add_epi16(_mm_slli_epi16(v, kForm.shift), _mm_set1_epi16(static_cast<int16_t>(kForm.bias)));
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(kForm.mul))), kForm.post);
+    return _mm_min_epi16(q, _mm_set1_epi16(kM));
   }
 };
 

@@ -151,19 +151,20 @@ struct PixelTarget {
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
         w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + S));
       } else {
-        // Pairs 0, 1 and 2, 3 from 16 bytes each; pair 4 from its own four.
-        const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
-        const __m128i p23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 2 * S));
-        const __m128i two01 = _mm_unpacklo_epi32(p01, _mm_srli_si128(p01, S));
-        const __m128i two23 = _mm_unpacklo_epi32(p23, _mm_srli_si128(p23, S));
-        v = _mm_unpacklo_epi64(two01, two23);
-        int32_t four;
-        std::memcpy(&four, g + 4 * S, sizeof four);
-        w = _mm_or_si128(_mm_srli_si128(v, 4), _mm_slli_si128(_mm_cvtsi32_si128(four), 12));
+        // Four bytes a load, each into its own lane: the loads cost less
+        // than the shifts that would part them out of wider ones.
+        const auto four = [&](int at) {
+          int32_t bytes;
+          std::memcpy(&bytes, g + at, sizeof bytes);
+          return _mm_cvtsi32_si128(bytes);
+        };
+        const __m128i q0 = four(0), q1 = four(S), q2 = four(2 * S), q3 = four(3 * S), q4 = four(4 * S);
+        v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(q0, q1), _mm_unpacklo_epi32(q2, q3));
+        w = _mm_unpacklo_epi64(_mm_unpacklo_epi32(q1, q2), _mm_unpacklo_epi32(q3, q4));
         if constexpr (kCodedAlpha) {
           // The alpha word of each pair (bytes 4 and 5), then one lane a code.
-          const __m128i a01 = _mm_unpacklo_epi16(_mm_srli_si128(p01, 4), _mm_srli_si128(p01, 4 + S));
-          const __m128i a23 = _mm_unpacklo_epi16(_mm_srli_si128(p23, 4), _mm_srli_si128(p23, 4 + S));
+          const __m128i a01 = _mm_unpacklo_epi16(four(4), four(4 + S));
+          const __m128i a23 = _mm_unpacklo_epi16(four(4 + 2 * S), four(4 + 3 * S));
           const __m128i codes = _mm_unpacklo_epi8(_mm_unpacklo_epi32(a01, a23), _mm_setzero_si128());
           a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
         }
