@@ -209,21 +209,46 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // Rows from the left, four pairs a step: running sums of the residuals
   // (Y0 Cb Y1 Cr each), luma stepping one sample (two bytes) back, both
   // chromas a pair (four bytes) back; then the last samples of the pairs
-  // before are added.
+  // before are added. The alpha codings' pairs (A0 Y0 Cb A1 Y1 Cr) give
+  // their Y0 Cb and Y1 Cr words, a 4-byte load each: the layout keeps no
+  // alpha, whose samples nothing reads (the row's alpha state stays as it
+  // came).
   template <class C>
   struct LeftBlock {
-    static_assert(C::kSlots == 4 && sizeof(typename C::Sample) == 1);
+    static_assert((C::kSlots == 4 || C::kSlots == 6) && sizeof(typename C::Sample) == 1);
     static constexpr int kUnits = 4;
     __m128i carry;
+    int32_t alpha = 0;
 
     LeftBlock(const RowPrediction& st, uint8_t)
         : carry(_mm_set1_epi32(static_cast<int>((st.left[kY] & 0xFF) | ((st.left[kCb] & 0xFF) << 8) |
                                                 ((st.left[kY] & 0xFF) << 16) |
-                                                ((static_cast<uint32_t>(st.left[kCr]) & 0xFF) << 24)))) {}
+                                                ((static_cast<uint32_t>(st.left[kCr]) & 0xFF) << 24)))) {
+      if constexpr (C::kSlots == 6) alpha = st.left[kA];
+    }
+
+    // The Y0 Cb Y1 Cr codes of four pairs.
+    [[gnu::always_inline]] static inline __m128i Codes(const uint8_t* codes) {
+      if constexpr (C::kSlots == 4) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+      } else {
+        static_assert(C::kSlot[1].channel == kY && C::kSlot[2].channel == kCb && C::kSlot[4].channel == kY &&
+                      C::kSlot[5].channel == kCr);
+        const auto four = [&](int at) {
+          int32_t bytes;
+          std::memcpy(&bytes, codes + at, sizeof bytes);
+          return _mm_cvtsi32_si128(bytes);
+        };
+        // Pair k's words from bytes 6k + 1 and 6k + 4 (the last load ends
+        // two bytes past the step's codes, within their slack).
+        const auto pair = [&](int k) { return _mm_unpacklo_epi16(four(6 * k + 1), four(6 * k + 4)); };
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(0), pair(1)), _mm_unpacklo_epi32(pair(2), pair(3)));
+      }
+    }
 
     [[gnu::always_inline]] inline void Step(const uint8_t* codes, uint8_t* g) {
       const __m128i luma = Bytes4(0xFF, 0, 0xFF, 0);
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+      __m128i v = Codes(codes);
       v = _mm_add_epi8(v, _mm_slli_si128(_mm_and_si128(v, luma), 2));
       v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
       v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
@@ -240,6 +265,7 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
       st.left[kY] = static_cast<int32_t>(c & 0xFF);
       st.left[kCb] = static_cast<int32_t>((c >> 8) & 0xFF);
       st.left[kCr] = static_cast<int32_t>(c >> 24);
+      if constexpr (C::kSlots == 6) st.left[kA] = alpha;
     }
   };
 
@@ -251,13 +277,13 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     requires(C::kSlots == 4 && sizeof(typename C::Sample) == 1 && C::kProgressive)
   using RowsFromAbove = sse::BandRows<PairBand<C, typename NativeTargetSSE::Layout, AboveInLayout>>;
 
-  // Rows of the codings of Y0 Cb Y1 Cr from the left by LeftBlock; rows
-  // from above of the alpha codings (whose six codes a pair do not fit the
-  // destination's four bytes, so RowsFromAbove cannot take them) as the
-  // scalar twin rebuilds them, beside the lookups.
+  // Rows from the left by LeftBlock; rows from above of the alpha codings
+  // (whose six codes a pair do not fit the destination's four bytes, so
+  // RowsFromAbove cannot take them) as the scalar twin rebuilds them, beside
+  // the lookups.
   template <class C, class L, bool kAbove>
-  using RowRebuild = std::conditional_t<!kAbove && C::kSlots == 4 && sizeof(typename C::Sample) == 1,
-                                        BlockRebuild<C, L, false, LeftBlock<C>>, UnitRebuild<C, L, kAbove>>;
+  using RowRebuild = std::conditional_t<!kAbove && sizeof(typename C::Sample) == 1, BlockRebuild<C, L, false, LeftBlock<C>>,
+                                        UnitRebuild<C, L, kAbove>>;
 };
 
 using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
