@@ -46,12 +46,15 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
 // each moved into its own 32-bit lane: pixel j's bytes at 4j .. 4j + 2 (the
 // lane's top byte is left over). A load a pixel: loads cost less than the
 // masks and shifts that would part the pixels out of wider ones.
+// The four bytes at p in lane 0 (one 4-byte load, any alignment).
+[[gnu::always_inline]] inline __m128i FourBytes(const uint8_t* p) {
+  int32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return _mm_cvtsi32_si128(bytes);
+}
+
 [[gnu::always_inline]] inline __m128i PixelsOfThree(const uint8_t* q) {
-  const auto four = [&](int at) {
-    int32_t bytes;
-    std::memcpy(&bytes, q + at, sizeof bytes);
-    return _mm_cvtsi32_si128(bytes);
-  };
+  const auto four = [&](int at) { return FourBytes(q + at); };
   // Pixel 3 from bytes 8..11, moved down a byte.
   const __m128i p3 = _mm_srli_epi32(four(8), 8);
   return _mm_unpacklo_epi64(_mm_unpacklo_epi32(four(0), four(3)), _mm_unpacklo_epi32(four(6), p3));

@@ -25,6 +25,7 @@
 
 #include "core/fourcc.h"
 #include "core/codec.h"
+#include "core/colour_sse.h"
 #include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
 #include "vector/byte_moves.h"
@@ -234,11 +235,7 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
       } else {
         static_assert(C::kSlot[1].channel == kY && C::kSlot[2].channel == kCb && C::kSlot[4].channel == kY &&
                       C::kSlot[5].channel == kCr);
-        const auto four = [&](int at) {
-          int32_t bytes;
-          std::memcpy(&bytes, codes + at, sizeof bytes);
-          return _mm_cvtsi32_si128(bytes);
-        };
+        const auto four = [&](int at) { return colour_sse::FourBytes(codes + at); };
         // Pair k's words from bytes 6k + 1 and 6k + 4 (the last load ends
         // two bytes past the step's codes, within their slack).
         const auto pair = [&](int k) { return _mm_unpacklo_epi16(four(6 * k + 1), four(6 * k + 4)); };

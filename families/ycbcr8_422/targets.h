@@ -153,11 +153,7 @@ struct PixelTarget {
       } else {
         // Four bytes a load, each into its own lane: the loads cost less
         // than the shifts that would part them out of wider ones.
-        const auto four = [&](int at) {
-          int32_t bytes;
-          std::memcpy(&bytes, g + at, sizeof bytes);
-          return _mm_cvtsi32_si128(bytes);
-        };
+        const auto four = [&](int at) { return colour_sse::FourBytes(g + at); };
         const __m128i q0 = four(0), q1 = four(S), q2 = four(2 * S), q3 = four(3 * S), q4 = four(4 * S);
         v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(q0, q1), _mm_unpacklo_epi32(q2, q3));
         w = _mm_unpacklo_epi64(_mm_unpacklo_epi32(q1, q2), _mm_unpacklo_epi32(q3, q4));
