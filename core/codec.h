@@ -221,36 +221,45 @@ constexpr bool TargetChoosesRebuild() {
 // A target may rebuild the rows predicted from above several at a time:
 //   template <class C> struct RowsFromAbove {
 //     static constexpr int kRows;   // rows a band (at most kMaxBandRows)
-//     void Start(Sample* const* rows, const bool* raw, int count, int64_t units);
-//       a band: rows[0] the row above it, as rebuilt (see below); rows[1 ..
-//       count] its rows, each holding its units' codes, or its raw samples
-//       (raw[k]), in slot order, to be rebuilt there as groups of the
-//       target's Layout, kSlots samples a unit
+//     static constexpr int kCodeBytes;  // a unit's codes in a band's rows
+//     void Start(Sample* const* codes, Sample* const* samples, const bool* raw, int count, int64_t units);
+//       a band: samples[0] the row above it, as rebuilt (see below);
+//       codes[1 .. count] its rows, each holding its units' codes, or its
+//       raw samples (raw[k]), in slot order, to be rebuilt as groups of the
+//       target's Layout into samples[1 .. count]: the same rows, kSlots
+//       samples a unit, or, for a target whose groups are the destination
+//       and keep only some of the samples (kCodeBytes more than a group's
+//       bytes), the destination rows
 //     int64_t Steps() const;   // the steps of the band left
 //     void Step();             // one of them (none when none is left)
 //     void Finish();           // the rest
 //     int Rows() const;  Sample* const* RowList() const;  void Clear();
-//       the band's rows (0 when none), and forgetting them
+//       the band's rows (0 when none) and where they were rebuilt, and
+//       forgetting them
 //     // where the target writes its groups elsewhere (not kDirect): the
 //     // row above a band as the band takes it, into the kept row
 //     static void KeepAbove(Sample* kept, const Sample* groups, int64_t units);
 //   };
 // A target whose groups are the destination (kDirect) has the rows decoded
 // into the destination rows themselves, and its pixels once a band is
-// rebuilt. The others' rows go into three bands of rows allocated for the
-// frame (the one filling, the one being rebuilt and the one being written
-// out; where that cannot be had, or would be large, the rows go one at a
-// time); a band rebuilt has its last row kept in the row buffer, for the
-// band below it (`Deliver`), and is written out while the band after it is
-// rebuilt. A full band is rebuilt, and the band before it written out, step
-// by step beside the prefix decoding of the next band's rows; both are
+// rebuilt, unless its groups keep only some of the samples: then the codes go
+// into rows allocated for the frame (as below) and the band is rebuilt into
+// the destination rows. The others' rows go into three bands of rows
+// allocated for the frame (the one filling, the one being rebuilt and the one
+// being written out; where that cannot be had, or would be large, the rows go
+// one at a time); a band rebuilt has its last row kept in the row buffer, for
+// the band below it (`Deliver`), and is written out while the band after it
+// is rebuilt. A full band is rebuilt, and the band before it written out,
+// step by step beside the prefix decoding of the next band's rows; both are
 // finished before that band starts; the rows left when the frame ends,
-// however it ends, are rebuilt and written then. The pixels are those of
-// rows rebuilt one at a time.
+// however it ends, are rebuilt and written then. The pixels are those of rows
+// rebuilt one at a time.
 inline constexpr int kMaxBandRows = 15;
 template <class C, class Target>
-concept RebuildsBands = requires { Target::template RowsFromAbove<C>::kRows; } &&
-                        Target::Layout::kStride == C::kSlots && C::kProgressive;
+concept RebuildsBands =
+    requires { Target::template RowsFromAbove<C>::kRows; } && C::kProgressive &&
+    Target::template RowsFromAbove<C>::kCodeBytes == C::kSlots * static_cast<int>(sizeof(typename C::Sample)) &&
+    (Target::Layout::kStride == C::kSlots || Target::kDirect);
 
 // The units of a piece a converting writer writes beside the lookups
 // (`fallback` unless it names them, kPieceUnits): the dearer a unit is to
@@ -384,15 +393,22 @@ struct DecodeRows {
       return NoBand{};
     }
   }());
-  std::array<Sample*, kMaxBandRows + 1> band{};
+  // The band's codes where its groups keep only some samples: in rows
+  // allocated for the frame, the band rebuilt into the destination rows.
+  static constexpr bool kSomeSamples = kBands && Target::kDirect && S != C::kSlots;
+  // Where the band's codes go: the destination rows themselves, or rows
+  // allocated for the frame.
+  static constexpr bool kCodesInPlace = Target::kDirect && !kSomeSamples;
+  std::array<Sample*, kMaxBandRows + 1> band{};  // band[0]: the row above, rebuilt
   std::array<bool, kMaxBandRows + 1> bandRaw{};
   int bandRows = 0;
   Band rebuilding{};
   bool bands = false;  // this frame's rows after the first go by bands
 
-  // Where the target writes its groups elsewhere (not kDirect), the rows of
+  // Where the band's codes are not the destination rows, the rows of
   // three bands, the one filling, the one being rebuilt and the one being
-  // written out, each row of whole 16-byte blocks.
+  // written out (where the target writes its groups elsewhere), each row of
+  // whole 16-byte blocks.
   static constexpr int kBandStores = 3;
   std::unique_ptr<Sample[]> bandStore{};
   int64_t bandStride = 0;
@@ -433,9 +449,9 @@ struct DecodeRows {
   }
 
   // Whether this frame's rows after the first go by bands: always where the
-  // groups are the destination, else where the band rows can be had.
+  // codes go into the destination rows, else where the band rows can be had.
   bool BandsFit() {
-    if constexpr (Target::kDirect) {
+    if constexpr (kCodesInPlace) {
       return true;
     } else {
       bandStride = (units * C::kSlots * static_cast<int64_t>(sizeof(Sample)) + 15) / 16 * 16;
@@ -485,9 +501,18 @@ struct DecodeRows {
 
   // A band full (or the rows left at the frame's end) to be rebuilt.
   void StartBand() {
-    rebuilding.Start(band.data(), bandRaw.data(), bandRows, units);
+    if constexpr (kSomeSamples) {
+      std::array<Sample*, kMaxBandRows + 1> samples{};
+      samples[0] = band[0];
+      for (size_t k = 1; k <= static_cast<size_t>(bandRows); ++k) samples[k] = reinterpret_cast<Sample*>(bandDest[k]);
+      rebuilding.Start(band.data(), samples.data(), bandRaw.data(), bandRows, units);
+    } else {
+      rebuilding.Start(band.data(), band.data(), bandRaw.data(), bandRows, units);
+    }
     rebuiltDest = bandDest;
-    band[0] = Target::kDirect ? band[static_cast<size_t>(bandRows)] : kept;
+    band[0] = kSomeSamples ? reinterpret_cast<Sample*>(bandDest[static_cast<size_t>(bandRows)])
+              : Target::kDirect ? band[static_cast<size_t>(bandRows)]
+                                : kept;
     bandRows = 0;
     bandSlot = (bandSlot + 1) % kBandStores;
   }
@@ -523,7 +548,7 @@ struct DecodeRows {
     if constexpr (kBands) {
       static_assert(Band::kRows <= kMaxBandRows);
       if (y > 0 && bands) {
-        Sample* g = Target::kDirect ? reinterpret_cast<Sample*>(row) : BandRow(bandRows + 1);
+        Sample* g = kCodesInPlace ? reinterpret_cast<Sample*>(row) : BandRow(bandRows + 1);
         constexpr int kRows = Band::kRows;
         if (raw) {
           TakeRawUnits<C, SlotOrder<C>>(rd, g, static_cast<int>(std::min<int64_t>(units, INT32_MAX)), fill);

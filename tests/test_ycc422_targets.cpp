@@ -871,6 +871,11 @@ TEST(RowsFromAbove, BandsGiveTheRowsOneAtATime) {
   test::ExpectBandsAsRowsOneAtATime<BYRY, Dst24<false>>("BYRY 24");
   test::ExpectBandsAsRowsOneAtATime<BYRY, Dstb64a<false>>("BYRY b64a");
   test::ExpectBandsAsRowsOneAtATime<BYRY, Dstv408<false>>("BYRY v408");
+  // The alpha codings' bands into the layouts that keep no alpha take their
+  // codes from rows of their own.
+  test::ExpectBandsAsRowsOneAtATime<C82p, Dst2vuySSE>("C82p 2vuy SSE2");
+  test::ExpectBandsAsRowsOneAtATime<C82p, DstYuvsSSE>("C82p yuvs SSE2");
+  test::ExpectBandsAsRowsOneAtATime<C82p, DstUYVYSSE>("C82p UYVY SSE2");
   test::ExpectBandsAsRowsOneAtATime<C82p, Dst32<true>>("C82p 32");
   test::ExpectBandsAsRowsOneAtATime<C82p, Dstv408<true>>("C82p v408");
   test::ExpectBandsAsRowsOneAtATime<C82p, DstRGBA<true>>("C82p RGBA");

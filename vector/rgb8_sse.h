@@ -39,6 +39,7 @@
 
 #include "core/code_stream.h"
 #include "core/codec.h"
+#include "core/colour_sse.h"
 #include "core/unit_rows.h"
 #include "core/vector_codec.h"
 #include "vector/byte_moves.h"
@@ -88,11 +89,7 @@ template <class C, class Code>
     w = _mm_srli_epi32(v, 8);
   } else {
     static_assert(C::kSlots == 3);
-    const auto pixel = [&](int k) VOREL_INLINE {
-      uint32_t bytes;
-      std::memcpy(&bytes, codes + 3 * k, 4);
-      return _mm_cvtsi32_si128(static_cast<int>(bytes));
-    };
+    const auto pixel = [&](int k) VOREL_INLINE { return colour_sse::FourBytes(codes + 3 * k); };
     w = _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixel(0), pixel(1)), _mm_unpacklo_epi32(pixel(2), pixel(3)));
     v = _mm_slli_epi32(w, 8);
   }

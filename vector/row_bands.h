@@ -107,11 +107,36 @@ struct PlanarRun {
 //     steps below 8 (kStart), lane t starts its row at step t
 //   static __m128i AboveToSlots(__m128i);  // the row above's bytes in slot order
 //   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units);
+// and, where the band's rows hold more codes a unit than the form takes
+// (the samples then go into other rows, see Start):
+//   static constexpr int kCodeBytes;         // a unit's codes in a band row
+//   static constexpr std::array<int, kUnitBytes> kCodeAt;  // the codes taken, by place
+//   static constexpr int kCodeReach;         // the bytes Codes reads from its first unit
+//   static __m128i Codes(const uint8_t* p);  // the codes taken of the units at p, in a tile
+template <class Form>
+constexpr bool kTakesSomeCodes = requires { Form::kCodeBytes; };
+
 template <class Form>
 struct BandRows {
   static constexpr int kRows = 7;
   static constexpr int S = Form::kUnitBytes;
   static constexpr int kPerTile = 16 / S;
+  static constexpr bool kSome = kTakesSomeCodes<Form>;
+  // A unit's codes in the band's rows (row 0, the row above, holds samples).
+  static constexpr int kCodeBytes = [] {
+    if constexpr (kSome) {
+      return Form::kCodeBytes;
+    } else {
+      return S;
+    }
+  }();
+  static constexpr int kCodeReach = [] {
+    if constexpr (kSome) {
+      return Form::kCodeReach;
+    } else {
+      return 16;
+    }
+  }();
   using Lanes = typename Form::Lanes;
 
   // A tile is worked in kParts parts, each one of the caller's steps: a
@@ -122,7 +147,8 @@ struct BandRows {
   static constexpr int kParts = 2;
 
   Lanes lanes{};
-  uint8_t* row[8]{};
+  uint8_t* row[8]{};  // the codes of rows 1 .. count
+  uint8_t* out[8]{};  // the samples: the row above, and where rows 1 .. count go
   int count = 0;
   int part = 0;  // of the tile in hand
   int64_t units = 0;
@@ -131,10 +157,14 @@ struct BandRows {
   __m128i r[8];       // the tile in hand, between its parts
   alignas(16) uint8_t edge[8][16];
 
-  void Start(uint8_t* const* rows, const bool* raw, int n, int64_t unitCount) {
+  // A band: codes[1 .. n] its rows' codes (or raw samples), samples[0] the
+  // row above it and samples[1 .. n] where its rows are rebuilt (the same
+  // rows as the codes' unless the form takes only some codes).
+  void Start(uint8_t* const* codes, uint8_t* const* samples, const bool* raw, int n, int64_t unitCount) {
     alignas(16) uint16_t kept[8];
     for (int i = 0; i < 8; ++i) {
-      row[i] = i <= n ? rows[i] : nullptr;
+      row[i] = i <= n ? codes[i] : nullptr;
+      out[i] = i <= n ? samples[i] : nullptr;
       kept[i] = i == 0 || i > n || raw[i] ? 0 : 0xFFFF;
     }
     lanes = Form::Begin(_mm_load_si128(reinterpret_cast<const __m128i*>(kept)));
@@ -145,7 +175,7 @@ struct BandRows {
     steps = unitCount + n;
   }
   int Rows() const { return count; }
-  uint8_t* const* RowList() const { return row; }
+  uint8_t* const* RowList() const { return out; }
   void Clear() {
     count = 0;
     t0 = steps = 0;
@@ -162,16 +192,40 @@ struct BandRows {
 
  private:
   // Whether the tile in hand lies inside the band's rows.
-  bool Inside() const { return t0 >= 7 && S * t0 + 16 <= S * units && count == kRows; }
+  bool Inside() const {
+    return t0 >= 7 && S * t0 + 16 <= S * units && kCodeBytes * (t0 - 1) + kCodeReach <= kCodeBytes * units &&
+           count == kRows;
+  }
+  // The codes the form takes of the units at p.
+  static __m128i Codes(const uint8_t* p) {
+    if constexpr (kSome) {
+      return Form::Codes(p);
+    } else {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+  }
+  static void UnitCodes(uint8_t* to, const uint8_t* p) {
+    if constexpr (kSome) {
+      for (int j = 0; j < S; ++j) to[j] = p[Form::kCodeAt[static_cast<size_t>(j)]];
+    } else {
+      std::memcpy(to, p, S);
+    }
+  }
   void Load() {
     if (Inside()) [[likely]] {
-      for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[i] + S * (t0 - i)));
+      r[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out[0] + S * t0));
+      for (int i = 1; i < 8; ++i) r[i] = Codes(row[i] + kCodeBytes * (t0 - i));
     } else {
       for (int i = 0; i < 8; ++i) {
         std::memset(edge[i], 0, 16);
         for (int k = 0; k < kPerTile; ++k) {
           const int64_t u = t0 - i + k;
-          if (i <= count && u >= 0 && u < units) std::memcpy(&edge[i][S * k], row[i] + S * u, S);
+          if (i > count || u < 0 || u >= units) continue;
+          if (i == 0) {
+            std::memcpy(&edge[0][S * k], out[0] + S * u, S);
+          } else {
+            UnitCodes(&edge[i][S * k], row[i] + kCodeBytes * u);
+          }
         }
         r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(edge[i]));
       }
@@ -182,13 +236,13 @@ struct BandRows {
   void Store() {
     TransposeWords(r);
     if (Inside()) [[likely]] {
-      for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i] + S * (t0 - i)), r[i]);
+      for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + S * (t0 - i)), r[i]);
     } else {
       for (int i = 1; i <= count; ++i) {
         _mm_store_si128(reinterpret_cast<__m128i*>(edge[i]), r[i]);
         for (int k = 0; k < kPerTile; ++k) {
           const int64_t u = t0 - i + k;
-          if (u >= 0 && u < units) std::memcpy(row[i] + S * u, &edge[i][S * k], S);
+          if (u >= 0 && u < units) std::memcpy(out[i] + S * u, &edge[i][S * k], S);
         }
       }
     }

@@ -5,27 +5,29 @@
 //
 // A vector routine runs the frame, prefix decoding, cursor and bounds of its
 // scalar twin, and rebuilds the same samples with SSE2: rows from the left
-// as running sums, the progressive rows after the first of the codings
-// without alpha seven at a time in the destination rows (RowsFromAbove), so
-// its pixels, cursor and status are the twin's (the tests hold every vector
-// routine to its twin's on valid and hostile frames). What differs besides:
-// its own check (the vector alignment mask; progressive routines also flag a
-// stride that is not a multiple of 16 with 17), and the kept row (the first,
-// or every row of the alpha codings) placed at the destination's offset
-// within 16 bytes. The 16-byte accesses are unaligned ones, so no base
+// as running sums, the progressive rows after the first seven at a time
+// into the destination rows (RowsFromAbove; the codes of the alpha codings,
+// six a pair, in rows of their own), so its pixels, cursor and status are
+// the twin's (the tests hold every vector routine to its twin's on valid and
+// hostile frames). What differs besides: its own check (the vector
+// alignment mask; progressive routines also flag a stride that is not a
+// multiple of 16 with 17), and the kept row (the first, and every row where
+// the band store cannot be had) placed at the destination's offset within
+// 16 bytes. The 16-byte accesses are unaligned ones, so no base
 // address, stride or row buffer can make them fault, and none passes a
 // row's own bytes.
 #pragma once
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "core/fourcc.h"
 #include "core/codec.h"
-#include "core/colour_sse.h"
 #include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
 #include "vector/byte_moves.h"
@@ -199,6 +201,58 @@ struct PairBand {
   }
 };
 
+// The places of Y0 Cb Y1 Cr among an alpha coding's six codes a pair.
+template <class C>
+inline constexpr std::array<int, 4> kLumaChromaAt = [] {
+  std::array<int, 4> at{};
+  for (int j = 0; j < 4; ++j) {
+    for (int k = 0; k < C::kSlots; ++k) {
+      if (C::kSlot[static_cast<size_t>(k)].sample == kPairSlots<false>[static_cast<size_t>(j)].sample) {
+        at[static_cast<size_t>(j)] = k;
+      }
+    }
+  }
+  return at;
+}();
+
+// The Y0 Cb Y1 Cr codes of four pairs of six codes at p, in slot order of
+// the pairs without alpha. Two pairs come from two 8-byte loads, one at
+// their Y0 and one at their Y1: the first pair's Y0 Cb and Y1 Cr are word
+// 0 of each, the second's word 3. Nothing past the pairs' 24 bytes is read.
+template <class C>
+[[gnu::always_inline]] inline __m128i LumaChromaCodes(const uint8_t* p) {
+  constexpr std::array<int, 4> at = kLumaChromaAt<C>;
+  static_assert(C::kSlots == 6 && at[1] == at[0] + 1 && at[3] == at[2] + 1, "Y0 Cb and Y1 Cr side by side");
+  static_assert(12 + std::max(at[0], at[2]) + 8 <= 4 * 6);
+  const auto two = [&](const uint8_t* q) VOREL_INLINE {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at[2])));
+  };
+  return _mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(two(p)), _mm_castsi128_ps(two(p + 12)), _MM_SHUFFLE(3, 0, 3, 0)));
+}
+
+// The luma and chroma of an alpha coding's pairs, as the bands of layouts
+// that keep no alpha take them: the slots of the pairs without alpha, with
+// the coding's channels (PairsOnly).
+template <class C>
+struct LumaChroma {
+  using Sample = typename C::Sample;
+  static constexpr int kSlots = 4;
+  static constexpr std::array<Slot, 4> kSlot = kPairSlots<false>;
+  static constexpr std::array<vorel::Channel, kMaxChannels> kChannel = C::kChannel;
+};
+
+// The steps of Band over the six codes a pair of an alpha coding, of which
+// it takes Y0 Cb Y1 Cr (see BandRows in vector/row_bands.h).
+template <class C, class Band>
+struct PairsOnly : Band {
+  static constexpr int kCodeBytes = 6;
+  static constexpr std::array<int, 4> kCodeAt = kLumaChromaAt<C>;
+  static constexpr int kCodeReach = 4 * 6;
+  static __m128i Codes(const uint8_t* p) { return LumaChromaCodes<C>(p); }
+};
+
 // Native layout written directly; the units of a row rebuilt from their
 // codes with SSE2 where the predictions allow: a row predicted from the left
 // is a running sum in each channel, four pairs at a time. Stores are
@@ -211,7 +265,7 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // (Y0 Cb Y1 Cr each), luma stepping one sample (two bytes) back, both
   // chromas a pair (four bytes) back; then the last samples of the pairs
   // before are added. The alpha codings' pairs (A0 Y0 Cb A1 Y1 Cr) give
-  // their Y0 Cb and Y1 Cr words, a 4-byte load each: the layout keeps no
+  // their Y0 Cb and Y1 Cr words (LumaChromaCodes): the layout keeps no
   // alpha, whose samples nothing reads (the row's alpha state stays as it
   // came).
   template <class C>
@@ -233,13 +287,7 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
       if constexpr (C::kSlots == 4) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
       } else {
-        static_assert(C::kSlot[1].channel == kY && C::kSlot[2].channel == kCb && C::kSlot[4].channel == kY &&
-                      C::kSlot[5].channel == kCr);
-        const auto four = [&](int at) { return colour_sse::FourBytes(codes + at); };
-        // Pair k's words from bytes 6k + 1 and 6k + 4 (the last load ends
-        // two bytes past the step's codes, within their slack).
-        const auto pair = [&](int k) { return _mm_unpacklo_epi16(four(6 * k + 1), four(6 * k + 4)); };
-        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(0), pair(1)), _mm_unpacklo_epi32(pair(2), pair(3)));
+        return LumaChromaCodes<C>(codes);
       }
     }
 
@@ -267,17 +315,22 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   };
 
   // Rows from above a band at a time, the row above a band in the layout.
+  // The alpha codings' six codes a pair do not fit the destination's four
+  // bytes: their bands' codes go into rows of their own, and the bands take
+  // the luma and chroma codes from there (the layout keeps no alpha, whose
+  // samples nothing reads; the row's alpha state stays as it came).
   struct AboveInLayout {
     static __m128i ToSlots(__m128i v) { return ToLayout<kFormat_>(v); }  // its own inverse
   };
   template <class C>
-    requires(C::kSlots == 4 && sizeof(typename C::Sample) == 1 && C::kProgressive)
-  using RowsFromAbove = sse::BandRows<PairBand<C, typename NativeTargetSSE::Layout, AboveInLayout>>;
+  using PairSteps = PairBand<std::conditional_t<C::kSlots == 6, LumaChroma<C>, C>, typename NativeTargetSSE::Layout,
+                             AboveInLayout>;
+  template <class C>
+    requires((C::kSlots == 4 || C::kSlots == 6) && sizeof(typename C::Sample) == 1 && C::kProgressive)
+  using RowsFromAbove =
+      sse::BandRows<std::conditional_t<C::kSlots == 6, PairsOnly<C, PairSteps<C>>, PairSteps<C>>>;
 
-  // Rows from the left by LeftBlock; rows from above of the alpha codings
-  // (whose six codes a pair do not fit the destination's four bytes, so
-  // RowsFromAbove cannot take them) as the scalar twin rebuilds them, beside
-  // the lookups.
+  // Rows from the left by LeftBlock.
   template <class C, class L, bool kAbove>
   using RowRebuild = std::conditional_t<!kAbove && sizeof(typename C::Sample) == 1, BlockRebuild<C, L, false, LeftBlock<C>>,
                                         UnitRebuild<C, L, kAbove>>;
