@@ -42,10 +42,6 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
   return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(v0, 8 * at), byte), _mm_and_si128(_mm_srli_epi32(v1, 8 * at), byte));
 }
 
-// Four pixels of three bytes (the 12 bytes at q, nothing read past them),
-// each moved into its own 32-bit lane: pixel j's bytes at 4j .. 4j + 2 (the
-// lane's top byte is left over). A load a pixel: loads cost less than the
-// masks and shifts that would part the pixels out of wider ones.
 // The four bytes at p in lane 0 (one 4-byte load, any alignment).
 [[gnu::always_inline]] inline __m128i FourBytes(const uint8_t* p) {
   int32_t bytes;
@@ -53,6 +49,10 @@ inline __m128i DivideNonNegativeLanes(__m128i n, uint64_t m) {
   return _mm_cvtsi32_si128(bytes);
 }
 
+// Four pixels of three bytes (the 12 bytes at q, nothing read past them),
+// each moved into its own 32-bit lane: pixel j's bytes at 4j .. 4j + 2 (the
+// lane's top byte is left over). A load a pixel: loads cost less than the
+// masks and shifts that would part the pixels out of wider ones.
 [[gnu::always_inline]] inline __m128i PixelsOfThree(const uint8_t* q) {
   const auto four = [&](int at) { return FourBytes(q + at); };
   // Pixel 3 from bytes 8..11, moved down a byte.

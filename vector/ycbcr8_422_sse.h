@@ -247,9 +247,9 @@ struct LumaChroma {
 // it takes Y0 Cb Y1 Cr (see BandRows in vector/row_bands.h).
 template <class C, class Band>
 struct PairsOnly : Band {
-  static constexpr int kCodeBytes = 6;
+  static constexpr int kCodeBytes = C::kSlots;
   static constexpr std::array<int, 4> kCodeAt = kLumaChromaAt<C>;
-  static constexpr int kCodeReach = 4 * 6;
+  static constexpr int kCodeReach = 4 * C::kSlots;
   static __m128i Codes(const uint8_t* p) { return LumaChromaCodes<C>(p); }
 };
 
