@@ -44,6 +44,16 @@ template <class Set>
   return v;
 }
 
+// Lookups a refill. A refill leaves at least 56 bits in the window and a
+// lookup takes at most kMultiBits of them, so at least 56 - 3 x 12 = 20
+// are left at the next refill: a round's first lookup is indexed by the
+// window as it was before the refill (whose top bits the refill leaves as
+// they are), and the refill, which waits on the last round's lengths,
+// runs beside that lookup instead of ahead of it on the lookups' chain
+// (3-8% on every decoder against four lookups a refill ahead of them).
+inline constexpr int kRoundLookups = 3;
+static_assert(56 - kRoundLookups * kMultiBits >= kMultiBits);
+
 // Codes a decode may store past the codes asked for.
 inline constexpr int kCodeSlack = 8;
 
@@ -138,11 +148,11 @@ struct GroupCodes {
   }
 
   // Decodes `codes` codes as Decode does, and runs side(0) .. side(sides - 1)
-  // beside it: kPerFour calls (1, 4 or 6) every `every` runs of four lookups
-  // while as many are left, then one a lookup, the rest after the last
-  // lookup. Every lookup yields at least one code. A run starts and ends at
-  // phase 0.
-  template <int kPerFour = 4, class Code, class Side>
+  // beside it: kPerRound calls (1 to 6, spread over the round's lookups)
+  // every `every` rounds while as many are left, then one a lookup, the rest
+  // after the last lookup. Every lookup yields at least one code. A run
+  // starts and ends at phase 0.
+  template <int kPerRound = kRoundLookups, class Code, class Side>
   [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides, Side&& side,
                                                   int every = 1) const {
     BitReader rd = reader;
@@ -150,18 +160,18 @@ struct GroupCodes {
     int i = 0;
     uint32_t phase = 0;
     const uint64_t* table = multi;
-    // Four lookups a refill (each takes at most kMultiBits of the 56 bits it
-    // leaves). `used` sums their entries: the low byte, the lengths.
-    static_assert(kPerFour == 1 || kPerFour == 4 || kPerFour == 6);
-    // kSides: kPerFour, 0 for one call a lookup while any is left, or -1
-    // for none.
-    const auto four = [&](auto sidesPerFour) __attribute__((always_inline)) {
-      constexpr int kSides = decltype(sidesPerFour)::value;
+    static_assert(kPerRound >= 1 && kPerRound <= 2 * kRoundLookups);
+    // A round of lookups. `used` sums their entries: the low byte, the
+    // lengths. kSides: kPerRound, 0 for one call a lookup while any is
+    // left, or -1 for none.
+    const auto round = [&](auto sidesPerRound) __attribute__((always_inline)) {
+      constexpr int kSides = decltype(sidesPerRound)::value;
+      const uint64_t first = rd.Peek(kMultiBits);
       rd.Refill();
       uint64_t used = 0;
 #pragma GCC unroll 4
-      for (int u = 0; u < 4; ++u) {
-        const uint64_t e = Lookup(rd, table);
+      for (int u = 0; u < kRoundLookups; ++u) {
+        const uint64_t e = u == 0 ? table[first] : Lookup(rd, table);
         const uint64_t n = CountOf(e);
         if (n == 0) [[unlikely]] {
           rd.Drop(used);
@@ -169,7 +179,8 @@ struct GroupCodes {
           out += SlowGroup(rd, out, phase);
           phase = 0;
           table = multi;
-          if (rd.Available() < kMultiBits * 3) rd.Refill();
+          // Room for the round's other lookups and the next round's first.
+          if (rd.Available() < kMultiBits * kRoundLookups) rd.Refill();
         } else {
           StoreLanes(e, out);
           out += n;
@@ -178,31 +189,28 @@ struct GroupCodes {
           phase = NextPhase(e);
           table = TableAt(phase);
         }
-        if constexpr (kSides == 1) {
-          if (u == 3) side(i++);
-        } else if constexpr (kSides > 0) {
-          side(i++);
-          if constexpr (kSides == 6) {
-            if (u & 1) side(i++);
-          }
+        if constexpr (kSides > 0) {
+          for (int c = u * kSides / kRoundLookups; c < (u + 1) * kSides / kRoundLookups; ++c) side(i++);
         } else if constexpr (kSides == 0) {
           if (i < sides) side(i++);
         }
       }
       rd.Drop(used);
     };
+    // The first round's first lookup needs its bits in the window.
+    if (rd.Available() < kMultiBits) rd.Refill();
     int wait = 0;
-    while (end - out >= 4 * kMax) {
-      if (sides - i >= kPerFour) {
+    while (end - out >= kRoundLookups * kMax) {
+      if (sides - i >= kPerRound) {
         if (wait > 0) {
           --wait;
-          four(std::integral_constant<int, -1>{});
+          round(std::integral_constant<int, -1>{});
         } else {
           wait = every - 1;
-          four(std::integral_constant<int, kPerFour>{});
+          round(std::integral_constant<int, kPerRound>{});
         }
       } else {
-        four(std::integral_constant<int, 0>{});
+        round(std::integral_constant<int, 0>{});
       }
     }
     // The last codes: an entry that would run past them is not taken (the

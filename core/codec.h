@@ -106,8 +106,9 @@ template <class C, class L, bool kAbove>
 struct UnitRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
-  // Units rebuilt every four lookups (see GroupCodes::DecodeBeside).
-  static constexpr int kPerFour = 4;
+  // Units rebuilt every round of lookups: one a lookup (see
+  // GroupCodes::DecodeBeside).
+  static constexpr int kPerRound = 3;
   std::array<int32_t, kMaxChannels> left;  // from above: values (see RebuildUnit)
   std::array<int32_t, kMaxChannels> ul;
   Sample fill;
@@ -150,11 +151,12 @@ template <class C, class L, bool kAbove, class Block>
 struct BlockRebuild {
   using Sample = typename C::Sample;
   using Code = Sample;
-  // Units rebuilt every four lookups: a lookup yields more than one unit's
-  // codes on most frames, and the steps are cheap beside the lookups, so
-  // six keep fewer units for after the last lookup, where nothing overlaps
-  // them (the scalar rebuild measured slower so).
-  static constexpr int kPerFour = 6;
+  // Units rebuilt every round of three lookups: a lookup yields more than
+  // one unit's codes on most frames, and the steps are cheap beside the
+  // lookups, so four keep fewer units for after the last lookup, where
+  // nothing overlaps them (the scalar rebuild measured slower so; five
+  // measured as four).
+  static constexpr int kPerRound = 4;
   static constexpr int K = Block::kUnits;
   static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % (2 * K) == 0);
   Block block;
@@ -301,11 +303,11 @@ struct DecodeRows {
   static int64_t Bound(int32_t w, int32_t h) { return C::Bound(w, h); }
   static int64_t RowBufferBytes(int32_t w) { return C::RowBufferBytes(kKeepsAlpha, w); }
 
-  // The runs of four lookups between two of `sides` steps beside `codes`
+  // The rounds of lookups between two of `sides` steps beside `codes`
   // codes, spread over them: a lookup takes four codes or more on most
   // rows worth the spreading.
   static int SideSpacing(int64_t codes, int sides) {
-    return sides > 0 ? static_cast<int>(std::clamp<int64_t>(codes / 16 / sides, 1, 64)) : 1;
+    return sides > 0 ? static_cast<int>(std::clamp<int64_t>(codes / (4 * kRoundLookups) / sides, 1, 64)) : 1;
   }
 
   // Units [0, n) from the left, coded, into groups g: the codes first, with
@@ -338,8 +340,8 @@ struct DecodeRows {
     int b = 0;
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits, b ^= 1) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      groups.template DecodeBeside<Rebuild::kPerFour>(rd, codes[b], static_cast<int64_t>(n) * C::kSlots,
-                                                      pendingUnits, [&](int i) VOREL_INLINE { rebuild.Unit(i); });
+      groups.template DecodeBeside<Rebuild::kPerRound>(rd, codes[b], static_cast<int64_t>(n) * C::kSlots,
+                                                       pendingUnits, [&](int i) VOREL_INLINE { rebuild.Unit(i); });
       rebuild.Chunk(codes[b], g + k0 * S, n);
       pendingUnits = n;
     }

@@ -440,11 +440,13 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
       }
       test::StreamBuilder b(4 * static_cast<size_t>(codes) + 64);
       b.Bits(5, 3);  // start off a byte boundary
+      b.Bits(0x9E3779B9u, 32);  // what precedes the run
+      b.Bits(0x1A5, 10);
       for (int k = 0; k < codes; ++k) b.Code(set, kColumns[static_cast<size_t>(k % kSize)], values[static_cast<size_t>(k)]);
       const int64_t endBits = b.Position();
       b.Bits(0x2A5, 10);  // what follows the run
       const std::vector<uint8_t> bytes = b.Finish();
-      BitReader rd(bytes.data(), 3, static_cast<int64_t>(bytes.size()));
+      BitReader rd(bytes.data(), 45, static_cast<int64_t>(bytes.size()));
       std::vector<uint8_t> out(static_cast<size_t>(codes + kCodeSlack), 0);
       groups.Decode(rd, out.data(), codes);
       for (int k = 0; k < codes; ++k) {
@@ -455,19 +457,23 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
       EXPECT_EQ(rd.Take(10), 0x2A5u) << name;
       // The same run with a caller's steps beside it: the same codes and
       // cursor, and every step run once, in order, however many there are
-      // and however far apart they are asked to be.
-      const auto beside = [&](auto perFour) {
-        constexpr int kPerFour = decltype(perFour)::value;
+      // and however far apart they are asked to be. The reader comes to the
+      // run with fewer bits in its window than a lookup takes.
+      const auto beside = [&](auto perRound) {
+        constexpr int kPerRound = decltype(perRound)::value;
         for (const int sides : {0, 1, 5, 200}) {
           for (const int every : {1, 3, 64}) {
             BitReader r2(bytes.data(), 3, static_cast<int64_t>(bytes.size()));
+            ASSERT_EQ(r2.Take(32), 0x9E3779B9u);
+            ASSERT_EQ(r2.Take(10), 0x1A5u);
+            ASSERT_LT(r2.Available(), static_cast<unsigned>(kMultiBits));
             std::vector<uint8_t> out2(static_cast<size_t>(codes + kCodeSlack), 0);
             std::vector<int> ran;
-            groups.template DecodeBeside<kPerFour>(r2, out2.data(), codes, sides, [&](int i) { ran.push_back(i); },
-                                                   every);
+            groups.template DecodeBeside<kPerRound>(r2, out2.data(), codes, sides, [&](int i) { ran.push_back(i); },
+                                                    every);
             const std::string where = std::string(name) + " run of " + std::to_string(groupsInRun) + " mix " +
                                       std::to_string(mix) + " sides " + std::to_string(sides) + " every " +
-                                      std::to_string(every) + " per four " + std::to_string(kPerFour);
+                                      std::to_string(every) + " per round " + std::to_string(kPerRound);
             ASSERT_TRUE(std::equal(values.begin(), values.end(), out2.begin())) << where;
             EXPECT_EQ(r2.positionBits(), endBits) << where;
             ASSERT_EQ(ran.size(), static_cast<size_t>(sides)) << where;
@@ -476,6 +482,7 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
         }
       };
       beside(std::integral_constant<int, 1>{});
+      beside(std::integral_constant<int, 3>{});
       beside(std::integral_constant<int, 4>{});
       beside(std::integral_constant<int, 6>{});
     }
