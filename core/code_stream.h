@@ -50,7 +50,8 @@ template <class Set>
 // window as it was before the refill (whose top bits the refill leaves as
 // they are), and the refill, which waits on the last round's lengths,
 // runs beside that lookup instead of ahead of it on the lookups' chain
-// (3-8% on every decoder against four lookups a refill ahead of them).
+// (3-9% on the decoders of photographs against four lookups a refill ahead
+// of them).
 inline constexpr int kRoundLookups = 3;
 static_assert(56 - kRoundLookups * kMultiBits >= kMultiBits);
 
