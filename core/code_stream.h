@@ -170,7 +170,7 @@ struct GroupCodes {
       const uint64_t first = rd.Peek(kMultiBits);
       rd.Refill();
       uint64_t used = 0;
-#pragma GCC unroll 4
+#pragma GCC unroll 3
       for (int u = 0; u < kRoundLookups; ++u) {
         const uint64_t e = u == 0 ? table[first] : Lookup(rd, table);
         const uint64_t n = CountOf(e);
