@@ -215,10 +215,6 @@ struct RowRebuildChoice<C, Target, kAbove> {
 };
 template <class C, class Target, bool kAbove>
 using RowRebuildOf = typename RowRebuildChoice<C, Target, kAbove>::type;
-template <class C, class Target, bool kAbove>
-constexpr bool TargetChoosesRebuild() {
-  return requires { typename Target::template RowRebuild<C, typename Target::Layout, kAbove>; };
-}
 
 // A target may rebuild the rows predicted from above several at a time:
 //   template <class C> struct RowsFromAbove {
@@ -310,24 +306,6 @@ struct DecodeRows {
     return sides > 0 ? static_cast<int>(std::clamp<int64_t>(codes / (4 * kRoundLookups) / sides, 1, 64)) : 1;
   }
 
-  // Units [0, n) from the left, coded, into groups g: the codes first, with
-  // `sides` steps of the caller's beside them, then the units (for the
-  // converting writers, which take a chunk at a time).
-  template <class Side>
-  void CodedUnits(BitReader& rd, Sample* g, int n, RowPrediction& st, int sides, Side&& side) const {
-    Code codes[(kChunkUnits + 1) * C::kSlots + kCodeSlack];
-    const int64_t count = static_cast<int64_t>(n) * C::kSlots;
-    C::Groups().template DecodeBeside<1>(rd, codes, count, sides, side, SideSpacing(count, sides));
-    if constexpr (TargetChoosesRebuild<C, Target, false>()) {
-      RowRebuildOf<C, Target, false> rebuild(st, fill);
-      rebuild.Chunk(codes, g, n);
-      for (int i = 0; i < n; ++i) rebuild.Unit(i);
-      rebuild.Finish(st);
-    } else {
-      RebuildUnits<C, L, false>(codes, g, n, st, fill);
-    }
-  }
-
   // The row's units, coded, into groups g: each chunk's units are rebuilt
   // while the codes of the next chunk are decoded (see UnitRebuild).
   template <bool kAbove>
@@ -381,6 +359,102 @@ struct DecodeRows {
     for (int c = 0; c < C::kChannels; ++c) {
       const int slot = UnitFacts<C>::kFirstSlot[static_cast<size_t>(c)];
       if (SlotPos<C, L>(slot) >= 0) first[static_cast<size_t>(c)] = g[SlotPos<C, L>(slot)];
+    }
+  }
+
+  // Rows from the left into a writer that is handed its groups (not
+  // kDirect) go by chunks on the stack, each with one unit before it and
+  // one after it for the writers that filter across units: a chunk's
+  // groups hold units k0 - 1 .. k0 + n, the first and the last taken from
+  // its neighbours. Each chunk is written out a piece at a time beside the
+  // work on the chunks after it (the writing and the lookups wait on
+  // different things).
+  static constexpr int kChunkGroups = (kChunkUnits + 2) * S;
+
+  // A raw row: each chunk's samples taken, then the chunk before it written.
+  void RawChunks(BitReader& rd, unsigned char* row) {
+    Sample buf[2][kChunkGroups];
+    WriteOut out{target, row, units};
+    int have = 0;
+    for (int64_t k0 = 0, b = 0; k0 < units; b ^= 1) {
+      const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+      const bool more = k0 + n < units;
+      Sample* g = buf[b] + S;
+      if (have > 0) {
+        std::memcpy(g - S, out.g + (out.n - 1) * S, sizeof(Sample) * S);
+        std::memcpy(g, out.g + out.n * S, sizeof(Sample) * S);
+      }
+      TakeRawUnits<C, L>(rd, g + have * S, n + (more ? 1 : 0) - have, fill);
+      out.Finish();
+      if (k0 == 0) Remember(g);
+      out.Start(k0, n, g);
+      have = more ? 1 : 0;
+      k0 += n;
+    }
+    out.Finish();
+  }
+
+  // A coded row, three chunks at once: the codes of chunk t decoded while
+  // the units of chunk t - 1 are rebuilt from theirs (the row rebuild's
+  // steps, as in CodedRow) and chunk t - 2 is written out, both beside the
+  // lookups. The chain of predictions, the conversion and the lookups then
+  // overlap instead of following one another.
+  void CodedChunks(BitReader& rd, unsigned char* row, RowPrediction& st) {
+    Sample buf[3][kChunkGroups];
+    Code codes[2][(kChunkUnits + 1) * C::kSlots + kCodeSlack];
+    const auto groups = C::Groups();
+    using Rebuild = RowRebuildOf<C, Target, false>;
+    Rebuild rebuild(st, fill);
+    WriteOut out{target, row, units};
+    Sample* prev = nullptr;  // chunk t - 1's groups, being rebuilt
+    int64_t prevK0 = 0;
+    int prevN = 0, pendingUnits = 0;
+    int have = 0;
+    // Chunk t - 1 rebuilt whole: its first unit remembered, and its last
+    // two units the first two of chunk t's groups g (when chunk t takes one
+    // of them); then it waits to be written out.
+    const auto rebuilt = [&](Sample* g) {
+      if (prevK0 == 0) Remember(prev);
+      if (g != nullptr) {
+        std::memcpy(g - S, prev + (prevN - 1) * S, sizeof(Sample) * S);
+        std::memcpy(g, prev + prevN * S, sizeof(Sample) * S);
+      }
+      out.Start(prevK0, prevN, prev);
+    };
+    for (int64_t k0 = 0, t = 0; k0 < units; ++t) {
+      const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
+      const bool more = k0 + n < units;
+      Sample* g = buf[t % 3] + S;
+      Code* c = codes[t & 1];
+      const int count = n + (more ? 1 : 0) - have;
+      // The pieces spread evenly over the units' steps.
+      const int sides = pendingUnits, pieces = out.Pieces();
+      int due = 0;
+      groups.template DecodeBeside<Rebuild::kPerRound>(rd, c, static_cast<int64_t>(count) * C::kSlots, sides,
+                                                       [&](int i) VOREL_INLINE {
+                                                         due += pieces;
+                                                         if (due >= sides) {
+                                                           due -= sides;
+                                                           out.Piece();
+                                                         }
+                                                         rebuild.Unit(i);
+                                                       });
+      out.Finish();
+      rebuild.Chunk(c, g + have * S, count);
+      if (prev != nullptr) rebuilt(have > 0 ? g : nullptr);
+      prev = g;
+      prevK0 = k0;
+      prevN = n;
+      pendingUnits = count;
+      have = more ? 1 : 0;
+      k0 += n;
+    }
+    if (prev != nullptr) {
+      for (int i = 0; i < pendingUnits; ++i) rebuild.Unit(i);
+      rebuild.Finish(st);
+      out.Finish();
+      rebuilt(nullptr);
+      out.Finish();
     }
   }
 
@@ -617,36 +691,10 @@ struct DecodeRows {
           CodedRow<false>(rd, g, st);
         }
         Remember(g);
+      } else if (raw) {
+        RawChunks(rd, row);
       } else {
-        // Chunks on the stack, each with one unit before it and one after
-        // it for the writers that filter across units. A chunk is written
-        // out a piece at a time beside the prefix decoding of the next one
-        // (the writing and the lookups wait on different things), the last
-        // chunk after it.
-        Sample buf[2][(kChunkUnits + 2) * S];
-        WriteOut out{target, row, units};
-        int have = 0;
-        for (int64_t k0 = 0, b = 0; k0 < units; b ^= 1) {
-          const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-          const bool more = k0 + n < units;
-          Sample* g = buf[b] + S;
-          if (have > 0) {
-            std::memcpy(g - S, out.g + (out.n - 1) * S, sizeof(Sample) * S);
-            std::memcpy(g, out.g + out.n * S, sizeof(Sample) * S);
-          }
-          const int count = n + (more ? 1 : 0) - have;
-          if (raw) {
-            TakeRawUnits<C, L>(rd, g + have * S, count, fill);
-          } else {
-            CodedUnits(rd, g + have * S, count, st, out.Pieces(), [&](int) VOREL_INLINE { out.Piece(); });
-          }
-          out.Finish();
-          if (k0 == 0) Remember(g);
-          out.Start(k0, n, g);
-          have = more ? 1 : 0;
-          k0 += n;
-        }
-        out.Finish();
+        CodedChunks(rd, row, st);
       }
       return 0;
     }

@@ -296,7 +296,7 @@ Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_
 TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
   std::mt19937 rng(5);
   for (const CodingCase& c : kCodingCases) {
-    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515}) {
+    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
       const int32_t height = width > 100 ? 2 : 3;
       std::vector<std::vector<Rgba>> rows;
       for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));

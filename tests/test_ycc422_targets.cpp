@@ -414,7 +414,7 @@ TEST(Ycc422Decoders, EveryRoutineIsInTheTableWithItsArgumentList) {
 
 TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
   std::mt19937 rng(4221);
-  const int widths[] = {1, 2, 3, 7, 10, 12, 33, 515};
+  const int widths[] = {1, 2, 3, 7, 10, 12, 33, 515, 1100};
   int n = 0;
   for (const CodingCase& c : kCodings) {
     for (int width : widths) {

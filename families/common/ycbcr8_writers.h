@@ -549,11 +549,11 @@ struct YccWriter {
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
     Place::StorePixel(p, alpha, Luma(y), Chroma(cb), Chroma(cr));
   }
-  // Layouts of four byte fields (alpha among them) whose samples go in
-  // as video codes take four pixels a store: each value's low byte (as Put
-  // stores it) at its place.
+  // Layouts of four byte fields (alpha among them) take four pixels a
+  // store: each value's low byte (as Put stores it) at its place, luma as
+  // the layout's code.
   static constexpr bool kByteLanes =
-      !kFloat && !kZeroBasedLayout && kBits == 8 && !Place::kPacked && Place::kHasAlpha && kInfo.unitBytes == 4;
+      !kFloat && kBits == 8 && !Place::kPacked && Place::kHasAlpha && kInfo.unitBytes == 4;
   // Layouts of four 16-bit fields whose luma is the video code widened
   // and whose chroma goes in as placed: four pixels at a time.
   static constexpr bool kWideLanes = !kFloat && !kZeroBasedLayout && kBits == 16 && WideFields<Place>();
@@ -573,6 +573,19 @@ struct YccWriter {
       return _mm_min_epi16(_mm_add_epi32(y, _mm_set1_epi32(16)), _mm_set1_epi32(254));  // high halves stay 0
     }
   }
+  // Luma codes (0..255, 16- or 32-bit lanes) as the layout's 8-bit field
+  // takes them (Luma): video codes lose black, at least 0
+  // (pix::VideoToZeroBasedLuma), for a zero-based layout.
+  template <bool kWords>
+  [[gnu::always_inline]] static __m128i LayoutLuma(__m128i y) {
+    if constexpr (!kZeroBasedLayout) {
+      return VideoLuma<kWords>(y);
+    } else if constexpr (kConv.luma == vorel::Luma::kVideo) {
+      return _mm_subs_epu16(y, kWords ? _mm_set1_epi16(16) : _mm_set1_epi32(16));  // high halves stay 0
+    } else {
+      return y;
+    }
+  }
   // Eight pixels from 16-bit lanes (as RgbWriter::PutEight) where the
   // fields take the samples unchanged, luma as its video code, or as floats
   // (the coding's own codes, alpha as CodedAlphaWords gives it).
@@ -586,7 +599,7 @@ struct YccWriter {
                                AlphaFloats<K>(_mm_unpackhi_epi16(alpha, none)), stores);
     } else if constexpr (kByteLanes) {
       __m128i at[4];
-      at[Place::kAt.y] = VideoLuma<true>(y), at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
+      at[Place::kAt.y] = LayoutLuma<true>(y), at[Place::kAt.cb] = cb, at[Place::kAt.cr] = cr;
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
       StoreBytePixels(p, at, stores);
     } else if constexpr (kWideLanes) {
@@ -617,7 +630,7 @@ struct YccWriter {
       const auto at = [&](__m128i v, int place) { return _mm_slli_epi32(_mm_and_si128(v, byte), 8 * place); };
       for (; i + 4 <= n; i += 4, p += 16) {
         const __m128i w =
-            _mm_or_si128(_mm_or_si128(at(VideoLuma<false>(load(y + i)), Place::kAt.y), at(load(cb + i), Place::kAt.cb)),
+            _mm_or_si128(_mm_or_si128(at(LayoutLuma<false>(load(y + i)), Place::kAt.y), at(load(cb + i), Place::kAt.cb)),
                          _mm_or_si128(at(load(cr + i), Place::kAt.cr), at(load(alpha + i), Place::kAt.a)));
         stores.Put(p, w);
       }

@@ -20,15 +20,14 @@ using Enc = Encoder<C, rgbio::SourceOf<C, F>>;
 // Layouts of R'G'B' bytes written directly that have no vector routine of
 // their own rebuild their rows with the SSE2 steps of the vector routines
 // all the same (every processor these routines run on has SSE2, as the
-// encoders assume), and so do the progressive rows of the other layouts, in
-// the groups their writers convert from: a band at a time, or beside the
-// lookups. (Interlaced rows of those are rebuilt after a chunk's lookups,
-// where the scalar steps measured faster.) 32 keeps the scalar rows, its
-// vector routines' twins.
+// encoders assume), and so do the rows of the other layouts, in the groups
+// their writers convert from: a band at a time, or beside the lookups of
+// the units after them. 32 keeps the scalar rows, its vector routines'
+// twins.
 template <class C, PixelFormat F>
 constexpr bool kSseRows =
     F != pf::k32 && (std::is_same_v<rgbio::TargetOf<C, F>, rgbio::PackedTarget<C, F>> ||
-                     (C::kProgressive && IsPackedLayout<typename rgbio::TargetOf<C, F>::Layout>()));
+                     IsPackedLayout<typename rgbio::TargetOf<C, F>::Layout>());
 template <class C, PixelFormat F>
 using Dec = Decoder<C, std::conditional_t<kSseRows<C, F>, SseRows<rgbio::TargetOf<C, F>>, rgbio::TargetOf<C, F>>>;
 // The vector decoders into 32.

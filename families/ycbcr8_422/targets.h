@@ -38,6 +38,21 @@ using RgbWriter = ycc8::RgbWriter<F, ycc8::kVideo>;
 template <PixelFormat F>
 using YccWriter = ycc8::YccWriter<F, ycc8::kVideo>;
 
+// The converting writers have no vector routine of their own: their rows
+// from the left are rebuilt with the SSE2 steps of the vector routines all
+// the same, beside the lookups of the units after them (every processor
+// these routines run on has SSE2, as the encoders assume), the steps of
+// "yuvs", whose pairs are laid out as the writers' groups. The native
+// layouts keep the scalar rows, their vector routines' twins.
+template <class C, class L, bool kAbove>
+using ConvertingRebuild =
+    std::conditional_t<!kAbove && sizeof(typename C::Sample) == 1 && std::is_same_v<L, Canonical4> &&
+                           (C::kSlots == 4 || C::kSlots == 6),
+                       BlockRebuild<C, L, false, NativeTargetSSE<pf::kyuvs>::LeftBlock<C>>, UnitRebuild<C, L, kAbove>>;
+static_assert(kFormatInfo<pf::kyuvs>.places.y == Canonical4::Y0 && kFormatInfo<pf::kyuvs>.places.cb == Canonical4::Cb &&
+                  kFormatInfo<pf::kyuvs>.places.y1 == Canonical4::Y1 && kFormatInfo<pf::kyuvs>.places.cr == Canonical4::Cr,
+              "the writers' groups are laid out as \"yuvs\" pairs");
+
 // Target of the per-pixel layouts: pixel 2k takes pair k's chroma, pixel
 // 2k + 1 the mean of pairs k and k + 1 (the last pair's own chroma at the row
 // end), and exactly `width` pixels are written. Alpha is the coded one when
@@ -56,6 +71,9 @@ struct PixelTarget {
   static constexpr int64_t kBytes = kInfo.unitBytes;
   static constexpr ChromaUp kUp = Pixel::kUp;
   static_assert(kInfo.unit == PixelUnit::kPixel);
+
+  template <class C, class L, bool kAbove>
+  using RowRebuild = ConvertingRebuild<C, L, kAbove>;
 
   Pixel pixel;
   int32_t width;
@@ -269,6 +287,9 @@ struct PairsTarget {
   static_assert(Layout::Y0 == ycc8::kPairY0 && Layout::Cb == ycc8::kPairCb && Layout::Y1 == ycc8::kPairY1 &&
                     Layout::Cr == ycc8::kPairCr && Layout::kStride == ycc8::kPairGroupBytes,
                 "the pair writers take Canonical4 groups");
+
+  template <class C, class L, bool kAbove>
+  using RowRebuild = ConvertingRebuild<C, L, kAbove>;
 
   explicit PairsTarget(const RoutineCall&) {}
   uint8_t Fill() const { return 0; }

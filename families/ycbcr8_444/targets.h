@@ -32,6 +32,7 @@
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr8_writers.h"
 #include "families/ycbcr8_444/rows.h"
+#include "vector/ycbcr8_444_chains.h"
 
 namespace vorel::ycc444 {
 
@@ -53,11 +54,18 @@ struct NativeTarget {
   }
 };
 
+// The converting writers have no vector routine of their own: their rows
+// are rebuilt with the SSE2 steps of the vector routines all the same, beside
+// the lookups of the units after them (every processor these routines run
+// on has SSE2, as the encoders assume). The layouts with vector routines
+// keep the scalar rows, their twins.
+struct NoRebuild {};
+
 // A per-pixel layout written through Writer (core conversions at the
 // catalogue's places). Alpha is the coded one when the coding has it and the
 // layout keeps it, else the alphaFill value.
 template <class Writer, bool kCodingAlpha>
-struct PixelTarget {
+struct PixelTarget : PixelRebuild {
   static constexpr PixelFormat kFormat = Writer::kFormat;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr bool kCodedAlpha = kCodingAlpha && HasAlpha(kInfo);
@@ -118,9 +126,12 @@ struct PixelTarget {
 };
 
 // A 4:2:2 layout written pair by pair through PairWriter, from pixels of the
-// convention kConv (luma taken to the video range).
+// convention kConv (luma taken to the video range). The layouts of bytes
+// have vector routines (DownsampledTargetSSE).
 template <class PairWriter, ycc8::Convention kConv>
-struct DownsampledTarget {
+struct DownsampledTarget
+    : std::conditional_t<std::is_same_v<PairWriter, ycc8::PairBytesWriter<PairWriter::kFormat>>, NoRebuild,
+                         PixelRebuild> {
   static constexpr PixelFormat kFormat = PairWriter::kFormat;
   using Layout = CanonicalPixel<false>;
   static constexpr bool kDirect = false;
