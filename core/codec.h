@@ -327,7 +327,7 @@ struct DecodeRows {
     rebuild.Finish(st);
   }
 
-  // A chunk of groups waiting to be written out, in pieces (see Decode).
+  // A chunk of groups waiting to be written out, in pieces (see RawChunks and CodedChunks).
   struct WriteOut {
     static constexpr int kPiece = PieceUnits<Target>(32);
     const Target& writer;

@@ -25,6 +25,5 @@ using DstVUYARows = std::conditional_t<std::is_same_v<DstVUYA<S, A>, NativeTarge
 
 }  // namespace vorel::ycc444
 
-
 using namespace vorel;          // NOLINT: for the routine list
 using namespace vorel::ycc444;  // NOLINT

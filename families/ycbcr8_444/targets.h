@@ -55,10 +55,11 @@ struct NativeTarget {
 };
 
 // The converting writers have no vector routine of their own: their rows
-// are rebuilt with the SSE2 steps of the vector routines all the same, beside
-// the lookups of the units after them (every processor these routines run
-// on has SSE2, as the encoders assume). The layouts with vector routines
-// keep the scalar rows, their twins.
+// are rebuilt with the SSE2 steps of the vector routines all the same
+// (PixelRebuild), beside the lookups of the units after them (every
+// processor these routines run on has SSE2, as the encoders assume). The
+// layouts with vector routines keep the scalar rows, their twins
+// (NoRebuild: the scalar UnitRebuild).
 struct NoRebuild {};
 
 // A per-pixel layout written through Writer (core conversions at the
