@@ -370,6 +370,12 @@ struct DecodeRows {
   // work on the chunks after it (the writing and the lookups wait on
   // different things).
   static constexpr int kChunkGroups = (kChunkUnits + 2) * S;
+  // The next chunk's groups g take the last two units of the chunk before
+  // (its n units and the one after them) as units -1 and 0.
+  static void TakeNeighbours(Sample* g, const Sample* before, int n) {
+    std::memcpy(g - S, before + (n - 1) * S, sizeof(Sample) * S);
+    std::memcpy(g, before + n * S, sizeof(Sample) * S);
+  }
 
   // A raw row: each chunk's samples taken, then the chunk before it written.
   void RawChunks(BitReader& rd, unsigned char* row) {
@@ -380,10 +386,7 @@ struct DecodeRows {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
       const bool more = k0 + n < units;
       Sample* g = buf[b] + S;
-      if (have > 0) {
-        std::memcpy(g - S, out.g + (out.n - 1) * S, sizeof(Sample) * S);
-        std::memcpy(g, out.g + out.n * S, sizeof(Sample) * S);
-      }
+      if (have > 0) TakeNeighbours(g, out.g, out.n);
       TakeRawUnits<C, L>(rd, g + have * S, n + (more ? 1 : 0) - have, fill);
       out.Finish();
       if (k0 == 0) Remember(g);
@@ -410,15 +413,10 @@ struct DecodeRows {
     int64_t prevK0 = 0;
     int prevN = 0, pendingUnits = 0;
     int have = 0;
-    // Chunk t - 1 rebuilt whole: its first unit remembered, and its last
-    // two units the first two of chunk t's groups g (when chunk t takes one
-    // of them); then it waits to be written out.
-    const auto rebuilt = [&](Sample* g) {
+    // Chunk t - 1 rebuilt whole: its first unit remembered, and then it
+    // waits to be written out.
+    const auto rebuilt = [&] {
       if (prevK0 == 0) Remember(prev);
-      if (g != nullptr) {
-        std::memcpy(g - S, prev + (prevN - 1) * S, sizeof(Sample) * S);
-        std::memcpy(g, prev + prevN * S, sizeof(Sample) * S);
-      }
       out.Start(prevK0, prevN, prev);
     };
     for (int64_t k0 = 0, t = 0; k0 < units; ++t) {
@@ -441,7 +439,10 @@ struct DecodeRows {
                                                        });
       out.Finish();
       rebuild.Chunk(c, g + have * S, count);
-      if (prev != nullptr) rebuilt(have > 0 ? g : nullptr);
+      if (prev != nullptr) {  // a chunk after another takes its last two units
+        TakeNeighbours(g, prev, prevN);
+        rebuilt();
+      }
       prev = g;
       prevK0 = k0;
       prevN = n;
@@ -453,7 +454,7 @@ struct DecodeRows {
       for (int i = 0; i < pendingUnits; ++i) rebuild.Unit(i);
       rebuild.Finish(st);
       out.Finish();
-      rebuilt(nullptr);
+      rebuilt();
       out.Finish();
     }
   }
