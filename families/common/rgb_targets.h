@@ -526,10 +526,13 @@ struct PairStore {
 // to a word: from a pair on a word's boundary (every third pair) three
 // pairs fill four words whole, twelve pairs sixteen words with SSE2 at 10
 // bits; the pairs before the first such and after the last go through
-// V210Packer, which completes a word begun before the run.
+// V210Packer, which completes a word begun before the run. kInRange: the
+// caller has every value in 0 .. 2^kWp - 1 already, and the SSE2 steps
+// take them as they are.
 template <int kWp>
 struct V210Store {
   static constexpr bool kBytePairs = false, kWidePairs = false;
+  template <bool kInRange = false>
   static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
                      const int32_t* cr, const sse::RowStores&) {
     const auto code = [](int32_t v) { return pix::ToField(v, kWp, 10); };
@@ -557,7 +560,8 @@ struct V210Store {
       // turned to a group's words a register.
       const __m128i top = _mm_set1_epi32(1023);
       const auto clamped = [&](const int32_t* v) {
-        return _mm_castsi128_ps(sse::ClampLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), top));
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        return _mm_castsi128_ps(kInRange ? x : sse::ClampLanes(x, top));
       };
       const auto deal = [&](const int32_t* v, __m128i (&at)[3]) {
         const __m128 v0 = clamped(v), v1 = clamped(v + 4), v2 = clamped(v + 8);
@@ -677,20 +681,23 @@ struct Pairs422Target : Pairs422Facts<C, F> {
         Store::PutEight(row + (p + i) * kInfo.unitBytes, w.y0, w.cb, w.y1, w.cr, stores);
       });
     } else {
-      // A block of pairs at a time: their samples widened into arrays, then
-      // stored as Blocks stores them.
+      // A block of pairs at a time: their samples clamped in their lanes
+      // (two steps for eight, where the store's own clamp takes six for
+      // four) and widened into arrays, then stored.
       int64_t done = 0;
+      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
       while (count - done >= 8) {
         const int m = static_cast<int>(std::min<int64_t>(kBlockPairs, count - done));
         int32_t y0[kBlockPairs], cb[kBlockPairs], y1[kBlockPairs], cr[kBlockPairs];
-        const auto widen = [](int32_t* out, __m128i v) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+        const auto widen = [&](int32_t* out, __m128i v) {
+          v = _mm_min_epi16(_mm_max_epi16(v, none), top);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, none));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, none));
         };
         const int n = static_cast<int>(EightPairs(m, g + 2 * done * Layout::kStride, [&](int64_t i, const PairWords& w) {
           widen(y0 + i, w.y0), widen(cb + i, w.cb), widen(y1 + i, w.y1), widen(cr + i, w.cr);
         }));
-        Store::PutRun(row, p + done, n, y0, cb, y1, cr, stores);
+        Store::template PutRun<true>(row, p + done, n, y0, cb, y1, cr, stores);
         done += n;
       }
       return done;
