@@ -64,6 +64,11 @@ template <ByteSources kFrom>
   return _mm_or_si128(_mm_andnot_si128(mask, x), _mm_and_si128(mask, y));
 }
 
+// Signed 16-bit lanes clamped to 0 .. top (top at least 0).
+[[gnu::always_inline]] inline __m128i ClampWords(__m128i x, __m128i top) {
+  return _mm_min_epi16(_mm_max_epi16(x, _mm_setzero_si128()), top);
+}
+
 // Signed 32-bit lanes clamped to 0 .. top (top at least 0).
 [[gnu::always_inline]] inline __m128i ClampLanes(__m128i x, __m128i top) {
   const __m128i low = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);

@@ -247,9 +247,8 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
     requires(kWideFields || kPackedWord)
   {
     static_assert(kWp <= 15, "values and their clamp in signed 16-bit lanes");
-    const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
-    const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
-    y = clamp(y), cb = clamp(cb), cr = clamp(cr);
+    const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+    y = sse::ClampWords(y, top), cb = sse::ClampWords(cb, top), cr = sse::ClampWords(cr, top);
     if constexpr (kWideFields) {
       ycc8::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
     } else {
@@ -469,7 +468,7 @@ struct PairStore {
     } else {
       const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
       const auto field = [&](__m128i v) {
-        v = _mm_slli_epi16(_mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), top), kInfo.codeBits - kWp);
+        v = _mm_slli_epi16(sse::ClampWords(v, top), kInfo.codeBits - kWp);
         return Fields::kOrder == ByteOrder::kBig ? sse::SwapBytes16(v) : v;
       };
       __m128i at[4];
@@ -690,7 +689,7 @@ struct Pairs422Target : Pairs422Facts<C, F> {
         const int m = static_cast<int>(std::min<int64_t>(kBlockPairs, count - done));
         int32_t y0[kBlockPairs], cb[kBlockPairs], y1[kBlockPairs], cr[kBlockPairs];
         const auto widen = [&](int32_t* out, __m128i v) {
-          v = _mm_min_epi16(_mm_max_epi16(v, none), top);
+          v = sse::ClampWords(v, top);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, none));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, none));
         };

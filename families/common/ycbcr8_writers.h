@@ -369,9 +369,8 @@ template <PixelFormat F, int kBits>
     at[Place::kAt.r] = r, at[Place::kAt.g] = g, at[Place::kAt.b] = b;
     StoreTriplePixels(p, at);
   } else {
-    const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kBits)));
-    const auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, none), top); };
-    r = clamp(r), g = clamp(g), b = clamp(b);
+    const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kBits)));
+    r = sse::ClampWords(r, top), g = sse::ClampWords(g, top), b = sse::ClampWords(b, top);
     if constexpr (kForm == RgbEightForm::kWide) {
       StoreWideWords<Place, kShift>(p, r, g, b, alpha, stores);
     } else if constexpr (kForm == RgbEightForm::kPackedWord) {
