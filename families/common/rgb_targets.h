@@ -522,29 +522,57 @@ struct PairStore {
 };
 
 // Pairs of "v210", the samples Cb Y'0 Cr Y'1 of each in sequence, three
-// to a word: from a pair on a word's boundary (every third pair) three
-// pairs fill four words whole, twelve pairs sixteen words with SSE2 at 10
-// bits; the pairs before the first such and after the last go through
-// V210Packer, which completes a word begun before the run. kInRange: the
-// caller has every value in 0 .. 2^kWp - 1 already, and the SSE2 steps
-// take them as they are.
+// to a word. A pair goes in as two halves of 20 bits, Cb | Y'0 << 10 and
+// Cr | Y'1 << 10 (10-bit codes), from which every word is two fields or a
+// field and a half: from a pair on a word's boundary (every third pair)
+// three pairs fill four words whole, twelve pairs sixteen words with SSE2;
+// the pairs before the first such and after the last go through
+// V210Packer, which completes a word begun before the run.
 template <int kWp>
 struct V210Store {
   static constexpr bool kBytePairs = false, kWidePairs = false;
-  template <bool kInRange = false>
+  static constexpr int kRunPairs = 128;
+
+  // Pairs k0 .. k0 + n - 1 from their samples, each clamped and widened to
+  // its code as ToField does.
   static void PutRun(unsigned char* row, int64_t k0, int n, const int32_t* y0, const int32_t* cb, const int32_t* y1,
                      const int32_t* cr, const sse::RowStores&) {
     const auto code = [](int32_t v) { return pix::ToField(v, kWp, 10); };
-    const auto pack = [&](const int32_t* a, const int32_t* b, const int32_t* c, int i, int j, int k) {
-      return code(a[i]) | code(b[j]) << 10 | code(c[k]) << 20;
-    };
+    for (int i0 = 0; i0 < n; i0 += kRunPairs) {
+      const int m = std::min(kRunPairs, n - i0);
+      uint32_t lead[kRunPairs], trail[kRunPairs];
+      int i = 0;
+      if constexpr (kWp == 10) {
+        const __m128i top = _mm_set1_epi32(1023);
+        const auto half = [&](const int32_t* low, const int32_t* high) {
+          const auto load = [&](const int32_t* v) {
+            return sse::ClampLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i0 + i)), top);
+          };
+          return _mm_or_si128(load(low), _mm_slli_epi32(load(high), 10));
+        };
+        for (; i + 4 <= m; i += 4) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lead + i), half(cb, y0));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i), half(cr, y1));
+        }
+      }
+      for (; i < m; ++i) {
+        lead[i] = code(cb[i0 + i]) | code(y0[i0 + i]) << 10;
+        trail[i] = code(cr[i0 + i]) | code(y1[i0 + i]) << 10;
+      }
+      PutHalves(row, k0 + i0, m, lead, trail);
+    }
+  }
+
+  // Pairs k0 .. k0 + n - 1 from their halves.
+  static void PutHalves(unsigned char* row, int64_t k0, int n, const uint32_t* lead, const uint32_t* trail) {
+    constexpr uint32_t kLow = 1023;
     const auto put = [&](int64_t from, int i0, int i1) {
       pix::V210Packer out(row, pix::V210SampleIndex(from, pix::kV210Cb));
       for (int i = i0; i < i1; ++i) {
-        out.Put(code(cb[i]));
-        out.Put(code(y0[i]));
-        out.Put(code(cr[i]));
-        out.Put(code(y1[i]));
+        out.Put(lead[i] & kLow);
+        out.Put(lead[i] >> 10);
+        out.Put(trail[i] & kLow);
+        out.Put(trail[i] >> 10);
       }
       out.Finish();
     };
@@ -552,49 +580,43 @@ struct V210Store {
     if (head > 0) put(k0, 0, head);
     int i = head;
     unsigned char* w = row + 4 * pix::V210SlotOf(pix::V210SampleIndex(k0 + i, pix::kV210Cb)).word;
-    if constexpr (kWp == 10) {
-      // Twelve pairs, four groups of three, in SSE2: each sample array's
-      // values clamped and dealt out by their place in a group (lane g
-      // holds group g's), each group's four words formed in a lane, then
-      // turned to a group's words a register.
-      const __m128i top = _mm_set1_epi32(1023);
-      const auto clamped = [&](const int32_t* v) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-        return _mm_castsi128_ps(kInRange ? x : sse::ClampLanes(x, top));
-      };
-      const auto deal = [&](const int32_t* v, __m128i (&at)[3]) {
-        const __m128 v0 = clamped(v), v1 = clamped(v + 4), v2 = clamped(v + 8);
-        constexpr int kEven = _MM_SHUFFLE(2, 0, 2, 0);
-        at[0] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v0, _MM_SHUFFLE(0, 3, 0, 0)),
-                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 1, 0, 2)), kEven));
-        at[1] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 0, 1)),
-                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 2, 0, 3)), kEven));
-        at[2] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 1, 0, 2)),
-                                                _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(0, 3, 0, 0)), kEven));
-      };
-      const auto word = [](__m128i a, __m128i b, __m128i c) {
-        return _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(b, 10)), _mm_slli_epi32(c, 20));
-      };
-      for (; i + 12 <= n; i += 12, w += 64) {
-        __m128i vcb[3], vy0[3], vcr[3], vy1[3];
-        deal(cb + i, vcb), deal(y0 + i, vy0), deal(cr + i, vcr), deal(y1 + i, vy1);
-        __m128 w0 = _mm_castsi128_ps(word(vcb[0], vy0[0], vcr[0])), w1 = _mm_castsi128_ps(word(vy1[0], vcb[1], vy0[1]));
-        __m128 w2 = _mm_castsi128_ps(word(vcr[1], vy1[1], vcb[2])), w3 = _mm_castsi128_ps(word(vy0[2], vcr[2], vy1[2]));
-        _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
-        // Plain stores: the words about a run's ends are read back and
-        // written again a word at a time (streamed lines would be flushed).
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_castps_si128(w0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_castps_si128(w1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_castps_si128(w2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_castps_si128(w3));
-      }
+    // Twelve pairs, four groups of three, in SSE2: both halves dealt out
+    // by their place in a group (lane g holds group g's), each group's
+    // four words formed in a lane, then turned to a group's words a
+    // register.
+    const auto deal = [](const uint32_t* v, __m128i (&at)[3]) {
+      const auto load = [&](int j) { return _mm_loadu_ps(reinterpret_cast<const float*>(v + j)); };
+      const __m128 v0 = load(0), v1 = load(4), v2 = load(8);
+      constexpr int kEven = _MM_SHUFFLE(2, 0, 2, 0);
+      at[0] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v0, _MM_SHUFFLE(0, 3, 0, 0)),
+                                              _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 1, 0, 2)), kEven));
+      at[1] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 0, 1)),
+                                              _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 2, 0, 3)), kEven));
+      at[2] = _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 1, 0, 2)),
+                                              _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(0, 3, 0, 0)), kEven));
+    };
+    const __m128i low = _mm_set1_epi32(kLow);
+    const auto words = [](__m128i a, __m128i b) { return _mm_castsi128_ps(_mm_or_si128(a, b)); };
+    for (; i + 12 <= n; i += 12, w += 64) {
+      __m128i l[3], t[3];
+      deal(lead + i, l), deal(trail + i, t);
+      __m128 w0 = words(l[0], _mm_slli_epi32(_mm_and_si128(t[0], low), 20));
+      __m128 w1 = words(_mm_srli_epi32(t[0], 10), _mm_slli_epi32(l[1], 10));
+      __m128 w2 = words(t[1], _mm_slli_epi32(_mm_and_si128(l[2], low), 20));
+      __m128 w3 = words(_mm_srli_epi32(l[2], 10), _mm_slli_epi32(t[2], 10));
+      _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+      // Plain stores: the words about a run's ends are read back and
+      // written again a word at a time (streamed lines would be flushed).
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_castps_si128(w0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 16), _mm_castps_si128(w1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 32), _mm_castps_si128(w2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 48), _mm_castps_si128(w3));
     }
     for (; i + 3 <= n; i += 3, w += 16) {
-      const uint64_t w01 = pack(cb, y0, cr, i, i, i) | uint64_t{pack(y1, cb, y0, i, i + 1, i + 1)} << 32;
-      const uint64_t w23 =
-          pack(cr, y1, cb, i + 1, i + 1, i + 2) | uint64_t{pack(y0, cr, y1, i + 2, i + 2, i + 2)} << 32;
-      pix::StoreLE64(w, w01);
-      pix::StoreLE64(w + 8, w23);
+      const uint32_t l0 = lead[i], l1 = lead[i + 1], l2 = lead[i + 2];
+      const uint32_t t0 = trail[i], t1 = trail[i + 1], t2 = trail[i + 2];
+      pix::StoreLE64(w, (l0 | (t0 & kLow) << 20) | uint64_t{t0 >> 10 | l1 << 10} << 32);
+      pix::StoreLE64(w + 8, (t1 | (l2 & kLow) << 20) | uint64_t{l2 >> 10 | t2 << 10} << 32);
     }
     if (i < n) put(k0 + i, i, n);
   }
@@ -681,22 +703,24 @@ struct Pairs422Target : Pairs422Facts<C, F> {
       });
     } else {
       // A block of pairs at a time: their samples clamped in their lanes
-      // (two steps for eight, where the store's own clamp takes six for
-      // four) and widened into arrays, then stored.
+      // and joined into the pairs' halves (see V210Store) by one multiply
+      // and add each, then stored.
+      static_assert(kWp == 10);
       int64_t done = 0;
-      const __m128i none = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+      const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
+      const __m128i byHalf = _mm_set1_epi32(1 | 1024 << 16);  // low + 1024 high
       while (count - done >= 8) {
         const int m = static_cast<int>(std::min<int64_t>(kBlockPairs, count - done));
-        int32_t y0[kBlockPairs], cb[kBlockPairs], y1[kBlockPairs], cr[kBlockPairs];
-        const auto widen = [&](int32_t* out, __m128i v) {
-          v = sse::ClampWords(v, top);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, none));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, none));
+        uint32_t lead[kBlockPairs], trail[kBlockPairs];
+        const auto halves = [&](uint32_t* out, __m128i low, __m128i high) {
+          low = sse::ClampWords(low, top), high = sse::ClampWords(high, top);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_madd_epi16(_mm_unpacklo_epi16(low, high), byHalf));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_madd_epi16(_mm_unpackhi_epi16(low, high), byHalf));
         };
         const int n = static_cast<int>(EightPairs(m, g + 2 * done * Layout::kStride, [&](int64_t i, const PairWords& w) {
-          widen(y0 + i, w.y0), widen(cb + i, w.cb), widen(y1 + i, w.y1), widen(cr + i, w.cr);
+          halves(lead + i, w.cb, w.y0), halves(trail + i, w.cr, w.y1);
         }));
-        Store::template PutRun<true>(row, p + done, n, y0, cb, y1, cr, stores);
+        Store::PutHalves(row, p + done, n, lead, trail);
         done += n;
       }
       return done;
