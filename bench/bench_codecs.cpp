@@ -166,8 +166,11 @@ void CompressBench(benchmark::State& state, const Compressor* z, PixelFormat lay
   Counters(state, frames, total);
 }
 
+// Each repetition's least time is the command line's (--benchmark_min_time):
+// scripts/bench.sh runs the figures held to the bar in many short
+// repetitions and everything else in one longer one.
 void Register(const std::string& name, auto fn, auto... args) {
-  benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime();
+  benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void RegisterAll() {
@@ -231,9 +234,9 @@ void RegisterAll() {
     const std::string at = first.name + "/parallel/" + CodingTag(c.coding);
     for (int n : threads) {
       benchmark::RegisterBenchmark((at + "/encode").c_str(), &EncodeBench, c.encoder, &first)
-          ->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime()->Threads(n);
+          ->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(n);
       benchmark::RegisterBenchmark((at + "/decode").c_str(), &DecodeBench, c.decoder, &first)
-          ->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime()->Threads(n);
+          ->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(n);
     }
   }
 }

@@ -23,24 +23,27 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # The figures held to the bar (the photographs in each coding's own layout,
 # the converting decoders beside the native ones, the SSE2 decoders beside
 # their scalar twins, and the frames on several threads beside those on one)
-# run BAR_REPEATS times,
+# run BAR_REPEATS times, each repetition at least 0.15 s,
 # every repetition of every benchmark in a random order, and the table keeps
-# each one's fastest: a spell of load on a shared machine then costs one
-# repetition, not one codec. Everything else runs once.
+# each one's fastest: a spell of load on a shared machine then costs some
+# repetitions, not one codec. On a shared host such spells last minutes
+# (the same build has decoded a third slower for a few minutes, then not),
+# so many short repetitions spread over the run find a quiet one more often
+# than a few long ones. Everything else runs once, at least 0.3 s.
 bar='^photos/(([0-9]+|[^/]{4})/|twins/|parallel/|convert/[^/]+/[^/]+/decode)'
-repeats="${BAR_REPEATS:-5}"
+repeats="${BAR_REPEATS:-10}"
 run() {
   VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
     --benchmark_out_format=json "$@"
 }
-interleaved=(--benchmark_repetitions="$repeats" --benchmark_enable_random_interleaving=true)
+interleaved=(--benchmark_repetitions="$repeats" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15)
 if printf '%s\n' "$@" | grep -q -- '^--benchmark_filter'; then
   # A filter of the caller's: what it picks, repeated.
   run --benchmark_out="$BUILD/bench.json" "${interleaved[@]}" "$@"
   results=("$BUILD/bench.json")
 else
   run --benchmark_out="$BUILD/bench-bar.json" --benchmark_filter="$bar" "${interleaved[@]}" "$@"
-  run --benchmark_out="$BUILD/bench.json" --benchmark_filter="-$bar" "$@"
+  run --benchmark_out="$BUILD/bench.json" --benchmark_filter="-$bar" --benchmark_min_time=0.3 "$@"
   results=("$BUILD/bench-bar.json" "$BUILD/bench.json")
 fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
