@@ -63,7 +63,7 @@ def main():
         m = re.search(r"/threads:(\d+)$", name)
         if m:
             threads = int(m.group(1))
-        name = re.sub(r"/(real_time|threads:\d+|min_time:[0-9.]+)", "", name)
+        name = re.sub(r"/(real_time|threads:\d+)", "", name)
         parts = name.split("/")
         if len(parts) >= 4 and parts[1] == "parallel":
             parallel.setdefault((parts[2], parts[3]), {})[threads] = b
