@@ -10,7 +10,7 @@
 # BAR_REPEATS times.
 #
 # Shares build/ with demo.sh and test.sh (the library is not built again).
-# The raw results stay in build/bench-bar.json and build/bench.json. Run it on
+# The raw results stay in build/bench-bar-*.json and build/bench.json. Run it on
 # a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,28 +23,44 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # The figures held to the bar (the photographs in each coding's own layout,
 # the converting decoders beside the native ones, the SSE2 decoders beside
 # their scalar twins, and the frames on several threads beside those on one)
-# run BAR_REPEATS times, each repetition at least 0.15 s,
-# every repetition of every benchmark in a random order, and the table keeps
-# each one's fastest: a spell of load on a shared machine then costs some
-# repetitions, not one codec. On a shared host such spells last minutes
-# (the same build has decoded a third slower for a few minutes, then not),
-# so many short repetitions spread over the run find a quiet one more often
-# than a few long ones. Everything else runs once, at least 0.3 s.
+# run BAR_REPEATS times in all, spread over BAR_PROCESSES processes run one
+# after another; each repetition runs at least 0.15 s, a process runs its
+# repetitions of every benchmark in a random order, and the table keeps each
+# one's fastest. A spell of load on a shared machine then costs some
+# repetitions, not one codec: such spells last minutes (the same build has
+# decoded a third slower for a few minutes, then not), and some slowness
+# lasts as long as the process (one benchmark has run a fifth slower in all
+# ten repetitions of one process, and not in others), so the repetitions
+# are spread over time and over processes. Everything else runs once, at
+# least 0.3 s.
 bar='^photos/(([0-9]+|[^/]{4})/|twins/|parallel/|convert/[^/]+/[^/]+/decode)'
 repeats="${BAR_REPEATS:-10}"
+processes="${BAR_PROCESSES:-5}"
+per=$(( (repeats + processes - 1) / processes ))
 run() {
   VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
     --benchmark_out_format=json "$@"
 }
-interleaved=(--benchmark_repetitions="$repeats" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15)
+# The benchmarks a filter picks, repeated over the processes; their results
+# in bench-<tag>-<process>.json.
+repeated() {
+  local tag=$1
+  shift
+  rm -f "$BUILD/bench-$tag"-*.json
+  for p in $(seq "$processes"); do
+    run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$per" \
+      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15 "$@"
+    results+=("$BUILD/bench-$tag-$p.json")
+  done
+}
+results=()
 if printf '%s\n' "$@" | grep -q -- '^--benchmark_filter'; then
   # A filter of the caller's: what it picks, repeated.
-  run --benchmark_out="$BUILD/bench.json" "${interleaved[@]}" "$@"
-  results=("$BUILD/bench.json")
+  repeated picked "$@"
 else
-  run --benchmark_out="$BUILD/bench-bar.json" --benchmark_filter="$bar" "${interleaved[@]}" "$@"
+  repeated bar --benchmark_filter="$bar" "$@"
   run --benchmark_out="$BUILD/bench.json" --benchmark_filter="-$bar" --benchmark_min_time=0.3 "$@"
-  results=("$BUILD/bench-bar.json" "$BUILD/bench.json")
+  results+=("$BUILD/bench.json")
 fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
 VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > docs/PERFORMANCE.md

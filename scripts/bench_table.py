@@ -5,8 +5,8 @@ frames-in-parallel scaling.
 
     bench_table.py COMMAND RESULTS.json...
 
-A benchmark run several times (--benchmark_repetitions) counts by its
-fastest repetition.
+A benchmark run several times (--benchmark_repetitions, or in several of
+the result files, one per process) counts by its fastest run.
 """
 import json
 import os
@@ -32,17 +32,20 @@ def main():
     command, paths = sys.argv[1].strip(), sys.argv[2:]
     ctx = {}
     best = OrderedDict()  # name -> the fastest run of that name
-    repeats = 1
+    runs_of = {}  # name -> (runs, processes)
     for path in paths:
         data = json.load(open(path))
         ctx = ctx or data.get("context", {})
         # Repetitions in a random order come back in it: the order of
         # registration is the families'.
         order = lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0))
+        seen = set()
         for b in sorted(data["benchmarks"], key=order):
             if b.get("run_type", "iteration") != "iteration":
                 continue
-            repeats = max(repeats, int(b.get("repetitions", 1)))
+            runs, procs = runs_of.get(b["name"], (0, 0))
+            runs_of[b["name"]] = (runs + 1, procs + (b["name"] not in seen))
+            seen.add(b["name"])
             had = best.get(b["name"])
             if had is None or (had.get("error_occurred") and not b.get("error_occurred")) or (
                     not b.get("error_occurred") and b.get("bytes_per_second", 0) > had.get("bytes_per_second", 0)):
@@ -94,10 +97,12 @@ def main():
     w("    " + command + "\n")
     cores = ctx.get("num_cpus", "?")
     w("- date: %s" % date.today().isoformat())
+    repeats, processes = max(runs_of.values(), default=(1, 1))
     if repeats > 1:
-        w("- repetitions: benchmarks run several times (%d: the photographs in each coding's own layout, the"
-          " converting decoders, the SSE2 decoders beside their scalar twins and the frames in parallel, or all a caller's filter picks), the repetitions of all of"
-          " them in a random order, count by their fastest run" % repeats)
+        w("- repetitions: benchmarks run several times (%d times, in %s one after another: the photographs"
+          " in each coding's own layout, the converting decoders, the SSE2 decoders beside their scalar twins and"
+          " the frames in parallel, or all a caller's filter picks), each process's repetitions of all of them in a"
+          " random order, count by their fastest run" % (repeats, "one process" if processes == 1 else "%d processes" % processes))
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
     if os.environ.get("VOREL_LOAD"):
