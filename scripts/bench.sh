@@ -10,8 +10,8 @@
 # BAR_REPEATS times.
 #
 # Shares build/ with demo.sh and test.sh (the library is not built again).
-# The raw results stay in build/bench-bar-*.json and build/bench.json. Run it on
-# a quiet machine.
+# The raw results stay in build/bench-bar-*.json and build/bench.json (a
+# caller's filter: build/bench-picked-*.json). Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -36,19 +36,21 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 bar='^photos/(([0-9]+|[^/]{4})/|twins/|parallel/|convert/[^/]+/[^/]+/decode)'
 repeats="${BAR_REPEATS:-10}"
 processes="${BAR_PROCESSES:-5}"
-per=$(( (repeats + processes - 1) / processes ))
 run() {
   VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
     --benchmark_out_format=json "$@"
 }
-# The benchmarks a filter picks, repeated over the processes; their results
-# in bench-<tag>-<process>.json.
+# The benchmarks a filter picks, repeated `repeats` times in all over the
+# processes (the first ones one more when they do not share them evenly);
+# their results in bench-<tag>-<process>.json.
 repeated() {
   local tag=$1
   shift
   rm -f "$BUILD/bench-$tag"-*.json
   for p in $(seq "$processes"); do
-    run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$per" \
+    local n=$(( repeats / processes + (p <= repeats % processes ? 1 : 0) ))
+    [ "$n" -gt 0 ] || continue
+    run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$n" \
       --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15 "$@"
     results+=("$BUILD/bench-$tag-$p.json")
   done
