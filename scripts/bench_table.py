@@ -32,20 +32,17 @@ def main():
     command, paths = sys.argv[1].strip(), sys.argv[2:]
     ctx = {}
     best = OrderedDict()  # name -> the fastest run of that name
-    runs_of = {}  # name -> (runs, processes)
+    files_of = {}  # name -> the result file of each of its runs
     for path in paths:
         data = json.load(open(path))
         ctx = ctx or data.get("context", {})
         # Repetitions in a random order come back in it: the order of
         # registration is the families'.
         order = lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0))
-        seen = set()
         for b in sorted(data["benchmarks"], key=order):
             if b.get("run_type", "iteration") != "iteration":
                 continue
-            runs, procs = runs_of.get(b["name"], (0, 0))
-            runs_of[b["name"]] = (runs + 1, procs + (b["name"] not in seen))
-            seen.add(b["name"])
+            files_of.setdefault(b["name"], []).append(path)
             had = best.get(b["name"])
             if had is None or (had.get("error_occurred") and not b.get("error_occurred")) or (
                     not b.get("error_occurred") and b.get("bytes_per_second", 0) > had.get("bytes_per_second", 0)):
@@ -97,7 +94,7 @@ def main():
     w("    " + command + "\n")
     cores = ctx.get("num_cpus", "?")
     w("- date: %s" % date.today().isoformat())
-    repeats, processes = max(runs_of.values(), default=(1, 1))
+    repeats, processes = max(((len(f), len(set(f))) for f in files_of.values()), default=(1, 1))
     if repeats > 1:
         w("- repetitions: benchmarks run several times (%d times, in %s one after another: the photographs"
           " in each coding's own layout, the converting decoders, the SSE2 decoders beside their scalar twins and"
