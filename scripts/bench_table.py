@@ -96,10 +96,10 @@ def main():
     w("- date: %s" % date.today().isoformat())
     repeats, processes = max(((len(f), len(set(f))) for f in files_of.values()), default=(1, 1))
     if repeats > 1:
-        w("- repetitions: benchmarks run several times (%d times, in %s one after another: the photographs"
+        w("- repetitions: benchmarks run several times (%d times, in %s: the photographs"
           " in each coding's own layout, the converting decoders, the SSE2 decoders beside their scalar twins and"
           " the frames in parallel, or all a caller's filter picks), each process's repetitions of all of them in a"
-          " random order, count by their fastest run" % (repeats, "one process" if processes == 1 else "%d processes" % processes))
+          " random order, count by their fastest run" % (repeats, "one process" if processes == 1 else "%d processes one after another" % processes))
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
     if os.environ.get("VOREL_LOAD"):
