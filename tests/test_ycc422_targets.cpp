@@ -441,9 +441,10 @@ TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
   }
 }
 
-// Frames of at least sse::RowStores::kStreamBytes take the stores that
-// bypass the caches on rows that start on 16 bytes (here every other row,
-// |rowBytes| an odd multiple of 8), plain stores elsewhere: the same rows.
+// Frames of at least sse::RowStores::kStreamBytes take, in the writers
+// that stream, the stores that bypass the caches on rows that start on 16
+// bytes (here every other row, |rowBytes| an odd multiple of 8), plain
+// stores elsewhere: the same rows, streamed or not (R'G'B' never is).
 TEST(Ycc422Decoders, FramesPastTheStreamingSizeWriteTheReferenceRows) {
   std::mt19937 rng(4096);
   const int width = 515;

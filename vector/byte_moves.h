@@ -108,6 +108,16 @@ class RowStores {
   bool stream_;
 };
 
+// Plain 16-byte stores with RowStores' Put, for the writers whose pixels
+// cost so much arithmetic that the stores' line fills hide behind it:
+// streaming them measured slower, and a store decided at run time costs
+// each store a test and a branch.
+struct PlainStores {
+  [[gnu::always_inline]] static void Put(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+};
+
 // A 32-bit pattern repeated over the register.
 inline __m128i Repeat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
 

@@ -201,8 +201,8 @@ constexpr bool WideFields() {
 // Pixels of such a layout from field[i], the i-th 16-bit field of each pixel
 // in 16-bit lanes already in the layout's byte order (kPixels of them, 4 or
 // 8), 16 bytes a store.
-template <class Place, int kPixels>
-[[gnu::always_inline]] inline void StoreWideLanes(uint8_t* p, const __m128i (&field)[4], const sse::RowStores& out) {
+template <class Place, int kPixels, class Stores>
+[[gnu::always_inline]] inline void StoreWideLanes(uint8_t* p, const __m128i (&field)[4], const Stores& out) {
   static_assert(WideFields<Place>() && (kPixels == 4 || kPixels == 8));
   const auto put = [&](int at, __m128i v) { out.Put(p + 16 * at, v); };
   const __m128i lo01 = _mm_unpacklo_epi16(field[0], field[1]), lo23 = _mm_unpacklo_epi16(field[2], field[3]);
@@ -227,9 +227,9 @@ template <class Place>
 
 // Four pixels from a register of each field's values (32-bit lanes, their
 // low 16 bits as a pixel store takes them).
-template <class Place>
+template <class Place, class Stores>
 [[gnu::always_inline]] inline void StoreWidePixels(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a,
-                                                   const sse::RowStores& out) {
+                                                   const Stores& out) {
   __m128i at[4];
   ByPlace<Place>(at, s0, s1, s2, a);
   __m128i f01 = _mm_packs_epi32(Low16(at[0]), Low16(at[1]));  // fields 0 of the four pixels, then 1
@@ -258,9 +258,9 @@ template <class Place, int kShift>
 // Eight pixels from 16-bit lanes of the samples' values (below
 // 2^(16 - kShift), shifted up kShift bits into their fields) and of the
 // alpha field values.
-template <class Place, int kShift>
+template <class Place, int kShift, class Stores>
 [[gnu::always_inline]] inline void StoreWideWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2, __m128i a,
-                                                  const sse::RowStores& out) {
+                                                  const Stores& out) {
   __m128i at[4];
   if constexpr (Place::kOrder == ByteOrder::kBig) a = sse::SwapBytes16(a);
   ByPlace<Place>(at, FieldWords<Place, kShift>(s0), FieldWords<Place, kShift>(s1), FieldWords<Place, kShift>(s2), a);
@@ -270,9 +270,9 @@ template <class Place, int kShift>
 // Eight 32-bit words of packed fields from 16-bit lanes of the samples'
 // values (below 2^kBits once shifted up kShift bits): each word's two
 // halves built apart, then interleaved.
-template <class Place, int kBits, int kShift>
+template <class Place, int kBits, int kShift, class Stores>
 [[gnu::always_inline]] inline void StorePackedWords(uint8_t* p, __m128i s0, __m128i s1, __m128i s2,
-                                                    const sse::RowStores& out) {
+                                                    const Stores& out) {
   static_assert(Place::kPacked && Place::kWordBytes == 4);
   __m128i hi = _mm_setzero_si128(), lo = _mm_setzero_si128();
   const auto add = [&]<int kPlace>(__m128i v) {
@@ -295,7 +295,8 @@ template <class Place, int kBits, int kShift>
 
 // Eight pixels of four byte fields (alpha among them) from 16-bit lanes of
 // the values at each byte place; packus clamps them to 0..255.
-[[gnu::always_inline]] inline void StoreBytePixels(uint8_t* p, const __m128i (&at)[4], const sse::RowStores& out) {
+template <class Stores>
+[[gnu::always_inline]] inline void StoreBytePixels(uint8_t* p, const __m128i (&at)[4], const Stores& out) {
   const __m128i p01 = _mm_packus_epi16(at[0], at[1]), p23 = _mm_packus_epi16(at[2], at[3]);
   const __m128i f01 = _mm_unpacklo_epi8(p01, _mm_srli_si128(p01, 8));
   const __m128i f23 = _mm_unpacklo_epi8(p23, _mm_srli_si128(p23, 8));
@@ -352,9 +353,9 @@ constexpr RgbEightForm RgbEightFormOf() {
 // Eight R'G'B' pixels of layout F from 16-bit lanes of values of kBits bits
 // (any 16-bit value, clamped to 0 .. 2^kBits - 1), each shifted up into its
 // field, and of the alpha field values.
-template <PixelFormat F, int kBits>
+template <PixelFormat F, int kBits, class Stores>
 [[gnu::always_inline]] inline void StoreRgbEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha,
-                                                 const sse::RowStores& stores) {
+                                                 const Stores& stores) {
   using Place = pix::Fields<F>;
   constexpr const PixelFormatInfo& I = kFormatInfo<F>;
   constexpr RgbEightForm kForm = RgbEightFormOf<F, kBits>();
@@ -412,9 +413,10 @@ struct RgbWriter {
 
   CoefficientSet k;
   [[no_unique_address]] Words words;
-  sse::RowStores stores;
-  explicit RgbWriter(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix), stores(c.rowBytes, c.height) {}
+  // Plain stores at every frame size: streaming them, or deciding each
+  // store at run time, measured slower (about 9% into "b64a" from 4:2:2).
+  [[no_unique_address]] sse::PlainStores stores;
+  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix) {}
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
     if constexpr (!kVideo) {
