@@ -309,9 +309,11 @@ struct FloatWriter {
   CoefficientSet k;
   [[no_unique_address]] Words eight;
   uint32_t fill;  // the alpha field of a coding without alpha
-  sse::RowStores stores;
+  // Plain stores at every frame size: a 1080p frame of floats is past the
+  // streaming size, and streaming it measured 5-9% slower.
+  [[no_unique_address]] sse::PlainStores stores;
   explicit FloatWriter(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), fill(FillOf<C, pf::kr4fl>(c)), stores(c.rowBytes, c.height) {}
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), fill(FillOf<C, pf::kr4fl>(c)) {}
 
   static uint32_t AlphaField(int32_t a) { return std::bit_cast<uint32_t>(AlphaToFloat<K>(a)); }
   [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return a; }

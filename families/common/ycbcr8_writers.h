@@ -468,9 +468,9 @@ template <FloatCoding K>
   return _mm_castps_si128(
       _mm_div_ps(_mm_cvtepi32_ps(numerators), _mm_set1_ps(static_cast<float>(kFloatCoding<K>.alphaMax))));
 }
-template <class Place, FloatCoding K>
+template <class Place, FloatCoding K, class Stores>
 [[gnu::always_inline]] inline void PutFourFloats(uint8_t* p, __m128i vy, __m128i vcb, __m128i vcr, __m128i alpha,
-                                                 const sse::RowStores& stores) {
+                                                 const Stores& stores) {
   static_assert(Place::kFieldBytes == 4 && Place::kInfo.unitBytes == 16 && Place::kHasAlpha);
   constexpr FloatCodingTraits t = kFloatCoding<K>;
   const __m128 by = _mm_set1_ps(static_cast<float>(t.F));
@@ -488,18 +488,18 @@ template <class Place, FloatCoding K>
 }
 // Eight pixels from 16-bit lanes of codes, alpha as field values of the
 // low and the high four pixels.
-template <class Place, FloatCoding K>
+template <class Place, FloatCoding K, class Stores>
 [[gnu::always_inline]] inline void PutEightFloats(uint8_t* p, __m128i y, __m128i cb, __m128i cr, __m128i alphaLo,
-                                                  __m128i alphaHi, const sse::RowStores& stores) {
+                                                  __m128i alphaHi, const Stores& stores) {
   const __m128i none = _mm_setzero_si128();
   const auto lo = [&](__m128i v) { return _mm_unpacklo_epi16(v, none); };
   const auto hi = [&](__m128i v) { return _mm_unpackhi_epi16(v, none); };
   PutFourFloats<Place, K>(p, lo(y), lo(cb), lo(cr), alphaLo, stores);
   PutFourFloats<Place, K>(p + 64, hi(y), hi(cb), hi(cr), alphaHi, stores);
 }
-template <class Place, FloatCoding K>
+template <class Place, FloatCoding K, class Stores>
 [[gnu::always_inline]] inline int PutFloatPixels(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr,
-                                                 const uint32_t* alpha, int n, const sse::RowStores& stores) {
+                                                 const uint32_t* alpha, int n, const Stores& stores) {
   const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
   int i = 0;
   for (; i + 4 <= n; i += 4, p += 64) {

@@ -158,7 +158,7 @@ struct DownsampledTarget
     unsigned char pairs[kBlock * ycc8::kPairGroupBytes];
     const unsigned char* prev = k0 > 0 ? groups - L::kStride : groups;
     const int total = (n + 1) / 2;
-    const sse::RowStores plain(0, 0);
+    const sse::PlainStores plain;
     for (int j0 = 0; j0 < total; j0 += kBlock) {
       const int m = std::min(kBlock, total - j0);
       unsigned char* out = pairs;
