@@ -101,8 +101,9 @@ def main():
           " the frames in parallel, or all a caller's filter picks), each process's repetitions of all of them in a"
           " random order, count by their fastest run" % (repeats, "one process" if processes == 1 else "%d processes one after another" % processes))
     if os.environ.get("VOREL_PINNED"):
-        w("- cores: the processes of the one-thread figures ran each on a logical core of its own (taskset: cores %s),"
-          " those of the frames in parallel on any core" % ", ".join(os.environ["VOREL_PINNED"].split()))
+        w("- cores: the processes of the one-thread figures ran each on a logical core of its own (taskset: cores %s);"
+          " the frames in parallel ran their repetitions in as many processes again, after them, on any core"
+          % ", ".join(os.environ["VOREL_PINNED"].split()))
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
     if os.environ.get("VOREL_LOAD"):
