@@ -40,7 +40,7 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # else runs once, at least 0.3 s.
 bar_one='^photos/(([0-9]+|[^/]{4})/|twins/|convert/[^/]+/[^/]+/decode)'
 bar_parallel='^photos/parallel/'
-bar='^photos/(([0-9]+|[^/]{4})/|twins/|parallel/|convert/[^/]+/[^/]+/decode)'
+bar="($bar_one|$bar_parallel)"
 repeats="${BAR_REPEATS:-10}"
 processes="${BAR_PROCESSES:-5}"
 on=()  # what the benchmark runs under (taskset), if anything
@@ -63,8 +63,9 @@ repeated() {
     [ "$n" -gt 0 ] || continue
     on=()
     if [ "$pin" = 1 ] && [ "$cores" -gt 1 ] && command -v taskset >/dev/null; then
-      on=(taskset -c $(( p % cores )))
-      pinned+=($(( p % cores )))
+      local core=$(( p % cores ))
+      on=(taskset -c "$core")
+      pinned+=("$core")
     fi
     run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$n" \
       --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15 "$@"
