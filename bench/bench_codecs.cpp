@@ -11,16 +11,27 @@
 // Routines are found through the registry of families, so codings that land
 // are measured without a change here. scripts/bench.sh turns the JSON output
 // into docs/PERFORMANCE.md.
+//
+// VOREL_CORE=<n> runs the process's one-thread benchmarks on logical core n:
+// on a shared host one core can run a third slower than the others for
+// minutes, and a process stays on the core it starts on. The threads of the
+// multi-thread benchmarks then run on any core the process was given. The
+// context entry `core` says where the one-thread benchmarks ran.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "bench/compressors.h"
 #include "bench/harness.h"
@@ -33,6 +44,62 @@ using namespace vorel::bench;
 
 FrameStore gFrames;
 std::vector<FrameSet> gSets;
+
+// The cores the process was given and the one its one-thread benchmarks
+// run on (VOREL_CORE), when it could be pinned.
+struct Placement {
+  bool pinned = false;
+#if defined(__linux__)
+  cpu_set_t given{};
+  cpu_set_t one{};
+#endif
+};
+Placement gPlacement;
+
+// Pins the calling (main) thread to VOREL_CORE; says what it did, for the
+// context of the results.
+std::string PlaceMainThread() {
+  const char* text = std::getenv("VOREL_CORE");
+  if (text == nullptr || *text == '\0') return "any (VOREL_CORE not set)";
+#if defined(__linux__)
+  char* end = nullptr;
+  const long core = std::strtol(text, &end, 10);
+  if (*end != '\0' || core < 0 || core >= CPU_SETSIZE) return std::string("any (VOREL_CORE=") + text + " is no core)";
+  if (sched_getaffinity(0, sizeof gPlacement.given, &gPlacement.given) != 0) return "any (the process's cores unknown)";
+  if (!CPU_ISSET(static_cast<int>(core), &gPlacement.given)) {
+    return std::string("any (core ") + text + " not given to the process)";
+  }
+  CPU_ZERO(&gPlacement.one);
+  CPU_SET(static_cast<int>(core), &gPlacement.one);
+  if (sched_setaffinity(0, sizeof gPlacement.one, &gPlacement.one) != 0) return "any (pinning refused)";
+  gPlacement.pinned = true;
+  return text;
+#else
+  return "any (pinning is built for Linux only)";
+#endif
+}
+
+// For the life of a benchmark function: the threads of a multi-thread
+// benchmark (started by the pinned main thread, so pinned alike) run on any
+// of the process's cores, and the main thread is pinned again after.
+class Spread {
+ public:
+  explicit Spread(const benchmark::State& state) : on_(gPlacement.pinned && state.threads() > 1) {
+#if defined(__linux__)
+    if (on_) sched_setaffinity(0, sizeof gPlacement.given, &gPlacement.given);
+#endif
+  }
+  ~Spread() {
+#if defined(__linux__)
+    if (on_) sched_setaffinity(0, sizeof gPlacement.one, &gPlacement.one);
+#endif
+  }
+  Spread(const Spread&) = delete;
+  Spread& operator=(const Spread&) = delete;
+
+ private:
+  bool on_;
+};
 
 void Counters(benchmark::State& state, const std::vector<Image>& frames, int64_t coded) {
   int64_t bytes = 0, pixels = 0;
@@ -50,6 +117,7 @@ void Counters(benchmark::State& state, const std::vector<Image>& frames, int64_t
 
 // Encode: every frame of the set, each into its own buffer.
 void EncodeBench(benchmark::State& state, const Routine* enc, const FrameSet* set) {
+  const Spread spread(state);
   const std::vector<Image>& frames = gFrames.In(*set, (*enc)->format);
   if (frames.empty()) {
     state.SkipWithError("no frame in this layout");
@@ -94,6 +162,7 @@ const std::vector<Coded>* CodedSet(const FrameSet& set, CodingFormat coding) {
 }
 
 void DecodeBench(benchmark::State& state, const Routine* dec, const FrameSet* set) {
+  const Spread spread(state);
   const std::vector<Coded>* coded = CodedSet(*set, (*dec)->coding);
   const std::vector<Image>& shapes = gFrames.In(*set, RoutesOf((*dec)->coding).layout);
   if (coded == nullptr || shapes.empty()) {
@@ -245,6 +314,7 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("core", PlaceMainThread());
   std::string note;
   if (std::optional<FrameSet> photos = PhotoSet(PhotoDirectory(argv[0]), note)) gSets.push_back(std::move(*photos));
   for (FrameKind k : kFrameKinds) gSets.push_back(SyntheticSet(k));

@@ -31,58 +31,46 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # decoded a third slower for a few minutes, then not), and some slowness
 # lasts as long as the process (one benchmark has run a fifth slower in all
 # ten repetitions of one process, and not in others), so the repetitions
-# are spread over time and over processes. The processes of the one-thread
-# figures each run on a logical core of their own (taskset): a process stays
-# on the core it starts on, and on a shared host one core can run a third
+# are spread over time and over processes. Each process runs its one-thread
+# benchmarks on a logical core of its own (VOREL_CORE): a process stays on
+# the core it starts on, and on a shared host one core can run a third
 # slower than the others for many minutes (the host's other work on it), so
-# unpinned processes that all happen to start there lose every repetition;
-# the frames in parallel run in processes of their own, unpinned. Everything
-# else runs once, at least 0.3 s.
-bar_one='^photos/(([0-9]+|[^/]{4})/|twins/|convert/[^/]+/[^/]+/decode)'
-bar_parallel='^photos/parallel/'
-bar="($bar_one|$bar_parallel)"
+# unpinned processes that all happen to start there lose every repetition.
+# The threads of the frames in parallel run on any core. Everything else
+# runs once, at least 0.3 s.
+bar='^photos/(([0-9]+|[^/]{4})/|twins/|convert/[^/]+/[^/]+/decode|parallel/)'
 repeats="${BAR_REPEATS:-10}"
 processes="${BAR_PROCESSES:-5}"
-on=()  # what the benchmark runs under (taskset), if anything
 run() {
-  VOREL_PHOTOS="$BUILD/photos" ${on[@]+"${on[@]}"} "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
+  VOREL_PHOTOS="$BUILD/photos" "$BUILD"/bench/vorel_bench --benchmark_counters_tabular=true \
     --benchmark_out_format=json "$@"
 }
 # The benchmarks a filter picks, repeated `repeats` times in all over the
 # processes (the first ones one more when they do not share them evenly);
-# their results in bench-<tag>-<process>.json. With pin=1, process p runs
-# on logical core p modulo the cores.
+# their results in bench-<tag>-<process>.json. Process p runs its one-thread
+# benchmarks on logical core p modulo the cores.
 cores=$(nproc 2>/dev/null || echo 1)
-pinned=()
 repeated() {
-  local tag=$1 pin=$2
-  shift 2
+  local tag=$1
+  shift
   rm -f "$BUILD/bench-$tag"-*.json
   for p in $(seq "$processes"); do
     local n=$(( repeats / processes + (p <= repeats % processes ? 1 : 0) ))
     [ "$n" -gt 0 ] || continue
-    on=()
-    if [ "$pin" = 1 ] && [ "$cores" -gt 1 ] && command -v taskset >/dev/null; then
-      local core=$(( p % cores ))
-      on=(taskset -c "$core")
-      pinned+=("$core")
-    fi
-    run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$n" \
+    VOREL_CORE=$(( p % cores )) run --benchmark_out="$BUILD/bench-$tag-$p.json" --benchmark_repetitions="$n" \
       --benchmark_enable_random_interleaving=true --benchmark_min_time=0.15 "$@"
     results+=("$BUILD/bench-$tag-$p.json")
   done
-  on=()
 }
 results=()
 if printf '%s\n' "$@" | grep -q -- '^--benchmark_filter'; then
   # A filter of the caller's: what it picks, repeated.
-  repeated picked 0 "$@"
+  repeated picked "$@"
 else
-  repeated bar 1 --benchmark_filter="$bar_one" "$@"
-  repeated bar-parallel 0 --benchmark_filter="$bar_parallel" "$@"
+  repeated bar --benchmark_filter="$bar" "$@"
   run --benchmark_out="$BUILD/bench.json" --benchmark_filter="-$bar" --benchmark_min_time=0.3 "$@"
   results+=("$BUILD/bench.json")
 fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
-VOREL_LOAD="$load" VOREL_PINNED="${pinned[*]}" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > docs/PERFORMANCE.md
+VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > docs/PERFORMANCE.md
 echo "bench: docs/PERFORMANCE.md written"

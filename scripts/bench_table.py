@@ -33,9 +33,11 @@ def main():
     ctx = {}
     best = OrderedDict()  # name -> the fastest run of that name
     files_of = {}  # name -> the result file of each of its runs
+    cores_of = OrderedDict()  # result file -> where its one-thread benchmarks ran
     for path in paths:
         data = json.load(open(path))
         ctx = ctx or data.get("context", {})
+        cores_of[path] = data.get("context", {}).get("core", "")
         # Repetitions in a random order come back in it: the order of
         # registration is the families'.
         order = lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0))
@@ -100,10 +102,18 @@ def main():
           " in each coding's own layout, the converting decoders, the SSE2 decoders beside their scalar twins and"
           " the frames in parallel, or all a caller's filter picks), each process's repetitions of all of them in a"
           " random order, count by their fastest run" % (repeats, "one process" if processes == 1 else "%d processes one after another" % processes))
-    if os.environ.get("VOREL_PINNED"):
-        w("- cores: the processes of the one-thread figures ran each on a logical core of its own (taskset: cores %s);"
-          " the frames in parallel ran their repetitions in as many processes again, after them, on any core"
-          % ", ".join(os.environ["VOREL_PINNED"].split()))
+    # Where the processes that repeated the figures ran their one-thread
+    # benchmarks (the program's own account: a core it could not pin to
+    # reads "any (why)").
+    repeated = [cores_of[p] for p in paths if any(len(f) > 1 and p in f for f in files_of.values())]
+    if repeated:
+        pinned = [c for c in repeated if c.isdigit()]
+        if len(pinned) == len(repeated):
+            w("- cores: each of these processes ran its one-thread benchmarks on a logical core of its own (cores %s),"
+              " the threads of the frames in parallel on any core" % ", ".join(pinned))
+        else:
+            w("- cores: not every process was pinned to a core of its own (%s): a slow core may lower some"
+              " one-thread figures" % "; ".join(c or "not said" for c in repeated))
     w("- machine: %s, %s logical cores (%s MHz)" % (cpu_model(), cores, ctx.get("mhz_per_cpu", "?")))
     w("- frames: %s" % ctx.get("frames", "?"))
     if os.environ.get("VOREL_LOAD"):
