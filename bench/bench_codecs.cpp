@@ -15,8 +15,9 @@
 // VOREL_CORE=<n> runs the process's one-thread benchmarks on logical core n:
 // on a shared host one core can run a third slower than the others for
 // minutes, and a process stays on the core it starts on. The threads of the
-// multi-thread benchmarks then run on any core the process was given. The
-// context entry `core` says where the one-thread benchmarks ran.
+// multi-thread benchmarks then run each on a core of its own, the first on
+// that core. The context entry `core` says where the one-thread benchmarks
+// ran.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ std::vector<FrameSet> gSets;
 // run on (VOREL_CORE), when it could be pinned.
 struct Placement {
   bool pinned = false;
+  int core = -1;
 #if defined(__linux__)
   cpu_set_t given{};
   cpu_set_t one{};
@@ -73,20 +75,34 @@ std::string PlaceMainThread() {
   CPU_SET(static_cast<int>(core), &gPlacement.one);
   if (sched_setaffinity(0, sizeof gPlacement.one, &gPlacement.one) != 0) return "any (pinning refused)";
   gPlacement.pinned = true;
+  gPlacement.core = static_cast<int>(core);
   return text;
 #else
   return "any (pinning is built for Linux only)";
 #endif
 }
 
-// For the life of a benchmark function: the threads of a multi-thread
-// benchmark (started by the pinned main thread, so pinned alike) run on any
-// of the process's cores, and the main thread is pinned again after.
+// For the life of a benchmark function: thread i of a multi-thread benchmark
+// (started by the pinned main thread, so pinned alike) runs on the i-th of
+// the process's cores counted from the main thread's, each thread on a core
+// of its own while there are cores enough, and the main thread is pinned
+// again after. A thread placed at once runs at once: left to the
+// scheduler, the threads all start on the main thread's core and wait
+// there to be spread.
 class Spread {
  public:
   explicit Spread(const benchmark::State& state) : on_(gPlacement.pinned && state.threads() > 1) {
 #if defined(__linux__)
-    if (on_) sched_setaffinity(0, sizeof gPlacement.given, &gPlacement.given);
+    if (!on_) return;
+    std::vector<int> given;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &gPlacement.given)) given.push_back(c);
+    }
+    const size_t first = static_cast<size_t>(std::find(given.begin(), given.end(), gPlacement.core) - given.begin());
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(given[(first + static_cast<size_t>(state.thread_index())) % given.size()], &one);
+    sched_setaffinity(0, sizeof one, &one);
 #endif
   }
   ~Spread() {

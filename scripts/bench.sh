@@ -36,8 +36,8 @@ load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || true)
 # the core it starts on, and on a shared host one core can run a third
 # slower than the others for many minutes (the host's other work on it), so
 # unpinned processes that all happen to start there lose every repetition.
-# The threads of the frames in parallel run on any core. Everything else
-# runs once, at least 0.3 s.
+# The threads of the frames in parallel run each on a core of its own, the
+# first on the process's. Everything else runs once, at least 0.3 s.
 bar='^photos/(([0-9]+|[^/]{4})/|twins/|convert/[^/]+/[^/]+/decode|parallel/)'
 repeats="${BAR_REPEATS:-10}"
 processes="${BAR_PROCESSES:-5}"

@@ -110,7 +110,7 @@ def main():
         pinned = [c for c in repeated if c.isdigit()]
         if len(pinned) == len(repeated):
             w("- cores: each of these processes ran its one-thread benchmarks on a logical core of its own (cores %s),"
-              " the threads of the frames in parallel on any core" % ", ".join(pinned))
+              " the threads of the frames in parallel each on a core of its own, the first on the process's" % ", ".join(pinned))
         else:
             w("- cores: not every process was pinned to a core of its own (%s): a slow core may lower some"
               " one-thread figures" % "; ".join(c or "not said" for c in repeated))
