@@ -88,10 +88,11 @@ std::string PlaceMainThread() {
 // of its own while there are cores enough, and the main thread is pinned
 // again after. A thread placed at once runs at once: left to the
 // scheduler, the threads all start on the main thread's core and wait
-// there to be spread.
+// there to be spread. A thread that cannot be placed fails the benchmark
+// rather than run stacked on the main thread's core.
 class Spread {
  public:
-  explicit Spread(const benchmark::State& state) : on_(gPlacement.pinned && state.threads() > 1) {
+  explicit Spread(benchmark::State& state) : on_(gPlacement.pinned && state.threads() > 1) {
 #if defined(__linux__)
     if (!on_) return;
     std::vector<int> given;
@@ -102,7 +103,7 @@ class Spread {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(given[(first + static_cast<size_t>(state.thread_index())) % given.size()], &one);
-    sched_setaffinity(0, sizeof one, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) state.SkipWithError("a thread could not be placed on its core");
 #endif
   }
   ~Spread() {
