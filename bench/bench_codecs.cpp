@@ -49,8 +49,7 @@ std::vector<FrameSet> gSets;
 // The cores the process was given and the one its one-thread benchmarks
 // run on (VOREL_CORE), when it could be pinned.
 struct Placement {
-  bool pinned = false;
-  int core = -1;
+  int core = -1;  // -1: not pinned
 #if defined(__linux__)
   cpu_set_t given{};
   cpu_set_t one{};
@@ -74,7 +73,6 @@ std::string PlaceMainThread() {
   CPU_ZERO(&gPlacement.one);
   CPU_SET(static_cast<int>(core), &gPlacement.one);
   if (sched_setaffinity(0, sizeof gPlacement.one, &gPlacement.one) != 0) return "any (pinning refused)";
-  gPlacement.pinned = true;
   gPlacement.core = static_cast<int>(core);
   return text;
 #else
@@ -92,7 +90,7 @@ std::string PlaceMainThread() {
 // rather than run stacked on the main thread's core.
 class Spread {
  public:
-  explicit Spread(benchmark::State& state) : on_(gPlacement.pinned && state.threads() > 1) {
+  explicit Spread(benchmark::State& state) : on_(gPlacement.core >= 0 && state.threads() > 1) {
 #if defined(__linux__)
     if (!on_) return;
     std::vector<int> given;
