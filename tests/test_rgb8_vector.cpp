@@ -10,6 +10,8 @@
 // progressive rows a band at a time against themselves a row at a time.
 #include <gtest/gtest.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,7 @@
 #include "support/stream.h"
 #include "support/vector_checks.h"
 #include "tables/code_sets.h"
+#include "vector/row_bands.h"
 
 namespace {
 
@@ -515,6 +518,32 @@ TEST(Rgb8Vector, PlanarPredictionsAtTheirExtremes) {
       }
     }
   }
+}
+
+TEST(Rgb8Vector, PlanarPredictionInBytesIsExact) {
+  // Every left, above and above-left sample, sixteen above-lefts a register.
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  int64_t wrong = 0;
+  std::string first;
+  for (int left = 0; left < 256; ++left) {
+    for (int up = 0; up < 256; ++up) {
+      for (int ul0 = 0; ul0 < 256; ul0 += 16) {
+        const __m128i ul = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(ul0)), lanes);
+        alignas(16) uint8_t got[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(got),
+                        vorel::sse::PlanarBytes::Predict(_mm_set1_epi8(static_cast<char>(left)),
+                                                         _mm_set1_epi8(static_cast<char>(up)), ul));
+        for (int k = 0; k < 16; ++k) {
+          const int want = ((3 * left + 3 * up - 2 * (ul0 + k)) >> 2) & 0xFF;
+          if (got[k] != want && wrong++ == 0) {
+            first = "L " + std::to_string(left) + " U " + std::to_string(up) + " UL " + std::to_string(ul0 + k) +
+                    ": " + std::to_string(got[k]) + ", not " + std::to_string(want);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << first;
 }
 
 TEST(Rgb8Vector, AlphaFillInEveryPixel) {

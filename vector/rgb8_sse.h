@@ -268,13 +268,17 @@ struct AboveBlock {
 // The steps of the progressive rows from above a band at a time (see
 // vector/row_bands.h), pixels of three or four codes in a layout whose bytes
 // are the slots in order (R, G, B: 24; A, R, G, B: 32), so that a row's codes
-// become its pixels in place. Each slot's channel rides in a register of its
-// own, scaled by 256 (sse::PlanarRun); the residuals are the codes chained in those high bytes
-// (G' adds R's, B' adds G's), raw rows (lane 0, the row above, among them)
-// keep their samples. Step k's bytes are bytes Sk .. Sk + S - 1 of the
-// tile's words (S the pixel's bytes); pixels of three bytes straddle the
-// words: a word shared by two steps keeps the other's byte, and the tile's
-// last byte, past its five pixels, goes out as it came in.
+// become its pixels in place. The residuals are the codes chained (G' adds
+// R's, B' adds G's); raw rows (lane 0, the row above, among them) keep
+// their samples. Step k's bytes are bytes Sk .. Sk + S - 1 of the tile's
+// words (S the pixel's bytes):
+// - pixels of four bytes are two words, each a pair of slots, rebuilt in
+//   its bytes as they are (sse::PlanarBytes; "ARGB" decodes 6% faster so
+//   than with a slot a register);
+// - pixels of three bytes straddle the words, so each slot's channel rides
+//   in a register of its own, scaled by 256 (sse::PlanarRun); a word shared
+//   by two steps keeps the other's byte, and the tile's last byte, past its
+//   five pixels, goes out as it came in.
 template <class C, class L>
 struct PixelBand {
   static constexpr int kSlots = C::kSlots;
@@ -289,14 +293,20 @@ struct PixelBand {
     return true;
   }());
 
-  struct Lanes {
+  static constexpr bool kPairs = kSlots == 4;
+  struct SlotLanes {
     std::array<vorel::sse::PlanarRun, kSlots> slot;
     __m128i keep;  // 0xFF00 in lanes rebuilt, 0 in raw ones
   };
+  struct PairLanes {
+    std::array<vorel::sse::PlanarBytes, kSlots / 2> pair;
+    __m128i keep;  // 0xFFFF in lanes rebuilt, 0 in raw ones
+  };
+  using Lanes = std::conditional_t<kPairs, PairLanes, SlotLanes>;
 
   static Lanes Begin(__m128i kept) {
     Lanes s;
-    s.keep = _mm_slli_epi16(kept, 8);
+    s.keep = kPairs ? kept : _mm_slli_epi16(kept, 8);
     return s;
   }
   static __m128i AboveToSlots(__m128i v) { return v; }
@@ -330,14 +340,35 @@ struct PixelBand {
     });
   }
 
+  // Step k of a tile of pixels of four bytes: its two words in place. The
+  // low byte of a pair's residuals adds the high byte of the pair's before
+  // where it is chained, the high byte the low one.
+  template <int k, bool kStart>
+  [[gnu::always_inline]] static inline void PairStep(Lanes& s, __m128i* w, __m128i start) {
+    __m128i r = _mm_setzero_si128();
+    Unroll<kSlots / 2>([&](auto M) VOREL_INLINE {
+      constexpr int m = M, j = 2 * m;
+      __m128i& word = w[kSlots / 2 * k + m];
+      const __m128i code = word;
+      if constexpr (C::kSlot[j].chained) {
+        r = _mm_add_epi8(code, _mm_srli_epi16(r, 8));
+      } else {
+        r = code;
+      }
+      if constexpr (C::kSlot[j + 1].chained) r = _mm_add_epi8(r, _mm_slli_epi16(r, 8));
+      word = s.pair[m].template Next<kStart>(r, s.keep, _mm_andnot_si128(s.keep, code), start);
+    });
+  }
+
   template <bool kStart, int kFrom, int kTo>
   [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
     Unroll<kTo - kFrom>([&](auto K) VOREL_INLINE {
       constexpr int k = kFrom + K;
-      if constexpr (kStart) {
-        Step<k, true>(s, words, vorel::sse::LaneMask(t0 + k));
+      const __m128i start = kStart ? vorel::sse::LaneMask(t0 + k) : _mm_setzero_si128();
+      if constexpr (kPairs) {
+        PairStep<k, kStart>(s, words, start);
       } else {
-        Step<k, false>(s, words, _mm_setzero_si128());
+        Step<k, kStart>(s, words, start);
       }
     });
   }

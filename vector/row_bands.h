@@ -96,6 +96,46 @@ struct PlanarRun {
   }
 };
 
+// The planar prediction in bytes, for lanes that hold a sample of one
+// channel in each byte (a 16-bit lane a row, as PlanarRun's, whose lanes
+// hold one): with avg the mean of two bytes rounded up (pavgb),
+//   (3L + 3U - 2UL) >> 2 = avg(L, avg(L, s)) + q  (modulo 256),
+//   q = U - avg(avg(U, 3), UL),  s = (253 - U - 2UL) & 3.
+// With Y = U + 2UL + 3, avg(avg(U, 3), UL) is ceil(Y / 4) (each mean stays
+// within a byte) and s = 4 ceil(Y / 4) - Y (-Y modulo 4, which 253 - U -
+// 2UL is modulo 4), so 3U - 2UL - 3 = 4q + s with
+// 0 <= s <= 3, and avg(L, avg(L, s)) = (3L + s + 3) >> 2: the sum is the
+// prediction exactly, every step a byte operation, two samples a lane. As
+// in PlanarRun, U is the lane before's last sample and UL the one before
+// it; at the steps of a row's start the lanes in `start` take the sample
+// above for both L and UL.
+struct PlanarBytes {
+  __m128i v = _mm_setzero_si128();   // the lanes' last samples
+  __m128i up = _mm_setzero_si128();  // the samples above them
+
+  [[gnu::always_inline]] static inline __m128i Predict(__m128i left, __m128i u, __m128i ul) {
+    const __m128i three = _mm_set1_epi8(3);
+    const __m128i q = _mm_sub_epi8(u, _mm_avg_epu8(_mm_avg_epu8(u, three), ul));
+    const __m128i y = _mm_add_epi8(u, _mm_add_epi8(ul, ul));
+    const __m128i s = _mm_and_si128(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(253)), y), three);
+    return _mm_add_epi8(_mm_avg_epu8(left, _mm_avg_epu8(left, s)), q);
+  }
+
+  template <bool kStart>
+  [[gnu::always_inline]] inline __m128i Next(__m128i r, __m128i keep, __m128i raw, __m128i start) {
+    const __m128i u = _mm_slli_si128(v, 2);
+    __m128i left = v, ul = up;
+    if constexpr (kStart) {
+      left = Select(start, left, u);
+      ul = Select(start, ul, u);
+    }
+    const __m128i next = _mm_add_epi8(Predict(left, u, ul), r);
+    up = u;
+    v = _mm_or_si128(_mm_and_si128(next, keep), raw);
+    return v;
+  }
+};
+
 // A coding's steps (Form):
 //   static constexpr int kUnitBytes;      // a unit's codes and samples, 4 or 6
 //   struct Lanes;                         // what a step hands the next
