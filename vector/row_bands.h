@@ -97,18 +97,18 @@ struct PlanarRun {
 };
 
 // The planar prediction in bytes, for lanes that hold a sample of one
-// channel in each byte (a 16-bit lane a row, as PlanarRun's, whose lanes
-// hold one): with avg the mean of two bytes rounded up (pavgb),
+// channel in each of their bytes (a row a 16-bit lane, as in PlanarRun,
+// but two samples a lane): with avg the mean of two bytes rounded up
+// (pavgb),
 //   (3L + 3U - 2UL) >> 2 = avg(L, avg(L, s)) + q  (modulo 256),
 //   q = U - avg(avg(U, 3), UL),  s = (253 - U - 2UL) & 3.
 // With Y = U + 2UL + 3, avg(avg(U, 3), UL) is ceil(Y / 4) (each mean stays
-// within a byte) and s = 4 ceil(Y / 4) - Y (-Y modulo 4, which 253 - U -
-// 2UL is modulo 4), so 3U - 2UL - 3 = 4q + s with
-// 0 <= s <= 3, and avg(L, avg(L, s)) = (3L + s + 3) >> 2: the sum is the
-// prediction exactly, every step a byte operation, two samples a lane. As
-// in PlanarRun, U is the lane before's last sample and UL the one before
-// it; at the steps of a row's start the lanes in `start` take the sample
-// above for both L and UL.
+// within a byte) and s = 4 ceil(Y / 4) - Y, which is -Y modulo 4, as
+// 253 - U - 2UL is; so 3U - 2UL - 3 = 4q + s with 0 <= s <= 3, and
+// avg(L, avg(L, s)) = (3L + s + 3) >> 2: the sum is the prediction exactly,
+// every step a byte operation. As in PlanarRun, U is the lane before's last
+// sample and UL the one before it; at the steps of a row's start the lanes
+// in `start` take the sample above for both L and UL.
 struct PlanarBytes {
   __m128i v = _mm_setzero_si128();   // the lanes' last samples
   __m128i up = _mm_setzero_si128();  // the samples above them
