@@ -129,10 +129,15 @@ struct PlanarBytes {
       left = Select(start, left, u);
       ul = Select(start, ul, u);
     }
-    const __m128i next = _mm_add_epi8(Predict(left, u, ul), r);
     up = u;
-    v = _mm_or_si128(_mm_and_si128(next, keep), raw);
+    v = Rebuild(left, u, ul, r, keep, raw);
     return v;
+  }
+  // The prediction plus r in lanes rebuilt (0xFFFF in `keep`), `raw` in
+  // the others.
+  [[gnu::always_inline]] static inline __m128i Rebuild(__m128i left, __m128i u, __m128i ul, __m128i r, __m128i keep,
+                                                       __m128i raw) {
+    return _mm_or_si128(_mm_and_si128(_mm_add_epi8(Predict(left, u, ul), r), keep), raw);
   }
 };
 

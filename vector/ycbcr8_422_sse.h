@@ -63,7 +63,11 @@ template <PixelFormat F>
 // (every sample kept). The row above a band comes as Above::ToSlots takes
 // it to slot order.
 //
-// Luma and alpha are kept scaled by 256 (sse::PlanarNext). Chroma runs in bytes, Cb and Cr side by side in a lane:
+// Luma is kept scaled by 256 (sse::PlanarNext); under alpha, each luma
+// sample rides in the high byte of a lane beside its alpha in the low one,
+// [A0 Y0] and [A1 Y1], rebuilt in bytes (sse::PlanarBytes::Rebuild: alpha and
+// luma are chains of their own, and the pair costs what one scaled sample
+// did). Chroma runs in bytes, Cb and Cr side by side in a lane:
 // U + r + floor((L - UL) / 2) is (U + r - 128) + avg(L, ~UL), avg rounding
 // up as pavgb does. Signed channels run in the offset domain (the samples
 // plus 128, both predictions having weights that sum to one), entered and
@@ -79,12 +83,13 @@ struct PairBand {
   static constexpr bool kSignedChroma = C::kChannel[kCb].signedValues;
   static_assert(C::kChannel[kCr].signedValues == kSignedChroma && !(kAlpha && C::kChannel[kA].signedValues));
 
-  // Two planar samples a pair: the last step's, and its above the second.
+  // Two planar samples a pair: the last step's, and its above the second
+  // (under alpha, [A0 Y0] and [A1 Y1]).
   struct Planar {
     __m128i v0, v1, u1;
   };
   struct Lanes {
-    Planar y, a;
+    Planar y;
     __m128i c;      // the last step's chroma, Cb in the low byte of a lane, Cr in the high
     __m128i nuc;    // the last step's chroma above, inverted: the next one's above-left
     __m128i keep;   // 0xFF00 in lanes rebuilt, 0 in raw ones
@@ -93,7 +98,7 @@ struct PairBand {
 
   static Lanes Begin(__m128i kept) {
     Lanes s;
-    s.y = s.a = Planar{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    s.y = Planar{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
     s.c = s.nuc = _mm_setzero_si128();
     s.keepc = kept;
     s.keep = _mm_slli_epi16(kept, 8);
@@ -121,19 +126,27 @@ struct PairBand {
   // Sets the lanes `lane` of x to those of y.
   static inline __m128i Put(__m128i x, __m128i y, __m128i lane) { return sse::Select(lane, x, y); }
 
-  // A pair's two planar samples from their residuals (scaled).
+  // A pair's two planar samples from their residuals (scaled, or in bytes
+  // under alpha).
   template <bool kStart>
   [[gnu::always_inline]] static inline void PlanarPair(Planar& p, __m128i r0, __m128i r1, __m128i raw0, __m128i raw1,
                                                        __m128i keep, __m128i start) {
+    const auto next = [](__m128i left, __m128i u, __m128i ul, __m128i r, __m128i k, __m128i raw) VOREL_INLINE {
+      if constexpr (kAlpha) {
+        return sse::PlanarBytes::Rebuild(left, u, ul, r, k, raw);
+      } else {
+        return sse::PlanarNext(left, u, ul, r, k, raw);
+      }
+    };
     const __m128i u0 = _mm_slli_si128(p.v0, 2);
     __m128i left = p.v1, ul = p.u1;
     if constexpr (kStart) {
       left = Put(left, u0, start);
       ul = Put(ul, u0, start);
     }
-    const __m128i v0 = sse::PlanarNext(left, u0, ul, r0, keep, raw0);
+    const __m128i v0 = next(left, u0, ul, r0, keep, raw0);
     const __m128i u1 = _mm_slli_si128(p.v1, 2);
-    p.v1 = sse::PlanarNext(v0, u1, u0, r1, keep, raw1);
+    p.v1 = next(v0, u1, u0, r1, keep, raw1);
     p.v0 = v0;
     p.u1 = u1;
   }
@@ -144,12 +157,10 @@ struct PairBand {
     constexpr uint16_t kFlipY = kSignedLuma ? 0x8000 : 0, kFlipC = kSignedChroma ? 0x8080 : 0;
     // Residuals scaled, chroma as bytes: slot order is Y0 Cb Y1 Cr, or A0
     // Y0 Cb A1 Y1 Cr.
-    __m128i ry0, ry1, rc, ra0 = _mm_setzero_si128(), ra1 = _mm_setzero_si128();
+    __m128i ry0, ry1, rc;
     if constexpr (kAlpha) {
-      ra0 = _mm_slli_epi16(w[0], 8);
-      ry0 = _mm_and_si128(w[0], Words(0xFF00));
-      ra1 = _mm_and_si128(w[1], Words(0xFF00));
-      ry1 = _mm_slli_epi16(w[2], 8);
+      ry0 = w[0];
+      ry1 = _mm_or_si128(_mm_srli_epi16(w[1], 8), _mm_slli_epi16(w[2], 8));
       rc = _mm_or_si128(_mm_and_si128(w[1], Words(0x00FF)), _mm_and_si128(w[2], Words(0xFF00)));
     } else {
       ry0 = _mm_slli_epi16(w[0], 8);
@@ -159,8 +170,8 @@ struct PairBand {
     const auto raw = [&](__m128i r, uint16_t flip, __m128i keep) VOREL_INLINE {
       return _mm_andnot_si128(keep, _mm_xor_si128(r, Words(flip)));
     };
-    PlanarPair<kStart>(s.y, ry0, ry1, raw(ry0, kFlipY, s.keep), raw(ry1, kFlipY, s.keep), s.keep, start);
-    if constexpr (kAlpha) PlanarPair<kStart>(s.a, ra0, ra1, raw(ra0, 0, s.keep), raw(ra1, 0, s.keep), s.keep, start);
+    const __m128i keepY = kAlpha ? s.keepc : s.keep;
+    PlanarPair<kStart>(s.y, ry0, ry1, raw(ry0, kFlipY, keepY), raw(ry1, kFlipY, keepY), keepY, start);
     // Chroma, gradient, in bytes.
     const __m128i uc = _mm_slli_si128(s.c, 2);
     const __m128i nuc = _mm_xor_si128(uc, _mm_set1_epi32(-1));
@@ -176,16 +187,32 @@ struct PairBand {
     // its word.
     const __m128i yo0 = _mm_xor_si128(s.y.v0, Words(kFlipY)), yo1 = _mm_xor_si128(s.y.v1, Words(kFlipY));
     const __m128i co = _mm_xor_si128(s.c, Words(kFlipC));
+    // A sample held in a lane's high byte (scaled luma, or under alpha luma
+    // and Cr), and one held in its low byte (alpha, Cb).
+    const auto fromHigh = [](__m128i v, bool high) VOREL_INLINE {
+      return high ? (kAlpha ? _mm_and_si128(v, Words(0xFF00)) : v) : _mm_srli_epi16(v, 8);
+    };
+    const auto fromLow = [](__m128i v, bool high) VOREL_INLINE {
+      return high ? _mm_slli_epi16(v, 8) : _mm_and_si128(v, Words(0x00FF));
+    };
     const auto at = [&](int pos, bool high) VOREL_INLINE {
-      const auto planar = [&](__m128i v) VOREL_INLINE { return high ? v : _mm_srli_epi16(v, 8); };
-      if (pos == L::Y0) return planar(yo0);
-      if (pos == L::Y1) return planar(yo1);
-      if (kAlpha && pos == L::A0) return planar(s.a.v0);
-      if (kAlpha && pos == L::A1) return planar(s.a.v1);
-      if (pos == L::Cb) return high ? _mm_slli_epi16(co, 8) : _mm_and_si128(co, Words(0x00FF));
+      if (pos == L::Y0) return fromHigh(yo0, high);
+      if (pos == L::Y1) return fromHigh(yo1, high);
+      if (kAlpha && pos == L::A0) return fromLow(yo0, high);
+      if (kAlpha && pos == L::A1) return fromLow(yo1, high);
+      if (pos == L::Cb) return fromLow(co, high);
       return high ? _mm_and_si128(co, Words(0xFF00)) : _mm_srli_epi16(co, 8);
     };
-    Unroll<kWords>([&](auto J) VOREL_INLINE { w[J] = _mm_or_si128(at(2 * J, false), at(2 * J + 1, true)); });
+    Unroll<kWords>([&](auto J) VOREL_INLINE {
+      constexpr int lo = 2 * J, hi = 2 * J + 1;
+      if constexpr (kAlpha && lo == L::A0 && hi == L::Y0) {
+        w[J] = yo0;
+      } else if constexpr (kAlpha && lo == L::A1 && hi == L::Y1) {
+        w[J] = yo1;
+      } else {
+        w[J] = _mm_or_si128(at(lo, false), at(hi, true));
+      }
+    });
   }
 
   template <bool kStart, int kFrom, int kTo>
