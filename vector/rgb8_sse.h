@@ -268,21 +268,28 @@ struct AboveBlock {
 // The steps of the progressive rows from above a band at a time (see
 // vector/row_bands.h), pixels of three or four codes in a layout whose bytes
 // are the slots in order (R, G, B: 24; A, R, G, B: 32), so that a row's codes
-// become its pixels in place. The residuals are the codes chained (G' adds
-// R's, B' adds G's); raw rows (lane 0, the row above, among them) keep
-// their samples. Step k's bytes are bytes Sk .. Sk + S - 1 of the tile's
-// words (S the pixel's bytes):
-// - pixels of four bytes are two words, each a pair of slots, rebuilt in
-//   its bytes as they are (sse::PlanarBytes; "ARGB" decodes 6% faster so
-//   than with a slot a register);
-// - pixels of three bytes straddle the words, so each slot's channel rides
-//   in a register of its own, scaled by 256 (sse::PlanarRun); a word shared
-//   by two steps keeps the other's byte, and the tile's last byte, past its
-//   five pixels, goes out as it came in.
+// become its pixels in place. A step is a whole number of words: a pixel of
+// four bytes, two of three. Each word holds two samples of different
+// channels, so of chains of their own, rebuilt in its two bytes at once
+// (sse::PlanarBytes): the left of a word is the pair of samples a pixel
+// before, a word of the step before (four bytes a pixel), or the high byte
+// of one word and the low byte of the next (three: the words [R0 G0],
+// [B0 R1], [G1 B1] take [B R] [G B] [R G] from the step before and their
+// own step, joined by a shift and an or), and its above-left the lane
+// before's left one step back. The residuals are the codes chained (G' adds
+// R's, B' adds G's) across the bytes; raw rows (lane 0, the row above,
+// among them) keep their samples. Pixels of three bytes go in tiles of 48
+// bytes, eight steps of six, each step a part of its own (with four parts
+// " RGB" decoded 7-9% slower). Against a slot a register scaled by 256, "ARGB"
+// decodes 6% faster so and " RGB" 3-8%.
 template <class C, class L>
 struct PixelBand {
   static constexpr int kSlots = C::kSlots;
-  static constexpr int kUnitBytes = kSlots;
+  static constexpr int kUnitsPerStep = kSlots % 2 == 0 ? 1 : 2;
+  static constexpr int kUnitBytes = kSlots * kUnitsPerStep;
+  static constexpr int kTileBytes = kSlots % 2 == 0 ? 16 : 48;
+  static constexpr int kParts = kSlots % 2 == 0 ? 2 : 8;
+  static constexpr int kWords = kUnitBytes / 2;
   static_assert(L::kStride == kSlots && (kSlots == 3 || kSlots == 4) && sizeof(typename C::Sample) == 1);
   static_assert(SlotsInOrder<C, L>(), "the layout's bytes are the slots in order");
   static_assert([] {
@@ -290,73 +297,68 @@ struct PixelBand {
       const Channel& c = C::kChannel[slot.channel];
       if (c.predictor != Predictor::kPlanar || c.signedValues) return false;
     }
-    return true;
+    return !C::kSlot[0].chained;
   }());
 
-  static constexpr bool kPairs = kSlots == 4;
-  struct SlotLanes {
-    std::array<vorel::sse::PlanarRun, kSlots> slot;
-    __m128i keep;  // 0xFF00 in lanes rebuilt, 0 in raw ones
+  struct Lanes {
+    __m128i v[kWords];   // the last step's words
+    __m128i ul[kWords];  // the above-left of the step to come's words
+    __m128i keep;        // 0xFFFF in lanes rebuilt, 0 in raw ones
   };
-  struct PairLanes {
-    std::array<vorel::sse::PlanarBytes, kSlots / 2> pair;
-    __m128i keep;  // 0xFFFF in lanes rebuilt, 0 in raw ones
-  };
-  using Lanes = std::conditional_t<kPairs, PairLanes, SlotLanes>;
 
   static Lanes Begin(__m128i kept) {
     Lanes s;
-    s.keep = kPairs ? kept : _mm_slli_epi16(kept, 8);
+    for (int m = 0; m < kWords; ++m) s.v[m] = s.ul[m] = _mm_setzero_si128();
+    s.keep = kept;
     return s;
   }
   static __m128i AboveToSlots(__m128i v) { return v; }
   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units) {
-    if (kept != groups) std::memcpy(kept, groups, static_cast<size_t>(units) * kUnitBytes);
+    if (kept != groups) std::memcpy(kept, groups, static_cast<size_t>(units) * kSlots);
   }
 
-  // Step k of a tile: reads its bytes, then writes them.
+  // The bytes of word m of a step that belong to its first pixel.
+  static constexpr uint16_t FirstPixel(int m) {
+    return static_cast<uint16_t>((2 * m < kSlots ? 0x00FF : 0) | (2 * m + 1 < kSlots ? 0xFF00 : 0));
+  }
+
+  // Step k of a tile: its words in place.
   template <int k, bool kStart>
   [[gnu::always_inline]] static inline void Step(Lanes& s, __m128i* w, __m128i start) {
-    constexpr int b0 = kUnitBytes * k;
-    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
-    __m128i v[kSlots];
+    __m128i last[kWords];
+    for (int m = 0; m < kWords; ++m) last[m] = s.v[m];
     __m128i r = _mm_setzero_si128();
-    Unroll<kSlots>([&](auto J) VOREL_INLINE {
-      constexpr int j = J, b = b0 + j;
-      const __m128i code = b % 2 == 0 ? _mm_slli_epi16(w[b / 2], 8) : _mm_and_si128(w[b / 2], high);
-      r = C::kSlot[j].chained ? _mm_add_epi16(r, code) : code;
-      v[j] = s.slot[j].template Next<kStart>(r, s.keep, _mm_andnot_si128(s.keep, code), start);
-    });
-    Unroll<kSlots>([&](auto J) VOREL_INLINE {
-      constexpr int j = J, b = b0 + j;
-      constexpr bool kPartnerHere = (b ^ 1) >= b0 && (b ^ 1) < b0 + kUnitBytes;
-      if constexpr (b % 2 == 0 && kPartnerHere) {
-        w[b / 2] = _mm_or_si128(_mm_srli_epi16(v[j], 8), v[j + 1]);
-      } else if constexpr (b % 2 == 0) {
-        w[b / 2] = _mm_or_si128(_mm_and_si128(w[b / 2], high), _mm_srli_epi16(v[j], 8));
-      } else if constexpr (!kPartnerHere) {
-        w[b / 2] = _mm_or_si128(_mm_andnot_si128(high, w[b / 2]), v[j]);
-      }
-    });
-  }
-
-  // Step k of a tile of pixels of four bytes: its two words in place. The
-  // low byte of a pair's residuals adds the high byte of the pair's before
-  // where it is chained, the high byte the low one.
-  template <int k, bool kStart>
-  [[gnu::always_inline]] static inline void PairStep(Lanes& s, __m128i* w, __m128i start) {
-    __m128i r = _mm_setzero_si128();
-    Unroll<kSlots / 2>([&](auto M) VOREL_INLINE {
-      constexpr int m = M, j = 2 * m;
-      __m128i& word = w[kSlots / 2 * k + m];
-      const __m128i code = word;
-      if constexpr (C::kSlot[j].chained) {
-        r = _mm_add_epi8(code, _mm_srli_epi16(r, 8));
+    Unroll<kWords>([&](auto M) VOREL_INLINE {
+      constexpr int m = M, b = 2 * m;
+      // Word j of this step (j >= 0, already rebuilt) or of the last one.
+      const auto word = [&](auto J) VOREL_INLINE {
+        if constexpr (J() >= 0) {
+          return s.v[J()];
+        } else {
+          return last[kWords + J()];
+        }
+      };
+      __m128i& out = w[kWords * k + m];
+      const __m128i code = out;
+      r = C::kSlot[b % kSlots].chained ? _mm_add_epi8(code, _mm_srli_epi16(r, 8)) : code;
+      if constexpr (C::kSlot[(b + 1) % kSlots].chained) r = _mm_add_epi8(r, _mm_slli_epi16(r, 8));
+      __m128i left;
+      if constexpr (kSlots % 2 == 0) {
+        left = word(std::integral_constant<int, m - kSlots / 2>{});
       } else {
-        r = code;
+        left = _mm_or_si128(_mm_srli_epi16(word(std::integral_constant<int, m - (kSlots + 1) / 2>{}), 8),
+                            _mm_slli_epi16(word(std::integral_constant<int, m - (kSlots - 1) / 2>{}), 8));
       }
-      if constexpr (C::kSlot[j + 1].chained) r = _mm_add_epi8(r, _mm_slli_epi16(r, 8));
-      word = s.pair[m].template Next<kStart>(r, s.keep, _mm_andnot_si128(s.keep, code), start);
+      const __m128i u = _mm_slli_si128(last[m], 2);
+      __m128i ul = s.ul[m];
+      s.ul[m] = _mm_slli_si128(left, 2);
+      if constexpr (kStart && FirstPixel(m) != 0) {
+        const __m128i first = FirstPixel(m) == 0xFFFF ? start : _mm_and_si128(start, _mm_set1_epi16(FirstPixel(m)));
+        left = vorel::sse::Select(first, left, u);
+        ul = vorel::sse::Select(first, ul, u);
+      }
+      s.v[m] = vorel::sse::PlanarBytes::Rebuild(left, u, ul, r, s.keep, _mm_andnot_si128(s.keep, code));
+      out = s.v[m];
     });
   }
 
@@ -364,12 +366,7 @@ struct PixelBand {
   [[gnu::always_inline]] static inline void Tile(Lanes& s, __m128i* words, int64_t t0) {
     Unroll<kTo - kFrom>([&](auto K) VOREL_INLINE {
       constexpr int k = kFrom + K;
-      const __m128i start = kStart ? vorel::sse::LaneMask(t0 + k) : _mm_setzero_si128();
-      if constexpr (kPairs) {
-        PairStep<k, kStart>(s, words, start);
-      } else {
-        Step<k, kStart>(s, words, start);
-      }
+      Step<k, kStart>(s, words, kStart ? vorel::sse::LaneMask(t0 + k) : _mm_setzero_si128());
     });
   }
 };

@@ -3,15 +3,18 @@
 //
 // The band's rows ride in the 16-bit lanes of SSE2 registers: lane 0 holds
 // the row above the band (taken as it is), lane i the band's row i, one
-// unit behind lane i - 1, so that at every step each lane finds the samples
+// step behind lane i - 1, so that at every step each lane finds the samples
 // above it in the lane before, one step back, and the chain through the
-// left samples runs in all lanes at once. A tile is the steps of 16 bytes a
-// row: each row's bytes of the tile are loaded, moved into steps by an
-// 8 x 8 transpose of 16-bit words (register j then holds word j of every
-// row), rebuilt by the coding's steps, moved back by the same transpose and
-// stored. Bytes of a tile past its whole units go out as they came in.
-// Tiles at either end of a row, and those of a band of fewer rows, go
-// through a buffer, which reads zeros for units outside the row.
+// left samples runs in all lanes at once. A step is a whole number of
+// units (a unit's bytes, or two units' where a unit has an odd number of
+// bytes, so that a step is whole words). A tile is the steps of 16 bytes a
+// row, or of 48: each row's bytes of the tile are loaded, moved into steps
+// by 8 x 8 transposes of 16-bit words (register 8g + j then holds word
+// 8g + j of every row), rebuilt by the coding's steps, moved back by the
+// same transposes and stored. Bytes of a tile past its whole steps go out
+// as they came in. Tiles at either end of a row, and those of a band of
+// fewer rows, go through a buffer, which reads zeros for bytes outside the
+// row (the last step of a row of an odd number of units is half in it).
 #pragma once
 
 #include <emmintrin.h>
@@ -64,74 +67,23 @@ inline __m128i LaneMask(int64_t lane) {
   return _mm_or_si128(_mm_and_si128(_mm_add_epi16(_mm_sub_epi16(left, _mm_srli_epi16(left, 2)), off), keep), raw);
 }
 
-// The same for a channel whose lane holds one sample a step, each after the
-// one before it in the row, so that U and UL are the lane before's last two
-// samples: with v the last sample and h half the one before it,
-//   next = q + (q - h, moved one lane on) + r,   q = 3v/4 = v - v/4,
-// the lane shift and the subtraction commuting with the logical shifts of
-// samples that are multiples of 256 (lane 0 takes zeros, as the row above a
-// band has none above it). 3v/4 then serves as 3L/4 and, moved, as 3U/4:
-// two operations a step fewer than PlanarNext, one shift of words fewer. At
-// the steps of a row's start (kStart) the lanes in `start` take the sample
-// above for the left and above-left ones.
-struct PlanarRun {
-  __m128i v = _mm_setzero_si128();
-  __m128i h = _mm_setzero_si128();
-
-  template <bool kStart>
-  [[gnu::always_inline]] inline __m128i Next(__m128i r, __m128i keep, __m128i raw, __m128i start) {
-    const auto q = [](__m128i x) VOREL_INLINE { return _mm_sub_epi16(x, _mm_srli_epi16(x, 2)); };
-    __m128i next;
-    if constexpr (kStart) {
-      const __m128i u = _mm_slli_si128(v, 2);
-      const __m128i ulHalf = Select(start, _mm_slli_si128(h, 2), _mm_srli_epi16(u, 1));
-      next = _mm_add_epi16(_mm_add_epi16(q(Select(start, v, u)), _mm_sub_epi16(q(u), ulHalf)), r);
-    } else {
-      const __m128i qv = q(v);
-      next = _mm_add_epi16(_mm_add_epi16(qv, _mm_slli_si128(_mm_sub_epi16(qv, h), 2)), r);
-    }
-    h = _mm_srli_epi16(v, 1);
-    v = _mm_or_si128(_mm_and_si128(next, keep), raw);
-    return v;
-  }
-};
-
-// The planar prediction in bytes, for lanes that hold a sample of one
-// channel in each of their bytes (a row a 16-bit lane, as in PlanarRun,
-// but two samples a lane): with avg the mean of two bytes rounded up
-// (pavgb),
+// The planar prediction in bytes, for lanes that hold a sample of some
+// channel in each of their bytes (two samples a 16-bit lane): with avg the
+// mean of two bytes rounded up (pavgb),
 //   (3L + 3U - 2UL) >> 2 = avg(L, avg(L, s)) + q  (modulo 256),
 //   q = U - avg(avg(U, 3), UL),  s = (253 - U - 2UL) & 3.
 // With Y = U + 2UL + 3, avg(avg(U, 3), UL) is ceil(Y / 4) (each mean stays
 // within a byte) and s = 4 ceil(Y / 4) - Y, which is -Y modulo 4, as
 // 253 - U - 2UL is; so 3U - 2UL - 3 = 4q + s with 0 <= s <= 3, and
 // avg(L, avg(L, s)) = (3L + s + 3) >> 2: the sum is the prediction exactly,
-// every step a byte operation. As in PlanarRun, U is the lane before's last
-// sample and UL the one before it; at the steps of a row's start the lanes
-// in `start` take the sample above for both L and UL.
+// every step a byte operation.
 struct PlanarBytes {
-  __m128i v = _mm_setzero_si128();   // the lanes' last samples
-  __m128i up = _mm_setzero_si128();  // the samples above them
-
   [[gnu::always_inline]] static inline __m128i Predict(__m128i left, __m128i u, __m128i ul) {
     const __m128i three = _mm_set1_epi8(3);
     const __m128i q = _mm_sub_epi8(u, _mm_avg_epu8(_mm_avg_epu8(u, three), ul));
     const __m128i y = _mm_add_epi8(u, _mm_add_epi8(ul, ul));
     const __m128i s = _mm_and_si128(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(253)), y), three);
     return _mm_add_epi8(_mm_avg_epu8(left, _mm_avg_epu8(left, s)), q);
-  }
-
-  template <bool kStart>
-  [[gnu::always_inline]] inline __m128i Next(__m128i r, __m128i keep, __m128i raw, __m128i start) {
-    const __m128i u = _mm_slli_si128(v, 2);
-    __m128i left = v, ul = up;
-    if constexpr (kStart) {
-      left = Select(start, left, u);
-      ul = Select(start, ul, u);
-    }
-    up = u;
-    v = Rebuild(left, u, ul, r, keep, raw);
-    return v;
   }
   // The prediction plus r in lanes rebuilt (0xFFFF in `keep`), `raw` in
   // the others.
@@ -142,16 +94,20 @@ struct PlanarBytes {
 };
 
 // A coding's steps (Form):
-//   static constexpr int kUnitBytes;      // a unit's codes and samples, 4 or 6
+//   static constexpr int kUnitBytes;      // a step's codes and samples, 4, 6 (or 3)
 //   struct Lanes;                         // what a step hands the next
 //   static Lanes Begin(__m128i kept);     // 0xFFFF in the lanes rebuilt, 0 in raw ones (lane 0 among them)
 //   template <bool kStart, int kFrom, int kTo>
 //   static void Tile(Lanes&, __m128i* words, int64_t t0);
-//     the tile's steps t0 + kFrom .. t0 + kTo - 1 (of 0 .. 16 / kUnitBytes - 1):
+//     the tile's steps t0 + kFrom .. t0 + kTo - 1 (of 0 .. kTileBytes / kUnitBytes - 1):
 //     the words of those steps in slot order in, in the layout out; at
 //     steps below 8 (kStart), lane t starts its row at step t
 //   static __m128i AboveToSlots(__m128i);  // the row above's bytes in slot order
 //   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units);
+// optionally
+//   static constexpr int kUnitsPerStep;   // the coding's units a step (1)
+//   static constexpr int kTileBytes;      // a row's bytes a tile, 16 or 48 (16)
+//   static constexpr int kParts;          // the parts a tile is worked in (2)
 // and, where the band's rows hold more codes a unit than the form takes
 // (the samples then go into other rows, see Start):
 //   static constexpr int kCodeBytes;         // a unit's codes in a band row
@@ -165,21 +121,37 @@ template <class Form>
 struct BandRows {
   static constexpr int kRows = 7;
   static constexpr int S = Form::kUnitBytes;
-  static constexpr int kPerTile = 16 / S;
+  static constexpr int kUnitsPerStep = [] {
+    if constexpr (requires { Form::kUnitsPerStep; }) {
+      return Form::kUnitsPerStep;
+    } else {
+      return 1;
+    }
+  }();
+  static constexpr int kTileBytes = [] {
+    if constexpr (requires { Form::kTileBytes; }) {
+      return Form::kTileBytes;
+    } else {
+      return 16;
+    }
+  }();
+  static constexpr int kTileRegs = kTileBytes / 16;
+  static constexpr int kPerTile = kTileBytes / S;
   static constexpr bool kSome = kTakesSomeCodes<Form>;
+  static_assert(S % kUnitsPerStep == 0 && kTileBytes % 16 == 0 && ((kUnitsPerStep == 1 && kTileBytes == 16) || !kSome));
   // A unit's codes in the band's rows (row 0, the row above, holds samples).
   static constexpr int kCodeBytes = [] {
     if constexpr (kSome) {
       return Form::kCodeBytes;
     } else {
-      return S;
+      return S / kUnitsPerStep;
     }
   }();
   static constexpr int kCodeReach = [] {
     if constexpr (kSome) {
       return Form::kCodeReach;
     } else {
-      return 16;
+      return kTileBytes;
     }
   }();
   using Lanes = typename Form::Lanes;
@@ -187,20 +159,28 @@ struct BandRows {
   // A tile is worked in kParts parts, each one of the caller's steps: a
   // whole tile (some 250 operations) is more than the processor's window
   // holds beside the lookups it is run among, whose chain then waits for it
-  // to retire (two parts decoded " RGB" 20% faster than whole tiles, three
-  // or more no faster than two).
-  static constexpr int kParts = 2;
+  // to retire (two parts of a 16-byte tile decoded " RGB" 20% faster than
+  // whole tiles, three or more no faster than two).
+  static constexpr int kParts = [] {
+    if constexpr (requires { Form::kParts; }) {
+      return Form::kParts;
+    } else {
+      return 2;
+    }
+  }();
 
   Lanes lanes{};
   uint8_t* row[8]{};  // the codes of rows 1 .. count
   uint8_t* out[8]{};  // the samples: the row above, and where rows 1 .. count go
   int count = 0;
   int part = 0;  // of the tile in hand
-  int64_t units = 0;
+  int64_t units = 0;  // steps a row
+  int64_t rowBytes = 0;  // a row's samples
+  int64_t rowCodes = 0;  // a row's codes
   int64_t t0 = 0;     // the tile in hand's first step
-  int64_t steps = 0;  // lane i works on unit t - i at step t: the last lane ends at units - 1 + count
-  __m128i r[8];       // the tile in hand, between its parts
-  alignas(16) uint8_t edge[8][16];
+  int64_t steps = 0;  // lane i works on step t - i at step t: the last lane ends at units - 1 + count
+  __m128i r[8 * kTileRegs];  // the tile in hand, between its parts
+  alignas(16) uint8_t edge[8][kTileBytes];
 
   // A band: codes[1 .. n] its rows' codes (or raw samples), samples[0] the
   // row above it and samples[1 .. n] where its rows are rebuilt (the same
@@ -214,10 +194,12 @@ struct BandRows {
     }
     lanes = Form::Begin(_mm_load_si128(reinterpret_cast<const __m128i*>(kept)));
     count = n;
-    units = unitCount;
+    units = (unitCount + kUnitsPerStep - 1) / kUnitsPerStep;
+    rowBytes = unitCount * (S / kUnitsPerStep);
+    rowCodes = unitCount * kCodeBytes;
     t0 = 0;
     part = 0;
-    steps = unitCount + n;
+    steps = units + n;
   }
   int Rows() const { return count; }
   uint8_t* const* RowList() const { return out; }
@@ -238,9 +220,12 @@ struct BandRows {
  private:
   // Whether the tile in hand lies inside the band's rows.
   bool Inside() const {
-    return t0 >= 7 && S * t0 + 16 <= S * units && kCodeBytes * (t0 - 1) + kCodeReach <= kCodeBytes * units &&
-           count == kRows;
+    return t0 >= 7 && S * t0 + kTileBytes <= rowBytes &&
+           kCodeBytes * kUnitsPerStep * (t0 - 1) + kCodeReach <= rowCodes && count == kRows;
   }
+  // The bytes of step u in a row (fewer than S for the last one of a row
+  // of an odd number of units).
+  int StepBytes(int64_t u) const { return static_cast<int>(std::min<int64_t>(S, rowBytes - S * u)); }
   // The codes the form takes of the units at p.
   static __m128i Codes(const uint8_t* p) {
     if constexpr (kSome) {
@@ -249,45 +234,62 @@ struct BandRows {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
   }
-  static void UnitCodes(uint8_t* to, const uint8_t* p) {
+  void StepCodes(uint8_t* to, const uint8_t* p, int n) {
     if constexpr (kSome) {
       for (int j = 0; j < S; ++j) to[j] = p[Form::kCodeAt[static_cast<size_t>(j)]];
     } else {
-      std::memcpy(to, p, S);
+      std::memcpy(to, p, static_cast<size_t>(n));
     }
   }
-  void Load() {
-    if (Inside()) [[likely]] {
-      r[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out[0] + S * t0));
-      for (int i = 1; i < 8; ++i) r[i] = Codes(row[i] + kCodeBytes * (t0 - i));
-    } else {
-      for (int i = 0; i < 8; ++i) {
-        std::memset(edge[i], 0, 16);
-        for (int k = 0; k < kPerTile; ++k) {
-          const int64_t u = t0 - i + k;
-          if (i > count || u < 0 || u >= units) continue;
-          if (i == 0) {
-            std::memcpy(&edge[0][S * k], out[0] + S * u, S);
-          } else {
-            UnitCodes(&edge[i][S * k], row[i] + kCodeBytes * u);
-          }
+  // Register 8g + i holds bytes 16g .. 16g + 15 of row i's tile, before
+  // the transposes and after them again.
+  __m128i& At(int i, int g) { return r[8 * g + i]; }
+  // A tile's registers of 16 bytes a row (groups) are loaded just before
+  // the first step that takes a word of them and stored just after the
+  // last, so that the transposes spread over the tile's parts.
+  static constexpr int LoadStep(int g) { return 16 * g / S; }
+  static constexpr int StoreStep(int g) { return std::min((16 * (g + 1) + S - 1) / S - 1, kPerTile - 1); }
+  bool inside = false;  // whether the tile in hand lies inside the band's rows
+  void Begin() {
+    inside = Inside();
+    if (inside) [[likely]] return;
+    for (int i = 0; i < 8; ++i) {
+      std::memset(edge[i], 0, kTileBytes);
+      for (int k = 0; k < kPerTile; ++k) {
+        const int64_t u = t0 - i + k;
+        if (i > count || u < 0 || u >= units) continue;
+        if (i == 0) {
+          std::memcpy(&edge[0][S * k], out[0] + S * u, static_cast<size_t>(StepBytes(u)));
+        } else {
+          StepCodes(&edge[i][S * k], row[i] + kCodeBytes * kUnitsPerStep * u, StepBytes(u));
         }
-        r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(edge[i]));
       }
     }
-    r[0] = Form::AboveToSlots(r[0]);
-    TransposeWords(r);
   }
-  void Store() {
-    TransposeWords(r);
-    if (Inside()) [[likely]] {
-      for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + S * (t0 - i)), r[i]);
+  void Load(int g) {
+    if (inside) [[likely]] {
+      At(0, g) = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out[0] + S * t0 + 16 * g));
+      for (int i = 1; i < 8; ++i) At(i, g) = Codes(row[i] + kCodeBytes * kUnitsPerStep * (t0 - i) + 16 * g);
     } else {
+      for (int i = 0; i < 8; ++i) At(i, g) = _mm_load_si128(reinterpret_cast<const __m128i*>(edge[i] + 16 * g));
+    }
+    At(0, g) = Form::AboveToSlots(At(0, g));
+    TransposeWords(r + 8 * g);
+  }
+  void Store(int g) {
+    TransposeWords(r + 8 * g);
+    if (inside) [[likely]] {
+      for (int i = 1; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i] + S * (t0 - i) + 16 * g), At(i, g));
+    } else {
+      for (int i = 1; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(edge[i] + 16 * g), At(i, g));
+    }
+  }
+  void End() {
+    if (!inside) [[unlikely]] {
       for (int i = 1; i <= count; ++i) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(edge[i]), r[i]);
         for (int k = 0; k < kPerTile; ++k) {
           const int64_t u = t0 - i + k;
-          if (u >= 0 && u < units) std::memcpy(out[i] + S * u, &edge[i][S * k], S);
+          if (u >= 0 && u < units) std::memcpy(out[i] + S * u, &edge[i][S * k], static_cast<size_t>(StepBytes(u)));
         }
       }
     }
@@ -296,13 +298,19 @@ struct BandRows {
   template <int P>
   [[gnu::noinline]] void PartOf() {
     constexpr int kFrom = P * kPerTile / kParts, kTo = (P + 1) * kPerTile / kParts;
-    if constexpr (P == 0) Load();
+    if constexpr (P == 0) Begin();
+    Unroll<kTileRegs>([&](auto G) VOREL_INLINE {
+      if constexpr (LoadStep(G) >= kFrom && LoadStep(G) < kTo) Load(G);
+    });
     if (t0 < 8) [[unlikely]] {
       Form::template Tile<true, kFrom, kTo>(lanes, r, t0);
     } else {
       Form::template Tile<false, kFrom, kTo>(lanes, r, t0);
     }
-    if constexpr (P == kParts - 1) Store();
+    Unroll<kTileRegs>([&](auto G) VOREL_INLINE {
+      if constexpr (StoreStep(G) >= kFrom && StoreStep(G) < kTo) Store(G);
+    });
+    if constexpr (P == kParts - 1) End();
   }
   [[gnu::always_inline]] inline void Part() {
     Unroll<kParts>([&](auto P) VOREL_INLINE {
