@@ -94,7 +94,7 @@ struct PlanarBytes {
 };
 
 // A coding's steps (Form):
-//   static constexpr int kUnitBytes;      // a step's codes and samples, 4, 6 (or 3)
+//   static constexpr int kUnitBytes;      // a step's codes and samples, 4 or 6
 //   struct Lanes;                         // what a step hands the next
 //   static Lanes Begin(__m128i kept);     // 0xFFFF in the lanes rebuilt, 0 in raw ones (lane 0 among them)
 //   template <bool kStart, int kFrom, int kTo>
