@@ -155,8 +155,8 @@ struct PairBand {
   template <bool kStart>
   [[gnu::always_inline]] static inline void PairStep(Lanes& s, __m128i* w, __m128i start) {
     constexpr uint16_t kFlipY = kSignedLuma ? 0x8000 : 0, kFlipC = kSignedChroma ? 0x8080 : 0;
-    // Residuals scaled, chroma as bytes: slot order is Y0 Cb Y1 Cr, or A0
-    // Y0 Cb A1 Y1 Cr.
+    // Residuals: luma scaled, or under alpha [A Y] as bytes, chroma as
+    // bytes; slot order is Y0 Cb Y1 Cr, or A0 Y0 Cb A1 Y1 Cr.
     __m128i ry0, ry1, rc;
     if constexpr (kAlpha) {
       ry0 = w[0];
@@ -187,8 +187,8 @@ struct PairBand {
     // its word.
     const __m128i yo0 = _mm_xor_si128(s.y.v0, Words(kFlipY)), yo1 = _mm_xor_si128(s.y.v1, Words(kFlipY));
     const __m128i co = _mm_xor_si128(s.c, Words(kFlipC));
-    // A sample held in a lane's high byte (scaled luma, or under alpha luma
-    // and Cr), and one held in its low byte (alpha, Cb).
+    // A sample held in a lane's high byte (luma: scaled, or under alpha
+    // beside its alpha), and one held in its low byte (alpha, Cb).
     const auto fromHigh = [](__m128i v, bool high) VOREL_INLINE {
       return high ? (kAlpha ? _mm_and_si128(v, Words(0xFF00)) : v) : _mm_srli_epi16(v, 8);
     };
