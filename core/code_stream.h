@@ -254,8 +254,9 @@ struct GroupCodes {
         round(std::integral_constant<int, 0>{});
       }
     }
-    // The last codes: an entry that would run past them is not taken (the
-    // run ends on a group's end, so the rest of a group always fits).
+    // The last codes, through the entries: an entry that would run past them
+    // is not taken (the run ends on a group's end, so the rest of a group
+    // always fits).
     while (out < end) {
       rd.Refill();
       const uint64_t e = Lookup(rd, table);
@@ -271,7 +272,6 @@ struct GroupCodes {
         phase = 0;
         table = multi;
       }
-      if constexpr (kVia) heads = HeadsAt(heads0, phase);
       if (i < sides) side(i++);
     }
     for (; i < sides; ++i) side(i);
