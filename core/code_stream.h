@@ -10,7 +10,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -60,21 +59,12 @@ static_assert(56 - kRoundLookups * kMultiBits >= kMultiBits);
 inline constexpr int kCodeSlack = 8;
 
 // A group's codes and its multi-code table (MultiPhases(kSize) tables of
-// 2^kMultiBits entries, one after the other, followed by their heads when
-// kWithHeads). With heads, the lookups' chain goes through them and each
-// entry is loaded for its lanes alone, off the chain: the chain's loads hit
-// the first-level cache where the entries of three phases do not fit it
-// (3% on the R'G'B' decoders of photographs). The extra pointer costs a
-// register, which the 4:4:4 decoders' inlined side work needs more (up to
-// 20% slower with heads): the family chooses.
-template <class Set, int kSize, std::array<uint8_t, 4> kColumns, bool kWithHeads = false>
+// 2^kMultiBits entries, one after the other).
+template <class Set, int kSize, std::array<uint8_t, 4> kColumns>
 struct GroupCodes {
   static constexpr int kGroupSize = kSize;
   static constexpr int kPhases = MultiPhases(kSize);
   static constexpr int kLane = kLaneBits<Set::kValues>;
-  // Heads are read as the little-endian 16-bit words they are packed as;
-  // elsewhere the lookups read the entries, which the heads follow.
-  static constexpr bool kHeads = kWithHeads && std::endian::native == std::endian::little;
   const Set& set;
   const uint64_t* multi;
 
@@ -120,30 +110,8 @@ struct GroupCodes {
       return t;
     }
   }
-  // The heads of a phase, formed apart from the lookup as TableAt is.
-  [[gnu::always_inline]] static inline const unsigned char* HeadsAt(const unsigned char* h0, uint32_t phase) {
-    const unsigned char* h = h0 + 2 * static_cast<size_t>(phase);
-#if defined(__GNUC__)
-    asm("" : "+r"(h));
-#endif
-    return h;
-  }
   [[gnu::always_inline]] static inline uint64_t Lookup(const BitReader& rd, const uint64_t* table) {
     return table[rd.Peek(kMultiBits)];
-  }
-  // The heads of the phase-0 table as bytes, and the head of entry i of the
-  // table whose heads start at h.
-  const unsigned char* Heads() const {
-    if constexpr (kHeads) {
-      return reinterpret_cast<const unsigned char*>(multi + (static_cast<size_t>(kPhases) << kMultiBits));
-    } else {
-      return nullptr;
-    }
-  }
-  [[gnu::always_inline]] static inline uint64_t HeadAt(const unsigned char* h, uint64_t i) {
-    uint16_t v;
-    std::memcpy(&v, h + 2 * i, 2);
-    return v;
   }
   // The count of entry e, taken as a byte of the entry's register rather
   // than by a shift: shifts compete with the window's own for the
@@ -185,9 +153,7 @@ struct GroupCodes {
   // every `every` rounds while as many are left, then one a lookup, the rest
   // after the last lookup. Every lookup yields at least one code. A run
   // starts and ends at phase 0.
-  // kViaHeads: the lookups go through the heads where the table has them;
-  // false keeps a register for side work that needs it.
-  template <int kPerRound = kRoundLookups, bool kViaHeads = true, class Code, class Side>
+  template <int kPerRound = kRoundLookups, class Code, class Side>
   [[gnu::always_inline]] inline void DecodeBeside(BitReader& reader, Code* out, int64_t codes, int sides, Side&& side,
                                                   int every = 1) const {
     BitReader rd = reader;
@@ -195,9 +161,6 @@ struct GroupCodes {
     int i = 0;
     uint32_t phase = 0;
     const uint64_t* table = multi;
-    constexpr bool kVia = kHeads && kViaHeads;
-    const unsigned char* const heads0 = kVia ? Heads() : nullptr;
-    const unsigned char* heads = heads0;
     static_assert(kPerRound >= 1 && kPerRound <= 2 * kRoundLookups);
     // A round of lookups. `used` sums their entries: the low byte, the
     // lengths. kSides: kPerRound, 0 for one call a lookup while any is
@@ -209,8 +172,7 @@ struct GroupCodes {
       uint64_t used = 0;
 #pragma GCC unroll 3
       for (int u = 0; u < kRoundLookups; ++u) {
-        const uint64_t ix = u == 0 ? first : rd.Peek(kMultiBits);
-        const uint64_t e = kVia ? HeadAt(heads, ix) : table[ix];
+        const uint64_t e = u == 0 ? table[first] : Lookup(rd, table);
         const uint64_t n = CountOf(e);
         if (n == 0) [[unlikely]] {
           rd.Drop(used);
@@ -218,17 +180,15 @@ struct GroupCodes {
           out += SlowGroup(rd, out, phase);
           phase = 0;
           table = multi;
-          heads = heads0;
           // Room for the round's other lookups and the next round's first.
           if (rd.Available() < kMultiBits * kRoundLookups) rd.Refill();
         } else {
-          StoreLanes(kVia ? table[ix] : e, out);
+          StoreLanes(e, out);
           out += n;
           rd.ShiftBy(e);
           used += e;
           phase = NextPhase(e);
           table = TableAt(phase);
-          if constexpr (kVia) heads = HeadsAt(heads0, phase);
         }
         if constexpr (kSides > 0) {
           for (int c = u * kSides / kRoundLookups; c < (u + 1) * kSides / kRoundLookups; ++c) side(i++);
@@ -254,9 +214,8 @@ struct GroupCodes {
         round(std::integral_constant<int, 0>{});
       }
     }
-    // The last codes, through the entries: an entry that would run past them
-    // is not taken (the run ends on a group's end, so the rest of a group
-    // always fits).
+    // The last codes: an entry that would run past them is not taken (the
+    // run ends on a group's end, so the rest of a group always fits).
     while (out < end) {
       rd.Refill();
       const uint64_t e = Lookup(rd, table);

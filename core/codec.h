@@ -109,9 +109,6 @@ struct UnitRebuild {
   // Units rebuilt every round of lookups: one a lookup (see
   // GroupCodes::DecodeBeside).
   static constexpr int kPerRound = 3;
-  // The lookups leave the table's heads alone: the rebuild's sums want the
-  // register (3% slower through the heads).
-  static constexpr bool kViaHeads = false;
   std::array<int32_t, kMaxChannels> left;  // from above: values (see RebuildUnit)
   std::array<int32_t, kMaxChannels> ul;
   Sample fill;
@@ -160,9 +157,6 @@ struct BlockRebuild {
   // nothing overlaps them (the scalar rebuild measured slower so; five
   // measured as four).
   static constexpr int kPerRound = 4;
-  // The lookups go through the table's heads for rows from the left; rows
-  // from above keep one more pointer live, and measured 18% slower so.
-  static constexpr bool kViaHeads = !kAbove;
   static constexpr int K = Block::kUnits;
   static_assert(K > 0 && (K & (K - 1)) == 0 && kChunkUnits % (2 * K) == 0);
   Block block;
@@ -324,9 +318,8 @@ struct DecodeRows {
     int b = 0;
     for (int64_t k0 = 0; k0 < units; k0 += kChunkUnits, b ^= 1) {
       const int n = static_cast<int>(std::min<int64_t>(kChunkUnits, units - k0));
-      groups.template DecodeBeside<Rebuild::kPerRound, Rebuild::kViaHeads>(
-          rd, codes[b], static_cast<int64_t>(n) * C::kSlots, pendingUnits,
-          [&](int i) VOREL_INLINE { rebuild.Unit(i); });
+      groups.template DecodeBeside<Rebuild::kPerRound>(rd, codes[b], static_cast<int64_t>(n) * C::kSlots,
+                                                       pendingUnits, [&](int i) VOREL_INLINE { rebuild.Unit(i); });
       rebuild.Chunk(codes[b], g + k0 * S, n);
       pendingUnits = n;
     }
@@ -408,9 +401,7 @@ struct DecodeRows {
   // the units of chunk t - 1 are rebuilt from theirs (the row rebuild's
   // steps, as in CodedRow) and chunk t - 2 is written out, both beside the
   // lookups. The chain of predictions, the conversion and the lookups then
-  // overlap instead of following one another. The lookups leave the
-  // table's heads alone: the conversion beside them wants the register
-  // (6-19% slower through the heads).
+  // overlap instead of following one another.
   void CodedChunks(BitReader& rd, unsigned char* row, RowPrediction& st) {
     Sample buf[3][kChunkGroups];
     Code codes[2][(kChunkUnits + 1) * C::kSlots + kCodeSlack];
@@ -437,15 +428,15 @@ struct DecodeRows {
       // The pieces spread evenly over the units' steps.
       const int sides = pendingUnits, pieces = out.Pieces();
       int due = 0;
-      groups.template DecodeBeside<Rebuild::kPerRound, false>(rd, c, static_cast<int64_t>(count) * C::kSlots, sides,
-                                                              [&](int i) VOREL_INLINE {
-                                                                due += pieces;
-                                                                if (due >= sides) {
-                                                                  due -= sides;
-                                                                  out.Piece();
-                                                                }
-                                                                rebuild.Unit(i);
-                                                              });
+      groups.template DecodeBeside<Rebuild::kPerRound>(rd, c, static_cast<int64_t>(count) * C::kSlots, sides,
+                                                       [&](int i) VOREL_INLINE {
+                                                         due += pieces;
+                                                         if (due >= sides) {
+                                                           due -= sides;
+                                                           out.Piece();
+                                                         }
+                                                         rebuild.Unit(i);
+                                                       });
       out.Finish();
       rebuild.Chunk(c, g + have * S, count);
       if (prev != nullptr) {  // a chunk after another takes its last two units

@@ -22,8 +22,7 @@ constexpr CodeSet256 kYCbCr8bw422pCodes = BuildPrefixCodeSet<256>(
 constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422iMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCr8bw422iCodes);
 constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422pMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCr8bw422pCodes);
 
-#define VOREL_MULTI(set, group, table) \
-  {#table, &set, group, table.data(), table.size() != MultiTableWords(MultiPhases(group.size), false)}
+#define VOREL_MULTI(set, group, table) {#table, &set, group, table.data()}
 const MultiCodeTableOf kMultiCodeTables256[] = {
     VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupLC, kYCbCrA8bv4224iMultiLC),
     VOREL_MULTI(kYCbCrA8bv4224pCodes, kGroupLC, kYCbCrA8bv4224pMultiLC),

@@ -31,12 +31,12 @@ inline constexpr CodeGroup kGroupCLC{3, {1, 0, 1}};     // alpha, luma, chroma (
 inline constexpr CodeGroup kGroupLCC{3, {1, 0, 0}};     // a pixel: luma, two chromas
 inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
 
-// The multi-code table of a group, with or without its heads.
-template <const CodeGroup& kGroup, bool kHeads = false>
-using MultiCodeTableFor = MultiCodeTable<256, MultiPhases(kGroup.size), kHeads>;
-template <const CodeGroup& kGroup, bool kHeads = false, class Set>
-constexpr MultiCodeTableFor<kGroup, kHeads> BuildMultiCodeTableFor(const Set& set) {
-  return BuildMultiCodeTable<MultiPhases(kGroup.size), kHeads>(set, kGroup);
+// The multi-code table of a group.
+template <const CodeGroup& kGroup>
+using MultiCodeTableFor = MultiCodeTable<256, MultiPhases(kGroup.size)>;
+template <const CodeGroup& kGroup, class Set>
+constexpr MultiCodeTableFor<kGroup> BuildMultiCodeTableFor(const Set& set) {
+  return BuildMultiCodeTable<MultiPhases(kGroup.size)>(set, kGroup);
 }
 
 // 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
@@ -75,9 +75,9 @@ constexpr Set CodeSetFromRuns(const CodeRun (&col0)[R0], const CodeRun (&col1)[R
 extern const CodeSet256 kRGBA8bfiCodes;
 extern const CodeSet256 kRGBA8bfpCodes;
 // Multi-code tables of a whole pixel: the luma code and two chroma codes
-// (LCC, with heads), and with alpha an alpha code first (CLCC).
-extern const MultiCodeTableFor<kGroupLCC, true> kRGBA8bfiMultiLCC;
-extern const MultiCodeTableFor<kGroupLCC, true> kRGBA8bfpMultiLCC;
+// (LCC), and with alpha an alpha code first (CLCC).
+extern const MultiCodeTableFor<kGroupLCC> kRGBA8bfiMultiLCC;
+extern const MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC;
 
@@ -110,7 +110,6 @@ struct MultiCodeTableOf {
   const CodeSet256* set;
   CodeGroup group;
   const uint64_t* table;  // MultiPhases(group.size) tables of 2^kMultiBits entries
-  bool heads;             // followed by their heads
 };
 extern const MultiCodeTableOf kMultiCodeTables256[];
 extern const size_t kMultiCodeTableCount256;

@@ -10,8 +10,8 @@ constexpr CodeSet256 kRGBA8bfpCodes = CodeSetFromRuns<CodeSet256>(lengths::kRGBA
 
 // A pixel's codes: R with column 1, G - R and B - G with column 0, and alpha
 // first, with column 0.
-constexpr MultiCodeTableFor<kGroupLCC, true> kRGBA8bfiMultiLCC = BuildMultiCodeTableFor<kGroupLCC, true>(kRGBA8bfiCodes);
-constexpr MultiCodeTableFor<kGroupLCC, true> kRGBA8bfpMultiLCC = BuildMultiCodeTableFor<kGroupLCC, true>(kRGBA8bfpCodes);
+constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfiMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kRGBA8bfiCodes);
+constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kRGBA8bfpCodes);
 constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfiCodes);
 constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfpCodes);
 

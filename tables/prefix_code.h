@@ -175,12 +175,6 @@ namespace vorel {
 //   bits 12..13: the next lookup's phase, as its table's offset
 //   (phase << kMultiBits, kept in place),
 //   bits 16..63: lanes of L bits (8 for 256-value sets, 10 for 1024).
-// A table can be followed by its heads: the low 16 bits of every entry
-// (length, count and phase), four to a word from the lowest. The entries of
-// three phases (96 KB) outgrow the first-level data cache, their heads
-// (24 KB) do not: a decoder's chain of lookups can go through the heads,
-// each entry being loaded only for its lanes, off that chain. Which tables
-// carry heads is the family's choice (see GroupCodes).
 inline constexpr int kMultiBits = 12;
 inline constexpr uint64_t kMultiPhaseBits = uint64_t{3} << kMultiBits;
 static_assert(kMultiBits >= 11 && kMultiBits <= 14, "the phase bits lie between the count and the lanes");
@@ -197,11 +191,6 @@ struct CodeGroup {
 
 // The number of phases of a group's multi-code table.
 constexpr int MultiPhases(int groupSize) { return groupSize >= 3 ? groupSize : 1; }
-// The words of a table of that many phases, with or without heads.
-constexpr size_t MultiTableWords(int phases, bool heads) {
-  const size_t entries = static_cast<size_t>(phases) << kMultiBits;
-  return heads ? entries + entries / 4 : entries;
-}
 
 constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
 constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }
@@ -212,18 +201,18 @@ constexpr uint32_t MultiValue(uint64_t e, int k) {
   return static_cast<uint32_t>(MultiLanes(e) >> (L * k)) & ((1u << L) - 1u);
 }
 
-template <int N, int kPhases = 1, bool kHeads = false>
-using MultiCodeTable = std::array<uint64_t, MultiTableWords(kPhases, kHeads)>;
+template <int N, int kPhases = 1>
+using MultiCodeTable = std::array<uint64_t, static_cast<size_t>(kPhases) << kMultiBits>;
 
 // The table of group g with `kPhases` phases: 1 (whole groups) or g.size.
-template <int kPhases, bool kHeads = false, class Set>
-constexpr MultiCodeTable<Set::kValues, kPhases, kHeads> BuildMultiCodeTable(const Set& set, CodeGroup g) {
+template <int kPhases, class Set>
+constexpr MultiCodeTable<Set::kValues, kPhases> BuildMultiCodeTable(const Set& set, CodeGroup g) {
   constexpr int L = kLaneBits<Set::kValues>;
   constexpr int kMax = kMultiMaxCodes<Set::kValues>;
   constexpr uint32_t kMask = (1u << kMultiBits) - 1u;
   if (g.size < 1 || g.size > 4) throw "a group holds one to four codes";
   if (kPhases != 1 && kPhases != g.size) throw "a table has one phase or one a code of its group";
-  MultiCodeTable<Set::kValues, kPhases, kHeads> t{};
+  MultiCodeTable<Set::kValues, kPhases> t{};
   for (int phase = 0; phase < kPhases; ++phase) {
     for (uint32_t i = 0; i <= kMask; ++i) {
       uint64_t lanes = 0;
@@ -260,10 +249,6 @@ constexpr MultiCodeTable<Set::kValues, kPhases, kHeads> BuildMultiCodeTable(cons
       t[(static_cast<size_t>(phase) << kMultiBits) | i] =
           (lanes << 16) | next | (static_cast<uint64_t>(codes) << 8) | used;
     }
-  }
-  if constexpr (kHeads) {
-    constexpr size_t kEntries = static_cast<size_t>(kPhases) << kMultiBits;
-    for (size_t j = 0; j < kEntries; ++j) t[kEntries + j / 4] |= (t[j] & 0xFFFFu) << (16 * (j % 4));
   }
   return t;
 }

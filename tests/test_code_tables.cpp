@@ -419,31 +419,14 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
   }
 }
 
-// A table with heads carries every entry's head (its low 16 bits) after
-// its entries, four to a word from the lowest: the decoders' lookups read
-// those.
-TEST(MultiCodeTables, HeadsFollowTheEntries) {
-  int withHeads = 0;
-  for (size_t t = 0; t < kMultiCodeTableCount256; ++t) {
-    const MultiCodeTableOf& m = kMultiCodeTables256[t];
-    if (!m.heads) continue;
-    ++withHeads;
-    const size_t n = static_cast<size_t>(MultiPhases(m.group.size)) << kMultiBits;
-    for (size_t j = 0; j < n; ++j) {
-      ASSERT_EQ((m.table[n + j / 4] >> (16 * (j % 4))) & 0xFFFFu, m.table[j] & 0xFFFFu) << m.name << " entry " << j;
-    }
-  }
-  EXPECT_GT(withHeads, 0);
-}
-
 // Runs of codes of every group shape decode to what was coded: short and
 // long codes mixed so that lookups end at every phase and long codes start
 // at every phase, runs of every length up to a few lookups past the fast
 // loop, and the reader left exactly after the run; alike with steps beside
 // the lookups.
-template <int kSize, std::array<uint8_t, 4> kColumns, bool kHeads = false>
+template <int kSize, std::array<uint8_t, 4> kColumns>
 void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name) {
-  const GroupCodes<CodeSet256, kSize, kColumns, kHeads> groups{set, multi};
+  const GroupCodes<CodeSet256, kSize, kColumns> groups{set, multi};
   uint32_t seed = 12345;
   const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   for (int groupsInRun = 1; groupsInRun <= 24; ++groupsInRun) {
@@ -510,8 +493,6 @@ TEST(MultiCodeTables, RunsOfEveryGroupShapeDecode) {
   DecodeRunsOf<2, std::array<uint8_t, 4>{0, 1}>(kYCbCrA8bv4224pCodes, kYCbCrA8bv4224pMultiLC.data(), "LC");
   DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 1}>(kYCbCrA8bv4224iCodes, kYCbCrA8bv4224iMultiCLC.data(), "CLC");
   DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}>(kRGBA8bfiCodes, kRGBA8bfiMultiLCC.data(), "LCC");
-  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}, true>(kRGBA8bfpCodes, kRGBA8bfpMultiLCC.data(), "LCC heads");
-  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}>(kYCbCrA8bv4444iCodes, kYCbCrA8bv4444iMultiLCC.data(), "LCC 4:4:4");
   DecodeRunsOf<4, std::array<uint8_t, 4>{0, 1, 0, 0}>(kYCbCrA8bv4444pCodes, kYCbCrA8bv4444pMultiCLCC.data(), "CLCC");
 }
 

@@ -12,7 +12,6 @@
 //   static constexpr std::array<int32_t, kMaxChannels> Start(bool progressive);
 //   static const CodeSet256& Codes(bool progressive);
 //   static const uint64_t* Multi(bool alpha, bool progressive);
-//   static constexpr bool Heads(bool alpha);  // Multi's tables carry heads
 #pragma once
 
 #include <array>
@@ -75,9 +74,7 @@ struct PixelCoding {
 
   static const CodeSet256& Codes() { return T::Codes(kProgressive_); }
   static const uint64_t* Multi() { return T::Multi(kAlpha_, kProgressive_); }
-  static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns, T::Heads(kAlpha_)> Groups() {
-    return {Codes(), Multi()};
-  }
+  static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
   static int64_t Bound(int32_t w, int32_t h) { return RoutineBound(kAlpha_, w, h); }
   // A coded row gives way to the raw row when the words it crosses hold
   // more bits than the raw samples: 32 x words > 24 x width without alpha,

@@ -11,8 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <tuple>
-#include <type_traits>
 
 #include "core/code_stream.h"
 #include "core/coding_format.h"
@@ -61,16 +59,7 @@ struct RgbTraits {
     if (alpha) return progressive ? kRGBA8bfpMultiCLCC.data() : kRGBA8bfiMultiCLCC.data();
     return progressive ? kRGBA8bfpMultiLCC.data() : kRGBA8bfiMultiLCC.data();
   }
-  // The pixel tables without alpha carry heads (see GroupCodes).
-  static constexpr bool Heads(bool alpha) { return !alpha; }
 };
-// The tables are declared with the heads Heads promises.
-template <const auto& kTable>
-inline constexpr size_t kTableWords = std::tuple_size_v<std::remove_cvref_t<decltype(kTable)>>;
-static_assert(kTableWords<kRGBA8bfiMultiLCC> == MultiTableWords(3, RgbTraits::Heads(false)) &&
-              kTableWords<kRGBA8bfpMultiLCC> == MultiTableWords(3, RgbTraits::Heads(false)) &&
-              kTableWords<kRGBA8bfiMultiCLCC> == MultiTableWords(4, RgbTraits::Heads(true)) &&
-              kTableWords<kRGBA8bfpMultiCLCC> == MultiTableWords(4, RgbTraits::Heads(true)));
 
 using pixel8::CodingBufferSize;
 using pixel8::RowBufferSize;

@@ -54,8 +54,6 @@ struct YccTraits : Conv {
     if (alpha) return progressive ? kYCbCrA8bv4444pMultiCLCC.data() : kYCbCrA8bv4444iMultiCLCC.data();
     return progressive ? kYCbCrA8bv4444pMultiLCC.data() : kYCbCrA8bv4444iMultiLCC.data();
   }
-  // No heads: the decoders' inlined side work needs the register more.
-  static constexpr bool Heads(bool) { return false; }
 };
 
 struct VideoSamples {
