@@ -187,21 +187,25 @@ struct PairBand {
     // its word.
     const __m128i yo0 = _mm_xor_si128(s.y.v0, Words(kFlipY)), yo1 = _mm_xor_si128(s.y.v1, Words(kFlipY));
     const __m128i co = _mm_xor_si128(s.c, Words(kFlipC));
-    // A sample held in a lane's high byte (luma: scaled, or under alpha
-    // beside its alpha), and one held in its low byte (alpha, Cb).
+    // A sample held in a lane's high byte (Cr, and luma: scaled, its low
+    // byte zero, or under alpha beside its alpha), and one held in its low
+    // byte (alpha, Cb).
     const auto fromHigh = [](__m128i v, bool high) VOREL_INLINE {
-      return high ? (kAlpha ? _mm_and_si128(v, Words(0xFF00)) : v) : _mm_srli_epi16(v, 8);
+      return high ? _mm_and_si128(v, Words(0xFF00)) : _mm_srli_epi16(v, 8);
+    };
+    const auto lumaFromHigh = [&](__m128i v, bool high) VOREL_INLINE {
+      return kAlpha || !high ? fromHigh(v, high) : v;
     };
     const auto fromLow = [](__m128i v, bool high) VOREL_INLINE {
       return high ? _mm_slli_epi16(v, 8) : _mm_and_si128(v, Words(0x00FF));
     };
     const auto at = [&](int pos, bool high) VOREL_INLINE {
-      if (pos == L::Y0) return fromHigh(yo0, high);
-      if (pos == L::Y1) return fromHigh(yo1, high);
+      if (pos == L::Y0) return lumaFromHigh(yo0, high);
+      if (pos == L::Y1) return lumaFromHigh(yo1, high);
       if (kAlpha && pos == L::A0) return fromLow(yo0, high);
       if (kAlpha && pos == L::A1) return fromLow(yo1, high);
       if (pos == L::Cb) return fromLow(co, high);
-      return high ? _mm_and_si128(co, Words(0xFF00)) : _mm_srli_epi16(co, 8);
+      return fromHigh(co, high);
     };
     Unroll<kWords>([&](auto J) VOREL_INLINE {
       constexpr int lo = 2 * J, hi = 2 * J + 1;
