@@ -72,16 +72,48 @@ inline int64_t UnitsOf(int32_t width) {
   return (static_cast<int64_t>(width) + C::kPixels - 1) / C::kPixels;
 }
 
+// Converting sources: an encoder from a layout whose units are not the
+// coding's samples in place reads each chunk through a pointer to its
+// reader, so that the rows and the frame are instantiated once per coding,
+// the reader once per layout.
+template <class Sample>
+struct ReaderSource {
+  using ReadFn = void (*)(const void* reader, const unsigned char* row, int64_t k0, int n, Sample* out);
+  const void* reader;
+  ReadFn read;
+  void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const { read(reader, row, k0, n, out); }
+};
+template <class Source, class Sample>
+void ReadThrough(const void* reader, const unsigned char* row, int64_t k0, int n, Sample* out) {
+  static_cast<const Source*>(reader)->Read(row, k0, n, out);
+}
+
+template <class C, class Source>
+[[gnu::noinline]] CodecStatus EncodeWith(const RoutineInfo& info, const Source& src, const RoutineCall& c,
+                                         int64_t storedRowBytes) {
+  EncodeRows<C, Source> rows{src, UnitsOf<C>(c.width)};
+  return EncodeFrame(info, rows, storedRowBytes, c);
+}
+
 template <class C, class Source>
 struct Encoder : RoutineFacts<C, Source::kFormat, Direction::kEncode> {
+  using Kernel = std::conditional_t<ReadsInPlace<Source>(), Source, ReaderSource<typename C::Sample>>;
+  // The routines of one coding's rows are compiled together (see
+  // core/routine_shard.h).
+  using ShardKey = EncodeRows<C, Kernel>;
   static int64_t RowBufferBytes(int32_t) { return 0; }
 
   static CodecStatus Run(const char* name, const RoutineCall& c) {
     const CheckNumbers n = RoutineCheckNumbers(Source::kFormat, C::kAlpha);
     const RoutineInfo info{name, n.bitsPerPixel, n.alignMask, CheckKind::kPlain};
     const Source src(c);
-    EncodeRows<C, Source> rows{src, UnitsOf<C>(c.width)};
-    return EncodeFrame(info, rows, StoredRowBytes(Source::kFormat, c.width), c);
+    const int64_t stored = StoredRowBytes(Source::kFormat, c.width);
+    if constexpr (ReadsInPlace<Source>()) {
+      return EncodeWith<C, Source>(info, src, c, stored);
+    } else {
+      const Kernel reader{&src, &ReadThrough<Source, typename C::Sample>};
+      return EncodeWith<C, Kernel>(info, reader, c, stored);
+    }
   }
 };
 
@@ -272,6 +304,16 @@ constexpr int PieceUnits(int fallback) {
     return fallback;
   }
 }
+// The same for a target object: a writer reached through a pointer
+// (WriterTarget) carries its writer's figure.
+template <class Target>
+constexpr int PieceUnitsOf(const Target& t, int fallback) {
+  if constexpr (requires { t.pieceUnits; }) {
+    return t.pieceUnits;
+  } else {
+    return PieceUnits<Target>(fallback);
+  }
+}
 
 // Rows of a decode routine.
 template <class C, class Target>
@@ -329,10 +371,10 @@ struct DecodeRows {
 
   // A chunk of groups waiting to be written out, in pieces (see RawChunks and CodedChunks).
   struct WriteOut {
-    static constexpr int kPiece = PieceUnits<Target>(32);
     const Target& writer;
     unsigned char* row;
     int64_t rowUnits;
+    int kPiece = PieceUnitsOf(writer, 32);
     int64_t k0 = 0;
     int n = 0, done = 0;
     const Sample* g = nullptr;
@@ -497,7 +539,7 @@ struct DecodeRows {
   // The band rebuilt last, written out a piece of a row at a time beside
   // the lookups of the rows that fill the next band (the writing and the
   // lookups wait on different things).
-  static constexpr int kBandPiece = 2 * PieceUnits<Target>(32);  // a piece takes the place of a tile's steps
+  const int kBandPiece = 2 * PieceUnitsOf(target, 32);  // a piece takes the place of a tile's steps
   std::array<const Sample*, kMaxBandRows + 1> outRows{};
   std::array<unsigned char*, kMaxBandRows + 1> outDest{};
   int outCount = 0;    // rows 1 .. outCount to write
@@ -707,21 +749,103 @@ inline int64_t KeptRowOffset(const void* rowBuffer) {
   return static_cast<int64_t>((0u - reinterpret_cast<uintptr_t>(rowBuffer)) & 3u);
 }
 
+// Converting routes: a decoder into a layout its groups are not (the
+// target is not kDirect) runs the rows of its coding into groups and hands
+// each piece of them to the target's writer through a pointer, so that the
+// rows, the chunk and band loops and the frame are instantiated once per
+// coding and kind of groups, rebuild and bands, not once per pixel format,
+// and the writer once per layout. A piece is a few dozen units (PieceUnits),
+// so the call costs next to nothing beside it. The routes whose groups are
+// the destination itself (kDirect: the native layouts and their vector
+// routines) are instantiated whole, the rows rebuilt straight into the
+// caller's rows.
+template <class Sample>
+using WriteFn = void (*)(const void* writer, unsigned char* row, int64_t k0, int n, const Sample* groups,
+                         int64_t units);
+template <class Target, class Sample>
+void WriteThrough(const void* writer, unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) {
+  static_cast<const Target*>(writer)->Write(row, k0, n, groups, units);
+}
+
+// The bands a target rebuilds its rows from above in, or NoBands.
+struct NoBands {};
+template <class C, class Target>
+struct BandsChoice {
+  using type = NoBands;
+};
+template <class C, class Target>
+  requires requires { typename Target::template RowsFromAbove<C>; }
+struct BandsChoice<C, Target> {
+  using type = typename Target::template RowsFromAbove<C>;
+};
+
+// A writer behind a pointer, with the groups, rebuilds and bands of the
+// target it stands for.
+template <class Sample, class L, class LeftRebuild, class AboveRebuild, class Bands>
+struct WriterTarget {
+  using Layout = L;
+  static constexpr bool kDirect = false;
+  template <class U, class L2, bool kAbove>
+  using RowRebuild = std::conditional_t<kAbove, AboveRebuild, LeftRebuild>;
+  template <class U>
+  using RowsFromAbove = Bands;
+
+  const void* writer;
+  WriteFn<Sample> write;
+  Sample fill;
+  int pieceUnits;
+
+  Sample Fill() const { return fill; }
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t units) const {
+    write(writer, row, k0, n, groups, units);
+  }
+};
+
+// The target a routine's rows run with: the target itself where its groups
+// are the destination, else its writer behind a pointer.
+template <class C, class Target>
+struct KernelTargetChoice {
+  using type = Target;
+};
+template <class C, class Target>
+  requires(!Target::kDirect)
+struct KernelTargetChoice<C, Target> {
+  using type = WriterTarget<typename C::Sample, typename Target::Layout, RowRebuildOf<C, Target, false>,
+                            RowRebuildOf<C, Target, true>, typename BandsChoice<C, Target>::type>;
+};
+template <class C, class Target>
+using KernelTarget = typename KernelTargetChoice<C, Target>::type;
+
+// The frame with the rows a decoder runs; `offset` is where its kept row
+// starts in rowBuffer.
+template <class C, class T>
+[[gnu::noinline]] CodecStatus DecodeWith(const RoutineInfo& info, const T& target, const RoutineCall& c,
+                                         int64_t offset, int64_t storedRowBytes) {
+  typename C::Sample* kept = nullptr;
+  if (C::kProgressive && c.rowBuffer != nullptr) {
+    kept = reinterpret_cast<typename C::Sample*>(static_cast<unsigned char*>(c.rowBuffer) + offset);
+  }
+  DecodeRows<C, T> rows{target, UnitsOf<C>(c.width), kept, offset, target.Fill(), c.width};
+  return DecodeFrame(info, rows, storedRowBytes, c);
+}
+
 template <class C, class Target>
 struct Decoder : RoutineFacts<C, Target::kFormat, Direction::kDecode> {
-  using Rows = DecodeRows<C, Target>;
+  using Kernel = KernelTarget<C, Target>;
+  using Rows = DecodeRows<C, Kernel>;
+  using ShardKey = Rows;
   static int64_t RowBufferBytes(int32_t w) { return C::kProgressive ? Rows::RowBufferBytes(w) : 0; }
 
-  // The frame with the rows a routine decodes through; `offset` is where its
-  // kept row starts in rowBuffer.
-  template <class T>
-  static CodecStatus RunRows(const RoutineInfo& info, const T& target, const RoutineCall& c, int64_t offset) {
-    typename C::Sample* kept = nullptr;
-    if (C::kProgressive && c.rowBuffer != nullptr) {
-      kept = reinterpret_cast<typename C::Sample*>(static_cast<unsigned char*>(c.rowBuffer) + offset);
+  // The frame with the rows of `target` (the routine's own, or a vector
+  // routine's); `offset` is where its kept row starts in rowBuffer.
+  static CodecStatus RunRows(const RoutineInfo& info, const Target& target, const RoutineCall& c, int64_t offset) {
+    const int64_t stored = StoredRowBytes(Target::kFormat, c.width);
+    if constexpr (Target::kDirect) {
+      return DecodeWith<C, Target>(info, target, c, offset, stored);
+    } else {
+      const Kernel kernel{&target, &WriteThrough<Target, typename C::Sample>, target.Fill(), PieceUnits<Target>(32)};
+      return DecodeWith<C, Kernel>(info, kernel, c, offset, stored);
     }
-    DecodeRows<C, T> rows{target, UnitsOf<C>(c.width), kept, offset, target.Fill(), c.width};
-    return DecodeFrame(info, rows, StoredRowBytes(T::kFormat, c.width), c);
   }
 
   static CodecStatus Run(const char* name, const RoutineCall& c) {

@@ -53,6 +53,12 @@ static_assert(kFormatInfo<pf::kyuvs>.places.y == Canonical4::Y0 && kFormatInfo<p
                   kFormatInfo<pf::kyuvs>.places.y1 == Canonical4::Y1 && kFormatInfo<pf::kyuvs>.places.cr == Canonical4::Cr,
               "the writers' groups are laid out as \"yuvs\" pairs");
 
+// The row above a band of the converting writers' rows, kept in slot order
+// (one type for every writer, so that they share their rows).
+struct AboveInSlots {
+  static __m128i ToSlots(__m128i v) { return v; }
+};
+
 // Target of the per-pixel layouts: pixel 2k takes pair k's chroma, pixel
 // 2k + 1 the mean of pairs k and k + 1 (the last pair's own chroma at the row
 // end), and exactly `width` pixels are written. Alpha is the coded one when
@@ -108,10 +114,7 @@ struct PixelTarget {
   // core/codec.h), where the groups keep every sample of a pair (so their
   // rows hold its codes) and the destination row holds them too: rebuilt
   // over the codes, then written over in place. The row above a band is
-  // kept in slot order.
-  struct AboveInSlots {
-    static __m128i ToSlots(__m128i v) { return v; }
-  };
+  // kept in slot order (AboveInSlots).
   template <class C>
     requires(C::kSlots == Layout::kStride && sizeof(typename C::Sample) == 1 && C::kProgressive)
   using RowsFromAbove = sse::BandRows<PairBand<C, Layout, AboveInSlots>>;
