@@ -44,11 +44,10 @@ inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
 // to a 4-byte boundary, with or without alpha.
 inline uint32_t RowBufferSize(int32_t width) { return 4 * static_cast<uint32_t>(width) + 12; }
 
-template <bool kAlpha_, bool kProgressive_, class T>
-struct PixelCoding {
+// The unit both scans of a coding share: what its readers take.
+template <bool kAlpha_, class T>
+struct PixelUnit {
   using Traits = T;
-
-  // Unit.
   using Sample = uint8_t;
   static constexpr int kBits = 8;
   static constexpr int kPixels = 1;
@@ -62,11 +61,17 @@ struct PixelCoding {
   // Alpha, coded first, is channel 3 in both families.
   static constexpr int kAlphaChannel = kAlpha_ ? 3 : -1;
   static constexpr int kGroup = kSlots;  // a whole pixel
+  static constexpr bool kAlpha = kAlpha_;
+};
+
+template <bool kAlpha_, bool kProgressive_, class T>
+struct PixelCoding : PixelUnit<kAlpha_, T> {
+  using Unit = PixelUnit<kAlpha_, T>;
+  using Unit::kSlot, Unit::kSlots, Unit::kGroup;
 
   // Coding.
   static constexpr CodingFormat kCoding = T::Code(kAlpha_, kProgressive_);
   static constexpr ColourModel kModel = T::kModel;
-  static constexpr bool kAlpha = kAlpha_;
   static constexpr bool kProgressive = kProgressive_;
   static constexpr bool kTestedStores = T::TestedStores(kProgressive_);
   static constexpr std::array<int32_t, kMaxChannels> kStart = T::Start(kProgressive_);

@@ -32,8 +32,8 @@ struct RgbaSamples {
 template <class>
 inline constexpr bool kNoConversion = false;
 
-// Facts of an R'G'B' coding C (its unit traits: Sample, kBits) that the
-// readers and writers need.
+// Facts of an R'G'B' coding C (its unit, or the groups of its rows: Sample,
+// kBits) that the readers and writers need.
 template <class C>
 struct RgbCodingFacts {
   using Sample = typename C::Sample;
@@ -41,6 +41,20 @@ struct RgbCodingFacts {
   static_assert(P == 8 || P == 10, "R'G'B' codings have 8- or 10-bit samples");
   static constexpr CodingKind kKind = P == 8 ? CodingKind::kRGB8 : CodingKind::kRGB10;
   static constexpr FloatCoding kFloat = P == 8 ? FloatCoding::kRgb8 : FloatCoding::kRgb10;
+};
+
+// What a converting writer takes from an R'G'B' coding's rows: groups of
+// samples of a type and precision at the places of Layout, holding the
+// coded alpha (kAlpha) where both the coding and the layout have it. The
+// writers are instantiated on these, not on the coding, so that every
+// coding whose rows give the same groups shares them: both scans, and a
+// coding with alpha into a layout without it.
+template <class Sample_, int kBits_, class Layout_, bool kAlpha_>
+struct WriterGroups {
+  using Sample = Sample_;
+  static constexpr int kBits = kBits_;
+  using Layout = Layout_;
+  static constexpr bool kAlpha = kAlpha_;
 };
 
 // Luma scale of Y'CbCr samples read or written at `bits` bits.

@@ -1,7 +1,8 @@
 // Writers of every pixel layout for the decoders of the R'G'B' codings: each
 // stores decoded full-range R'G'B' samples (and alpha) of the coding's
-// precision into a stored row. Interlaced and progressive decoders share
-// every writer.
+// precision into a stored row. The converting writers take the groups of a
+// coding's rows (WriterGroups, G below), so that the codings whose rows give
+// the same groups share every writer.
 //
 // Shapes, each configured from the catalogue:
 // - PackedTarget: the 8-bit full-range layouts of three or four bytes a
@@ -50,8 +51,9 @@ using RgbGroups = GroupLayout<3, std::array<int8_t, kMaxSlots>{0, 1, 2, -1, -1, 
 using RgbaGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{0, 1, 2, 3, -1, -1}>;
 using ArgbGroups = GroupLayout<4, std::array<int8_t, kMaxSlots>{1, 2, 3, 0, -1, -1}>;
 
-// The field value a decoder of coding C writes into the alpha of layout F
-// when its coding has none: opaque when the low byte of alphaFill is not 0.
+// The field value a decoder of a coding of C's precision writes into the
+// alpha of layout F when its coding has none: opaque when the low byte of
+// alphaFill is not 0.
 template <class C, PixelFormat F>
 inline uint32_t FillOf(const RoutineCall& c) {
   constexpr const PixelFormatInfo& f = kFormatInfo<F>;
@@ -289,9 +291,9 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
 
 // "r4fl": zero-based Y', Cb and Cr on the float scale of the coding, each
 // code divided into a float; alpha divided by its full-range maximum.
-template <class C>
+template <class G>
 struct FloatWriter {
-  using Facts = RgbCodingFacts<C>;
+  using Facts = RgbCodingFacts<G>;
   using Fields = pix::Fields<pf::kr4fl>;
   static constexpr PixelFormat kFormat = pf::kr4fl;
   static constexpr FloatCoding K = Facts::kFloat;
@@ -313,7 +315,7 @@ struct FloatWriter {
   // streaming size, and streaming it measured 5-9% slower.
   [[no_unique_address]] sse::PlainStores stores;
   explicit FloatWriter(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), fill(FillOf<C, pf::kr4fl>(c)) {}
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), eight(k), fill(FillOf<G, pf::kr4fl>(c)) {}
 
   static uint32_t AlphaField(int32_t a) { return std::bit_cast<uint32_t>(AlphaToFloat<K>(a)); }
   [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return a; }
@@ -326,7 +328,7 @@ struct FloatWriter {
     eight.Convert(r, g, b, y, cb, cr);
     const __m128i none = _mm_setzero_si128();
     const auto field = [&](__m128i codes) {  // AlphaField of four codes in 32-bit lanes
-      if constexpr (C::kAlpha) {
+      if constexpr (G::kAlpha) {
         return ycc8::AlphaFloats<K>(codes);
       } else {
         return _mm_set1_epi32(static_cast<int32_t>(fill));
@@ -356,16 +358,16 @@ struct FloatWriter {
 };
 
 // Units of one pixel through a pixel writer. Alpha is the coded one when
-// both the coding and the layout have it, else the alphaFill value.
-template <class C, class Writer>
+// both the coding and the layout have it (the groups hold it), else the
+// alphaFill value.
+template <class G, class Writer>
 struct PixelsTarget {
-  using Sample = typename C::Sample;
+  using Sample = typename G::Sample;
   static constexpr PixelFormat kFormat = Writer::kFormat;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr int64_t kBytes = kInfo.unitBytes;
-  static constexpr bool kCodedAlpha = C::kAlpha && HasAlpha(kInfo);
-  using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups,
-                                    std::conditional_t<kCodedAlpha, RgbaGroups, RgbGroups>>;
+  static constexpr bool kCodedAlpha = G::kAlpha;
+  using Layout = typename G::Layout;
   static constexpr bool kDirect = false;
   static_assert(kInfo.unit == PixelUnit::kPixel);
   // Writers into Y'CbCr convert a run of pixels at once, a setup and a tail
@@ -382,7 +384,7 @@ struct PixelsTarget {
 
   Writer writer;
   uint32_t fill;
-  explicit PixelsTarget(const RoutineCall& c) : writer(c), fill(FillOf<C, kFormat>(c)) {}
+  explicit PixelsTarget(const RoutineCall& c) : writer(c), fill(FillOf<G, kFormat>(c)) {}
   Sample Fill() const { return 0; }
 
   void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
@@ -628,14 +630,14 @@ struct V210Store {
 // is the next unit (the one after the chunk when the chunk ends on pixel
 // 2k), and the odd pixel of pair k - 1 the unit before. The alpha of an
 // alpha coding is not kept.
-template <class C, PixelFormat F>
-struct Pairs422Target : Pairs422Facts<C, F> {
-  using B = Pairs422Facts<C, F>;
+template <class G, PixelFormat F>
+struct Pairs422Target : Pairs422Facts<G, F> {
+  using B = Pairs422Facts<G, F>;
   using typename B::Sample;
   using B::kInfo, B::P, B::kWp, B::S;
   static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
   using Store = std::conditional_t<F == pf::kv210, V210Store<kWp>, PairStore<F, kWp>>;
-  using Layout = std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups, RgbGroups>;
+  using Layout = typename G::Layout;
   static constexpr bool kDirect = false;
 
   // 8-bit samples: eight pairs at a time, their sixteen pixels converted in
@@ -804,20 +806,32 @@ struct Pairs422Target : Pairs422Facts<C, F> {
 // ---------------------------------------------------------------------------
 // The writer of each layout, chosen from the catalogue.
 
+// The groups coding C's rows give a converting writer of layout F: the
+// progressive rows of the codings with alpha A, R, G, B, their coded order,
+// whether the layout keeps the alpha or not; the others R, G, B and the
+// coded alpha where the layout keeps it.
+template <class C, PixelFormat F>
+using GroupsOf =
+    WriterGroups<typename C::Sample, C::kBits,
+                 std::conditional_t<C::kAlpha && C::kProgressive, ArgbGroups,
+                                    std::conditional_t<C::kAlpha && HasAlpha(kFormatInfo<F>), RgbaGroups, RgbGroups>>,
+                 C::kAlpha && HasAlpha(kFormatInfo<F>)>;
+
 template <class C, PixelFormat F>
 consteval auto PickTarget() {
   constexpr const PixelFormatInfo& f = kFormatInfo<F>;
+  using G = GroupsOf<C, F>;
   static_assert(f.range != SampleRange::kSignedChroma, "no R'G'B' coding writes signed chroma");
   if constexpr (f.chroma == ChromaSampling::k422) {
-    return std::type_identity<Pairs422Target<C, F>>{};
+    return std::type_identity<Pairs422Target<G, F>>{};
   } else if constexpr (f.range == SampleRange::kFloat) {
-    return std::type_identity<PixelsTarget<C, FloatWriter<C>>>{};
+    return std::type_identity<PixelsTarget<G, FloatWriter<G>>>{};
   } else if constexpr (f.model == ColourModel::kYCbCr) {
-    return std::type_identity<PixelsTarget<C, YccFieldsWriter<C, F>>>{};
+    return std::type_identity<PixelsTarget<G, YccFieldsWriter<G, F>>>{};
   } else if constexpr (C::kBits == 8 && f.codeBits == 8 && f.range == SampleRange::kFull) {
     return std::type_identity<PackedTarget<C, F>>{};
   } else {
-    return std::type_identity<PixelsTarget<C, RgbFieldsWriter<C, F>>>{};
+    return std::type_identity<PixelsTarget<G, RgbFieldsWriter<G, F>>>{};
   }
 }
 

@@ -16,7 +16,7 @@
 namespace vorel::rgb8 {
 
 template <class C, PixelFormat F>
-using Enc = Encoder<C, rgbio::SourceOf<C, F>>;
+using Enc = Encoder<C, rgbio::SourceOf<typename C::Unit, F>>;
 // Layouts of R'G'B' bytes written directly that have no vector routine of
 // their own rebuild their rows with the SSE2 steps of the vector routines
 // all the same (every processor these routines run on has SSE2, as the
