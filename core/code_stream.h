@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "core/bitio.h"
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel {
 

@@ -67,6 +67,28 @@
  *    every coding of the family. Interlaced frames do not use it (it may be
  *    null for them). Its contents are scratch.
  *
+ * Frames a caller did not write (VorelAnyDecode)
+ *  - VorelAnyDecode lets the frame's header choose the family, and with it
+ *    the coded bytes and the row buffer the decode uses: buffers sized for
+ *    one family are too small for a frame of another (a row buffer sized for
+ *    the 4:2:2 codings is overrun by a progressive "AYbR" frame). To decode
+ *    any frame, provide for every family: codedBuffer at least 20 + the
+ *    largest Vorel<Family>CodingBufferSize(0, width, height), rowBuffer at
+ *    least the largest Vorel<Family>ImageBufferSize(VOREL_CODING_KEEP_ALPHA,
+ *    width) (index 0 and keepAlpha cover every coding of a family).
+ *  - With the families built now, in bytes, c = (width + 1) / 2 pairs,
+ *    n = width / 2 (rounded down), rows = (height + 7) / 8:
+ *    codedBuffer 20 + rows + 4 + the larger of 4 x width x height +
+ *    8 x width (R'G'B' and 4:4:4 with alpha) and 6 x c x height + 12 x c
+ *    (4:2:2 with alpha); rowBuffer the larger of 4 x width + 12 and
+ *    6 x n + 18.
+ *  - The 10-bit families, once built, raise these: codedBuffer also at
+ *    least 20 + ((40 x width x height + 64 x width + height + 7) / 8) + 4
+ *    (10-bit R'G'B' and 4:4:4 with alpha) and 20 + ((60 x c x height +
+ *    96 x c + height + 7) / 8) + 4 (10-bit 4:2:2 with alpha); rowBuffer
+ *    also at least 8 x width + 24 and the larger of 12 x n + 36 and
+ *    4 x ((4 x n + 2) / 3) rounded up to a multiple of 128.
+ *
  * Family entry points
  *  Each family exports Vorel<Family>Encode, Decode, Redecode,
  *  CodingBufferSize and ImageBufferSize. They behave alike; a family's
@@ -384,7 +406,9 @@ VOREL_API CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFla
  * routine of the pair, its vector form when decodeFlags allow vector code and
  * |rowBytes| is a multiple of 16 (7 then without SSE). ycbcrMatrix goes to
  * routines that convert, rowBuffer to those of progressive codings.
- * Buffers as the guide at the top says. */
+ * The frame chooses the family, and so the buffer sizes it needs: to decode
+ * frames you did not write, size codedBuffer and rowBuffer for every family
+ * ("Frames a caller did not write" in the guide at the top). */
 VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                      int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                      int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,

@@ -5,6 +5,7 @@
 
 #include "core/codec_api.h"
 #include "core/fourcc.h"
+#include "core/pixel_formats.h"
 
 namespace vorel {
 
@@ -59,6 +60,12 @@ struct CodingInfo {
   bool interlaced;
   bool alpha;  // the coding carries alpha
   const char* name;  // coding name, e.g. "YCbCr8bv422i"
+  // The samples it codes: their bits, colour model, chroma sampling and
+  // convention (a layout with the same four holds them as they are).
+  int bits;
+  ColourModel model;
+  ChromaSampling chroma;
+  SampleRange range;
 };
 
 namespace coding_detail {
@@ -66,36 +73,36 @@ inline constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc(
                    kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
 
 inline constexpr CodingInfo kCodings[] = {
-    {cf::kRGB8bfp, Family::kRGBA8bf, kTul1, false, false, "RGB8bfp"},
-    {cf::kRGB8bfi, Family::kRGBA8bf, kTul1, true, false, "RGB8bfi"},
-    {cf::kRGBA8bfp, Family::kRGBA8bf, kTul1, false, true, "RGBA8bfp"},
-    {cf::kRGBA8bfi, Family::kRGBA8bf, kTul1, true, true, "RGBA8bfi"},
-    {cf::kYCbCr8bv444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bv444p"},
-    {cf::kYCbCr8bv444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bv444i"},
-    {cf::kYCbCrA8bv4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bv4444p"},
-    {cf::kYCbCrA8bv4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bv4444i"},
-    {cf::kYCbCr8bu444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bu444p"},
-    {cf::kYCbCr8bu444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bu444i"},
-    {cf::kYCbCrA8bu4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bu4444p"},
-    {cf::kYCbCrA8bu4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bu4444i"},
-    {cf::kYCbCr8bv422p, Family::kYCbCrA8bv4224, kTul3, false, false, "YCbCr8bv422p"},
-    {cf::kYCbCr8bv422i, Family::kYCbCrA8bv4224, kTul3, true, false, "YCbCr8bv422i"},
-    {cf::kYCbCrA8bv4224p, Family::kYCbCrA8bv4224, kTul3, false, true, "YCbCrA8bv4224p"},
-    {cf::kYCbCrA8bv4224i, Family::kYCbCrA8bv4224, kTul3, true, true, "YCbCrA8bv4224i"},
-    {cf::kYCbCr8bw422p, Family::kYCbCr8bw422, kTul4, false, false, "YCbCr8bw422p"},
-    {cf::kYCbCr8bw422i, Family::kYCbCr8bw422, kTul4, true, false, "YCbCr8bw422i"},
-    {cf::kYCbCr10bv444p, Family::kYCbCrA10bv4444, kTul5, false, false, "YCbCr10bv444p"},
-    {cf::kYCbCr10bv444i, Family::kYCbCrA10bv4444, kTul5, true, false, "YCbCr10bv444i"},
-    {cf::kYCbCrA10bv4444p, Family::kYCbCrA10bv4444, kTul5, false, true, "YCbCrA10bv4444p"},
-    {cf::kYCbCrA10bv4444i, Family::kYCbCrA10bv4444, kTul5, true, true, "YCbCrA10bv4444i"},
-    {cf::kYCbCr10bv422p, Family::kYCbCrA10bv4224, kTul6, false, false, "YCbCr10bv422p"},
-    {cf::kYCbCr10bv422i, Family::kYCbCrA10bv4224, kTul6, true, false, "YCbCr10bv422i"},
-    {cf::kYCbCrA10bv4224p, Family::kYCbCrA10bv4224, kTul6, false, true, "YCbCrA10bv4224p"},
-    {cf::kYCbCrA10bv4224i, Family::kYCbCrA10bv4224, kTul6, true, true, "YCbCrA10bv4224i"},
-    {cf::kRGB10bfp, Family::kRGBA10bf, kTul7, false, false, "RGB10bfp"},
-    {cf::kRGB10bfi, Family::kRGBA10bf, kTul7, true, false, "RGB10bfi"},
-    {cf::kRGBA10bfp, Family::kRGBA10bf, kTul7, false, true, "RGBA10bfp"},
-    {cf::kRGBA10bfi, Family::kRGBA10bf, kTul7, true, true, "RGBA10bfi"},
+    {cf::kRGB8bfp, Family::kRGBA8bf, kTul1, false, false, "RGB8bfp", 8, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGB8bfi, Family::kRGBA8bf, kTul1, true, false, "RGB8bfi", 8, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGBA8bfp, Family::kRGBA8bf, kTul1, false, true, "RGBA8bfp", 8, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGBA8bfi, Family::kRGBA8bf, kTul1, true, true, "RGBA8bfi", 8, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kYCbCr8bv444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bv444p", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCr8bv444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bv444i", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCrA8bv4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bv4444p", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCrA8bv4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bv4444i", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCr8bu444p, Family::kYCbCrA8bv4444, kTul2, false, false, "YCbCr8bu444p", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kZeroBasedLuma},
+    {cf::kYCbCr8bu444i, Family::kYCbCrA8bv4444, kTul2, true, false, "YCbCr8bu444i", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kZeroBasedLuma},
+    {cf::kYCbCrA8bu4444p, Family::kYCbCrA8bv4444, kTul2, false, true, "YCbCrA8bu4444p", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kZeroBasedLuma},
+    {cf::kYCbCrA8bu4444i, Family::kYCbCrA8bv4444, kTul2, true, true, "YCbCrA8bu4444i", 8, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kZeroBasedLuma},
+    {cf::kYCbCr8bv422p, Family::kYCbCrA8bv4224, kTul3, false, false, "YCbCr8bv422p", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCr8bv422i, Family::kYCbCrA8bv4224, kTul3, true, false, "YCbCr8bv422i", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCrA8bv4224p, Family::kYCbCrA8bv4224, kTul3, false, true, "YCbCrA8bv4224p", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCrA8bv4224i, Family::kYCbCrA8bv4224, kTul3, true, true, "YCbCrA8bv4224i", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCr8bw422p, Family::kYCbCr8bw422, kTul4, false, false, "YCbCr8bw422p", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kSignedChroma},
+    {cf::kYCbCr8bw422i, Family::kYCbCr8bw422, kTul4, true, false, "YCbCr8bw422i", 8, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kSignedChroma},
+    {cf::kYCbCr10bv444p, Family::kYCbCrA10bv4444, kTul5, false, false, "YCbCr10bv444p", 10, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCr10bv444i, Family::kYCbCrA10bv4444, kTul5, true, false, "YCbCr10bv444i", 10, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCrA10bv4444p, Family::kYCbCrA10bv4444, kTul5, false, true, "YCbCrA10bv4444p", 10, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCrA10bv4444i, Family::kYCbCrA10bv4444, kTul5, true, true, "YCbCrA10bv4444i", 10, ColourModel::kYCbCr, ChromaSampling::k444, SampleRange::kVideo},
+    {cf::kYCbCr10bv422p, Family::kYCbCrA10bv4224, kTul6, false, false, "YCbCr10bv422p", 10, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCr10bv422i, Family::kYCbCrA10bv4224, kTul6, true, false, "YCbCr10bv422i", 10, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCrA10bv4224p, Family::kYCbCrA10bv4224, kTul6, false, true, "YCbCrA10bv4224p", 10, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kYCbCrA10bv4224i, Family::kYCbCrA10bv4224, kTul6, true, true, "YCbCrA10bv4224i", 10, ColourModel::kYCbCr, ChromaSampling::k422, SampleRange::kVideo},
+    {cf::kRGB10bfp, Family::kRGBA10bf, kTul7, false, false, "RGB10bfp", 10, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGB10bfi, Family::kRGBA10bf, kTul7, true, false, "RGB10bfi", 10, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGBA10bfp, Family::kRGBA10bf, kTul7, false, true, "RGBA10bfp", 10, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
+    {cf::kRGBA10bfi, Family::kRGBA10bf, kTul7, true, true, "RGBA10bfi", 10, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},
 };
 
 }  // namespace coding_detail

@@ -50,11 +50,16 @@ CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint3
 
 // The exported entry points of a family: VOREL_FAMILY_ENTRY_POINTS(Name,
 // description, MATRIX), MATRIX being VOREL_WITH_MATRIX for families that
-// convert colour (their entry points take ycbcrMatrix) or VOREL_NO_MATRIX.
+// convert colour (their entry points take ycbcrMatrix) or VOREL_NO_MATRIX;
+// and vorel::k<Name>EntryPoints, the family description's record of them.
 #define VOREL_WITH_MATRIX_PARAM int32_t ycbcrMatrix,
 #define VOREL_WITH_MATRIX_ARG ycbcrMatrix
+#define VOREL_WITH_MATRIX_PASS ycbcrMatrix,
+#define VOREL_WITH_MATRIX_TAKES true
 #define VOREL_NO_MATRIX_PARAM
 #define VOREL_NO_MATRIX_ARG 0
+#define VOREL_NO_MATRIX_PASS
+#define VOREL_NO_MATRIX_TAKES false
 #define VOREL_CAT2(a, b) a##b
 #define VOREL_CAT(a, b) VOREL_CAT2(a, b)
 
@@ -93,4 +98,32 @@ CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint3
   VOREL_API uint32_t Vorel##NAME##ImageBufferSize(uint32_t codingFlags, int32_t width) {                         \
     return (DESC).imageBufferSize(codingFlags, width);                                                           \
   }                                                                                                               \
+  }                                                                                                               \
+  namespace vorel {                                                                                               \
+  constinit const FamilyEntryPoints k##NAME##EntryPoints{                                                         \
+      #NAME,                                                                                                      \
+      VOREL_CAT(MATRIX, _TAKES),                                                                                  \
+      &NAME##CodingFormatFor,                                                                                     \
+      [](PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height, int32_t rowBytes,          \
+         const void* baseAddr, [[maybe_unused]] int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,          \
+         void* codedBuffer) {                                                                                     \
+        return Vorel##NAME##Encode(pixelFormat, codingFlags, width, height, rowBytes, baseAddr,                  \
+                                   VOREL_CAT(MATRIX, _PASS) wordPos, bitPos, codedBuffer);                       \
+      },                                                                                                          \
+      [](PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes, void* baseAddr,                \
+         [[maybe_unused]] int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,       \
+         uint32_t decodeFlags, void* rowBuffer) {                                                                 \
+        return Vorel##NAME##Decode(pixelFormat, width, height, rowBytes, baseAddr, VOREL_CAT(MATRIX, _PASS)       \
+                                       wordPos, bitPos, codedBuffer, decodeFlags, rowBuffer);                    \
+      },                                                                                                          \
+      [](PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height, int32_t rowBytes,          \
+         void* baseAddr, [[maybe_unused]] int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,                \
+         const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {                                        \
+        return Vorel##NAME##Redecode(pixelFormat, codingFlags, width, height, rowBytes, baseAddr,                \
+                                     VOREL_CAT(MATRIX, _PASS) wordPos, bitPos, codedBuffer, decodeFlags,         \
+                                     rowBuffer);                                                                 \
+      },                                                                                                          \
+      &Vorel##NAME##CodingBufferSize,                                                                             \
+      &Vorel##NAME##ImageBufferSize,                                                                              \
+  };                                                                                                              \
   }

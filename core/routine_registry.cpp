@@ -32,4 +32,11 @@ const FamilyDescription* FamilyOf(CodingFormat coding) {
   return nullptr;
 }
 
+const FamilyDescription* FamilyOfCodecType(uint32_t codecType) {
+  for (size_t i = 0; i < kFamilyCount; ++i) {
+    if (kFamilies[i]->codecType == codecType) return kFamilies[i];
+  }
+  return nullptr;
+}
+
 }  // namespace vorel

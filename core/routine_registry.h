@@ -1,7 +1,8 @@
 // Every family, described once: its routine table, its coding choice, how
 // its decoder treats a frame of another family, its vector decode forms and
-// its buffer-size queries. The family entry points (core/family_entry.h)
-// and the universal entry points are built from these descriptions alone.
+// its buffer-size queries, its codec type and its exported entry points. The
+// family entry points (core/entry.h) and the universal entry points are built
+// from these descriptions alone.
 //
 // The list of families (kFamilies) lives with the families
 // (families/registry.cpp): the core names no family.
@@ -55,8 +56,32 @@ struct VectorForm {
   PixelFormat format;
 };
 
+// A family's exported entry points and size queries (Vorel<name>Encode and
+// the rest), with one argument list for every family: the colour matrix is
+// passed on where the family's entry points take one (takesMatrix) and
+// dropped where they do not. Components and tests reach every family's
+// entry points through these.
+struct FamilyEntryPoints {
+  const char* name;  // "RGBA8bf": Vorel<name>Encode, ...
+  bool takesMatrix;
+  CodingFormat (*codingFormatFor)(PixelFormat pixelFormat, uint32_t codingFlags);
+  CodecStatus (*encode)(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
+                        int32_t rowBytes, const void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos,
+                        uint32_t* bitPos, void* codedBuffer);
+  CodecStatus (*decode)(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes, void* baseAddr,
+                        int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                        uint32_t decodeFlags, void* rowBuffer);
+  CodecStatus (*redecode)(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
+                          int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                          const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+  uint32_t (*codingBufferSize)(int32_t codingIndex, int32_t width, int32_t height);
+  uint32_t (*imageBufferSize)(uint32_t codingFlags, int32_t width);
+};
+
 struct FamilyDescription {
   Family family;
+  uint32_t codecType;  // "Tul1".."Tul7", big-endian: every coding of the family carries it
+  const FamilyEntryPoints* entryPoints;
   const RoutineTable* routines;
   const CodingChoice* choices;
   size_t choiceCount;
@@ -84,5 +109,8 @@ bool HasVectorDecode(PixelFormat format, CodingFormat coding);
 
 // The family whose coding this is, or nullptr.
 const FamilyDescription* FamilyOf(CodingFormat coding);
+
+// The family of a codec type ("Tul1".."Tul7"), or nullptr while none is built.
+const FamilyDescription* FamilyOfCodecType(uint32_t codecType);
 
 }  // namespace vorel

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 #include "tables/ycbcr8_422_i.h"
 #include "tables/ycbcr8_422_p.h"
 #include "tables/ycbcr8w_422_i.h"

@@ -3,7 +3,7 @@
 // blue-minus-green differences.
 #pragma once
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::lengths {
 

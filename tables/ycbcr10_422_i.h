@@ -2,7 +2,7 @@
 // Luma codes Y'; chroma codes Cb, Cr and alpha.
 #pragma once
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::lengths {
 

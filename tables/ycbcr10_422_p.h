@@ -3,7 +3,7 @@
 // The luma code is also the progressive luma code of the 10-bit 4:4:4 codings.
 #pragma once
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::lengths {
 

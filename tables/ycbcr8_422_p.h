@@ -1,7 +1,7 @@
 // Code lengths of the progressive 8-bit Y'CbCr 4:2:2 codings ("BYRY", "C82p").
 #pragma once
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::lengths {
 

@@ -1,7 +1,7 @@
 // Code lengths of the interlaced signed-chroma 4:2:2 coding ("Ybyr").
 #pragma once
 
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::lengths {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/coding_format.h"
+#include "core/entry.h"
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_numbers.h"
@@ -41,6 +42,51 @@ TEST(RoutineTables, EveryFamilyHasRoutinesAndEveryRoutineIsFound) {
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0) continue;
     EXPECT_EQ(FindRoutine(r->direction, r->format, r->coding, r->vector), r.entry) << r->name;
+  }
+}
+
+// A family's description carries its codec type and its exported entry
+// points, the seam through which tests and components reach a family: the
+// codec type is every coding's of the family and finds it again, and the
+// entry points answer as the family's own description does.
+TEST(RoutineTables, DescriptionsCarryCodecTypeAndEntryPoints) {
+  std::set<uint32_t> types;
+  for (size_t i = 0; i < kFamilyCount; ++i) {
+    const FamilyDescription& d = *kFamilies[i];
+    ASSERT_NE(d.entryPoints, nullptr) << "family " << i;
+    const FamilyEntryPoints& e = *d.entryPoints;
+    ASSERT_NE(e.name, nullptr);
+    EXPECT_TRUE(types.insert(d.codecType).second) << e.name << ": codec type shared";
+    EXPECT_EQ(FamilyOfCodecType(d.codecType), &d) << e.name;
+    int codings = 0;
+    for (const CodingInfo& c : kCodings) {
+      if (c.family != d.family) continue;
+      ++codings;
+      EXPECT_EQ(c.codecType, d.codecType) << e.name << " " << c.name;
+      EXPECT_EQ(FamilyOf(c.code), &d) << c.name;
+      EXPECT_EQ(e.codingBufferSize(CodingIndex(c.code), 33, 7), d.codingBufferSize(CodingIndex(c.code), 33, 7))
+          << c.name;
+    }
+    EXPECT_GT(codings, 0) << e.name;
+    for (const PixelFormatInfo& f : kPixelFormats) {
+      for (uint32_t flags = 0; flags < 4; ++flags) {
+        EXPECT_EQ(e.codingFormatFor(f.code, flags), FamilyCodingFor(d, f.code, flags)) << e.name << " " << f.code;
+      }
+      EXPECT_EQ(e.imageBufferSize(0, 33), d.imageBufferSize(0, 33)) << e.name;
+    }
+    // Null cursor words are refused first by every entry point, with the
+    // same statuses.
+    int32_t word = 0;
+    uint32_t bit = 0;
+    uint8_t buffer[64] = {};
+    EXPECT_EQ(e.encode(0, 0, 1, 1, 4, buffer, 0, nullptr, &bit, buffer), 12) << e.name;
+    EXPECT_EQ(e.decode(0, 1, 1, 4, buffer, 0, &word, nullptr, buffer, 0, nullptr), 13) << e.name;
+    EXPECT_EQ(e.redecode(0, 0, 1, 1, 4, buffer, 0, &word, &bit, nullptr, 0, nullptr), 14) << e.name;
+  }
+  for (const CodingInfo& c : kCodings) {
+    if (FamilyOf(c.code) == nullptr) {
+      EXPECT_EQ(FamilyOfCodecType(c.codecType), nullptr) << c.name;
+    }
   }
 }
 

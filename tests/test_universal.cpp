@@ -21,6 +21,8 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+#include "support/coded_frames.h"
+#include "support/routines.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -863,6 +865,55 @@ void ExpectSameSamples(const Native& a, const uint8_t* imageA, int32_t strideA, 
     }
   }
   EXPECT_EQ(mismatches, 0) << label;
+}
+
+// A caller decoding frames it did not write sizes its buffers for every
+// family (the guide in codec_api.h): 20 + the largest CodingBufferSize(0, ..)
+// and the largest ImageBufferSize(keepAlpha, ..) over the families. Every
+// decoder of every coding, valid frames and hostile ones, stays within
+// buffers of exactly those sizes (guarded, and poisoned under
+// AddressSanitizer), the frame placed at the end of the coded buffer.
+TEST(AnyDecode, BuffersSizedForEveryFamilyHoldEveryCoding) {
+  using namespace vorel::test;
+  const auto largest = [](auto size) {
+    uint32_t most = 0;
+    for (size_t i = 0; i < vorel::kFamilyCount; ++i) most = std::max(most, size(*vorel::kFamilies[i]));
+    return most;
+  };
+  std::mt19937 rng(8);
+  int decoded = 0;
+  for (const Routine& r : RoutinesOf(Direction::kDecode)) {
+    if (r->vector || vorel::FamilyOf(r->coding) == nullptr) continue;
+    for (const int32_t w : {1, 2, 3, 17, 64}) {
+      const int32_t h = 3;
+      const uint32_t coded = 20 + largest([&](const vorel::FamilyDescription& d) { return d.codingBufferSize(0, w, h); });
+      const uint32_t rowBuffer = largest([&](const vorel::FamilyDescription& d) {
+        return d.imageBufferSize(VOREL_CODING_KEEP_ALPHA, w);
+      });
+      ASSERT_GE(coded, 20 + r.CodedBound(w, h)) << r->name;
+      ASSERT_GE(rowBuffer, static_cast<uint32_t>(r.RowBufferBytes(w))) << r->name;
+      for (const bool hostile : {false, true}) {
+        const PlacedFrame f = hostile ? HostileFrame(r, w, h, CodedCursor{0, 0}, rng)
+                                      : ValidFrame(r, w, h, CodedCursor{0, 0}, rng);
+        PlacedBuffer buffer(coded, 0, 0x5A);
+        vorel::WriteFrameHeader(buffer.data(), 0, r->coding);
+        std::memcpy(buffer.data() + 20, f.bytes.data(), std::min<size_t>(f.bytes.size(), coded - 20));
+        PlacedBuffer rows(rowBuffer, 3, 0xA5);
+        const int32_t stride = static_cast<int32_t>(vorel::StoredRowBytes(r->format, w));
+        PlacedBuffer image(static_cast<size_t>(stride) * h, 0, 0);
+        int32_t word = 0;
+        uint32_t bit = 0;
+        const CodecStatus s = VorelAnyDecode(r->format, w, h, stride, image.data(), 1, &word, &bit, buffer.data(), 0,
+                                             rows.data());
+        if (!hostile && f.valid) {
+          EXPECT_TRUE(Succeeded(s)) << r->name << " width " << w << " status " << s;
+          ++decoded;
+        }
+        EXPECT_TRUE(buffer.GuardsIntact() && rows.GuardsIntact() && image.GuardsIntact()) << r->name << " width " << w;
+      }
+    }
+  }
+  EXPECT_GT(decoded, 0);
 }
 
 TEST(AnyRoundTrip, NativeLayoutsEncodeAndDecodeIntoEveryServedFormat) {

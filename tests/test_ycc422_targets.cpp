@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/byte_moves.h"
 #include "core/pixel_formats.h"
 #include "core/codec.h"
 #include "families/ycbcr8_422/rows.h"
@@ -20,7 +21,6 @@
 #include "support/band_rows.h"
 #include "support/coded_frames.h"
 #include "support/routines.h"
-#include "vector/byte_moves.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;

@@ -37,12 +37,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/code_stream.h"
 #include "core/codec.h"
 #include "core/colour_sse.h"
 #include "core/unit_rows.h"
 #include "core/vector_codec.h"
-#include "vector/byte_moves.h"
 #include "vector/row_bands.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vector/byte_moves.h"
+#include "core/byte_moves.h"
 
 namespace vorel::sse {
 

@@ -26,11 +26,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/fourcc.h"
 #include "core/codec.h"
 #include "core/vector_codec.h"
 #include "families/ycbcr8_422/formats.h"
-#include "vector/byte_moves.h"
 #include "vector/row_bands.h"
 
 namespace vorel::ycc422 {

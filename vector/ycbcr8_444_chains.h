@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/codec.h"
 #include "core/unit_rows.h"
 #include "families/ycbcr8_444/rows.h"
-#include "vector/byte_moves.h"
 
 namespace vorel::ycc444 {
 

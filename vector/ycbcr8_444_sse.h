@@ -18,6 +18,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/codec.h"
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
@@ -26,7 +27,6 @@
 #include "families/ycbcr8_444/rows.h"
 #include "families/ycbcr8_444/targets.h"
 #include "vector/ycbcr8_444_chains.h"
-#include "vector/byte_moves.h"
 
 namespace vorel::ycc444 {
 

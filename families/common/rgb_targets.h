@@ -26,6 +26,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/codec.h"
 #include "core/colour.h"
 #include "core/colour_sse.h"
@@ -37,7 +38,6 @@
 #include "core/unit_rows.h"
 #include "families/common/rgb_levels.h"
 #include "families/common/ycbcr8_writers.h"
-#include "vector/byte_moves.h"
 
 namespace vorel::rgbio {
 

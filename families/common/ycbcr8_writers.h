@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/colour.h"
 #include "core/colour_sse.h"
 #include "core/float_samples.h"
@@ -27,7 +28,6 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/common/ycbcr8_convention.h"
-#include "vector/byte_moves.h"
 
 namespace vorel::ycc8 {
 

@@ -40,8 +40,9 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 }  // namespace vorel::ycc422
 
 namespace vorel {
+extern const FamilyEntryPoints kYCbCrA8bv4224EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4224Family{
-    Family::kYCbCrA8bv4224,     &kYCbCrA8bv4224Routines, ycc422::kChoices.data(), ycc422::kChoices.size(),
+    Family::kYCbCrA8bv4224, Fcc("Tul3"), &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422::kChoices.data(), ycc422::kChoices.size(),
     /*lenientHeader=*/true,     /*realignForeignCoding=*/true,
     ycc422::kVectorForms,       std::size(ycc422::kVectorForms),
     &ycc422::CodingBufferSizeOf, &ycc422::ImageBufferSizeOf,

@@ -41,8 +41,9 @@ uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return YCbCr8bw422pRowBuff
 }  // namespace vorel::ycc422s
 
 namespace vorel {
+extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 constinit const FamilyDescription kYCbCr8bw422Family{
-    Family::kYCbCr8bw422,
+    Family::kYCbCr8bw422, Fcc("Tul4"), &kYCbCr8bw422EntryPoints,
     &kYCbCr8bw422Routines,
     ycc422s::kChoices.data(),
     ycc422s::kChoices.size(),

@@ -80,8 +80,9 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 }  // namespace vorel::ycc444
 
 namespace vorel {
+extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4444Family{
-    Family::kYCbCrA8bv4444,      &kYCbCrA8bv4444Routines, ycc444::kChoices.data(), ycc444::kChoices.size(),
+    Family::kYCbCrA8bv4444, Fcc("Tul2"), &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444::kChoices.data(), ycc444::kChoices.size(),
     /*lenientHeader=*/true,      /*realignForeignCoding=*/true,
     ycc444::kVectorForms,        std::size(ycc444::kVectorForms),
     &ycc444::CodingBufferSizeOf, &ycc444::ImageBufferSizeOf,

@@ -194,10 +194,10 @@ inline std::string CodingTag(CodingFormat c) {
   return s;
 }
 
-// What a coding holds, read from its name: model, alpha, bits, sample
-// convention, chroma sampling. A pixel format is native to a coding when its
-// stored samples are the coding's samples, so a round trip gives back its
-// bytes exactly.
+// What a coding holds: model, alpha, bits, sample convention, chroma
+// sampling (the coding table's facts). A pixel format is native to a coding
+// when its stored samples are the coding's samples, so a round trip gives
+// back its bytes exactly.
 struct CodingTraits {
   bool known = false;
   ColourModel model = ColourModel::kRGB;
@@ -209,37 +209,9 @@ struct CodingTraits {
 };
 
 inline CodingTraits TraitsOf(CodingFormat c) {
-  CodingTraits t;
   const CodingInfo* info = FindCoding(c);
-  if (info == nullptr) return t;
-  std::string n = info->name;
-  if (n.rfind("YCbCr", 0) == 0) {
-    t.model = ColourModel::kYCbCr;
-    n = n.substr(5);
-  } else if (n.rfind("RGB", 0) == 0) {
-    n = n.substr(3);
-  } else {
-    return t;
-  }
-  t.alpha = info->alpha;
-  t.interlaced = info->interlaced;
-  if (t.alpha) n = n.substr(1);
-  size_t i = 0;
-  while (i < n.size() && n[i] >= '0' && n[i] <= '9') t.bits = t.bits * 10 + (n[i++] - '0');
-  if (i + 1 >= n.size() || n[i] != 'b') return t;
-  switch (n[i + 1]) {
-    case 'f': t.range = SampleRange::kFull; break;
-    case 'v': t.range = SampleRange::kVideo; break;
-    case 'u': t.range = SampleRange::kZeroBasedLuma; break;
-    case 'w': t.range = SampleRange::kSignedChroma; break;
-    default: return t;
-  }
-  const std::string sampling = n.substr(i + 2);
-  t.chroma = sampling.rfind("422", 0) == 0   ? ChromaSampling::k422
-             : sampling.rfind("444", 0) == 0 ? ChromaSampling::k444
-                                             : ChromaSampling::kNone;
-  t.known = true;
-  return t;
+  if (info == nullptr) return CodingTraits{};
+  return CodingTraits{true, info->model, info->alpha, info->interlaced, info->bits, info->range, info->chroma};
 }
 
 inline bool IsNative(CodingFormat coding, PixelFormat format) {

@@ -10,7 +10,7 @@
 
 #include "core/bitio.h"
 #include "core/code_stream.h"
-#include "tables/prefix_code.h"
+#include "core/prefix_code.h"
 
 namespace vorel::test {
 
