@@ -4,6 +4,7 @@
 //
 //   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
 //   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group
+//   <set>/convert/zstd -1/<layout>/encode     zstd -1 on the raw frames of a layout a converting encoder reads
 //   <set>/parallel/<coding>/<direction>       frames on N threads at once, each thread its own output
 //
 // Speeds count bytes of uncompressed image in the layout coded (bytes_per_second),
@@ -284,8 +285,11 @@ void RegisterAll() {
   if (gSets.empty()) return;
   const FrameSet& first = gSets.front();
 
-  // Converting routines: one per coding, direction and layout group.
+  // Converting routines: one per coding, direction and layout group, and
+  // zstd -1 on the raw frames of each layout they convert (a converting
+  // encoder is held to zstd on the layout the caller's frames are in).
   std::set<std::string> seen;
+  std::set<PixelFormat> converted;
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0 || r->vector || IsNative(r->coding, r->format) || r->format == RoutesOf(r->coding).layout) continue;
     const bool encode = r->direction == Direction::kEncode;
@@ -297,6 +301,12 @@ void RegisterAll() {
       Register(name, &EncodeBench, &r, &first);
     } else {
       Register(name, &DecodeBench, &r, &first);
+    }
+    if (!encode || !converted.insert(r->format).second) continue;
+    for (const Compressor& z : Compressors()) {
+      if (std::string(z.name) != "zstd -1" || !z.Takes(FrameShape{r->format, kFrameWidth, kFrameHeight})) continue;
+      Register(first.name + "/convert/" + z.name + "/" + FormatText(r->format) + "/encode", &CompressBench, &z,
+               r->format, &first, false);
     }
   }
 

@@ -205,24 +205,38 @@ def main():
             for codec, dirs in codecs.items():
                 if codec not in compressors and dirs.get("decode") and "Mpix/s" in dirs["decode"]:
                     native[codec] = dirs["decode"]["Mpix/s"]
+        # A converting encoder against zstd -1 on the raw frames of the
+        # same layout; held: at least 1.5x.
+        zstd = {layout: b for layout, direction, b in convert.pop("zstd -1", []) if direction == "encode"}
         lines, held, measured = [], 0, 0
+        enc_held, enc_measured = 0, 0
         for coding, rows in convert.items():
             for layout, direction, b in rows:
-                against = ""
+                against, vs_zstd = "", ""
                 if direction == "decode" and b and "Mpix/s" in b and native.get(coding):
                     t = native[coding] / b["Mpix/s"]
                     measured += 1
                     held += t <= 2.0
                     against = "%.2fx%s" % (t, "" if t <= 2.0 else " (no)")
-                lines.append("| %s | %s | %s | %s | %s | %s |" % (tag(coding), layout, direction, mbs(b), mpx(b), against))
+                z = zstd.get(layout)
+                if direction == "encode" and b and z and z.get("bytes_per_second"):
+                    t = b["bytes_per_second"] / z["bytes_per_second"]
+                    enc_measured += 1
+                    enc_held += t >= 1.5
+                    vs_zstd = "%.2fx%s" % (t, "" if t >= 1.5 else " (no)")
+                lines.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+                    tag(coding), layout, direction, mbs(b), mpx(b), against, vs_zstd))
         w("## Converting routines (%s)\n" % first)
         w("One routine per coding, direction and layout group, on the same frames; the decoders decode the")
         w("frames the native encoder wrote, repeated as the native decoders are. A decoder's time a pixel")
         w("stands against that of the coding's scalar decoder into its own layout (held: at most 2.00x):")
-        w("%d of %d held." % (held, measured))
+        w("%d of %d held. An encoder's speed stands against zstd -1 coding the same raw frames in the same" % (held, measured))
+        w("layout (held: at least 1.50x): %d of %d held." % (enc_held, enc_measured))
         w("")
-        w("| coding | layout | direction | MB/s of the layout | Mpixel/s | time a pixel vs native decode |")
-        w("|---|---|---|---:|---:|---:|")
+        w("| coding | layout | direction | MB/s of the layout | Mpixel/s | time a pixel vs native decode | encode vs zstd -1 |")
+        w("|---|---|---|---:|---:|---:|---:|")
+        for layout, z in zstd.items():
+            w("| zstd -1 | %s | encode | %s | %s | | |" % (layout, mbs(z), mpx(z)))
         out.extend(lines)
         w("")
 
