@@ -23,6 +23,32 @@
  *    is refused with 10; routines read and write nothing outside the rows.
  *  - ycbcrMatrix, where colour is converted between R'G'B' and Y'CbCr:
  *    0 ITU-R BT.601, 1 ITU-R BT.709, 2 SMPTE 240M; any other value BT.601.
+ *  - The layouts, a unit's bytes in memory order from its lowest address
+ *    (8-bit samples are bytes; "LE"/"BE": 16- or 32-bit fields and words
+ *    little-/big-endian; bit fields counted from the word's bit 0):
+ *      16      BE word, bit 15 unused, R' 14..10, G' 9..5, B' 4..0
+ *      "L555"  the same in an LE word; "L565" LE word, R' 15..11, G' 10..5, B' 4..0
+ *      24      R' G' B'                "24BG"  B' G' R'
+ *      32      A R' G' B'              "ABGR"  A B' G' R'
+ *      "RGBA"  R' G' B' A              "BGRA"  B' G' R' A
+ *      "VRGB"  A R' G' B', R'G'B' in the video range (16..235)
+ *      "b48r"  R' G' B', 16-bit BE     "b64a"  A R' G' B', 16-bit BE
+ *      "L64A"  A R' G' B', 16-bit LE   "A46L"  B' G' R' A, 16-bit LE
+ *      "F10k" full range, "S10k" video range: BE word, R' 31..22, G' 21..12, B' 11..2
+ *      "F210" full range, "S210" video range: BE word, R' 29..20, G' 19..10, B' 9..0
+ *      "r4fl"  A Y' Cb Cr, 32-bit LE floats
+ *      "V416"  Cr Cb Y' A, 16-bit LE   "v410"  LE word, Cr 31..22, Y' 21..12, Cb 11..2
+ *      "v408"  Cb Y' Cr A              "VUYA"  Cr Cb Y' A (both video range, alpha 16..235)
+ *      "r408"  A Y' Cb Cr (luma 0..219, chroma 16..240, alpha 0..255)
+ *      "v216", "Y216"  pairs Cb Y'0 Cr Y'1, 16-bit LE ("Y216": 14-bit codes, bits 13..0)
+ *      "v210"  LE words of three 10-bit fields (bits 0..9, 10..19, 20..29), six
+ *              pixels in four words (chroma named by its pair's first pixel):
+ *              Cb0 Y'0 Cr0 | Y'1 Cb2 Y'2 | Cr2 Y'3 Cb4 | Y'4 Cr4 Y'5
+ *      "2vuy"  pairs Cb Y'0 Cr Y'1     "yuvs"  pairs Y'0 Cb Y'1 Cr
+ *      "UYVY"  pairs Y'0 Cr Y'1 Cb     "yuvu"  pairs Y'0 Cb Y'1 Cr, chroma two's complement
+ *    The R'G'B' layouts but "VRGB", "S10k" and "S210" are full range (0 to
+ *    2^n - 1); the Y'CbCr layouts but "r408", "r4fl" and "yuvu" are video
+ *    range (luma 16..235, chroma 16..240, times 2^(n - 8) in n-bit fields).
  *
  * Coded frames and the cursor
  *  - A coded frame is a 20-byte header ("Tuli", 0D 0A 00 0A, FF, "Kelvane",
@@ -113,8 +139,10 @@
  *    or the vector route without SSE. decodeFlags: bit 0 vector code
  *    allowed, bit 1 SSE available; the vector route is taken for the
  *    family's vector layouts when vector code is allowed and |rowBytes| is a
- *    multiple of 16. A layout with alpha decoded from a coding without it
- *    gets opaque alpha. rowBuffer: see "Row buffer".
+ *    multiple of 16 (see VOREL_DECODE_VECTOR_ALLOWED). A layout with alpha
+ *    decoded from a coding without it gets opaque alpha (the top of
+ *    the alpha range: 255 in the 8-bit full-range fields, 235 in "v408"
+ *    and "VUYA"). rowBuffer: see "Row buffer".
  *  - Redecode decodes again a frame just written by Encode, called with the
  *    encoder's pixelFormat, codingFlags and start cursor: only the written
  *    header form holding exactly the coding Encode chooses passes. 7 with
@@ -141,6 +169,8 @@
  *  - 16 to 20: warnings about misaligned arguments (base address, row
  *    stride, wordPos or bitPos pointer, coded buffer). The whole image or
  *    frame was coded or decoded correctly before the warning was returned.
+ *  - So 0 and 16 to 20, and only these, mean a complete, correct result
+ *    (VOREL_STATUS_COMPLETE); every other status leaves it incomplete.
  *  - Entry points return 12, 13 or 14 for a null wordPos, bitPos or
  *    codedBuffer before touching any memory.
  * ----------------------------------------------------------------------------
@@ -195,19 +225,46 @@ enum VorelStatus {
   kVorelMisalignedCodedBuffer = 20
 };
 
+/* Nonzero when a status means a complete, correct result: 0, or one of the
+ * misalignment warnings 16 to 20. */
+#define VOREL_STATUS_COMPLETE(status) ((status) == 0 || ((status) >= 16 && (status) <= 20))
+
 /* A pixel format: a four-character code read big-endian ("2vuy" is
- * 0x32767579), or one of the numbers 16, 24 and 32. */
+ * 0x32767579), or one of the numbers 16, 24 and 32. Printed from its most
+ * significant byte down, a code reads as its name ("2vuy"). */
 typedef uint32_t PixelFormat;
 
 /* A coding format as a 32-bit value: the little-endian reading of its four
- * stored bytes (" RGB" is 0x42475220). */
+ * stored bytes (" RGB" is 0x42475220). Printed from its least significant
+ * byte up, a coding reads as stored (" RGB"); from the most significant
+ * byte down, as PixelFormat is, it reads backwards ("BGR "). */
 typedef uint32_t CodingFormat;
 
-/* CodingFlags bits. */
+/* CodingFlags bits.
+ * KEEP_ALPHA: code the alpha samples of a layout with alpha (an alpha coding);
+ * without it, or for a layout without alpha, the coding has none.
+ * INTERLACED: an interlaced coding, which predicts every row from its own
+ * left samples (the row's first unit from the first unit of the row before)
+ * and decodes without a row buffer; without it a progressive coding, which
+ * predicts rows after the first from the row above as well and whose
+ * decoders keep that row in rowBuffer. Choose interlaced for interlaced
+ * material, whose rows alternate between two fields, and where progressive
+ * codes no smaller: on the photographs of docs/PERFORMANCE.md the
+ * progressive Y'CbCr codings code 5 to 12% smaller (ratio "2vuy" 3.27
+ * against 2.95, "v408" 5.06 against 4.76), while the interlaced R'G'B'
+ * codings code about as small (24: 2.85 against 2.86) or smaller (32 with
+ * alpha: 3.40 against 3.08) and decode faster. */
 #define VOREL_CODING_KEEP_ALPHA 0x1u
 #define VOREL_CODING_INTERLACED 0x2u
 
-/* DecodeFlags bits. */
+/* DecodeFlags bits.
+ * VECTOR_ALLOWED: decode with the SSE2 routine where the family has one for
+ * the layout (its section's "Vector route") and |rowBytes| is a multiple of
+ * 16. SSE_AVAILABLE: the caller states that the processor has SSE (set it
+ * from IsSSEAvailable()); it is not asked again. VECTOR_ALLOWED without
+ * SSE_AVAILABLE on such a layout and stride gives 7 and decodes nothing
+ * (*wordPos has stepped over the header); leave VECTOR_ALLOWED clear for
+ * the scalar routine. HOST_FLAG is accepted and unread. */
 #define VOREL_DECODE_VECTOR_ALLOWED 0x1u
 #define VOREL_DECODE_SSE_AVAILABLE 0x2u
 #define VOREL_DECODE_HOST_FLAG 0x4u
@@ -434,7 +491,9 @@ VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingF
  * Y'CbCr and "r4fl" ones through ycbcrMatrix. Encode codes every layout but
  * 16, "L555", "L565" and "yuvu" (7 with nothing written), and cannot read
  * "R10k" and "r210" (7 after the header); Decode writes every layout but
- * "yuvu". Vector route: pixel format 32. */
+ * "yuvu". Native layouts (their samples are the coding's: a round trip gives
+ * back their bytes, but for the alpha of a coding without it): 24, "24BG",
+ * 32, "ABGR", "RGBA", "BGRA". Vector route: pixel format 32. */
 VOREL_API CodecStatus VorelRGBA8bfEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                          int32_t height, int32_t rowBytes, const void* baseAddr,
                                          int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
@@ -462,7 +521,8 @@ VOREL_API uint32_t VorelRGBA8bfImageBufferSize(uint32_t codingFlags, int32_t wid
 
 /* Codings: "BYRY" (progressive), "BYRy" (interlaced), and with two alpha
  * samples per pixel pair "C82p" and "C82i". Encode cannot read "R10k" and
- * "r210" (7 after the header). Vector route: "2vuy", "yuvs" and "UYVY". */
+ * "r210" (7 after the header). Native layouts (see the R'G'B' family):
+ * "2vuy", "yuvs", "UYVY". Vector route: "2vuy", "yuvs" and "UYVY". */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, const void* baseAddr,
                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
@@ -490,7 +550,8 @@ VOREL_API uint32_t VorelYCbCrA8bv4224ImageBufferSize(uint32_t codingFlags, int32
 
 /* Codings: "YbYr" (progressive) and "Ybyr" (interlaced) of "yuvu" images,
  * whose chroma bytes are two's complement; the only layout either way
- * (keepAlpha is ignored). The family has no colour matrix and no vector
+ * (keepAlpha is ignored), and its native layout (see the R'G'B' family).
+ * The family has no colour matrix and no vector
  * routines; decodeFlags is accepted and unread. Decode leaves the cursor
  * unchanged for a coding of another family, also for an unaligned
  * codedBuffer. */
@@ -527,8 +588,10 @@ VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t
  * "L555", "L565", "b48r" and "yuvu", 7 after the header for "R10k" and
  * "r210". Every coding decodes into all 26 layouts of both models (not 16,
  * "L555", "L565", "b48r", "yuvu"). ycbcrMatrix is used by the R'G'B'
- * layouts only. Vector route: "v408" (video-range codings), "r408"
- * (zero-based ones), "2vuy", "yuvs" and "UYVY". */
+ * layouts only. Native layouts (see the R'G'B' family): "v408" and "VUYA"
+ * of the video-range codings, "r408" of the zero-based ones. Vector route:
+ * "v408" (video-range codings), "r408" (zero-based ones), "2vuy", "yuvs"
+ * and "UYVY". */
 VOREL_API CodecStatus VorelYCbCrA8bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, const void* baseAddr,
                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,

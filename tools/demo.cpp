@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 #include "bench/compressors.h"
 #include "bench/harness.h"
 #include "core/codec_api.h"
@@ -37,10 +39,13 @@ constexpr double kRepeatUntil = 25.0;   // seconds after which every row is time
 constexpr int kMaxRepetitions = 5;
 
 // Tolerance of a converting path, in 8-bit sample steps: conversions round
-// on the way there and back, and chroma is resampled; a wrong matrix,
-// swapped or shifted samples, or a wrong range land far outside it.
+// on the way there and back, and chroma is resampled (at a sharp edge the
+// filters of two families may differ by a few steps more); a wrong matrix,
+// swapped or shifted samples, a wrong range or a reference that lost half
+// the chroma land outside it.
 constexpr double kMeanLimit = 1.0;
 constexpr double kShareOver3Limit = 0.01;
+constexpr double kMaxLimit = 16.0;
 
 // Best time of a few runs of `run`, within `budget` seconds after the first;
 // with `warm`, one untimed run first (buffers allocated and touched).
@@ -70,6 +75,8 @@ struct Row {
   std::string coding, format, frame, check;
   double ratio = 0, encode = 0, decode = 0, vector = 0;
   Verdict verdict = Verdict::kFailed;
+  bool colourOnly = false;  // exact or close in colour; the layout's alpha is not compared
+  double largest = 0;       // a close row's largest difference
 };
 
 std::string CodingColumn(CodingFormat c) { return CodingText(c) + " \"" + CodingTag(c) + "\""; }
@@ -102,7 +109,33 @@ std::string DistanceText(const SampleDistance& d) {
 }
 
 bool Close(const SampleDistance& d) {
-  return d.comparable && d.Mean() <= kMeanLimit && d.ShareOver(3) <= kShareOver3Limit;
+  return d.comparable && d.maxDiff <= kMaxLimit && d.Mean() <= kMeanLimit && d.ShareOver(3) <= kShareOver3Limit;
+}
+
+// Whether a coding's conversions of a layout must be exact: the coding keeps
+// every chroma sample, and the layout holds every one in 8-bit samples of
+// full-range R'G'B' or of Y'CbCr. Nothing is resampled or rescaled on the
+// way, so another family's conversion of the same samples rounds them alike.
+bool ExactOnly(CodingFormat coding, PixelFormat format) {
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  return TraitsOf(coding).chroma != ChromaSampling::k422 && f != nullptr && f->chroma != ChromaSampling::k422 &&
+         f->codeBits == 8 && (f->model == ColourModel::kYCbCr || f->range == SampleRange::kFull);
+}
+
+// The family and coding that made a reference from `from` into `format`,
+// none of the family `exclude`.
+std::string MakerOf(PixelFormat from, PixelFormat format, const FamilyDescription* exclude) {
+  const CodingFormat c = LinkCoding(from, format, exclude);
+  if (c == 0) return "another family, through a layout of " + FormatText(format) + "'s kind";
+  return std::string(FamilyOf(c)->entryPoints->name) + " \"" + CodingTag(c) + "\"";
+}
+
+// The cores this process may run on (at least 1).
+unsigned AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
 // Everything a round trip needs that does not change from row to row.
@@ -178,9 +211,17 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
   }
 
   const bool alpha = TraitsOf(enc->coding).alpha;
+  const bool layoutAlpha = HasAlpha(*FindPixelFormat(enc->format));
+  // What the comparison leaves out: a coding without alpha keeps none of the
+  // layout's (its decoders write it opaque), and the conversions are
+  // compared in colour alone.
+  row.colourOnly = layoutAlpha && (!alpha || !IsNative(enc->coding, enc->format));
+  const std::string alphaNote = !row.colourOnly ? ""
+                                : alpha         ? " (colour; alpha not compared)"
+                                                : " (colour; the coding keeps no alpha, not compared)";
   if (IsNative(enc->coding, enc->format)) {
     if (SameSamples(out, im, alpha)) {
-      row.check = "exact";
+      row.check = "exact" + alphaNote;
       row.verdict = Verdict::kExact;
       return row;
     }
@@ -191,7 +232,7 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
     EncodeInto(enc, out, again);
     const bool ok = Succeeded(again.status) && Succeeded(Decode(dec, again, out2, rowBuffer, end)) &&
                     SameSamples(out2, out, alpha);
-    row.check = ok ? "exact after clamping" : "FAIL: decoded image differs";
+    row.check = ok ? "exact after clamping" + alphaNote : "FAIL: decoded image differs";
     row.verdict = ok ? Verdict::kExact : Verdict::kFailed;
     return row;
   }
@@ -222,7 +263,6 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
     }
     kept = "samples kept; ";
   }
-  const char* alphaNote = alpha ? " (colour; alpha not compared)" : "";
   if (src.set.kind == FrameKind::kNoise) {
     row.check = kept + "conversion not verified (noise: random samples, no reference)";
     row.verdict = Verdict::kNotVerified;
@@ -255,15 +295,19 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
     row.verdict = Verdict::kNotVerified;
     return row;
   }
+  const std::string makers = "encode against " + MakerOf(im.format, (*native)->format, self) + ", decode against " +
+                             MakerOf((*native)->format, im.format, self);
   if (there.maxDiff == 0 && home.maxDiff == 0) {
-    row.check = kept + "exact against another family's conversions" + alphaNote;
+    row.check = kept + "exact" + alphaNote + ": " + makers;
     row.verdict = Verdict::kExact;
     return row;
   }
-  const bool ok = Close(there) && Close(home);
-  row.check = kept + (ok ? "close" : "FAIL: conversion") + alphaNote + ": encode in " + via + " " +
-              DistanceText(there) + "; decode in " + homeAt + " " + DistanceText(home);
+  const bool exactOnly = ExactOnly(enc->coding, im.format);
+  const bool ok = !exactOnly && Close(there) && Close(home);
+  row.check = kept + (ok ? "close" : exactOnly ? "FAIL: conversion not exact" : "FAIL: conversion") + alphaNote + ": encode in " + via + " " +
+              DistanceText(there) + "; decode in " + homeAt + " " + DistanceText(home) + "; " + makers;
   row.verdict = ok ? Verdict::kClose : Verdict::kFailed;
+  row.largest = std::max(there.maxDiff, home.maxDiff);
   return row;
 }
 
@@ -377,10 +421,11 @@ int main(int argc, char** argv) {
   }
   for (FrameKind k : kFrameKinds) sources.push_back({KindName(k), SyntheticSet(k)});
 
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const unsigned threads = AllowedCores();
   const std::vector<Routine>& encoders = RoutinesOf(Direction::kEncode);
-  std::printf("vorel demo: %zu encode routines, %zu decode routines; %dx%d frames; %u threads\n", encoders.size(),
-              RoutinesOf(Direction::kDecode).size(), kFrameWidth, kFrameHeight, threads);
+  std::printf("vorel demo: %zu encode routines, %zu decode routines; %dx%d frames; %u threads (the cores this "
+              "process may run on)\n",
+              encoders.size(), RoutinesOf(Direction::kDecode).size(), kFrameWidth, kFrameHeight, threads);
   std::printf("frames: %s\n", photos ? note.c_str() : ("photographs missing: " + note + "; synthetic frames only").c_str());
   std::printf(
       "\ncolumns: coding (name and the tag its frames carry); format (the pixel layout encoded from and decoded "
@@ -393,10 +438,15 @@ int main(int argc, char** argv) {
       "what\n"
       "  another family's conversions of the same samples give: the encoder's compared in the coding's native "
       "layout,\n"
-      "  the decoder's in this layout), close (as exact, within the distance shown: largest, mean, and share of "
-      "8-bit\n"
-      "  samples more than 3 apart), not verified (and why; never counted as passed), FAIL.\n\n",
-      kMaxRepetitions);
+      "  the decoder's in this layout; the family and coding that made each reference are named);\n"
+      "  close (as exact, within the distance shown: largest, mean, and share of 8-bit samples more than 3 apart;\n"
+      "  close when largest <= %.0f, mean <= %.1f and share <= %.0f%%, in steps of an 8-bit sample; a coding that\n"
+      "  keeps every chroma sample on an 8-bit full-range R'G'B' or Y'CbCr 4:4:4 layout must be exact);\n"
+      "  (colour; ...) when the layout's alpha was not compared: the coding keeps no alpha (decoded opaque), or\n"
+      "  the conversion is compared in colour alone; not verified (and why; never counted as passed), FAIL.\n"
+      "  samples kept: the frame, decoded into the coding's native layout and coded again from there, gives the\n"
+      "  same bits (the frame holds samples the coding keeps exactly).\n\n",
+      kMaxRepetitions, kMaxLimit, kMeanLimit, 100 * kShareOver3Limit);
   std::fflush(stdout);
 
   FrameStore store;
@@ -456,7 +506,8 @@ int main(int argc, char** argv) {
   });
 
   std::map<Verdict, int> count;
-  int vectorRows = 0;
+  int vectorRows = 0, exactColourOnly = 0, closeColourOnly = 0;
+  double largestClose = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     std::unique_lock<std::mutex> lock(mutex);
     ready.wait(lock, [&] { return done[i] != 0; });
@@ -464,16 +515,19 @@ int main(int argc, char** argv) {
     lock.unlock();
     ++count[row.verdict];
     vectorRows += row.vector > 0 ? 1 : 0;
+    exactColourOnly += row.verdict == Verdict::kExact && row.colourOnly ? 1 : 0;
+    closeColourOnly += row.verdict == Verdict::kClose && row.colourOnly ? 1 : 0;
+    if (row.verdict == Verdict::kClose) largestClose = std::max(largestClose, row.largest);
     PrintRow(row);
   }
   runner.join();
 
   const int failed = count[Verdict::kFailed];
   const int verified = count[Verdict::kExact] + count[Verdict::kClose];
-  std::printf("\n%zu round trips: %d verified (%d exact, %d close within the stated distance), %d not verified, "
-              "%d skipped, %d FAILED\n",
-              cases.size(), verified, count[Verdict::kExact], count[Verdict::kClose], count[Verdict::kNotVerified],
-              count[Verdict::kSkipped], failed);
+  std::printf("\n%zu round trips: %d verified: %d exact (%d of them in colour alone), %d close (%d of them in "
+              "colour alone; largest difference %.1f, bound %.0f); %d not verified, %d skipped, %d FAILED\n",
+              cases.size(), verified, count[Verdict::kExact], exactColourOnly, count[Verdict::kClose], closeColourOnly,
+              largestClose, kMaxLimit, count[Verdict::kNotVerified], count[Verdict::kSkipped], failed);
   std::printf("%d of them also decoded by an SSE2 decoder, equal to its scalar twin's pixels, cursor and status\n",
               vectorRows);
 

@@ -1,5 +1,6 @@
-# Installs the build tree into a scratch prefix, then builds and runs a C
-# consumer with pkg-config and a CMake consumer with find_package(vorel).
+# Installs the build tree into a scratch prefix, then builds and runs C
+# consumers with pkg-config (the README's example among them) and a CMake
+# consumer with find_package(vorel).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(PREFIX ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -43,6 +44,31 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the README's round-trip example fails: ${out}")
+endif()
+
+# Every built family's native layouts round trip in a C program written from
+# the header and the README, which checks each frame's length by the
+# header's rule against the frame itself; the length the README's example
+# prints is the one it finds for the example's frame ("2vuy", "BYRy", 64x2).
+execute_process(COMMAND cc -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/native_layouts.c ${flags} -Wl,-rpath,${libdir}
+                        -o ${WORK_DIR}/native_layouts
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "native_layouts.c does not build through pkg-config")
+endif()
+execute_process(COMMAND ${WORK_DIR}/native_layouts RESULT_VARIABLE rc OUTPUT_VARIABLE layouts)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the native layouts do not round trip:\n${layouts}")
+endif()
+if(NOT out MATCHES "encode 0: ([0-9]+) bytes")
+  message(FATAL_ERROR "the README's round-trip example prints no length: ${out}")
+endif()
+set(printed ${CMAKE_MATCH_1})
+if(NOT layouts MATCHES "2vuy \"BYRy\" 64x2: ([0-9]+) bytes")
+  message(FATAL_ERROR "native_layouts.c gives no length for the README's frame:\n${layouts}")
+endif()
+if(NOT printed EQUAL CMAKE_MATCH_1)
+  message(FATAL_ERROR "the README's round-trip example prints ${printed} bytes; the frame is ${CMAKE_MATCH_1}")
 endif()
 file(READ ${SOURCE_DIR}/round_trip.c example)
 file(READ ${SOURCE_DIR}/../../README.md readme)

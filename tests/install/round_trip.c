@@ -14,7 +14,7 @@ int main(void) {
   int32_t wordPos = 0;
   uint32_t bitPos = 0;
   CodecStatus s = VorelAnyEncode(fmt, VOREL_CODING_INTERLACED, W, H, ROW, image, &wordPos, &bitPos, coded);
-  printf("encode %d: %d bytes\n", (int)s, (int)((wordPos * 32 + bitPos + 7) / 8));
+  printf("encode %d: %d bytes\n", (int)s, (int)((wordPos * 32 + bitPos + 7) / 8) - 20); /* the header's rule */
   int32_t readWord = 0;
   uint32_t readBit = 0;
   s = VorelAnyDecode(fmt, W, H, ROW, back, 0, &readWord, &readBit, coded, 0, NULL);

@@ -195,21 +195,23 @@ inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std
 // ---------------------------------------------------------------------------
 // Expressing a master in another layout.
 
-// How well a coding carries a layout's samples: same model, same chroma
-// sampling, enough bits, the same convention, no alpha, interlaced; higher is
-// better, negative where the coding's model differs.
+// How well a coding carries a layout's samples: first that it keeps every
+// chroma sample the layout has (a 4:2:2 coding takes half of a 4:4:4 or
+// R'G'B' layout's away, whatever its model: an R'G'B' coding serves a 4:4:4
+// layout better than a 4:2:2 Y'CbCr one), then the same model, the same
+// chroma sampling, enough bits, the same convention, no alpha, interlaced;
+// higher is better.
 inline int LinkRank(CodingFormat coding, PixelFormat format) {
   const CodingTraits t = TraitsOf(coding);
   const PixelFormatInfo* f = FindPixelFormat(format);
   if (!t.known || f == nullptr) return -1000;
+  const bool keepsChroma = t.chroma != ChromaSampling::k422 || f->chroma == ChromaSampling::k422;
   const bool modelMatches = t.model == f->model;
-  int rank = modelMatches ? 0 : -100;
+  int rank = (keepsChroma ? 0 : -200) + (modelMatches ? 0 : -100);
   if (modelMatches) {
     rank += t.chroma == f->chroma ? 40 : 0;
     rank += t.bits >= f->componentBits ? 10 : t.bits >= 8 ? 5 : 0;
     rank += t.range == f->range ? 4 : 0;
-  } else {
-    rank += t.chroma == ChromaSampling::k422 ? 0 : 20;  // less taken away than 4:2:2
   }
   rank += t.alpha ? 0 : 2;
   rank += t.interlaced ? 1 : 0;
