@@ -10,8 +10,11 @@
 // Speeds count bytes of uncompressed image in the layout coded (bytes_per_second),
 // and pixels (counter Mpix/s); counter `ratio` is image bytes / coded bytes.
 // Routines are found through the registry of families, so codings that land
-// are measured without a change here. scripts/bench.sh turns the JSON output
-// into docs/PERFORMANCE.md.
+// are measured without a change here. Frames are made from the masters
+// through codings of families other than those measured on them
+// (ExpressIn), so that no family is measured on frames it made itself; a
+// layout only those families reach is skipped and says so.
+// scripts/bench.sh turns the JSON output into docs/PERFORMANCE.md.
 //
 // VOREL_CORE=<n> runs the process's one-thread benchmarks on logical core n:
 // on a shared host one core can run a third slower than the others for
@@ -46,6 +49,22 @@ using namespace vorel::bench;
 
 FrameStore gFrames;
 std::vector<FrameSet> gSets;
+// The families whose codings are measured on each layout (RegisterAll).
+std::map<PixelFormat, std::vector<const FamilyDescription*>> gMeasuredOn;
+
+std::vector<const FamilyDescription*> MeasuredOn(PixelFormat layout) {
+  const auto it = gMeasuredOn.find(layout);
+  return it == gMeasuredOn.end() ? std::vector<const FamilyDescription*>{} : it->second;
+}
+
+// The families through none of whose codings the frames in `format` that
+// routine `r` is measured on are made: in the layout its coding is measured
+// on, every family measured there (the codings and compressors of one
+// layout share its frames); in another layout, its own family.
+std::vector<const FamilyDescription*> MadeWithout(const Routine& r, PixelFormat format) {
+  if (format == RoutesOf(r->coding).layout) return MeasuredOn(format);
+  return {r.family};
+}
 
 // The cores the process was given and the one its one-thread benchmarks
 // run on (VOREL_CORE), when it could be pinned.
@@ -134,9 +153,9 @@ void Counters(benchmark::State& state, const std::vector<Image>& frames, int64_t
 // Encode: every frame of the set, each into its own buffer.
 void EncodeBench(benchmark::State& state, const Routine* enc, const FrameSet* set) {
   const Spread spread(state);
-  const std::vector<Image>& frames = gFrames.In(*set, (*enc)->format);
+  const std::vector<Image>& frames = gFrames.In(*set, (*enc)->format, MadeWithout(*enc, (*enc)->format));
   if (frames.empty()) {
-    state.SkipWithError("no frame in this layout");
+    state.SkipWithError("no frame in this layout from a family not measured on it");
     return;
   }
   std::vector<Coded> coded(frames.size());
@@ -167,7 +186,7 @@ const std::vector<Coded>* CodedSet(const FrameSet& set, CodingFormat coding) {
   std::vector<Coded>& out = cache[{&set, coding}];
   const CodingRoutes routes = RoutesOf(coding);
   if (routes.encoder == nullptr) return nullptr;
-  for (const Image& im : gFrames.In(set, routes.layout)) {
+  for (const Image& im : gFrames.In(set, routes.layout, MadeWithout(*routes.encoder, routes.layout))) {
     out.push_back(Encode(*routes.encoder, im));
     if (!Succeeded(out.back().status)) {
       out.clear();
@@ -180,7 +199,8 @@ const std::vector<Coded>* CodedSet(const FrameSet& set, CodingFormat coding) {
 void DecodeBench(benchmark::State& state, const Routine* dec, const FrameSet* set) {
   const Spread spread(state);
   const std::vector<Coded>* coded = CodedSet(*set, (*dec)->coding);
-  const std::vector<Image>& shapes = gFrames.In(*set, RoutesOf((*dec)->coding).layout);
+  const PixelFormat layout = RoutesOf((*dec)->coding).layout;
+  const std::vector<Image>& shapes = gFrames.In(*set, layout, MadeWithout(*dec, layout));
   if (coded == nullptr || shapes.empty()) {
     state.SkipWithError("no coded frames");
     return;
@@ -211,9 +231,9 @@ void DecodeBench(benchmark::State& state, const Routine* dec, const FrameSet* se
 // A general-purpose compressor on the raw bytes of the same frames.
 void CompressBench(benchmark::State& state, const Compressor* z, PixelFormat layout, const FrameSet* set,
                    bool decode) {
-  const std::vector<Image>& frames = gFrames.In(*set, layout);
+  const std::vector<Image>& frames = gFrames.In(*set, layout, MeasuredOn(layout));
   if (frames.empty()) {
-    state.SkipWithError("no frame in this layout");
+    state.SkipWithError("no frame in this layout from a family not measured on it");
     return;
   }
   std::vector<std::vector<uint8_t>> packed(frames.size());
@@ -260,6 +280,10 @@ void Register(const std::string& name, auto fn, auto... args) {
 
 void RegisterAll() {
   const std::vector<CodingRoutes> codings = MeasuredCodings();
+  for (const CodingRoutes& c : codings) {
+    std::vector<const FamilyDescription*>& on = gMeasuredOn[c.layout];
+    if (std::find(on.begin(), on.end(), c.encoder->family) == on.end()) on.push_back(c.encoder->family);
+  }
   const bool sse = IsSSEAvailable() != 0;
   for (const FrameSet& set : gSets) {
     std::vector<PixelFormat> layouts;

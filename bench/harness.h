@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,9 @@ inline std::string PhotoDirectory(const char* argv0) {
   return "build/photos";
 }
 
-// A set of frames measured together: its masters in 8-bit R'G'B' ("24"),
-// or, for the noise kind, random bytes in every layout.
+// A set of frames measured together: its masters in R'G'B' of 8 bits
+// ("24") or 16 ("b48r", from 16-bit photographs), or, for the noise kind,
+// random bytes in every layout.
 struct FrameSet {
   std::string name;
   std::optional<FrameKind> kind;  // empty: photographs
@@ -92,12 +94,15 @@ inline FrameSet SyntheticSet(FrameKind kind, int32_t width = kFrameWidth, int32_
   return FrameSet{KindName(kind), kind, {}, {SyntheticMaster(kind, width, height)}};
 }
 
-// Every frame of a set in one layout, made on first use and kept.
+// Every frame of a set in one layout, made on first use and kept; made
+// through no coding of the families `exclude` (ExpressIn), so that the
+// families measured on them are measured on frames their own routines did
+// not make. None when only those families reach the layout.
 class FrameStore {
  public:
-  const std::vector<Image>& In(const FrameSet& set, PixelFormat format) {
+  const std::vector<Image>& In(const FrameSet& set, PixelFormat format, Families exclude = {}) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto& slot = frames_[{&set, format}];
+    auto& slot = frames_[{&set, format, std::vector<const FamilyDescription*>(exclude.begin(), exclude.end())}];
     if (slot.empty()) {
       for (const Image& m : set.masters) {
         Image im;
@@ -105,7 +110,7 @@ class FrameStore {
           im = MakeImage(format, m.width, m.height);
           FillNoise(im, static_cast<uint32_t>(slot.size()) + 1);
         } else {
-          im = ExpressIn(m, format);
+          im = ExpressIn(m, format, exclude);
         }
         if (im.empty()) {
           slot.clear();
@@ -119,7 +124,7 @@ class FrameStore {
 
  private:
   std::mutex mutex_;
-  std::map<std::pair<const FrameSet*, PixelFormat>, std::vector<Image>> frames_;
+  std::map<std::tuple<const FrameSet*, PixelFormat, std::vector<const FamilyDescription*>>, std::vector<Image>> frames_;
 };
 
 // The routes a coding is measured with: its encoder from a native layout

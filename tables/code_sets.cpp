@@ -1,8 +1,6 @@
 // Table sets, evaluated at compile time into read-only data.
 #include "tables/code_sets.h"
 
-#include <iterator>
-
 namespace vorel {
 
 constexpr CodeSet256 kYCbCrA8bv4224iCodes = BuildPrefixCodeSet<256>(
@@ -23,7 +21,7 @@ constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422iMultiLC = BuildMultiCodeTable
 constexpr MultiCodeTableFor<kGroupLC> kYCbCr8bw422pMultiLC = BuildMultiCodeTableFor<kGroupLC>(kYCbCr8bw422pCodes);
 
 #define VOREL_MULTI(set, group, table) {#table, &set, group, table.data()}
-const MultiCodeTableOf kMultiCodeTables256[] = {
+const MultiCodeTableOf<CodeSet256> kMultiTables256[] = {
     VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupLC, kYCbCrA8bv4224iMultiLC),
     VOREL_MULTI(kYCbCrA8bv4224pCodes, kGroupLC, kYCbCrA8bv4224pMultiLC),
     VOREL_MULTI(kYCbCrA8bv4224iCodes, kGroupCLC, kYCbCrA8bv4224iMultiCLC),
@@ -40,6 +38,7 @@ const MultiCodeTableOf kMultiCodeTables256[] = {
     VOREL_MULTI(kYCbCrA8bv4444pCodes, kGroupCLCC, kYCbCrA8bv4444pMultiCLCC),
 };
 #undef VOREL_MULTI
-const size_t kMultiCodeTableCount256 = std::size(kMultiCodeTables256);
+const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256{kMultiTables256};
+const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024{};
 
 }  // namespace vorel

@@ -2,6 +2,7 @@
 // compile time from the code-length files beside this one.
 #pragma once
 
+#include <span>
 #include <tuple>
 
 #include "core/prefix_code.h"
@@ -104,14 +105,17 @@ extern const CodeSet1024 kYCbCrA10bv4444pCodes;
 extern const CodeSet1024 kYCbCrA10bv4224iCodes;
 extern const CodeSet1024 kYCbCrA10bv4224pCodes;
 
-
+// Every multi-code table of the sets of one size, with its set and group,
+// for the tests.
+template <class Set>
 struct MultiCodeTableOf {
   const char* name;
-  const CodeSet256* set;
+  const Set* set;
   CodeGroup group;
   const uint64_t* table;  // MultiPhases(group.size) tables of 2^kMultiBits entries
 };
-extern const MultiCodeTableOf kMultiCodeTables256[];
-extern const size_t kMultiCodeTableCount256;
+extern const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256;
+// None of the 10-bit sets has a multi-code table yet: the list is empty.
+extern const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024;
 
 }  // namespace vorel

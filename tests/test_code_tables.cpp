@@ -364,9 +364,12 @@ TEST(CodeTables, ListedCodewords) {
 // as many whole groups as lie within the index bits and the entry's lanes;
 // for longer groups, from each phase's column on, as many single codes as
 // lie within them, with the phase the next code takes. No more, no fewer.
-TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
-  for (size_t t = 0; t < kMultiCodeTableCount256; ++t) {
-    const MultiCodeTableOf& m = kMultiCodeTables256[t];
+// The lanes and how many codes an entry holds follow the set's size.
+template <class Set>
+void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> tables) {
+  constexpr int kLane = kLaneBits<Set::kValues>;
+  constexpr size_t kMaxCodes = static_cast<size_t>(kMultiMaxCodes<Set::kValues>);
+  for (const MultiCodeTableOf<Set>& m : tables) {
     const int phases = MultiPhases(m.group.size);
     const int take = phases == 1 ? m.group.size : 1;
     int withCodes = 0, partial = 0;
@@ -377,7 +380,7 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
         int at = phase;
         std::vector<uint32_t> values;
         for (;;) {
-          if (values.size() + static_cast<size_t>(take) > static_cast<size_t>(kMultiMaxCodes<256>)) break;
+          if (values.size() + static_cast<size_t>(take) > kMaxCodes) break;
           uint32_t bits = used;
           std::vector<uint32_t> run;
           bool fits = true;
@@ -405,7 +408,7 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
         EXPECT_EQ(MultiLength(e), used) << where;
         EXPECT_EQ(MultiPhaseOffset(e), phases == 1 ? 0u : static_cast<uint32_t>(at) << kMultiBits) << where;
         for (size_t k = 0; k < values.size(); ++k) {
-          EXPECT_EQ(MultiValue<8>(e, static_cast<int>(k)), values[k]) << where << " code " << k;
+          EXPECT_EQ(MultiValue<kLane>(e, static_cast<int>(k)), values[k]) << where << " code " << k;
         }
       }
     }
@@ -417,6 +420,18 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
       EXPECT_EQ(partial, 0) << m.name;
     }
   }
+}
+
+TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHold) {
+  ASSERT_FALSE(kMultiCodeTables256.empty());
+  ExpectEntriesAreTheCodesTheBitsHold(kMultiCodeTables256);
+}
+
+TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHoldFor1024ValueSets) {
+  if (kMultiCodeTables1024.empty()) {
+    GTEST_SKIP() << "no 1024-value set has a multi-code table yet: the 1024-value list has nothing to verify";
+  }
+  ExpectEntriesAreTheCodesTheBitsHold(kMultiCodeTables1024);
 }
 
 // Runs of codes of every group shape decode to what was coded: short and

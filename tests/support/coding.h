@@ -13,6 +13,7 @@
 
 #include "core/codec_api.h"
 #include "core/pixel_formats.h"
+#include "core/pixel_io.h"
 #include "support/routines.h"
 
 namespace vorel::test {
@@ -79,9 +80,10 @@ inline bool SameSamples(const Image& a, const Image& b, bool compareAlpha) {
 
 // How far the colour samples of two images of one layout lie apart, in
 // steps of an 8-bit sample: bytes as they are, 16-bit fields / 256, 10-bit
-// fields of a 32-bit word / 4, floats x 255; alpha is left out.
-// `comparable` is false for layouts whose samples are read otherwise
-// ("v210", the 5-bit R'G'B' words).
+// fields (of a 32-bit word, or of the "v210" words) / 4, floats x 255; alpha
+// is left out. "v210" rows are compared over their 4:2:2 samples, four to a
+// pair, and nothing else of their words. `comparable` is false for layouts
+// whose samples are read otherwise (the 5-bit R'G'B' words).
 struct SampleDistance {
   bool comparable = false;
   int64_t samples = 0;
@@ -92,32 +94,58 @@ struct SampleDistance {
   double Mean() const { return samples == 0 ? 0 : sumDiff / static_cast<double>(samples); }
   // Share of samples more than `k` (0..3) steps apart.
   double ShareOver(int k) const { return samples == 0 ? 0 : static_cast<double>(over[k]) / static_cast<double>(samples); }
+  void Add(double diff) {
+    ++samples;
+    sumDiff += diff;
+    maxDiff = std::max(maxDiff, diff);
+    for (int j = 0; j < 4; ++j) over[j] += diff > j ? 1 : 0;
+  }
 };
 
 namespace detail {
 
-// One colour sample of a unit in 8-bit steps; `at` is the catalogue's place.
-inline double SampleAt(const PixelFormatInfo& f, const uint8_t* unit, int at) {
-  const bool big = f.byteOrder == ByteOrder::kBig;
+// Whether a layout's samples are fields FieldCode reads: bytes, 16-bit
+// fields (the 14-bit codes of "Y216" included) or 10-bit fields of a 32-bit
+// unit.
+inline bool HasIntegerFields(const PixelFormatInfo& f) {
+  return f.unit != PixelUnit::kGroup6 && (f.codeBits == 8 || f.codeBits == 14 || f.codeBits == 16 ||
+                                          (f.codeBits == 10 && f.unitBytes == 4));
+}
+
+// The code of the sample field at the catalogue's place `at` of a unit of
+// a layout with integer fields: a byte, a 16-bit field at a byte offset, or
+// the 10 bits at a bit offset of the unit's 32-bit word.
+inline uint32_t FieldCode(const PixelFormatInfo& f, const uint8_t* unit, int at) {
   switch (f.codeBits) {
     case 8: return unit[at];
-    case 14:
-    case 16: {
-      const uint8_t* p = unit + at;
-      return (big ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0])) / 256.0;
-    }
-    case 10: {
-      const uint32_t w = big ? (uint32_t{unit[0]} << 24 | uint32_t{unit[1]} << 16 | uint32_t{unit[2]} << 8 | unit[3])
-                             : (uint32_t{unit[3]} << 24 | uint32_t{unit[2]} << 16 | uint32_t{unit[1]} << 8 | unit[0]);
-      return ((w >> at) & 1023u) / 4.0;
-    }
-    case 32: {
-      float v;
-      std::memcpy(&v, unit + at, 4);
-      return static_cast<double>(v) * 255.0;
-    }
-    default: return 0;
+    case 10: return (pix::Load32(unit, f.byteOrder) >> at) & 1023u;
+    default: return pix::Load16(unit + at, f.byteOrder);
   }
+}
+
+// Writes `code` into the field FieldCode reads; the other bits of the unit
+// stay as they are.
+inline void SetFieldCode(const PixelFormatInfo& f, uint8_t* unit, int at, uint32_t code) {
+  switch (f.codeBits) {
+    case 8: unit[at] = static_cast<uint8_t>(code); break;
+    case 10: {
+      const uint32_t w = pix::Load32(unit, f.byteOrder) & ~(1023u << at);
+      pix::Store32(unit, f.byteOrder, w | (code & 1023u) << at);
+      break;
+    }
+    default: pix::Store16(unit + at, f.byteOrder, static_cast<uint16_t>(code)); break;
+  }
+}
+
+// One colour sample of a unit in 8-bit steps; `at` is the catalogue's place.
+inline double SampleAt(const PixelFormatInfo& f, const uint8_t* unit, int at) {
+  if (f.codeBits == 32) {
+    float v;
+    std::memcpy(&v, unit + at, 4);
+    return static_cast<double>(v) * 255.0;
+  }
+  const double steps = f.codeBits == 8 ? 1.0 : f.codeBits == 10 ? 4.0 : 256.0;
+  return FieldCode(f, unit, at) / steps;
 }
 
 }  // namespace detail
@@ -126,12 +154,20 @@ inline SampleDistance DistanceOf(const Image& a, const Image& b) {
   SampleDistance d;
   const PixelFormatInfo* f = FindPixelFormat(a.format);
   if (f == nullptr || a.format != b.format || a.width != b.width || a.height != b.height ||
-      f->unit == PixelUnit::kGroup6 || (f->codeBits != 8 && f->codeBits != 10 && f->codeBits != 14 &&
-                                        f->codeBits != 16 && f->codeBits != 32) ||
-      (f->codeBits == 10 && f->unitBytes != 4)) {
+      !(detail::HasIntegerFields(*f) || f->codeBits == 32 || f->unit == PixelUnit::kGroup6)) {
     return d;
   }
   d.comparable = true;
+  if (f->unit == PixelUnit::kGroup6) {
+    const int64_t samples = 4 * ((int64_t{a.width} + 1) / 2);
+    for (int32_t y = 0; y < a.height; ++y) {
+      for (int64_t s = 0; s < samples; ++s) {
+        const double sa = pix::V210ReadSample10(a.Row(y), s), sb = pix::V210ReadSample10(b.Row(y), s);
+        d.Add(std::abs(sa - sb) / 4.0);
+      }
+    }
+    return d;
+  }
   const SamplePlaces& p = f->places;
   const int places[] = {p.r, p.g, p.b, p.y, p.y1, p.cb, p.cr};
   const int64_t units = a.StoredRowBytes() / f->unitBytes;
@@ -140,12 +176,7 @@ inline SampleDistance DistanceOf(const Image& a, const Image& b) {
       const uint8_t* ua = a.Row(y) + k * f->unitBytes;
       const uint8_t* ub = b.Row(y) + k * f->unitBytes;
       for (int at : places) {
-        if (at < 0) continue;
-        const double diff = std::abs(detail::SampleAt(*f, ua, at) - detail::SampleAt(*f, ub, at));
-        ++d.samples;
-        d.sumDiff += diff;
-        d.maxDiff = std::max(d.maxDiff, diff);
-        for (int j = 0; j < 4; ++j) d.over[j] += diff > j ? 1 : 0;
+        if (at >= 0) d.Add(std::abs(detail::SampleAt(*f, ua, at) - detail::SampleAt(*f, ub, at)));
       }
     }
   }

@@ -1,7 +1,7 @@
 // Frames for the tools: built-in synthetic frames and photographs read from
-// binary PPM files, each made as an 8-bit R'G'B' master and expressed in any
-// pixel format through the library's own routines, each layout in its own
-// colour model and chroma sampling:
+// binary PPM files, each made as an R'G'B' master of 8 or 16 bits and
+// expressed in any pixel format through the library's own routines, each
+// layout in its own colour model and chroma sampling:
 //
 //   an R'G'B' layout     through an R'G'B' coding (the master's samples as they are),
 //   a 4:4:4 layout       through a Y'CbCr 4:4:4 coding (converted, full chroma),
@@ -12,17 +12,21 @@
 // one there is (the 4:2:2 codings, until the others land).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/pixel_formats.h"
+#include "core/pixel_io.h"
 #include "support/coding.h"
 #include "support/routines.h"
 
@@ -42,8 +46,14 @@ inline const char* KindName(FrameKind k) {
   return "?";
 }
 
-// The masters' layout: "24", R', G', B' bytes (a binary PPM's own order).
+// The masters' layouts: "24", R', G', B' bytes (a binary PPM's own order),
+// and for masters of more than 8 bits "b48r", the same order in big-endian
+// 16-bit fields (a 16-bit binary PPM's).
 inline constexpr PixelFormat kMasterFormat = pf::k24;
+inline constexpr PixelFormat kMasterFormat16 = pf::kb48r;
+
+// Families through none of whose codings a frame is made (ExpressIn).
+using Families = std::span<const FamilyDescription* const>;
 
 namespace detail {
 
@@ -84,9 +94,10 @@ inline double Texture(int32_t x, int32_t y, uint32_t seed, double amplitude) {
   return amplitude * s / 2.6 + grain;
 }
 
-inline uint8_t Clamp8(double v) {
+// `v` rounded into 0..max.
+inline long RoundInto(double v, long max) {
   const long r = std::lround(v);
-  return static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+  return r < 0 ? 0 : r > max ? max : r;
 }
 
 // 75% colour bars: white, yellow, cyan, green, magenta, red, blue, black.
@@ -106,41 +117,54 @@ inline void FillNoise(Image& im, uint32_t seed) {
   }
 }
 
-// A synthetic master: R'G'B' of a kind (noise: random bytes).
-inline Image SyntheticMaster(FrameKind kind, int32_t width, int32_t height, uint32_t seed = 1) {
-  Image im = MakeImage(kMasterFormat, width, height);
+// A synthetic master: R'G'B' of a kind (noise: random bytes), in
+// kMasterFormat, or in kMasterFormat16 with the same picture at 16 bits (an
+// 8-bit sample v as v x 257, and the finer steps between); empty for any
+// other layout.
+inline Image SyntheticMaster(FrameKind kind, int32_t width, int32_t height, uint32_t seed = 1,
+                             PixelFormat format = kMasterFormat) {
+  if (format != kMasterFormat && format != kMasterFormat16) return {};
+  Image im = MakeImage(format, width, height);
   if (kind == FrameKind::kNoise) {
     FillNoise(im, seed);
     return im;
   }
+  const bool wide = format == kMasterFormat16;
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* p = im.Row(y);
-    for (int32_t x = 0; x < width; ++x, p += 3) {
+    for (int32_t x = 0; x < width; ++x) {
+      double rgb[3] = {0, 0, 0};  // in 8-bit steps
       switch (kind) {
         case FrameKind::kGradient: {
           const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
-          p[0] = detail::Clamp8(255.0 * (0.15 + 0.8 * u * (1 - 0.4 * v)));
-          p[1] = detail::Clamp8(255.0 * (0.1 + 0.45 * u + 0.4 * v));
-          p[2] = detail::Clamp8(255.0 * (0.9 - 0.7 * v));
+          rgb[0] = 255.0 * (0.15 + 0.8 * u * (1 - 0.4 * v));
+          rgb[1] = 255.0 * (0.1 + 0.45 * u + 0.4 * v);
+          rgb[2] = 255.0 * (0.9 - 0.7 * v);
           break;
         }
         case FrameKind::kTexture: {
           const double luma = 118 + detail::Texture(x, y, seed, 100);
           const double warm = detail::Texture(x, y, seed + 101, 30);
           const double green = detail::Texture(x, y, seed + 202, 24);
-          p[0] = detail::Clamp8(luma + warm);
-          p[1] = detail::Clamp8(luma + green);
-          p[2] = detail::Clamp8(luma - warm - 0.5 * green);
+          rgb[0] = luma + warm;
+          rgb[1] = luma + green;
+          rgb[2] = luma - warm - 0.5 * green;
           break;
         }
         case FrameKind::kBars: {
           const uint8_t* b = detail::kBars[static_cast<int64_t>(x) * 8 / width];
-          p[0] = b[0];
-          p[1] = b[1];
-          p[2] = b[2];
+          for (int c = 0; c < 3; ++c) rgb[c] = b[c];
           break;
         }
         case FrameKind::kNoise: break;
+      }
+      for (int c = 0; c < 3; ++c) {
+        if (wide) {
+          pix::StoreBE16(p, static_cast<uint16_t>(detail::RoundInto(rgb[c] * 257.0, 65535)));
+          p += 2;
+        } else {
+          *p++ = static_cast<uint8_t>(detail::RoundInto(rgb[c], 255));
+        }
       }
     }
   }
@@ -148,10 +172,13 @@ inline Image SyntheticMaster(FrameKind kind, int32_t width, int32_t height, uint
 }
 
 // ---------------------------------------------------------------------------
-// Photographs: binary PPM (P6, maxval 255) files.
+// Photographs: binary PPM (P6) files of 8 bits (maxval 255) or more (maxval
+// 256..65535, two bytes a sample, big-endian).
 
 // The image of a P6 file, its centre `width` x `height` when it is larger
-// (0 keeps the whole image); empty on any fault, with `error` set.
+// (0 keeps the whole image): in kMasterFormat for maxval 255, else in
+// kMasterFormat16 with each sample v scaled to v x 65535 / maxval, rounded.
+// Empty on any fault, with `error` set.
 inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -167,8 +194,9 @@ inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std
   }
   in.get();
   const long w = fields[0], h = fields[1], maxval = fields[2];
-  if (!in || magic != "P6" || maxval != 255 || w <= 0 || h <= 0 || w > 65536 || h > 65536) {
-    error = path + " is not an 8-bit binary PPM";
+  if (!in || magic != "P6" || (maxval != 255 && (maxval < 256 || maxval > 65535)) || w <= 0 || h <= 0 ||
+      w > 65536 || h > 65536) {
+    error = path + " is not a binary PPM of maxval 255 or 256..65535";
     return {};
   }
   const int32_t outW = width > 0 ? width : static_cast<int32_t>(w);
@@ -177,17 +205,29 @@ inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std
     error = path + " is smaller than " + std::to_string(outW) + "x" + std::to_string(outH);
     return {};
   }
-  std::vector<uint8_t> all(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  const size_t pixelBytes = maxval > 255 ? 6 : 3;
+  std::vector<uint8_t> all(static_cast<size_t>(w) * static_cast<size_t>(h) * pixelBytes);
   in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size()));
   if (static_cast<size_t>(in.gcount()) != all.size()) {
     error = path + " is cut short";
     return {};
   }
-  Image im = MakeImage(kMasterFormat, outW, outH);
+  if (maxval > 255) {
+    for (size_t i = 0; i < all.size(); i += 2) {
+      const uint32_t v = pix::LoadBE16(all.data() + i);
+      if (v > static_cast<uint32_t>(maxval)) {
+        error = path + " holds a sample above its maxval";
+        return {};
+      }
+      const uint32_t m = static_cast<uint32_t>(maxval);
+      pix::StoreBE16(all.data() + i, static_cast<uint16_t>((v * 65535u + m / 2) / m));
+    }
+  }
+  Image im = MakeImage(maxval > 255 ? kMasterFormat16 : kMasterFormat, outW, outH);
   const size_t x0 = static_cast<size_t>((w - outW) / 2), y0 = static_cast<size_t>((h - outH) / 2);
   for (int32_t y = 0; y < outH; ++y) {
-    std::memcpy(im.Row(y), all.data() + ((y0 + static_cast<size_t>(y)) * static_cast<size_t>(w) + x0) * 3,
-                static_cast<size_t>(outW) * 3);
+    std::memcpy(im.Row(y), all.data() + ((y0 + static_cast<size_t>(y)) * static_cast<size_t>(w) + x0) * pixelBytes,
+                static_cast<size_t>(outW) * pixelBytes);
   }
   return im;
 }
@@ -220,13 +260,13 @@ inline int LinkRank(CodingFormat coding, PixelFormat format) {
 
 // The coding that links a master layout to `format` best: an encoder reads
 // the master's layout and a scalar decoder writes `format`; none of the
-// family `exclude`, when given.
-inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, const FamilyDescription* exclude = nullptr) {
+// families `exclude`.
+inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, Families exclude = {}) {
   CodingFormat best = 0;
   int bestRank = -1 << 20;
   for (const Routine& e : RoutinesOf(Direction::kEncode)) {
     if (e->format != masterFormat || RoutineFor(Direction::kDecode, e->coding, format, false) == nullptr) continue;
-    if (exclude != nullptr && e.family == exclude) continue;
+    if (std::find(exclude.begin(), exclude.end(), e.family) != exclude.end()) continue;
     const int rank = LinkRank(e->coding, format);
     if (rank > bestRank) {
       bestRank = rank;
@@ -236,15 +276,17 @@ inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, con
   return best;
 }
 
-// The samples of an image of 8-bit fields moved into another layout of the
-// same model, chroma sampling and unit, by the catalogue's sample places;
-// chroma into two's complement where the target keeps it signed. Empty when
-// the layouts differ otherwise.
+// The samples of an image moved into another layout of the same model,
+// chroma sampling, unit and field width (bytes, 10-bit fields of a 32-bit
+// word, 16-bit fields), by the catalogue's sample places; chroma into two's
+// complement where the target keeps it signed. Bits of the target's units
+// that hold no sample of the source are zero. Empty when the layouts differ
+// otherwise.
 inline Image Rearranged(const Image& from, PixelFormat format) {
   const PixelFormatInfo* a = FindPixelFormat(from.format);
   const PixelFormatInfo* b = FindPixelFormat(format);
   if (a == nullptr || b == nullptr || a->model != b->model || a->chroma != b->chroma || a->unit != b->unit ||
-      a->codeBits != 8 || b->codeBits != 8 || a->unit == PixelUnit::kGroup6 ||
+      a->codeBits != b->codeBits || !detail::HasIntegerFields(*a) || !detail::HasIntegerFields(*b) ||
       (a->range != b->range && !(a->range == SampleRange::kVideo && b->range == SampleRange::kSignedChroma))) {
     return {};
   }
@@ -255,6 +297,8 @@ inline Image Rearranged(const Image& from, PixelFormat format) {
                                              {a->places.y1, b->places.y1}, {a->places.cb, b->places.cb},
                                              {a->places.cr, b->places.cr}, {a->places.a, b->places.a}};
   const bool signedChroma = b->range == SampleRange::kSignedChroma && a->range != b->range;
+  // Two's complement of a chroma sample: its code with the top bit flipped.
+  const uint32_t half = 1u << ((b->codeBits == 8 || b->codeBits == 10 ? b->codeBits : 16) - 1);
   for (int32_t y = 0; y < from.height; ++y) {
     for (int64_t k = 0; k < units; ++k) {
       const uint8_t* s = from.Row(y) + k * a->unitBytes;
@@ -263,7 +307,8 @@ inline Image Rearranged(const Image& from, PixelFormat format) {
         const auto [at, to] = moves[i];
         if (at < 0 || to < 0) continue;
         const bool chroma = i == 5 || i == 6;
-        d[to] = static_cast<uint8_t>(signedChroma && chroma ? s[at] - 128 : s[at]);
+        const uint32_t code = detail::FieldCode(*a, s, at);
+        detail::SetFieldCode(*b, d, to, signedChroma && chroma ? code ^ half : code);
       }
     }
   }
@@ -271,11 +316,11 @@ inline Image Rearranged(const Image& from, PixelFormat format) {
 }
 
 // The master in `format`: the master itself, or encoded from its layout and
-// decoded into `format` through the best linking coding (none of the family
-// `exclude`, when given); a layout no coding links to the master's takes the
+// decoded into `format` through the best linking coding (none of the
+// families `exclude`); a layout no coding links to the master's takes the
 // samples of a linked layout of its own kind (Rearranged). Empty when none
 // of that reaches it.
-inline Image ExpressIn(const Image& master, PixelFormat format, const FamilyDescription* exclude = nullptr) {
+inline Image ExpressIn(const Image& master, PixelFormat format, Families exclude) {
   if (format == master.format) return master;
   const CodingFormat coding = LinkCoding(master.format, format, exclude);
   if (coding == 0) {
@@ -295,6 +340,11 @@ inline Image ExpressIn(const Image& master, PixelFormat format, const FamilyDesc
   CodedCursor end;
   if (!Succeeded(Decode(*dec, c, out, rowBuffer, end))) return {};
   return out;
+}
+
+// The same, through no coding of the family `exclude`, when given.
+inline Image ExpressIn(const Image& master, PixelFormat format, const FamilyDescription* exclude = nullptr) {
+  return ExpressIn(master, format, exclude == nullptr ? Families{} : Families(&exclude, 1));
 }
 
 // A built-in frame of `kind` in `format`: random bytes for the noise frame,
