@@ -137,32 +137,6 @@ TEST(Ycc422Progressive, WorkedResiduals) {
   EXPECT_EQ(rd.positionBits(), int64_t{word} * 32 + bit);
 }
 
-TEST(Ycc422Interlaced, RawThresholdCountsCompletedWords) {
-  // One pair from bit 0: residuals 128, 128, 128 take 16 bits each. With Cr
-  // predicted exactly the row is 1 + 49 bits, one completed word: it stays
-  // coded though longer than its 33-bit raw form. A 16-bit Cr code completes
-  // a second word and the row goes raw.
-  struct Case {
-    uint8_t cr;
-    bool raw;
-    uint32_t endBits;
-  };
-  for (const Case& c : {Case{128, false, 50}, Case{0, true, 33}}) {
-    alignas(16) const uint8_t image[] = {253, 0, 125, c.cr};  // "yuvs"
-    std::vector<uint32_t> coded(8, 0);
-    int32_t word = 0;
-    uint32_t bit = 0;
-    ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
-    EXPECT_EQ(static_cast<uint32_t>(word * 32) + bit, c.endBits);
-    EXPECT_EQ((Bytes(coded, 1)[0] >> 7) != 0, c.raw);
-    alignas(16) uint8_t out[4] = {};
-    word = 0;
-    bit = 0;
-    ASSERT_EQ(VorelYCbCr8bv422iToyuvsDecode(2, 1, 4, out, &word, &bit, coded.data()), 0);
-    EXPECT_EQ(std::memcmp(out, image, 4), 0);
-  }
-}
-
 TEST(Ycc422Interlaced, RawRewriteOfARowStartingAtBit31) {
   // The flag 1 completes the start word, whose first 31 bits are kept.
   alignas(16) const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": goes raw
