@@ -493,8 +493,11 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
           std::vector<uint8_t> coded(std::max(ref.bytes.size(), static_cast<size_t>(c.Bound(width, height))) + 16, 0);
           if (!encode) std::memcpy(coded.data() + k.codedPhase, ref.bytes.data(), ref.bytes.size());
           std::vector<uint8_t> rowBuffer(static_cast<size_t>((*r).RowBufferBytes(width)));
-          const RoutineCall call =
-              CallArguments(**r, width, height, stride, image.base(), wp, bp, coded.data() + k.codedPhase, rowBuffer.data());
+          // Decoders of a coding without alpha fill a layout's alpha field:
+          // opaque for alphaFill 1, transparent for 0, by turns.
+          const int32_t alphaFill = static_cast<int32_t>(&k - cases) % 2;
+          const RoutineCall call = CallArguments(**r, width, height, stride, image.base(), wp, bp,
+                                                 coded.data() + k.codedPhase, rowBuffer.data(), 0, alphaFill);
           EXPECT_EQ((*r)->call(call), k.status) << label;
           CodedCursor got;
           std::memcpy(&got.wordPos, cursor + k.wordPosPhase, 4);
@@ -505,6 +508,15 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
             EXPECT_EQ(std::memcmp(coded.data() + k.codedPhase, ref.bytes.data(), upTo), 0) << label;
           } else {
             EXPECT_EQ(Mismatch(l, img, image), "") << label;
+            EXPECT_TRUE(image.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(width)))) << label;
+            const bool video = l.info->alpha == AlphaKind::kVideo8;
+            const int fill = alphaFill != 0 ? (video ? 235 : 255) : (video ? 16 : 0);
+            if (FindCoding(c.code)->alpha || !HasAlpha(*l.info)) continue;
+            for (int32_t y = 0; y < height; ++y) {
+              for (int64_t x = 0; x < l.StoredRowBytes(width) / l.info->unitBytes; ++x) {
+                EXPECT_EQ(image.Row(y)[x * l.info->unitBytes + l.info->places.a], fill) << label << " row " << y;
+              }
+            }
           }
         }
       }
