@@ -18,6 +18,7 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
+#include "support/buffers.h"
 #include "support/images.h"
 #include "support/reference_coder.h"
 #include "support/routines.h"
@@ -50,6 +51,7 @@ int PlaceOf(const PixelFormatInfo& f, RefSample s) {
 }
 
 struct NativeLayout {
+  CodingFormat coding;
   const PixelFormatInfo* info;
   const Routine* encoder;                // nullptr: the coding is not written from this layout
   std::vector<const Routine*> decoders;  // scalar and vector
@@ -64,7 +66,7 @@ std::vector<NativeLayout> NativeLayoutsOf(const ReferenceCoding& c) {
     if (r->coding != c.code || !IsNative(c.code, r->format)) continue;
     auto at = std::find_if(out.begin(), out.end(), [&](const NativeLayout& n) { return n.info->code == r->format; });
     if (at == out.end()) {
-      NativeLayout n{FindPixelFormat(r->format), nullptr, {}, {}};
+      NativeLayout n{c.code, FindPixelFormat(r->format), nullptr, {}, {}};
       for (const RefSlot& s : c.slots) n.place.push_back(PlaceOf(*n.info, s.sample));
       out.push_back(n);
       at = out.end() - 1;
@@ -149,17 +151,43 @@ int32_t StrideFor(const NativeLayout& l, const Routine& r, int32_t width, int32_
   return static_cast<int32_t>((stored + align - 1) / align * align);
 }
 
+// A stride: its sign, and the bytes past the stored row (and a unit more).
+struct Stride {
+  int32_t sign;
+  int32_t pad;
+  bool unitMore = false;
+};
+
 struct Start {
   int32_t wordPos;
   uint32_t bitPos;
   int64_t Bit() const { return 32 * static_cast<int64_t>(wordPos) + bitPos; }
+  // The bytes of a buffer that holds the words before the start and the bound.
+  size_t BufferBytes(int64_t bound) const { return static_cast<size_t>(4 * (Bit() / 32) + bound); }
 };
 
-// The encoder wrote the reference frame: its status, the bits before the
-// start, the frame, zeros to the end of its end word, the end cursor.
+// Where the alpha field of a layout decoded from a coding without alpha
+// differs from the fill: opaque for an alphaFill whose low byte is not 0,
+// transparent otherwise, at the field's range ("" where it does not).
+std::string AlphaFillMismatch(const NativeLayout& l, const GuardedImage& out, int32_t width, int32_t alphaFill) {
+  if (FindCoding(l.coding)->alpha || !HasAlpha(*l.info)) return "";
+  const bool video = l.info->alpha == AlphaKind::kVideo8;
+  const int fill = (alphaFill & 0xFF) != 0 ? (video ? 235 : 255) : (video ? 16 : 0);
+  for (int32_t y = 0; y < out.height(); ++y) {
+    for (int64_t x = 0; x < l.StoredRowBytes(width) / l.info->unitBytes; ++x) {
+      const int got = out.Row(y)[x * l.info->unitBytes + l.info->places.a];
+      if (got != fill) return "alpha " + std::to_string(got) + " at row " + std::to_string(y) + " unit " + std::to_string(x);
+    }
+  }
+  return "";
+}
+
+// The encoder wrote the reference frame into a buffer of exactly the bound
+// from its start word: its status, the bits before the start, the frame,
+// zeros to the end of its end word, the end cursor.
 void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCoding& c, const RefImage& img,
                    int32_t stride, Start start, std::mt19937& rng, const std::string& label) {
-  const size_t bytes = static_cast<size_t>(4 * (start.Bit() / 32 + 2) + c.Bound(img.width, img.height()) + 8);
+  const size_t bytes = start.BufferBytes(c.Bound(img.width, img.height()));
   const std::vector<uint8_t> before = RandomBytes(bytes, static_cast<uint32_t>(rng()));
   const RefFrame ref = ReferenceEncode(c, img, start.Bit(), RefRule::kWordsThenBits, before);
   ASSERT_FALSE(ref.boundPassed) << label;
@@ -170,55 +198,57 @@ void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCod
   ASSERT_EQ(Call(enc, img.width, img.height(), stride, src.base(), cursor, coded.data()), kVorelOk) << label;
   EXPECT_EQ(cursor, (CodedCursor{ref.EndWordPos(start.wordPos), ref.EndBitPos()})) << label;
   const size_t upTo = static_cast<size_t>((ref.endBit / 32 + 1) * 4);
-  ASSERT_GE(ref.bytes.size(), upTo);
+  ASSERT_LE(upTo, coded.size()) << label;
   const auto differ = std::mismatch(coded.begin(), coded.begin() + static_cast<std::ptrdiff_t>(upTo), ref.bytes.begin());
   EXPECT_EQ(differ.first - coded.begin(), static_cast<std::ptrdiff_t>(upTo)) << label << ": first differing byte";
 }
 
-// The decoder gave back the frame's samples, wrote nothing but the stored
-// rows, and ended where the frame ends.
+// The decoder gave back the frame's samples from a buffer of exactly the
+// bound, wrote nothing but the stored rows (and inside its row buffer, of
+// exactly its size one byte past a 16-byte boundary), filled the alpha of a
+// coding without it, and ended where the frame ends.
 void ExpectDecodes(const NativeLayout& l, const Routine& dec, const RefImage& img, const RefFrame& ref,
-                   int32_t stride, Start start, const std::string& label) {
+                   int32_t stride, Start start, int32_t alphaFill, const std::string& label) {
   GuardedImage out(img.height(), stride);
-  std::vector<uint8_t> rowBuffer(TakesRowBuffer(dec->signature) ? static_cast<size_t>(dec.RowBufferBytes(img.width)) : 0);
+  PlacedBuffer rowBuffer(TakesRowBuffer(dec->signature) ? static_cast<size_t>(dec.RowBufferBytes(img.width)) : 0, 1,
+                         0x5A, 0xE7);
   CodedCursor cursor{start.wordPos, start.bitPos};
-  // As much as the decoder may load: the bound from the start word.
   std::vector<uint8_t> coded = ref.bytes;
-  coded.resize(std::max(coded.size(), static_cast<size_t>(4 * (start.Bit() / 32) + dec.CodedBound(img.width, img.height()))) + 8, 0);
+  coded.resize(start.BufferBytes(dec.CodedBound(img.width, img.height())), 0);
   const RoutineCall call = CallArguments(*dec, img.width, img.height(), stride, out.base(), &cursor.wordPos,
-                                         &cursor.bitPos, coded.data(), rowBuffer.data());
+                                         &cursor.bitPos, coded.data(), rowBuffer.data(), 0, alphaFill);
   if (dec->vector) {
     ASSERT_EQ(VectorCheck(*dec, call), kVorelOk) << label << ": the arguments must pass the vector routine's check";
   }
   ASSERT_EQ(dec->call(call), kVorelOk) << label;
   EXPECT_EQ(cursor, (CodedCursor{ref.EndWordPos(start.wordPos), ref.EndBitPos()})) << label;
   EXPECT_EQ(Mismatch(l, img, out), "") << label;
+  EXPECT_EQ(AlphaFillMismatch(l, out, img.width, alphaFill), "") << label;
   EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(img.width)))) << label;
+  EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
 }
+
+// Strides of the stored row, and of 8 bytes or a unit more, either sign.
+const std::vector<Stride> kStrides = {{1, 0}, {-1, 8}, {1, 0, true}, {-1, 0, true}};
 
 // Every routine of the coding's native layouts on one image from one start:
 // each encoder at each stride, each decoder on the reference frame.
 void ExpectRoutines(const ReferenceCoding& c, const std::vector<NativeLayout>& layouts, const RefImage& img,
-                    Start start, std::mt19937& rng, const std::string& what) {
+                    Start start, std::mt19937& rng, const std::string& what,
+                    const std::vector<Stride>& strides = kStrides, int32_t alphaFill = 1) {
   const RefFrame ref = ReferenceEncode(c, img, start.Bit());
   ASSERT_FALSE(ref.boundPassed) << what;
   for (const NativeLayout& l : layouts) {
-    // Strides of the stored row, and of 8 bytes or a unit more, either sign.
-    struct Stride {
-      int32_t sign;
-      bool unitMore;
-      int32_t bytesMore;
-    };
-    for (const Stride s : {Stride{1, false, 0}, Stride{-1, false, 8}, Stride{1, true, 0}, Stride{-1, true, 0}}) {
-      const int32_t sign = s.sign;
-      const int32_t pad = s.unitMore ? l.info->unitBytes : s.bytesMore;
-      const std::string at = what + " stride " + (sign > 0 ? "+" : "-") + " pad " + std::to_string(pad);
+    for (const Stride& s : strides) {
+      const int32_t pad = s.pad + (s.unitMore ? l.info->unitBytes : 0);
+      const std::string at = what + " stride " + (s.sign > 0 ? "+" : "-") + " pad " + std::to_string(pad);
       if (l.encoder != nullptr) {
-        ExpectEncodes(l, *l.encoder, c, img, sign * StrideFor(l, *l.encoder, img.width, pad), start, rng,
+        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng,
                       std::string((*l.encoder)->name) + " " + at);
       }
       for (const Routine* dec : l.decoders) {
-        ExpectDecodes(l, *dec, img, ref, sign * StrideFor(l, *dec, img.width, pad), start, std::string((*dec)->name) + " " + at);
+        ExpectDecodes(l, *dec, img, ref, s.sign * StrideFor(l, *dec, img.width, pad), start, alphaFill,
+                      std::string((*dec)->name) + " " + at);
       }
     }
   }
@@ -284,6 +314,35 @@ TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
         for (const Start s : starts) {
           const RefImage img = RandomSamples(c, w, h, rng);
           ExpectRoutines(c, layouts, img, s, rng, CodingText(c.code) + " " + CaseText(w, h, s));
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Every width to 40 (every remainder of the chunks and vector steps of
+// small rows), three frames each of several heights, strides of 0 to 12
+// bytes more than the stored row either way, and each alphaFill.
+TEST(ReferenceCoder, EveryWidthToFortyThroughEveryNativeRoutine) {
+  std::vector<Stride> strides;
+  for (const int32_t pad : {0, 4, 8, 12}) strides.insert(strides.end(), {Stride{1, pad}, Stride{-1, pad}});
+  const struct {
+    Start start;
+    int32_t alphaFill;
+  } frames[] = {{{0, 0}, 0}, {{1, 5}, 1}, {{0, 0}, 0x100}};
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code + 40);
+    for (int32_t w = 1; w <= 40; ++w) {
+      std::vector<int32_t> heights = {1, 2, 5};
+      if (std::find(heights.begin(), heights.end(), 1 + w % 6) == heights.end()) heights.push_back(1 + w % 6);
+      for (const int32_t h : heights) {
+        for (const auto& f : frames) {
+          const RefImage img = RandomSamples(c, w, h, rng);
+          ExpectRoutines(c, layouts, img, f.start, rng,
+                         CodingText(c.code) + " " + CaseText(w, h, f.start) + " alphaFill " + std::to_string(f.alphaFill),
+                         strides, f.alphaFill);
           if (HasFatalFailure()) return;
         }
       }
@@ -509,14 +568,7 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
           } else {
             EXPECT_EQ(Mismatch(l, img, image), "") << label;
             EXPECT_TRUE(image.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(width)))) << label;
-            const bool video = l.info->alpha == AlphaKind::kVideo8;
-            const int fill = alphaFill != 0 ? (video ? 235 : 255) : (video ? 16 : 0);
-            if (FindCoding(c.code)->alpha || !HasAlpha(*l.info)) continue;
-            for (int32_t y = 0; y < height; ++y) {
-              for (int64_t x = 0; x < l.StoredRowBytes(width) / l.info->unitBytes; ++x) {
-                EXPECT_EQ(image.Row(y)[x * l.info->unitBytes + l.info->places.a], fill) << label << " row " << y;
-              }
-            }
+            EXPECT_EQ(AlphaFillMismatch(l, image, width, alphaFill), "") << label;
           }
         }
       }

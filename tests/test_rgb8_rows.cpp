@@ -1,6 +1,6 @@
 // The 8-bit R'G'B' codings on the 8-bit packed layouts: the worked rows,
-// worked frames against the reference coder, the raw-row threshold, the coded-size bound and its retry, sizes, decoder statuses and
-// cursors, and random round trips of every packed routine.
+// worked frames against the reference coder, the coded-size bound and its
+// retry, sizes, decoder statuses and cursors, and one frame of every layout.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -605,41 +605,6 @@ TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
   }
   munmap(page, 4096);
-}
-
-// ---------------------------------------------------------------------------
-// Round trips of every packed routine.
-
-TEST(Rgb8Rows, PackedRoundTripsThroughBothScans) {
-  uint32_t seed = 1000;
-  for (const RefCoding& c : kRefCodings) {
-    for (const Packed& f : kPacked) {
-      if (c.alpha && f.a < 0) continue;
-      for (int32_t width = 1; width <= 40; ++width) {
-        for (const int32_t height : {1, 2, 5}) {
-          const Image img = RandomImage(width, height, seed++);
-          const int32_t sign = (seed & 1) ? 1 : -1;
-          const int32_t stride = sign * (width * f.bytes + static_cast<int32_t>(seed % 3) * 4);
-          GuardedImage src(height, stride);
-          Store(f, src, img);
-          const Encoded e = EncodeWith(RoutineName(c, f, true), src, width, {0, 0},
-                                       static_cast<size_t>(Bound(c.alpha, width, height)));
-          const std::string label = RoutineName(c, f, true) + " " + std::to_string(width) + "x" + std::to_string(height);
-          ASSERT_EQ(e.status, 0) << label;
-          GuardedImage out(height, stride);
-          const Decoded d = DecodeWith(RoutineName(c, f, false), out, width, e.coded.data(), {0, 0}, 0);
-          ASSERT_EQ(d.status, 0) << label;
-          EXPECT_EQ(d.end, e.end) << label;
-          EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(width * f.bytes))) << label;
-          Image want = img;
-          for (auto& row : want) {
-            for (Px& v : row) v.a = f.a < 0 ? 0 : c.alpha ? v.a : 0;  // alphaFill 0: transparent
-          }
-          EXPECT_EQ(Load(f, out, width), want) << label;
-        }
-      }
-    }
-  }
 }
 
 // The six layouts give one frame for the same pixels; alpha changes no frame

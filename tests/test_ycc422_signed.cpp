@@ -227,33 +227,6 @@ TEST(SignedRows, ProgressiveChromaIsPredictedAsSigned) {
   EXPECT_EQ(db, bp);
 }
 
-TEST(SignedRows, RandomImagesRoundTripInBothScansAndStrideSigns) {
-  for (int width = 1; width <= 40; ++width) {
-    for (int height : {1, 2, 5}) {
-      for (int noise : {0, 9, 256}) {
-        for (int sign : {1, -1}) {
-          const int stride = ((width + 1) / 2) * 4 + 4 * (width % 3);
-          const std::vector<uint8_t> src = Image(width, height, stride, static_cast<uint32_t>(width * 131 + height), noise);
-          const uint32_t bound = YCbCr8bw422pCodingBufferSize(width, height);
-          for (bool progressive : {false, true}) {
-            std::vector<uint32_t> coded(bound / 4 + 1, 0);
-            int32_t wp = 0;
-            uint32_t bp = 0;
-            ASSERT_EQ(EncoderOf(progressive)(width, height, sign * stride, src.data(), &wp, &bp, coded.data()), 0);
-            std::vector<uint8_t> out(src.size(), 0xAA);
-            int32_t dw = 0;
-            uint32_t db = 0;
-            ASSERT_EQ(DecodeRoutine(progressive, width, height, sign * stride, out.data(), &dw, &db, coded.data()), 0);
-            EXPECT_EQ(out, src) << "width " << width << " height " << height << " progressive " << progressive;
-            EXPECT_EQ(dw, wp);
-            EXPECT_EQ(db, bp);
-          }
-        }
-      }
-    }
-  }
-}
-
 TEST(SignedRows, DecodersMatchTheUnitByUnitRowsOnValidAndHostileFrames) {
   // The decoders rebuild rows from the left with SSE2 steps of four pairs;
   // the unit-by-unit rows of the same frame are the reference: every width

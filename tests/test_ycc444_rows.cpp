@@ -664,54 +664,8 @@ TEST(Ycc444Bound, FourByHundredFromWordFive) {
   EXPECT_EQ(eb, 4u);
 }
 
-// Smooth rows (coded) and, every `noisyEvery` rows, a noisy one (raw).
-Samples RandomSamples(std::mt19937& rng, int32_t w, int32_t h, int noisyEvery) {
-  Samples s(static_cast<size_t>(h), std::vector<Pix>(static_cast<size_t>(w)));
-  for (int32_t y = 0; y < h; ++y) {
-    const bool noisy = noisyEvery > 0 && y % noisyEvery == 1;
-    int base[4];
-    for (int& b : base) b = static_cast<int>(rng() % 256);
-    for (Pix& p : s[static_cast<size_t>(y)]) {
-      int v[4];
-      for (int i = 0; i < 4; ++i) {
-        v[i] = noisy ? static_cast<int>(rng() % 256) : (base[i] + static_cast<int>(rng() % 7) - 3) & 255;
-        if (!noisy) base[i] = v[i];
-      }
-      p = {v[0], v[1], v[2], v[3]};
-    }
-  }
-  return s;
-}
-
 // ---------------------------------------------------------------------------
 // Round trips through the native routines.
-
-TEST(Ycc444RoundTrip, NativeLayoutsComeBackExactly) {
-  std::mt19937 rng(17);
-  for (const Coding444& c : kCodings) {
-    for (int32_t w = 1; w <= 40; ++w) {
-      const int32_t h = 1 + w % 6;
-      const Samples s = RandomSamples(rng, w, h, w % 4);
-      for (const Native& src : NativesOf(c)) {
-        for (const int32_t rb : {4 * w, -(4 * w + 4)}) {
-          const Coded o = EncodeNative(c, src, s, rb, 1, 5);
-          ASSERT_EQ(o.status, 0) << c.name;
-          for (const Native& dst : NativesOf(c)) {
-            CodecStatus st = 0;
-            int32_t ew = 0;
-            uint32_t eb = 0;
-            const int32_t out = rb > 0 ? -(4 * w) - 12 : 4 * w + 8;
-            const Samples got = DecodeNative(c, dst, o.buf, w, h, out, 1, 5, &st, &ew, &eb);
-            EXPECT_EQ(st, 0) << c.name;
-            EXPECT_EQ(ew, o.wordPos) << c.name << " w" << w;
-            EXPECT_EQ(eb, o.bitPos) << c.name << " w" << w;
-            EXPECT_TRUE(SameSamples(got, s, c.alpha)) << c.name << " w" << w << " stride " << rb;
-          }
-        }
-      }
-    }
-  }
-}
 
 // Random bits are a frame too: every coding decodes them into its native
 // layouts alike, rows predicted from what was decoded.
