@@ -302,9 +302,12 @@ TEST(ReferenceCoder, BoundsOfEveryRoutine) {
 }
 
 // Random frames: widths around the chunks and the vector steps, heights,
-// both stride signs, starts inside and past the first word.
+// both stride signs, starts inside and past the first word. Every encoder
+// writes the one reference frame, so the layouts of the same samples give
+// one frame, whatever noise the bytes the coding does not hold (an alpha
+// field, padding) carry.
 TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
-  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 23, 30, 31, 37, 40, 256, 257, 300};
+  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 16, 23, 30, 31, 37, 40, 256, 257, 300};
   const Start starts[] = {{0, 0}, {2, 0}, {0, 13}, {2, 13}, {0, 31}, {1, 40}};
   for (const ReferenceCoding& c : ReferenceCodings()) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
@@ -515,15 +518,19 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
     size_t wordPosPhase, bitPosPhase, codedPhase;
     CodecStatus status;
     bool needsAlignedLayout;  // the layout asks for an alignment of base and stride
+    int32_t sign = 1;         // of the stride
   };
   const Case cases[] = {{0, 0, 0, 0, 0, kVorelOk, false},
+                        {0, 0, 0, 0, 0, kVorelOk, false, -1},
                         {1, 0, 0, 0, 0, kVorelMisalignedBaseAddr, true},
                         {2, 0, 0, 0, 0, kVorelMisalignedBaseAddr, true},
                         {0, 2, 0, 0, 0, kVorelMisalignedRowBytes, true},
+                        {0, 2, 0, 0, 0, kVorelMisalignedRowBytes, true, -1},
                         {0, 0, 1, 0, 0, kVorelMisalignedWordPos, false},
                         {0, 0, 0, 2, 0, kVorelMisalignedBitPos, false},
                         {0, 0, 0, 0, 3, kVorelMisalignedCodedBuffer, false},
                         {0, 0, 0, 0, 1, kVorelMisalignedCodedBuffer, false},
+                        {0, 0, 0, 0, 2, kVorelMisalignedCodedBuffer, false, -1},
                         {1, 2, 1, 1, 1, kVorelMisalignedBaseAddr, true}};
   const int32_t width = 9, height = 4;
   const uint32_t startBit = 5;
@@ -541,7 +548,7 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
         for (const Case& k : cases) {
           if (k.needsAlignedLayout && l.info->alignMask == 0) continue;
           const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status);
-          const int32_t stride = static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad;
+          const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);
           GuardedImage image(height, stride, k.basePhase);
           if (encode) Store(l, img, image, rng);
           // The cursor's words at the phases asked for.

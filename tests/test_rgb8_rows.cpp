@@ -1,6 +1,6 @@
 // The 8-bit R'G'B' codings on the 8-bit packed layouts: the worked rows,
 // worked frames against the reference coder, the coded-size bound and its
-// retry, sizes, decoder statuses and cursors, and one frame of every layout.
+// retry, sizes, decoder statuses and cursors.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -605,31 +605,6 @@ TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
   }
   munmap(page, 4096);
-}
-
-// The six layouts give one frame for the same pixels; alpha changes no frame
-// of a coding without alpha.
-TEST(Rgb8Rows, LayoutsGiveOneFrame) {
-  for (const RefCoding& c : kRefCodings) {
-    const Image img = RandomImage(11, 4, 5);
-    Image otherAlpha = img;
-    for (auto& row : otherAlpha) {
-      for (Px& v : row) v.a ^= 0x5A;
-    }
-    std::vector<uint8_t> first;
-    for (const Packed& f : kPacked) {
-      if (c.alpha && f.a < 0) continue;
-      for (const Image* pixels : {static_cast<const Image*>(&img), static_cast<const Image*>(&otherAlpha)}) {
-        if (c.alpha && pixels != &img) continue;
-        GuardedImage src(4, 11 * f.bytes);
-        Store(f, src, *pixels);
-        const Encoded e = EncodeWith(RoutineName(c, f, true), src, 11, {0, 0}, 512);
-        ASSERT_EQ(e.status, 0);
-        if (first.empty()) first = e.coded;
-        EXPECT_EQ(e.coded, first) << RoutineName(c, f, true);
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -428,19 +428,6 @@ TEST(Ycc444Progressive, StartValuesCodeAsZeroBits) {
   }
 }
 
-// The alpha byte of a source never reaches a coding without alpha.
-TEST(Ycc444Progressive, AlphaByteIgnoredWithoutAlpha) {
-  Samples s = {{{0, 90, 100, 110}, {0, 95, 99, 111}}, {{0, 91, 101, 111}, {0, 96, 102, 109}}};
-  const Coded a = EncodeNative(kYBRp, kVUYA, s, 8);
-  for (auto& row : s) {
-    for (Pix& p : row) p.a = 0xC3;
-  }
-  const Coded b = EncodeNative(kYBRp, kVUYA, s, 8);
-  EXPECT_EQ(a.buf, b.buf);
-  EXPECT_EQ(a.wordPos, b.wordPos);
-  EXPECT_EQ(a.bitPos, b.bitPos);
-}
-
 // The 2 x 2 "v408" frame of the progressive coder, and its interlaced twin.
 TEST(Ycc444Progressive, TwoByTwoFrame) {
   const Samples s = {{{0, 100, 128, 128}, {0, 104, 128, 128}}, {{0, 102, 128, 128}, {0, 110, 128, 128}}};
