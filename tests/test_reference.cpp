@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codec_api.h"
@@ -532,6 +532,10 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
                         {0, 0, 0, 0, 1, kVorelMisalignedCodedBuffer, false},
                         {0, 0, 0, 0, 2, kVorelMisalignedCodedBuffer, false, -1},
                         {1, 2, 1, 1, 1, kVorelMisalignedBaseAddr, true}};
+  std::vector<std::pair<Case, int32_t>> runs;  // each case with each alphaFill
+  for (const Case& k : cases) {
+    for (const int32_t fill : {0, 1}) runs.push_back({k, fill});
+  }
   const int32_t width = 9, height = 4;
   const uint32_t startBit = 5;
   for (const ReferenceCoding& c : ReferenceCodings()) {
@@ -545,9 +549,12 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
       for (const Routine* r : routines) {
         if ((*r)->vector) continue;
         const bool encode = (*r)->direction == Direction::kEncode;
-        for (const Case& k : cases) {
+        // Decoders of a coding without alpha fill a layout's alpha field:
+        // opaque for alphaFill 1, transparent for 0.
+        for (const auto& [k, alphaFill] : runs) {
           if (k.needsAlignedLayout && l.info->alignMask == 0) continue;
-          const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status);
+          const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status) + " alphaFill " +
+                                    std::to_string(alphaFill);
           const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);
           GuardedImage image(height, stride, k.basePhase);
           if (encode) Store(l, img, image, rng);
@@ -559,9 +566,6 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
           std::vector<uint8_t> coded(std::max(ref.bytes.size(), static_cast<size_t>(c.Bound(width, height))) + 16, 0);
           if (!encode) std::memcpy(coded.data() + k.codedPhase, ref.bytes.data(), ref.bytes.size());
           std::vector<uint8_t> rowBuffer(static_cast<size_t>((*r).RowBufferBytes(width)));
-          // Decoders of a coding without alpha fill a layout's alpha field:
-          // opaque for alphaFill 1, transparent for 0, by turns.
-          const int32_t alphaFill = static_cast<int32_t>(&k - cases) % 2;
           const RoutineCall call = CallArguments(**r, width, height, stride, image.base(), wp, bp,
                                                  coded.data() + k.codedPhase, rowBuffer.data(), 0, alphaFill);
           EXPECT_EQ((*r)->call(call), k.status) << label;
