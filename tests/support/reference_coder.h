@@ -199,8 +199,8 @@ struct RefImage {
 
   int32_t height() const { return static_cast<int32_t>(rows.size()); }
 
-  // From rows of pixels (or units) of any type, each giving its samples in
-  // slot order.
+  // From rows of pixels of any type, for a coding whose unit is one pixel,
+  // each pixel giving its samples in slot order.
   template <class P, class SamplesOf>
   static RefImage Of(const std::vector<std::vector<P>>& pixels, SamplesOf samplesOf) {
     RefImage img{pixels.empty() ? 0 : static_cast<int32_t>(pixels[0].size()), {}};
