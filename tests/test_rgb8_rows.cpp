@@ -1,7 +1,6 @@
 // The 8-bit R'G'B' codings on the 8-bit packed layouts: the worked rows,
-// frames against a reference coder written from the row rules, the raw-row
-// threshold, the coded-size bound and its retry, sizes, decoder statuses and
-// cursors, and random round trips of every packed routine.
+// worked frames against the reference coder, the coded-size bound and its
+// retry, sizes, decoder statuses and cursors.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -18,6 +17,7 @@
 #include "core/pixel_formats.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/reference_coder.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -33,7 +33,7 @@ using vorel::test::RoutineNamed;
 using vorel::test::StreamBuilder;
 
 // ---------------------------------------------------------------------------
-// A reference coder, written from the row rules alone.
+// Pixels and the reference coder (support/reference_coder.h).
 
 struct Px {
   int a, r, g, b;
@@ -47,22 +47,11 @@ struct RefCoding {
   bool alpha;
   bool progressive;
   const char* name;  // coding name in routine names
+  CodingFormat code;
 };
-constexpr RefCoding kRGBi{false, false, "RGB8bfi"}, kRGBp{false, true, "RGB8bfp"}, kRGBAi{true, false, "RGBA8bfi"},
-    kRGBAp{true, true, "RGBA8bfp"};
+constexpr RefCoding kRGBi{false, false, "RGB8bfi", vorel::cf::kRGB8bfi}, kRGBp{false, true, "RGB8bfp", vorel::cf::kRGB8bfp},
+    kRGBAi{true, false, "RGBA8bfi", vorel::cf::kRGBA8bfi}, kRGBAp{true, true, "RGBA8bfp", vorel::cf::kRGBA8bfp};
 constexpr RefCoding kRefCodings[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
-
-const vorel::CodeSet256& SetOf(const RefCoding& c) {
-  return c.progressive ? vorel::kRGBA8bfpCodes : vorel::kRGBA8bfiCodes;
-}
-
-std::string CodeBits(const vorel::CodeSet256& set, int column, int value) {
-  const uint32_t e = set.encode[static_cast<size_t>(value & 255)][static_cast<size_t>(column)];
-  const uint32_t len = e >> 24;
-  std::string s;
-  for (uint32_t i = 0; i < len; ++i) s += ((e >> (15 - i)) & 1u) ? '1' : '0';
-  return s;
-}
 
 // `bits` with zeros after it up to `n` bits.
 std::string Padded(std::string bits, size_t n) {
@@ -85,57 +74,15 @@ struct RefFrame {
   bool boundPassed;      // the bound test failed after some row
 };
 
-// The frame of `img` from bit `startBit` of its first word.
+// The reference coder's frame of `img` from bit `startBit` of its first word.
 RefFrame RefEncode(const Image& img, const RefCoding& c, Rule rule, int startBit = 0) {
-  const auto& set = SetOf(c);
-  const int64_t w = static_cast<int64_t>(img[0].size());
-  const int64_t limitBits = 8 * Bound(c.alpha, w, static_cast<int64_t>(img.size()));
-  RefFrame out{"", false};
-  const auto passed = [&](int64_t endBit) {  // the word holding endBit ends past the bound
-    return 4 * ((startBit + endBit) / 32 + 1) > limitBits / 8;
-  };
-  Px first{128, 128, 128, 128};
-  for (size_t y = 0; y < img.size(); ++y) {
-    const std::vector<Px>& row = img[y];
-    std::string codes;
-    Px left = y == 0 ? Px{128, 128, 128, 128} : first;
-    for (int64_t x = 0; x < w; ++x) {
-      const Px v = row[static_cast<size_t>(x)];
-      Px p = left;
-      if (c.progressive && y > 0) {
-        const Px u = img[y - 1][static_cast<size_t>(x)];
-        const Px ul = x == 0 ? u : img[y - 1][static_cast<size_t>(x - 1)];
-        const Px l = x == 0 ? u : left;
-        const auto planar = [](int l0, int u0, int ul0) { return (3 * l0 + 3 * u0 - 2 * ul0) >> 2; };
-        p = {planar(l.a, u.a, ul.a), planar(l.r, u.r, ul.r), planar(l.g, u.g, ul.g), planar(l.b, u.b, ul.b)};
-      }
-      const int ea = (v.a - p.a) & 255, er = (v.r - p.r) & 255, eg = (v.g - p.g) & 255, eb = (v.b - p.b) & 255;
-      if (c.alpha) codes += CodeBits(set, 0, ea);
-      codes += CodeBits(set, 1, er) + CodeBits(set, 0, eg - er) + CodeBits(set, 0, eb - eg);
-      left = v;
-    }
-    first = row[0];
-    const int64_t at = static_cast<int64_t>(out.bits.size());
-    const int64_t words = (startBit + at + 1 + static_cast<int64_t>(codes.size())) / 32 - (startBit + at) / 32;
-    const int64_t rawBits = (c.alpha ? 32 : 24) * w;
-    const bool raw = rule == Rule::kBits ? static_cast<int64_t>(codes.size()) > rawBits
-                                         : (c.alpha ? words > w : 4 * words > 3 * w);
-    if (raw && passed(at + 1 + static_cast<int64_t>(codes.size()))) {
-      out.boundPassed = true;
-      return out;
-    }
-    if (raw) {
-      out.bits += "1";
-      for (const Px& v : row) out.bits += (c.alpha ? Bits8(v.a) : "") + Bits8(v.r) + Bits8(v.g) + Bits8(v.b);
-    } else {
-      out.bits += "0" + codes;
-    }
-    if (passed(static_cast<int64_t>(out.bits.size()))) {
-      out.boundPassed = true;
-      return out;
-    }
-  }
-  return out;
+  const auto samples = vorel::test::RefImage::Of(img, [&](const Px& v) {
+    return c.alpha ? std::vector<int32_t>{v.a, v.r, v.g, v.b} : std::vector<int32_t>{v.r, v.g, v.b};
+  });
+  const vorel::test::RefFrame f = vorel::test::ReferenceEncode(
+      *vorel::test::ReferenceFor(c.code), samples, startBit,
+      rule == Rule::kBits ? vorel::test::RefRule::kBits : vorel::test::RefRule::kWords);
+  return {f.BitText(), f.boundPassed};
 }
 
 // ---------------------------------------------------------------------------
@@ -307,38 +254,6 @@ TEST(Rgb8Rows, ProgressivePredictionsOutsideTheSampleRange) {
 // ---------------------------------------------------------------------------
 // Frames against the reference coder.
 
-TEST(Rgb8Rows, EveryPackedEncoderWritesTheReferenceFrame) {
-  uint32_t seed = 1;
-  for (const RefCoding& c : kRefCodings) {
-    for (const Packed& f : kPacked) {
-      if (c.alpha && f.a < 0) continue;
-      for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 40}) {
-        for (int startBit : {0, 13, 31}) {
-          const int32_t height = 1 + static_cast<int32_t>(seed % 5);
-          const Image img = RandomImage(width, height, seed++);
-          const RefFrame ref = RefEncode(img, c, Rule::kWords, startBit);
-          ASSERT_FALSE(ref.boundPassed);
-          for (const int32_t sign : {1, -1}) {
-            GuardedImage image(height, sign * (width + 1) * f.bytes);
-            Store(f, image, img);
-            const Encoded e = EncodeWith(RoutineName(c, f, true), image, width, {0, static_cast<uint32_t>(startBit)},
-                                         static_cast<size_t>(8 + Bound(c.alpha, width, height)), 0xFF);
-            const std::string label = RoutineName(c, f, true) + " width " + std::to_string(width);
-            ASSERT_EQ(e.status, 0) << label;
-            const int64_t endBit = startBit + static_cast<int64_t>(ref.bits.size());
-            EXPECT_EQ(e.end, (Cursor{static_cast<int32_t>(endBit / 32), static_cast<uint32_t>(endBit % 32)})) << label;
-            // The bits before the start are kept, the frame follows, the rest
-            // of its last word is zero.
-            std::string want(static_cast<size_t>(startBit), '1');
-            want = Padded(want + ref.bits, static_cast<size_t>((endBit + 31) / 32 * 32));
-            EXPECT_EQ(BitString(e.coded.data(), 0, static_cast<int64_t>(want.size())), want) << label;
-          }
-        }
-      }
-    }
-  }
-}
-
 // A frame that ends on a word boundary ends with a zero word; a start
 // bitPos of 32 or more starts in a later word.
 TEST(Rgb8Rows, EndOnAWordBoundaryAndLargeStartBits) {
@@ -360,74 +275,6 @@ TEST(Rgb8Rows, EndOnAWordBoundaryAndLargeStartBits) {
     EXPECT_EQ(BitString(e.coded.data(), at, 25), ref.bits);
     EXPECT_EQ(BitString(e.coded.data(), 32 * endWord, 32), std::string(32, '0')) << startBit;
     EXPECT_EQ(BitString(e.coded.data(), 32 * endWord + 32, 8), "11111111") << startBit;
-  }
-}
-
-// A coded row stays coded while the words it crosses hold no more bits
-// than its raw form (4 x words <= 3 x width; words <= width with alpha),
-// however many more bits it has.
-TEST(Rgb8Rows, RawRowThresholdCountsCrossedWords) {
-  // Residual triples (R, G - R, B - G) of interlaced row 0, built up from 128.
-  struct Case {
-    int startBit;
-    std::vector<std::array<int, 3>> residuals;
-    bool raw;
-    int bits;  // flag and codes
-  };
-  const std::array<int, 3> longest{109, 45, 45};  // 15 + 16 + 16 bits
-  const Case cases[] = {
-      {0, {longest, longest, {0, 0, 0}, {0, 0, 0}}, false, 1 + 47 + 47 + 5 + 5},      // 105 bits, 3 words
-      {0, {longest, longest, {16, 45, 0}, {0, 1, 0}}, false, 1 + 47 + 47 + 25 + 7},   // ends at bit 31 of word 3
-      {0, {longest, longest, {16, 45, 0}, {0, 2, 0}}, true, 1 + 47 + 47 + 25 + 8},    // ends on word 4
-      {0, {longest, longest, longest, {0, 0, 0}}, true, 1 + 47 * 3 + 5},
-      {31, {longest, {16, 45, 0}, {0, 2, 0}, {0, 0, 0}}, false, 1 + 47 + 25 + 8 + 5}, // flag fills word 0
-      {31, {longest, longest, {0, 0, 0}, {0, 2, 0}}, true, 1 + 47 + 47 + 5 + 8},
-  };
-  for (const Case& k : cases) {
-    std::vector<Px> row;
-    int r = 128, g = 128, b = 128;
-    for (const auto& e : k.residuals) {
-      r = (r + e[0]) & 255;
-      g = (g + e[0] + e[1]) & 255;
-      b = (b + e[0] + e[1] + e[2]) & 255;
-      row.push_back({0, r, g, b});  // the next pixel predicts from this one
-    }
-    const Image img = {row};
-    const RefFrame ref = RefEncode(img, kRGBi, Rule::kWords, k.startBit);
-    EXPECT_EQ(ref.bits.size(), static_cast<size_t>(k.raw ? 1 + 96 : k.bits)) << k.bits;
-    GuardedImage image(1, 12);
-    Store(kPacked[0], image, img);
-    const Encoded e = EncodeWith("VorelRGB8bfiFromRGBEncode", image, 4, {0, static_cast<uint32_t>(k.startBit)}, 128);
-    ASSERT_EQ(e.status, 0);
-    EXPECT_EQ(BitString(e.coded.data(), k.startBit, 1), k.raw ? "1" : "0") << k.bits;
-    EXPECT_EQ(BitString(e.coded.data(), k.startBit, static_cast<int64_t>(ref.bits.size())), ref.bits) << k.bits;
-    const int64_t endBit = k.startBit + static_cast<int64_t>(ref.bits.size());
-    EXPECT_EQ(e.end, (Cursor{static_cast<int32_t>(endBit / 32), static_cast<uint32_t>(endBit % 32)})) << k.bits;
-  }
-}
-
-// With alpha a row is raw once it crosses more words than it has pixels.
-TEST(Rgb8Rows, AlphaRawThreshold) {
-  for (int width = 1; width <= 6; ++width) {
-    for (int loudPixels = 0; loudPixels <= width; ++loudPixels) {
-      std::vector<Px> row;
-      Px left{128, 128, 128, 128};
-      for (int x = 0; x < width; ++x) {
-        Px v = left;
-        if (x < loudPixels) v = {(left.a + 45) & 255, (left.r + 109) & 255, (left.g + 154) & 255, (left.b + 199) & 255};
-        row.push_back(v);
-        left = v;
-      }
-      const RefFrame ref = RefEncode({row}, kRGBAi, Rule::kWords);
-      const int codeBits = loudPixels * 63 + (width - loudPixels) * 6;
-      const int words = (1 + codeBits) / 32;
-      EXPECT_EQ(ref.bits[0] == '1', words > width) << width << " " << loudPixels;
-      GuardedImage image(1, 4 * width);
-      Store(kPacked[2], image, {row});
-      const Encoded e = EncodeWith("VorelRGBA8bfiFromARGBEncode", image, width, {0, 0}, 64);
-      ASSERT_EQ(e.status, 0);
-      EXPECT_EQ(BitString(e.coded.data(), 0, static_cast<int64_t>(ref.bits.size())), ref.bits);
-    }
   }
 }
 
@@ -714,69 +561,6 @@ TEST(Rgb8Decode, StatusesOfTheChecks) {
   }
 }
 
-// The alignment warnings of the check come after the whole frame, which is
-// the frame of aligned arguments: 16 base address, 17 stride, 18 and 19 the
-// cursor's pointers, 20 the coded buffer.
-TEST(Rgb8Rows, WarningsComeAfterTheWholeFrame) {
-  const int32_t width = 9, height = 4;
-  const Image img = RandomImage(width, height, 17);
-  struct Case {
-    size_t basePhase;
-    int32_t pad;  // bytes after each row
-    size_t wordPosPhase, bitPosPhase, codedPhase;
-    CodecStatus status;
-  };
-  const Case cases[] = {{0, 0, 0, 0, 0, kVorelOk},
-                        {1, 0, 0, 0, 0, kVorelMisalignedBaseAddr},
-                        {2, 0, 0, 0, 0, kVorelMisalignedBaseAddr},
-                        {0, 2, 0, 0, 0, kVorelMisalignedRowBytes},
-                        {0, 0, 1, 0, 0, kVorelMisalignedWordPos},
-                        {0, 0, 0, 2, 0, kVorelMisalignedBitPos},
-                        {0, 0, 0, 0, 3, kVorelMisalignedCodedBuffer},
-                        {1, 2, 1, 1, 1, kVorelMisalignedBaseAddr}};
-  for (const RefCoding& c : kRefCodings) {
-    const RefFrame ref = RefEncode(img, c, Rule::kWords, 5);
-    const int64_t endBit = 5 + static_cast<int64_t>(ref.bits.size());
-    const Cursor end{static_cast<int32_t>(endBit / 32), static_cast<uint32_t>(endBit % 32)};
-    for (const Case& k : cases) {
-      const int32_t stride = 4 * width + k.pad;
-      GuardedImage src(height, stride, k.basePhase);
-      Store(kPacked[2], src, img);
-      // The cursor in memory at the phases asked for.
-      std::vector<uint8_t> cursor(32, 0);
-      auto* wp = reinterpret_cast<int32_t*>(cursor.data() + k.wordPosPhase);
-      auto* bp = reinterpret_cast<uint32_t*>(cursor.data() + 16 + k.bitPosPhase);
-      const uint32_t startBit = 5;
-      std::memcpy(cursor.data() + 16 + k.bitPosPhase, &startBit, 4);
-      std::vector<uint8_t> coded(512 + 4, 0);
-      const vorel::RoutineCall enc{width, height, stride, src.base(), 0, wp, bp, coded.data() + k.codedPhase, nullptr, 1};
-      const std::string label = std::string(c.name) + " status " + std::to_string(k.status);
-      EXPECT_EQ(RoutineNamed(RoutineName(c, kPacked[2], true))->call(enc), k.status) << label;
-      Cursor got;
-      std::memcpy(&got.wordPos, cursor.data() + k.wordPosPhase, 4);
-      std::memcpy(&got.bitPos, cursor.data() + 16 + k.bitPosPhase, 4);
-      EXPECT_EQ(got, end) << label;
-      EXPECT_EQ(BitString(coded.data() + k.codedPhase, 5, static_cast<int64_t>(ref.bits.size())), ref.bits) << label;
-      // And back.
-      GuardedImage out(height, stride, k.basePhase);
-      std::vector<uint8_t> rowBuffer(4 * width + 12);
-      std::memcpy(cursor.data() + k.wordPosPhase, "\0\0\0\0", 4);
-      std::memcpy(cursor.data() + 16 + k.bitPosPhase, &startBit, 4);
-      const vorel::RoutineCall dec{width, height, stride, out.base(), 0, wp, bp, coded.data() + k.codedPhase,
-                                   rowBuffer.data(), c.alpha ? 1 : 0};
-      EXPECT_EQ(RoutineNamed(RoutineName(c, kPacked[2], false))->call(dec), k.status) << label;
-      std::memcpy(&got.wordPos, cursor.data() + k.wordPosPhase, 4);
-      std::memcpy(&got.bitPos, cursor.data() + 16 + k.bitPosPhase, 4);
-      EXPECT_EQ(got, end) << label;
-      Image want = img;
-      for (auto& row : want) {
-        for (Px& v : row) v.a = c.alpha ? v.a : 0;
-      }
-      EXPECT_EQ(Load(kPacked[2], out, width), want) << label;
-    }
-  }
-}
-
 // Statuses 2 and 5 come only from row addresses that wrap the address space:
 // a negative stride larger than the base address (the checks keep strides
 // below 2^28). Row 0 lies at base + (height - 1) x |rowBytes|; the routine
@@ -821,66 +605,6 @@ TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
   }
   munmap(page, 4096);
-}
-
-// ---------------------------------------------------------------------------
-// Round trips of every packed routine.
-
-TEST(Rgb8Rows, PackedRoundTripsThroughBothScans) {
-  uint32_t seed = 1000;
-  for (const RefCoding& c : kRefCodings) {
-    for (const Packed& f : kPacked) {
-      if (c.alpha && f.a < 0) continue;
-      for (int32_t width = 1; width <= 40; ++width) {
-        for (const int32_t height : {1, 2, 5}) {
-          const Image img = RandomImage(width, height, seed++);
-          const int32_t sign = (seed & 1) ? 1 : -1;
-          const int32_t stride = sign * (width * f.bytes + static_cast<int32_t>(seed % 3) * 4);
-          GuardedImage src(height, stride);
-          Store(f, src, img);
-          const Encoded e = EncodeWith(RoutineName(c, f, true), src, width, {0, 0},
-                                       static_cast<size_t>(Bound(c.alpha, width, height)));
-          const std::string label = RoutineName(c, f, true) + " " + std::to_string(width) + "x" + std::to_string(height);
-          ASSERT_EQ(e.status, 0) << label;
-          GuardedImage out(height, stride);
-          const Decoded d = DecodeWith(RoutineName(c, f, false), out, width, e.coded.data(), {0, 0}, 0);
-          ASSERT_EQ(d.status, 0) << label;
-          EXPECT_EQ(d.end, e.end) << label;
-          EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(width * f.bytes))) << label;
-          Image want = img;
-          for (auto& row : want) {
-            for (Px& v : row) v.a = f.a < 0 ? 0 : c.alpha ? v.a : 0;  // alphaFill 0: transparent
-          }
-          EXPECT_EQ(Load(f, out, width), want) << label;
-        }
-      }
-    }
-  }
-}
-
-// The six layouts give one frame for the same pixels; alpha changes no frame
-// of a coding without alpha.
-TEST(Rgb8Rows, LayoutsGiveOneFrame) {
-  for (const RefCoding& c : kRefCodings) {
-    const Image img = RandomImage(11, 4, 5);
-    Image otherAlpha = img;
-    for (auto& row : otherAlpha) {
-      for (Px& v : row) v.a ^= 0x5A;
-    }
-    std::vector<uint8_t> first;
-    for (const Packed& f : kPacked) {
-      if (c.alpha && f.a < 0) continue;
-      for (const Image* pixels : {static_cast<const Image*>(&img), static_cast<const Image*>(&otherAlpha)}) {
-        if (c.alpha && pixels != &img) continue;
-        GuardedImage src(4, 11 * f.bytes);
-        Store(f, src, *pixels);
-        const Encoded e = EncodeWith(RoutineName(c, f, true), src, 11, {0, 0}, 512);
-        ASSERT_EQ(e.status, 0);
-        if (first.empty()) first = e.coded;
-        EXPECT_EQ(e.coded, first) << RoutineName(c, f, true);
-      }
-    }
-  }
 }
 
 }  // namespace

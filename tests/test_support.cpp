@@ -1,6 +1,7 @@
 // The tests' own support: buffers placed at a chosen phase, with guards;
 // the sample comparison of images, masters of 8 and 16 bits, samples moved
-// between layouts and frames made without chosen families.
+// between layouts and frames made without chosen families;
+// the reference coder at a precision no coding of the table has yet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include "support/buffers.h"
 #include "support/coding.h"
 #include "support/frames.h"
+#include "support/reference_coder.h"
+#include "support/stream.h"
+#include "tables/code_sets.h"
 
 namespace {
 
@@ -343,6 +347,35 @@ TEST(LinkCoding, TakesNoCodingOfAnExcludedFamily) {
   // Layouts that several families link to are what the exclusion is for.
   EXPECT_GT(linked, 0);
   EXPECT_GT(relinked, 0);
+}
+
+// 10-bit samples through a 1024-value code set: rows of the 8-bit R'G'B'
+// coding's shape at 10 bits, read back with the set's own decoding. From the
+// start 512, the pixel (513, 514, 516) codes R 1, G - R 1, B - G 2; the next,
+// (1, 1000, 3), has residuals of 16-bit codes, crosses its word and goes raw,
+// 10 bits a sample; the one after it repeats it and codes zeros.
+TEST(ReferenceCoder, TenBitSamplesThroughAThousandValueCodeSet) {
+  using namespace vorel::test;
+  ReferenceCoding c = *ReferenceFor(vorel::cf::kRGB8bfi);
+  c.bits = 10;
+  c.start = {512, 512, 512, 512};
+  c.codes = RefCodes::Of(vorel::kRGBA10bfiCodes);
+  const RefImage img{1, {{513, 514, 516}, {1, 1000, 3}, {1, 1000, 3}}};
+  const RefFrame f = ReferenceEncode(c, img, 7);
+  EXPECT_EQ(f.rowRaw, (std::vector<bool>{false, true, false}));
+  StreamReader in(f.bytes.data(), f.bytes.size(), 0, 7);
+  const auto codes = [&] {
+    std::vector<uint32_t> v;
+    for (const int column : {1, 0, 0}) v.push_back(in.Code(vorel::kRGBA10bfiCodes, column));
+    return v;
+  };
+  EXPECT_EQ(in.Bits(1), 0u);
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{1, 1, 2}));
+  EXPECT_EQ(in.Bits(1), 1u);
+  EXPECT_EQ((std::vector<uint32_t>{in.Bits(10), in.Bits(10), in.Bits(10)}), (std::vector<uint32_t>{1, 1000, 3}));
+  EXPECT_EQ(in.Bits(1), 0u);
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{0, 0, 0}));
+  EXPECT_EQ(in.Position(), f.endBit);
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
-// The 8-bit 4:2:2 codings on the native layouts: worked frames, round trips,
-// raw rows, statuses and cursors.
+// The 8-bit 4:2:2 codings on the native layouts: code tables, worked frames,
+// raw rows and cursors, sizes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "core/codec_api.h"
 #include "families/ycbcr8_422/routines.h"
 #include "core/bitio.h"
-#include "support/buffers.h"
 #include "tables/code_sets.h"
 
 namespace {
 
-using Enc = CodecStatus (*)(int32_t, int32_t, int32_t, const void*, int32_t*, uint32_t*, void*);
-using DecI = CodecStatus (*)(int32_t, int32_t, int32_t, void*, int32_t*, uint32_t*, const void*);
-using DecP = CodecStatus (*)(int32_t, int32_t, int32_t, void*, int32_t*, uint32_t*, const void*, void*);
 
 std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words, size_t n) {
   std::vector<uint8_t> b(words.size() * 4);
@@ -137,32 +133,6 @@ TEST(Ycc422Progressive, WorkedResiduals) {
   EXPECT_EQ(rd.positionBits(), int64_t{word} * 32 + bit);
 }
 
-TEST(Ycc422Interlaced, RawThresholdCountsCompletedWords) {
-  // One pair from bit 0: residuals 128, 128, 128 take 16 bits each. With Cr
-  // predicted exactly the row is 1 + 49 bits, one completed word: it stays
-  // coded though longer than its 33-bit raw form. A 16-bit Cr code completes
-  // a second word and the row goes raw.
-  struct Case {
-    uint8_t cr;
-    bool raw;
-    uint32_t endBits;
-  };
-  for (const Case& c : {Case{128, false, 50}, Case{0, true, 33}}) {
-    alignas(16) const uint8_t image[] = {253, 0, 125, c.cr};  // "yuvs"
-    std::vector<uint32_t> coded(8, 0);
-    int32_t word = 0;
-    uint32_t bit = 0;
-    ASSERT_EQ(VorelYCbCr8bv422iFromyuvsEncode(2, 1, 4, image, &word, &bit, coded.data()), 0);
-    EXPECT_EQ(static_cast<uint32_t>(word * 32) + bit, c.endBits);
-    EXPECT_EQ((Bytes(coded, 1)[0] >> 7) != 0, c.raw);
-    alignas(16) uint8_t out[4] = {};
-    word = 0;
-    bit = 0;
-    ASSERT_EQ(VorelYCbCr8bv422iToyuvsDecode(2, 1, 4, out, &word, &bit, coded.data()), 0);
-    EXPECT_EQ(std::memcmp(out, image, 4), 0);
-  }
-}
-
 TEST(Ycc422Interlaced, RawRewriteOfARowStartingAtBit31) {
   // The flag 1 completes the start word, whose first 31 bits are kept.
   alignas(16) const uint8_t image[] = {253, 0, 125, 0};  // "yuvs": goes raw
@@ -196,74 +166,6 @@ TEST(Ycc422Sizes, SmallValues) {
         EXPECT_EQ(YCbCr8bv422pCodingBufferSize(w, h), 0u);
       }
     }
-}
-
-using Routines = std::tuple<const char*, Enc, DecI, DecP>;
-
-struct Native {
-  const char* name;
-  Enc encI, encP;
-  DecI decI;
-  DecP decP;
-};
-
-const Native kNative[] = {
-    {"2vuy", VorelYCbCr8bv422iFrom2vuyEncode, VorelYCbCr8bv422pFrom2vuyEncode, VorelYCbCr8bv422iTo2vuyDecode,
-     VorelYCbCr8bv422pTo2vuyDecode},
-    {"yuvs", VorelYCbCr8bv422iFromyuvsEncode, VorelYCbCr8bv422pFromyuvsEncode, VorelYCbCr8bv422iToyuvsDecode,
-     VorelYCbCr8bv422pToyuvsDecode},
-    {"UYVY", VorelYCbCr8bv422iFromUYVYEncode, VorelYCbCr8bv422pFromUYVYEncode, VorelYCbCr8bv422iToUYVYDecode,
-     VorelYCbCr8bv422pToUYVYDecode},
-};
-
-std::vector<uint8_t> SmoothImage(int width, int height, int stride, uint32_t seed, int noise) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> img(static_cast<size_t>(stride) * height, 0xAA);
-  const int pairs = (width + 1) / 2;
-  for (int y = 0; y < height; ++y)
-    for (int k = 0; k < pairs * 4; ++k)
-      img[static_cast<size_t>(y) * stride + k] =
-          static_cast<uint8_t>(100 + (k * 3 + y * 5) % 60 + (noise ? static_cast<int>(rng() % noise) : 0));
-  return img;
-}
-
-TEST(Ycc422Native, RoundTripEveryWidthBothScansBothStrideSigns) {
-  for (const Native& f : kNative) {
-    for (int width = 1; width <= 40; ++width) {
-      for (int height : {1, 2, 5}) {
-        for (int noise : {0, 7, 256}) {
-          for (int sign : {1, -1}) {
-            const int stride = ((width + 1) / 2) * 4 + 4;
-            std::vector<uint8_t> src = SmoothImage(width, height, stride, width * 31 + height, noise);
-            const uint32_t bound = YCbCr8bv422pCodingBufferSize(width, height);
-            for (int scan = 0; scan < 2; ++scan) {
-              std::vector<uint32_t> coded(bound / 4 + 1, 0);
-              int32_t word = 0;
-              uint32_t bit = 0;
-              const Enc enc = scan ? f.encP : f.encI;
-              ASSERT_EQ(enc(width, height, sign * stride, src.data(), &word, &bit, coded.data()), 0)
-                  << f.name << " w" << width << " h" << height;
-              const int32_t endWord = word;
-              const uint32_t endBit = bit;
-              std::vector<uint8_t> out(src.size(), 0xAA);
-              // A row buffer of exactly its size, one byte past a multiple of 4.
-              vorel::test::PlacedBuffer rowBuffer(YCbCr8bv422pRowBufferSize(width), 1, 0, 0xE7);
-              word = 0;
-              bit = 0;
-              const CodecStatus s = scan ? f.decP(width, height, sign * stride, out.data(), &word, &bit,
-                                                  coded.data(), rowBuffer.data())
-                                         : f.decI(width, height, sign * stride, out.data(), &word, &bit, coded.data());
-              ASSERT_EQ(s, 0) << f.name;
-              ASSERT_TRUE(rowBuffer.GuardsIntact()) << f.name << " w" << width;
-              EXPECT_EQ(out, src) << f.name << " w" << width << " h" << height << " scan" << scan;
-              EXPECT_EQ(word, endWord);
-              EXPECT_EQ(bit, endBit);
-            }
-          }
-        }
-      }
-    }
-  }
 }
 
 }  // namespace

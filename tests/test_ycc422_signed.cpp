@@ -227,64 +227,6 @@ TEST(SignedRows, ProgressiveChromaIsPredictedAsSigned) {
   EXPECT_EQ(db, bp);
 }
 
-TEST(SignedRows, RowEndingPairsWordsAfterItsFlagWordStaysCoded) {
-  // One pair, flag at bit 31 of word 0: a row of 31 code bits ends in word 1
-  // and stays coded; 32 code bits end in word 2 and make the row raw.
-  // Y0 233 (residual 105, 15 bits), Y1 = Y0 (3 bits), Cr 0 (1 bit), and Cb
-  // 16 (12 bits) or 19 (13 bits).
-  struct Case {
-    uint8_t cb;
-    bool raw;
-    int32_t endWord;
-    uint32_t endBit;
-  };
-  for (const Case& c : {Case{16, false, 1, 31}, Case{19, true, 2, 0}}) {
-    alignas(16) const uint8_t image[4] = {233, c.cb, 233, 0};
-    std::vector<uint8_t> coded(64, 0);
-    int32_t wp = 0;
-    uint32_t bp = 31;
-    ASSERT_EQ(VorelYCbCr8bw422iFromyuvuEncode(1, 1, 4, image, &wp, &bp, coded.data()), 0);
-    EXPECT_EQ(wp, c.endWord);
-    EXPECT_EQ(bp, c.endBit);
-    const std::vector<StreamRow> rows = ReadRows(coded, 0, 31, false, 1, 1);
-    EXPECT_EQ(rows[0].raw, c.raw);
-    alignas(16) uint8_t out[4] = {};
-    int32_t dw = 0;
-    uint32_t db = 31;
-    ASSERT_EQ(VorelYCbCr8bw422iToyuvuDecode(1, 1, 4, out, &dw, &db, coded.data()), 0);
-    EXPECT_EQ(std::memcmp(out, image, 4), 0);
-    EXPECT_EQ(dw, wp);
-    EXPECT_EQ(db, bp);
-  }
-}
-
-TEST(SignedRows, RandomImagesRoundTripInBothScansAndStrideSigns) {
-  for (int width = 1; width <= 40; ++width) {
-    for (int height : {1, 2, 5}) {
-      for (int noise : {0, 9, 256}) {
-        for (int sign : {1, -1}) {
-          const int stride = ((width + 1) / 2) * 4 + 4 * (width % 3);
-          const std::vector<uint8_t> src = Image(width, height, stride, static_cast<uint32_t>(width * 131 + height), noise);
-          const uint32_t bound = YCbCr8bw422pCodingBufferSize(width, height);
-          for (bool progressive : {false, true}) {
-            std::vector<uint32_t> coded(bound / 4 + 1, 0);
-            int32_t wp = 0;
-            uint32_t bp = 0;
-            ASSERT_EQ(EncoderOf(progressive)(width, height, sign * stride, src.data(), &wp, &bp, coded.data()), 0);
-            std::vector<uint8_t> out(src.size(), 0xAA);
-            int32_t dw = 0;
-            uint32_t db = 0;
-            ASSERT_EQ(DecodeRoutine(progressive, width, height, sign * stride, out.data(), &dw, &db, coded.data()), 0);
-            EXPECT_EQ(out, src) << "width " << width << " height " << height << " progressive " << progressive;
-            EXPECT_EQ(dw, wp);
-            EXPECT_EQ(db, bp);
-          }
-        }
-      }
-    }
-  }
-}
-
 TEST(SignedRows, DecodersMatchTheUnitByUnitRowsOnValidAndHostileFrames) {
   // The decoders rebuild rows from the left with SSE2 steps of four pairs;
   // the unit-by-unit rows of the same frame are the reference: every width

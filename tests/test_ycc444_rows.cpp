@@ -1,7 +1,7 @@
 // The 8-bit Y'CbCr 4:4:4 codings on their native layouts "v408", "VUYA" and
 // "r408": worked frames with their bytes and cursors, raw rows and the raw
-// threshold, re-coding with the bit rule, a reference coder written from the
-// row rules that every coding must match bit for bit, round trips, sizes.
+// threshold, re-coding with the bit rule (against the reference coder),
+// round trips, sizes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/image.h"
+#include "support/reference_coder.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -121,39 +122,7 @@ Coded EncodeNative(const Coding444& c, const Native& n, const Samples& s, int32_
 }
 
 // ---------------------------------------------------------------------------
-// A reference coder written from the row rules, bit by bit.
-
-class Bits {
- public:
-  Bits(std::vector<uint8_t> buf, int64_t pos) : buf_(std::move(buf)), pos_(pos) {}
-  void Put(uint32_t v, int n) {
-    // A coded attempt may run past the bound before the tests stop it.
-    if (static_cast<size_t>((pos_ + n + 64) >> 3) > buf_.size()) buf_.resize(static_cast<size_t>((pos_ + n + 64) >> 3));
-    for (int i = n - 1; i >= 0; --i, ++pos_) {
-      uint8_t& b = buf_[static_cast<size_t>(pos_ >> 3)];
-      const uint8_t m = static_cast<uint8_t>(0x80u >> (pos_ & 7));
-      b = ((v >> i) & 1u) ? static_cast<uint8_t>(b | m) : static_cast<uint8_t>(b & ~m);
-    }
-  }
-  void PutCode(const CodeSet256& set, int column, uint32_t r) {
-    const uint32_t e = set.encode[r & 255u][static_cast<size_t>(column)];
-    const int len = static_cast<int>(e >> 24);
-    Put((e & 0xFFFFu) >> (16 - len), len);
-  }
-  int64_t pos() const { return pos_; }
-  void Seek(int64_t p) { pos_ = p; }
-  // The bits after the position up to the end of its word are zero.
-  std::vector<uint8_t> Finish() {
-    const int64_t end = (pos_ | 31) + 1;
-    if (static_cast<size_t>(end >> 3) > buf_.size()) buf_.resize(static_cast<size_t>(end >> 3));
-    for (int64_t p = pos_; p < end; ++p) buf_[static_cast<size_t>(p >> 3)] &= static_cast<uint8_t>(~(0x80u >> (p & 7)));
-    return buf_;
-  }
-
- private:
-  std::vector<uint8_t> buf_;
-  int64_t pos_;
-};
+// The reference coder (support/reference_coder.h).
 
 int Sample(const Pix& p, int ch) { return ch == 0 ? p.a : ch == 1 ? p.y : ch == 2 ? p.cb : p.cr; }
 
@@ -163,59 +132,16 @@ struct RefFrame {
   std::vector<uint8_t> buf;
 };
 
-// Channels 0 A, 1 Y', 2 Cb, 3 Cr; luma takes column 1, the others column 0.
+// The frame from cursor (word, bit) of a buffer that held `before`, coded
+// with the word threshold and, if that passes `bound`, with the bit rule.
 RefFrame ReferenceEncode(const Coding444& c, const Samples& s, int32_t word, uint32_t bit, int64_t bound,
                          const std::vector<uint8_t>& before) {
-  const CodeSet256& set = c.progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes;
-  const std::vector<int> channels = c.alpha ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{1, 2, 3};
-  const int64_t w = static_cast<int64_t>(s[0].size());
-  const int64_t startWord = word + (bit >> 5);
-  for (const bool bitRule : {false, true}) {
-    Bits b(before, startWord * 32 + (bit & 31));
-    CodecStatus status = 0;
-    const auto passed = [&] { return 4 * ((b.pos() >> 5) + 1) > 4 * startWord + bound; };
-    for (size_t y = 0; y < s.size(); ++y) {
-      const int64_t rowStart = b.pos();
-      b.Put(0, 1);
-      std::array<int, 4> left = y == 0 ? StartOf(c)
-                                       : std::array<int, 4>{s[y - 1][0].a, s[y - 1][0].y, s[y - 1][0].cb, s[y - 1][0].cr};
-      std::array<int, 4> ul = left;
-      for (size_t x = 0; x < s[y].size(); ++x) {
-        for (int ch : channels) {
-          const int v = Sample(s[y][x], ch);
-          int pred = left[static_cast<size_t>(ch)];
-          if (c.progressive && y > 0) {
-            const int up = Sample(s[y - 1][x], ch);
-            pred = (3 * left[static_cast<size_t>(ch)] + 3 * up - 2 * ul[static_cast<size_t>(ch)]) >> 2;
-            ul[static_cast<size_t>(ch)] = up;
-          }
-          b.PutCode(set, ch == 1 ? 1 : 0, static_cast<uint32_t>(v - pred) & 255u);
-          left[static_cast<size_t>(ch)] = v;
-        }
-      }
-      const int64_t words = (b.pos() >> 5) - (rowStart >> 5);
-      const int64_t codeBits = b.pos() - rowStart - 1;
-      const bool tooLong = bitRule ? codeBits > w * 8 * static_cast<int64_t>(channels.size())
-                                   : (c.alpha ? words > w : 4 * words > 3 * w);
-      if (tooLong) {
-        if (passed()) {
-          status = 1;
-          break;
-        }
-        b.Seek(rowStart);
-        b.Put(1, 1);
-        for (const Pix& p : s[y]) {
-          for (int ch : channels) b.Put(static_cast<uint32_t>(Sample(p, ch)), 8);
-        }
-      }
-      if (passed()) {
-        status = 1;
-        break;
-      }
-    }
-    if (status == 0 || bitRule) return {status, b.pos(), b.Finish()};
-  }
-  return {};
+  const auto img = test::RefImage::Of(s, [&](const Pix& p) {
+    return c.alpha ? std::vector<int32_t>{p.a, p.y, p.cb, p.cr} : std::vector<int32_t>{p.y, p.cb, p.cr};
+  });
+  test::RefFrame f = test::ReferenceEncode(*test::ReferenceFor(c.code), img, 32 * int64_t{word} + bit,
+                                           test::RefRule::kWordsThenBits, before, bound);
+  return {f.boundPassed ? kVorelCodedBoundExceeded : kVorelOk, f.endBit, std::move(f.bytes)};
 }
 
 // The routine wrote what the reference coder writes, up to its end word.
@@ -366,32 +292,6 @@ TEST(Ycc444Interlaced, RawRowLengths) {
   }
 }
 
-// "VRGB"'s worked alpha pixel codes 61 bits: one whole word, which the alpha
-// threshold (N <= width) keeps coded; here as the same samples from "v408".
-TEST(Ycc444Interlaced, ARowCompletingWidthWordsStaysCoded) {
-  const Coded o = EncodeNative(kAYBRi, kV408, {{{22, 62, 103, 240}}}, 4);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.wordPos, 1);
-  EXPECT_EQ(o.bitPos, 29u);
-  EXPECT_EQ(o.buf[0] & 0x80, 0);
-  // Without alpha a row of one pixel stays coded only within its first word:
-  // 4 x 1 > 3 sends the 45-bit row out raw.
-  const Coded p = EncodeNative(kYBRi, kV408, {{{0, 62, 103, 240}}}, 4);
-  EXPECT_EQ(p.wordPos, 0);
-  EXPECT_EQ(p.bitPos, 25u);
-  EXPECT_EQ(p.buf[0] & 0x80, 0x80);
-}
-
-// Four black rows of one pixel: rows 0-2 coded (18, 6, 6 bits), row 3 starts
-// at bit 30 and its 6 bits end in the next word, so it goes out raw (25 bits).
-TEST(Ycc444Interlaced, RowEndingInTheNextWordGoesRaw) {
-  const Coded o = EncodeNative(kYbRi, kR408, Column({{0, 0, 128, 128}, {0, 0, 128, 128}, {0, 0, 128, 128},
-                                                     {0, 0, 128, 128}}), 4);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.wordPos, 1);
-  EXPECT_EQ(o.bitPos, 23u);
-}
-
 // A frame starting at bit 31: the flag completes the word; a raw rewrite
 // sets bit 31 and the samples start in the next word.
 TEST(Ycc444Interlaced, StartAtBit31) {
@@ -526,19 +426,6 @@ TEST(Ycc444Progressive, StartValuesCodeAsZeroBits) {
       EXPECT_EQ(Head(o.buf, 5), (std::vector<uint8_t>{0, 0, 0, 0, 0xFF})) << k.coding.name;
     }
   }
-}
-
-// The alpha byte of a source never reaches a coding without alpha.
-TEST(Ycc444Progressive, AlphaByteIgnoredWithoutAlpha) {
-  Samples s = {{{0, 90, 100, 110}, {0, 95, 99, 111}}, {{0, 91, 101, 111}, {0, 96, 102, 109}}};
-  const Coded a = EncodeNative(kYBRp, kVUYA, s, 8);
-  for (auto& row : s) {
-    for (Pix& p : row) p.a = 0xC3;
-  }
-  const Coded b = EncodeNative(kYBRp, kVUYA, s, 8);
-  EXPECT_EQ(a.buf, b.buf);
-  EXPECT_EQ(a.wordPos, b.wordPos);
-  EXPECT_EQ(a.bitPos, b.bitPos);
 }
 
 // The 2 x 2 "v408" frame of the progressive coder, and its interlaced twin.
@@ -764,76 +651,8 @@ TEST(Ycc444Bound, FourByHundredFromWordFive) {
   EXPECT_EQ(eb, 4u);
 }
 
-// Frames the threshold fits are exactly the threshold's: the reference coder
-// without the bit rule, over every coding, widths, heights, strides and
-// start bits, with smooth rows (coded) and noisy rows (raw).
-Samples RandomSamples(std::mt19937& rng, int32_t w, int32_t h, int noisyEvery) {
-  Samples s(static_cast<size_t>(h), std::vector<Pix>(static_cast<size_t>(w)));
-  for (int32_t y = 0; y < h; ++y) {
-    const bool noisy = noisyEvery > 0 && y % noisyEvery == 1;
-    int base[4];
-    for (int& b : base) b = static_cast<int>(rng() % 256);
-    for (Pix& p : s[static_cast<size_t>(y)]) {
-      int v[4];
-      for (int i = 0; i < 4; ++i) {
-        v[i] = noisy ? static_cast<int>(rng() % 256) : (base[i] + static_cast<int>(rng() % 7) - 3) & 255;
-        if (!noisy) base[i] = v[i];
-      }
-      p = {v[0], v[1], v[2], v[3]};
-    }
-  }
-  return s;
-}
-
-TEST(Ycc444Reference, EveryCodingCodesAsTheReferenceCoder) {
-  std::mt19937 rng(4444);
-  for (const Coding444& c : kCodings) {
-    for (int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 23, 30, 37, 256, 257, 300}) {
-      for (int32_t h : {1, 2, 5}) {
-        const Samples s = RandomSamples(rng, w, h, 3);
-        for (const Native& n : NativesOf(c)) {
-          for (const int32_t rb : {4 * w, -4 * w - 8}) {
-            for (const uint32_t bit : {0u, 13u}) {
-              ExpectReference(c, n, s, rb, 2, bit,
-                              std::string(c.name) + " w" + std::to_string(w) + " h" + std::to_string(h) + " stride " +
-                                  std::to_string(rb) + " bit " + std::to_string(bit));
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Round trips through the native routines.
-
-TEST(Ycc444RoundTrip, NativeLayoutsComeBackExactly) {
-  std::mt19937 rng(17);
-  for (const Coding444& c : kCodings) {
-    for (int32_t w = 1; w <= 40; ++w) {
-      const int32_t h = 1 + w % 6;
-      const Samples s = RandomSamples(rng, w, h, w % 4);
-      for (const Native& src : NativesOf(c)) {
-        for (const int32_t rb : {4 * w, -(4 * w + 4)}) {
-          const Coded o = EncodeNative(c, src, s, rb, 1, 5);
-          ASSERT_EQ(o.status, 0) << c.name;
-          for (const Native& dst : NativesOf(c)) {
-            CodecStatus st = 0;
-            int32_t ew = 0;
-            uint32_t eb = 0;
-            const int32_t out = rb > 0 ? -(4 * w) - 12 : 4 * w + 8;
-            const Samples got = DecodeNative(c, dst, o.buf, w, h, out, 1, 5, &st, &ew, &eb);
-            EXPECT_EQ(st, 0) << c.name;
-            EXPECT_EQ(ew, o.wordPos) << c.name << " w" << w;
-            EXPECT_EQ(eb, o.bitPos) << c.name << " w" << w;
-            EXPECT_TRUE(SameSamples(got, s, c.alpha)) << c.name << " w" << w << " stride " << rb;
-          }
-        }
-      }
-    }
-  }
-}
 
 // Random bits are a frame too: every coding decodes them into its native
 // layouts alike, rows predicted from what was decoded.
@@ -875,40 +694,6 @@ TEST(Ycc444RoundTrip, AnyBitsDecodeTheSameIntoEveryNativeLayout) {
 
 // ---------------------------------------------------------------------------
 // Statuses.
-
-// A misaligned coded buffer: the whole image is coded or decoded, then 20.
-TEST(Ycc444Statuses, MisalignedCodedBufferWarnsAfterTheFrame) {
-  std::mt19937 rng(3);
-  const Samples s = RandomSamples(rng, 5, 3, 2);
-  for (const Coding444& c : kCodings) {
-    const Native n = NativesOf(c)[0];
-    const Coded aligned = EncodeNative(c, n, s, 20);
-    ImageBlock img = MakeImage(n, s, 20, 7);
-    Block coded(aligned.buf.size(), 0, 1);
-    int32_t wp = 0;
-    uint32_t bp = 0;
-    const RoutineCall enc{5, 3, 20, img.base(), 0, &wp, &bp, coded.data(), nullptr, 1};
-    EXPECT_EQ(Routine(Direction::kEncode, n.format, c).call(enc), kVorelMisalignedCodedBuffer) << c.name;
-    EXPECT_EQ(wp, aligned.wordPos);
-    EXPECT_EQ(bp, aligned.bitPos);
-    EXPECT_TRUE(std::equal(aligned.buf.begin(), aligned.buf.begin() + 4 * (wp + 1), coded.data())) << c.name;
-    ImageBlock out(3, 20, 0);
-    std::vector<uint8_t> rowBuffer(64);
-    wp = 0;
-    bp = 0;
-    const RoutineCall dec{5, 3, 20, out.base(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
-    EXPECT_EQ(Routine(Direction::kDecode, n.format, c).call(dec), kVorelMisalignedCodedBuffer) << c.name;
-    EXPECT_EQ(wp, aligned.wordPos);
-    EXPECT_EQ(bp, aligned.bitPos);
-    for (int32_t y = 0; y < 3; ++y) {
-      for (int32_t i = 0; i < 20; ++i) {
-        if (c.alpha || i % 4 != n.a) {
-          EXPECT_EQ(out.Row(y)[i], img.Row(y)[i]) << c.name << " row " << y << " byte " << i;
-        }
-      }
-    }
-  }
-}
 
 // A zero width is refused before anything is touched.
 TEST(Ycc444Statuses, ZeroWidth) {

@@ -1,0 +1,590 @@
+// Every coding of the registry against the reference coder
+// (support/reference_coder.h), through every routine of the coding's native
+// layouts: the encoders write the reference frame bit for bit, with the
+// bits before the start kept and the cursor at its end; the decoders give
+// back the frame's samples. Then, over the same routines, the raw-row
+// threshold on both of its sides and the alignment warnings that come after
+// a whole frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "support/buffers.h"
+#include "support/images.h"
+#include "support/reference_coder.h"
+#include "support/routines.h"
+
+namespace {
+
+using namespace vorel;
+using namespace vorel::test;
+
+// ---------------------------------------------------------------------------
+// A coding's native layouts and their routines.
+
+// The byte of a unit of the layout that holds a slot's sample, or -1. The
+// layouts are taken to hold a sample a byte (TheTableCoversTheRegistry
+// tells where one does not).
+int PlaceOf(const PixelFormatInfo& f, RefSample s) {
+  const SamplePlaces& p = f.places;
+  switch (s) {
+    case RefSample::kR: return p.r;
+    case RefSample::kG: return p.g;
+    case RefSample::kB: return p.b;
+    case RefSample::kY: return p.y;
+    case RefSample::kY1: return p.y1;
+    case RefSample::kCb: return p.cb;
+    case RefSample::kCr: return p.cr;
+    case RefSample::kA: return HasAlpha(f) ? p.a : -1;
+    case RefSample::kA1: return -1;  // no native layout holds a pair's second alpha
+  }
+  return -1;
+}
+
+struct NativeLayout {
+  CodingFormat coding;
+  const PixelFormatInfo* info;
+  const Routine* encoder;                // nullptr: the coding is not written from this layout
+  std::vector<const Routine*> decoders;  // scalar and vector
+  std::vector<int> place;                // per slot
+
+  int64_t StoredRowBytes(int32_t width) const { return vorel::StoredRowBytes(info->code, width); }
+};
+
+std::vector<NativeLayout> NativeLayoutsOf(const ReferenceCoding& c) {
+  std::vector<NativeLayout> out;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding != c.code || !IsNative(c.code, r->format)) continue;
+    auto at = std::find_if(out.begin(), out.end(), [&](const NativeLayout& n) { return n.info->code == r->format; });
+    if (at == out.end()) {
+      NativeLayout n{c.code, FindPixelFormat(r->format), nullptr, {}, {}};
+      for (const RefSlot& s : c.slots) n.place.push_back(PlaceOf(*n.info, s.sample));
+      out.push_back(n);
+      at = out.end() - 1;
+    }
+    if (r->direction == Direction::kEncode && !r->vector) at->encoder = &r;
+    if (r->direction == Direction::kDecode) at->decoders.push_back(&r);
+  }
+  return out;
+}
+
+// Every coding of the registry, once.
+std::vector<CodingFormat> RegistryCodings() {
+  std::vector<CodingFormat> out;
+  for (const Routine& r : AllRoutines()) {
+    if (r->coding != 0 && std::find(out.begin(), out.end(), r->coding) == out.end()) out.push_back(r->coding);
+  }
+  return out;
+}
+
+// Rows of smooth samples (coded), noise (raw) and flat samples, chosen row
+// by row.
+RefImage RandomSamples(const ReferenceCoding& c, int32_t width, int32_t height, std::mt19937& rng) {
+  const int32_t mask = (1 << c.bits) - 1;
+  const size_t n = static_cast<size_t>(c.Units(width) * c.Slots());
+  RefImage img{width, {}};
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t mode = rng() % 3;
+    std::vector<int32_t> row(n);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t s = static_cast<size_t>(c.Slots());
+      const int32_t was = i < s ? static_cast<int32_t>(rng()) & mask : row[i - s];
+      row[i] = mode == 0 ? (was + static_cast<int32_t>(rng() % 7) - 3) & mask
+               : mode == 1 ? static_cast<int32_t>(rng()) & mask
+                           : was;
+    }
+    img.rows.push_back(row);
+  }
+  return img;
+}
+
+// The image of the samples in the layout, in a guarded block; every byte the
+// samples leave (padding, a field the coding does not hold) is noise.
+void Store(const NativeLayout& l, const RefImage& img, GuardedImage& out, std::mt19937& rng) {
+  const size_t units = img.rows.empty() ? 0 : img.rows[0].size() / l.place.size();
+  for (int32_t y = 0; y < img.height(); ++y) {
+    unsigned char* row = out.Row(y);
+    for (size_t i = 0; i < static_cast<size_t>(std::abs(out.rowBytes())); ++i) row[i] = static_cast<uint8_t>(rng());
+    for (size_t k = 0; k < units; ++k) {
+      for (size_t s = 0; s < l.place.size(); ++s) {
+        row[k * l.info->unitBytes + static_cast<size_t>(l.place[s])] =
+            static_cast<uint8_t>(img.rows[static_cast<size_t>(y)][k * l.place.size() + s]);
+      }
+    }
+  }
+}
+
+// Where the decoded image differs from the samples ("" where it does not).
+std::string Mismatch(const NativeLayout& l, const RefImage& img, const GuardedImage& out) {
+  const size_t n = l.place.size();
+  for (int32_t y = 0; y < img.height(); ++y) {
+    const std::vector<int32_t>& row = img.rows[static_cast<size_t>(y)];
+    for (size_t k = 0; k < row.size() / n; ++k) {
+      for (size_t s = 0; s < n; ++s) {
+        if (l.place[s] < 0) continue;
+        const int got = out.Row(y)[k * l.info->unitBytes + static_cast<size_t>(l.place[s])];
+        if (got != row[k * n + s]) {
+          return "row " + std::to_string(y) + " unit " + std::to_string(k) + " slot " + std::to_string(s) + ": " +
+                 std::to_string(got) + " for " + std::to_string(row[k * n + s]);
+        }
+      }
+    }
+  }
+  return "";
+}
+
+// A stride of at least the stored row, with `pad` more bytes, rounded up to
+// a multiple of 16 for a vector routine (whose own check asks it of
+// progressive codings) and to the layout's alignment otherwise.
+int32_t StrideFor(const NativeLayout& l, const Routine& r, int32_t width, int32_t pad) {
+  const int64_t stored = l.StoredRowBytes(width) + pad;
+  const int64_t align = r->vector ? 16 : static_cast<int64_t>(l.info->alignMask) + 1;
+  return static_cast<int32_t>((stored + align - 1) / align * align);
+}
+
+// A stride: its sign, and the bytes past the stored row (and a unit more).
+struct Stride {
+  int32_t sign;
+  int32_t pad;
+  bool unitMore = false;
+};
+
+struct Start {
+  int32_t wordPos;
+  uint32_t bitPos;
+  int64_t Bit() const { return 32 * static_cast<int64_t>(wordPos) + bitPos; }
+  // The bytes of a buffer that holds the words before the start and the bound.
+  size_t BufferBytes(int64_t bound) const { return static_cast<size_t>(4 * (Bit() / 32) + bound); }
+};
+
+// Where the alpha field of a layout decoded from a coding without alpha
+// differs from the fill: opaque for an alphaFill whose low byte is not 0,
+// transparent otherwise, at the field's range ("" where it does not).
+std::string AlphaFillMismatch(const NativeLayout& l, const GuardedImage& out, int32_t width, int32_t alphaFill) {
+  if (FindCoding(l.coding)->alpha || !HasAlpha(*l.info)) return "";
+  const bool video = l.info->alpha == AlphaKind::kVideo8;
+  const int fill = (alphaFill & 0xFF) != 0 ? (video ? 235 : 255) : (video ? 16 : 0);
+  for (int32_t y = 0; y < out.height(); ++y) {
+    for (int64_t x = 0; x < l.StoredRowBytes(width) / l.info->unitBytes; ++x) {
+      const int got = out.Row(y)[x * l.info->unitBytes + l.info->places.a];
+      if (got != fill) return "alpha " + std::to_string(got) + " at row " + std::to_string(y) + " unit " + std::to_string(x);
+    }
+  }
+  return "";
+}
+
+// The encoder wrote the reference frame into a buffer of exactly the bound
+// from its start word: its status, the bits before the start, the frame,
+// zeros to the end of its end word, the end cursor.
+void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCoding& c, const RefImage& img,
+                   int32_t stride, Start start, std::mt19937& rng, const std::string& label) {
+  const size_t bytes = start.BufferBytes(c.Bound(img.width, img.height()));
+  const std::vector<uint8_t> before = RandomBytes(bytes, static_cast<uint32_t>(rng()));
+  const RefFrame ref = ReferenceEncode(c, img, start.Bit(), RefRule::kWordsThenBits, before);
+  ASSERT_FALSE(ref.boundPassed) << label;
+  GuardedImage src(img.height(), stride);
+  Store(l, img, src, rng);
+  std::vector<uint8_t> coded = before;
+  CodedCursor cursor{start.wordPos, start.bitPos};
+  ASSERT_EQ(Call(enc, img.width, img.height(), stride, src.base(), cursor, coded.data()), kVorelOk) << label;
+  EXPECT_EQ(cursor, (CodedCursor{ref.EndWordPos(start.wordPos), ref.EndBitPos()})) << label;
+  const size_t upTo = static_cast<size_t>((ref.endBit / 32 + 1) * 4);
+  ASSERT_LE(upTo, coded.size()) << label;
+  const auto differ = std::mismatch(coded.begin(), coded.begin() + static_cast<std::ptrdiff_t>(upTo), ref.bytes.begin());
+  EXPECT_EQ(differ.first - coded.begin(), static_cast<std::ptrdiff_t>(upTo)) << label << ": first differing byte";
+}
+
+// The decoder gave back the frame's samples from a buffer of exactly the
+// bound, wrote nothing but the stored rows (and inside its row buffer, of
+// exactly its size one byte past a 16-byte boundary), filled the alpha of a
+// coding without it, and ended where the frame ends.
+void ExpectDecodes(const NativeLayout& l, const Routine& dec, const RefImage& img, const RefFrame& ref,
+                   int32_t stride, Start start, int32_t alphaFill, const std::string& label) {
+  GuardedImage out(img.height(), stride);
+  PlacedBuffer rowBuffer(TakesRowBuffer(dec->signature) ? static_cast<size_t>(dec.RowBufferBytes(img.width)) : 0, 1,
+                         0x5A, 0xE7);
+  CodedCursor cursor{start.wordPos, start.bitPos};
+  std::vector<uint8_t> coded = ref.bytes;
+  coded.resize(start.BufferBytes(dec.CodedBound(img.width, img.height())), 0);
+  const RoutineCall call = CallArguments(*dec, img.width, img.height(), stride, out.base(), &cursor.wordPos,
+                                         &cursor.bitPos, coded.data(), rowBuffer.data(), 0, alphaFill);
+  if (dec->vector) {
+    ASSERT_EQ(VectorCheck(*dec, call), kVorelOk) << label << ": the arguments must pass the vector routine's check";
+  }
+  ASSERT_EQ(dec->call(call), kVorelOk) << label;
+  EXPECT_EQ(cursor, (CodedCursor{ref.EndWordPos(start.wordPos), ref.EndBitPos()})) << label;
+  EXPECT_EQ(Mismatch(l, img, out), "") << label;
+  EXPECT_EQ(AlphaFillMismatch(l, out, img.width, alphaFill), "") << label;
+  EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(img.width)))) << label;
+  EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
+}
+
+// Strides of the stored row, and of 8 bytes or a unit more, either sign.
+const std::vector<Stride> kStrides = {{1, 0}, {-1, 8}, {1, 0, true}, {-1, 0, true}};
+
+// Every routine of the coding's native layouts on one image from one start:
+// each encoder at each stride, each decoder on the reference frame.
+void ExpectRoutines(const ReferenceCoding& c, const std::vector<NativeLayout>& layouts, const RefImage& img,
+                    Start start, std::mt19937& rng, const std::string& what,
+                    const std::vector<Stride>& strides = kStrides, int32_t alphaFill = 1) {
+  const RefFrame ref = ReferenceEncode(c, img, start.Bit());
+  ASSERT_FALSE(ref.boundPassed) << what;
+  for (const NativeLayout& l : layouts) {
+    for (const Stride& s : strides) {
+      const int32_t pad = s.pad + (s.unitMore ? l.info->unitBytes : 0);
+      const std::string at = what + " stride " + (s.sign > 0 ? "+" : "-") + " pad " + std::to_string(pad);
+      if (l.encoder != nullptr) {
+        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng,
+                      std::string((*l.encoder)->name) + " " + at);
+      }
+      for (const Routine* dec : l.decoders) {
+        ExpectDecodes(l, *dec, img, ref, s.sign * StrideFor(l, *dec, img.width, pad), start, alphaFill,
+                      std::string((*dec)->name) + " " + at);
+      }
+    }
+  }
+}
+
+std::string CaseText(int32_t w, int32_t h, Start s) {
+  return std::to_string(w) + "x" + std::to_string(h) + " from (" + std::to_string(s.wordPos) + ", " +
+         std::to_string(s.bitPos) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// The table and the registry.
+
+// Every coding of the registry has a row, and every row's coding is in the
+// registry, with routines to hold it to: an encoder or a decoder of a
+// native layout, every slot at a byte place of each encoder's layout.
+TEST(ReferenceCoder, TheTableCoversTheRegistry) {
+  const std::vector<CodingFormat> registry = RegistryCodings();
+  for (const CodingFormat code : registry) {
+    const ReferenceCoding* c = ReferenceFor(code);
+    ASSERT_NE(c, nullptr) << CodingText(code) << " has no row in the reference table";
+    const CodingInfo* info = FindCoding(code);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(c->bits, info->bits) << CodingText(code);
+    EXPECT_EQ(c->progressive, !info->interlaced) << CodingText(code);
+    EXPECT_EQ(c->codes.values, 1 << c->bits) << CodingText(code);
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(*c);
+    EXPECT_FALSE(layouts.empty()) << CodingText(code);
+    for (const NativeLayout& l : layouts) {
+      EXPECT_EQ(l.info->codeBits, 8) << FormatText(l.info->code) << ": the samples are placed in byte fields only";
+      if (l.encoder == nullptr) continue;
+      for (const int p : l.place) EXPECT_GE(p, 0) << CodingText(code) << " from " << FormatText(l.info->code);
+    }
+  }
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    EXPECT_NE(std::find(registry.begin(), registry.end(), c.code), registry.end()) << CodingText(c.code);
+  }
+}
+
+// The coded-size bound of the definition is every routine's bound.
+TEST(ReferenceCoder, BoundsOfEveryRoutine) {
+  for (const Routine& r : AllRoutines()) {
+    const ReferenceCoding* c = ReferenceFor(r->coding);
+    if (c == nullptr) continue;
+    for (const int32_t w : {1, 2, 3, 7, 1920}) {
+      for (const int32_t h : {1, 7, 8, 9, 1080}) {
+        EXPECT_EQ(r.CodedBound(w, h), c->Bound(w, h)) << r->name << " " << w << "x" << h;
+      }
+    }
+  }
+}
+
+// Random frames: widths around the chunks and the vector steps, heights,
+// both stride signs, starts inside and past the first word. Every encoder
+// writes the one reference frame, so the layouts of the same samples give
+// one frame, whatever noise the bytes the coding does not hold (an alpha
+// field, padding) carry.
+TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
+  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 16, 23, 30, 31, 37, 40, 256, 257, 300};
+  const Start starts[] = {{0, 0}, {2, 0}, {0, 13}, {2, 13}, {0, 31}, {1, 40}};
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code);
+    for (const int32_t w : widths) {
+      for (const int32_t h : {1, 2, 3, 4, 5}) {
+        for (const Start s : starts) {
+          const RefImage img = RandomSamples(c, w, h, rng);
+          ExpectRoutines(c, layouts, img, s, rng, CodingText(c.code) + " " + CaseText(w, h, s));
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Every width to 40 (every remainder of the chunks and vector steps of
+// small rows), three frames each of several heights, strides of 0 to 12
+// bytes more than the stored row either way, and each alphaFill.
+TEST(ReferenceCoder, EveryWidthToFortyThroughEveryNativeRoutine) {
+  std::vector<Stride> strides;
+  for (const int32_t pad : {0, 4, 8, 12}) strides.insert(strides.end(), {Stride{1, pad}, Stride{-1, pad}});
+  const struct {
+    Start start;
+    int32_t alphaFill;
+  } frames[] = {{{0, 0}, 0}, {{1, 5}, 1}, {{0, 0}, 0x100}};
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code + 40);
+    for (int32_t w = 1; w <= 40; ++w) {
+      std::vector<int32_t> heights = {1, 2, 5};
+      if (std::find(heights.begin(), heights.end(), 1 + w % 6) == heights.end()) heights.push_back(1 + w % 6);
+      for (const int32_t h : heights) {
+        for (const auto& f : frames) {
+          const RefImage img = RandomSamples(c, w, h, rng);
+          ExpectRoutines(c, layouts, img, f.start, rng,
+                         CodingText(c.code) + " " + CaseText(w, h, f.start) + " alphaFill " + std::to_string(f.alphaFill),
+                         strides, f.alphaFill);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The raw-row threshold.
+
+// A row stays coded while the words it crosses are within the raw rule's
+// limit, however many bits it holds, and goes raw one word past it. Rows of
+// loud units (long codes) among quiet ones, from every start bit, are sought
+// until each width has a row of either kind; every routine of the native
+// layouts is held to them.
+TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code ^ 0x5EEDu);
+    const int32_t mask = (1 << c.bits) - 1;
+    for (int32_t w = 1; w <= 8; ++w) {
+      const int64_t units = c.Units(w);
+      const int64_t count = c.raw.perUnit ? units : w;
+      const int64_t limit = c.raw.limitTimes * count / c.raw.wordsTimes;  // the most words a coded row crosses
+      bool found[2] = {false, false};  // at the limit, one past it
+      for (int trial = 0; trial < 20000 && !(found[0] && found[1]); ++trial) {
+        const uint32_t bit = rng() % 32;
+        const uint32_t loudness = rng() % 9;
+        RefImage img{w, {std::vector<int32_t>(static_cast<size_t>(units * c.Slots()))}};
+        int32_t walk = static_cast<int32_t>(rng()) & mask;
+        for (int32_t& v : img.rows[0]) {
+          walk = rng() % 8 < loudness ? static_cast<int32_t>(rng()) & mask : walk;
+          v = walk;
+        }
+        const RefFrame ref = ReferenceEncode(c, img, bit, RefRule::kWords);
+        const int64_t words = ref.rowWords[0];
+        const bool raw = ref.rowRaw[0];
+        if (words != limit && words != limit + 1) continue;
+        // The flag of the frame tells which form it holds.
+        EXPECT_EQ((ref.bytes[bit >> 3] >> (7 - (bit & 7))) & 1, raw ? 1 : 0);
+        EXPECT_EQ(raw, words > limit) << CodingText(c.code) << " width " << w << " words " << words;
+        const int side = words > limit ? 1 : 0;
+        if (found[side]) continue;
+        found[side] = true;
+        ExpectRoutines(c, layouts, img, Start{0, bit}, rng,
+                       CodingText(c.code) + " width " + std::to_string(w) + " words " + std::to_string(words));
+      }
+      EXPECT_TRUE(found[0] && found[1]) << CodingText(c.code) << " width " << w << ": rows on both sides";
+    }
+  }
+}
+
+// The samples of an interlaced first row from the codes of its slots: each
+// sample is its channel's left sample plus its residual, and a chained
+// slot's residual its code plus the slot before's residual.
+RefImage FirstRowOfCodes(const ReferenceCoding& c, int32_t width, const std::vector<int32_t>& codes) {
+  const int32_t mask = (1 << c.bits) - 1;
+  std::vector<int32_t> left = c.start;
+  std::vector<int32_t> row;
+  int32_t previous = 0;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const RefSlot& slot = c.slots[i % c.slots.size()];
+    const int32_t residual = slot.chained ? (codes[i] + previous) & mask : codes[i];
+    previous = residual;
+    int32_t& l = left[static_cast<size_t>(slot.channel)];
+    l = (l + residual) & mask;
+    row.push_back(l);
+  }
+  return RefImage{width, {row}};
+}
+
+// Worked rows at the threshold: the crossed words, not the bits, decide.
+// Each row's raw flag and the frame's length are worked out by hand; the
+// reference coder and every routine of the native layouts are held to them.
+TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
+  struct Worked {
+    const char* what;
+    CodingFormat coding;
+    RefImage img;
+    uint32_t startBit;
+    std::vector<bool> raw;  // per row
+    int64_t bits;           // of the frame
+  };
+  std::vector<Worked> table;
+  const ReferenceCoding& rgb = *ReferenceFor(cf::kRGB8bfi);
+  // R'G'B': codes R, G - R, B - G of 15 + 16 + 16 bits, 25 bits (16, 45, 0),
+  // 7 bits (0, 1, 0), 8 bits (0, 2, 0), 5 bits (0, 0, 0); four pixels stay
+  // coded while 4 x words <= 12.
+  using Codes = std::vector<int32_t>;
+  const Codes longest{109, 45, 45}, zero{0, 0, 0};
+  const auto row = [](std::initializer_list<Codes> pixels) {
+    Codes out;
+    for (const Codes& p : pixels) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const struct {
+    uint32_t startBit;
+    Codes codes;
+    bool raw;
+    int64_t bits;
+  } rgbRows[] = {
+      {0, row({longest, longest, zero, zero}), false, 1 + 47 + 47 + 5 + 5},  // 105 bits, 3 words
+      {0, row({longest, longest, {16, 45, 0}, {0, 1, 0}}), false, 1 + 47 + 47 + 25 + 7},  // ends at bit 31 of word 3
+      {0, row({longest, longest, {16, 45, 0}, {0, 2, 0}}), true, 1 + 96},                 // ends on word 4
+      {0, row({longest, longest, longest, zero}), true, 1 + 96},
+      {31, row({longest, {16, 45, 0}, {0, 2, 0}, zero}), false, 1 + 47 + 25 + 8 + 5},  // the flag fills word 0
+      {31, row({longest, longest, zero, {0, 2, 0}}), true, 1 + 96},
+  };
+  for (const auto& r : rgbRows) {
+    table.push_back({"R'G'B' four pixels", cf::kRGB8bfi, FirstRowOfCodes(rgb, 4, r.codes), r.startBit, {r.raw}, r.bits});
+  }
+  // R'G'B'A: loud pixels of codes 45, 109, 45, 45 (63 bits), quiet ones of
+  // zeros (6 bits); raw once the row crosses more words than it has pixels.
+  const ReferenceCoding& rgba = *ReferenceFor(cf::kRGBA8bfi);
+  for (int32_t width = 1; width <= 6; ++width) {
+    for (int32_t loud = 0; loud <= width; ++loud) {
+      Codes codes;
+      for (int32_t x = 0; x < width; ++x) {
+        const Codes pixel = x < loud ? Codes{45, 109, 45, 45} : Codes{0, 0, 0, 0};
+        codes.insert(codes.end(), pixel.begin(), pixel.end());
+      }
+      const int64_t codeBits = loud * 63 + (width - loud) * 6;
+      const bool raw = (1 + codeBits) / 32 > width;
+      table.push_back({"R'G'B'A loud pixels", cf::kRGBA8bfi, FirstRowOfCodes(rgba, width, codes), 0, {raw},
+                       raw ? 1 + 32 * width : 1 + codeBits});
+    }
+  }
+  // Y'CbCr 4:4:4 with alpha: one pixel of 61 bits completes one word and
+  // stays coded; without alpha its 45 bits go raw (4 x 1 > 3).
+  table.push_back({"AyBR one pixel", cf::kYCbCrA8bv4444i, RefImage{1, {{22, 62, 103, 240}}}, 0, {false}, 61});
+  table.push_back({" yBR one pixel", cf::kYCbCr8bv444i, RefImage{1, {{62, 103, 240}}}, 0, {true}, 25});
+  // Four black one-pixel rows: rows 0-2 coded (18, 6, 6 bits); row 3 starts
+  // at bit 30, its 6 bits end in the next word, and it goes raw.
+  table.push_back({" ybR black column", cf::kYCbCr8bu444i,
+                   RefImage{1, {{0, 128, 128}, {0, 128, 128}, {0, 128, 128}, {0, 128, 128}}}, 0,
+                   {false, false, false, true}, 18 + 6 + 6 + 25});
+  // 4:2:2: one pair of codes 128, 128, 128 (16 bits each) and Cr predicted
+  // exactly is 1 + 49 bits, one completed word: coded, though longer than
+  // its 33-bit raw form; a 16-bit Cr code completes a second word: raw.
+  table.push_back({"BYRy one pair", cf::kYCbCr8bv422i, RefImage{2, {{253, 0, 125, 128}}}, 0, {false}, 50});
+  table.push_back({"BYRy one pair", cf::kYCbCr8bv422i, RefImage{2, {{253, 0, 125, 0}}}, 0, {true}, 33});
+  // Signed chroma, the flag at bit 31 of word 0: 31 code bits (Y0 15, Cb 12,
+  // Y1 3, Cr 1) end in word 1 and stay coded; Cb of 13 bits ends in word 2.
+  table.push_back({"Ybyr one pair", cf::kYCbCr8bw422i, RefImage{1, {{233, 16, 233, 0}}}, 31, {false}, 32});
+  table.push_back({"Ybyr one pair", cf::kYCbCr8bw422i, RefImage{1, {{233, 19, 233, 0}}}, 31, {true}, 33});
+
+  std::mt19937 rng(68);
+  for (const Worked& k : table) {
+    const ReferenceCoding& c = *ReferenceFor(k.coding);
+    const std::string label = std::string(k.what) + " width " + std::to_string(k.img.width) + " from bit " +
+                              std::to_string(k.startBit) + " of " + std::to_string(k.bits) + " bits";
+    const RefFrame ref = ReferenceEncode(c, k.img, k.startBit);
+    EXPECT_EQ(ref.rowRaw, k.raw) << label;
+    EXPECT_EQ(ref.Bits(), k.bits) << label;
+    ExpectRoutines(c, NativeLayoutsOf(c), k.img, Start{0, k.startBit}, rng, label);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Warnings after the frame.
+
+// The alignment warnings come after the whole frame, which is the frame of
+// aligned arguments: 16 the base address, 17 the stride, 18 and 19 the
+// cursor's words, 20 the coded buffer; the lowest when several apply. Every
+// scalar routine of every native layout.
+TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
+  struct Case {
+    size_t basePhase;
+    int32_t pad;  // bytes after each row
+    size_t wordPosPhase, bitPosPhase, codedPhase;
+    CodecStatus status;
+    bool needsAlignedLayout;  // the layout asks for an alignment of base and stride
+    int32_t sign = 1;         // of the stride
+  };
+  const Case cases[] = {{0, 0, 0, 0, 0, kVorelOk, false},
+                        {0, 0, 0, 0, 0, kVorelOk, false, -1},
+                        {1, 0, 0, 0, 0, kVorelMisalignedBaseAddr, true},
+                        {2, 0, 0, 0, 0, kVorelMisalignedBaseAddr, true},
+                        {0, 2, 0, 0, 0, kVorelMisalignedRowBytes, true},
+                        {0, 2, 0, 0, 0, kVorelMisalignedRowBytes, true, -1},
+                        {0, 0, 1, 0, 0, kVorelMisalignedWordPos, false},
+                        {0, 0, 0, 2, 0, kVorelMisalignedBitPos, false},
+                        {0, 0, 0, 0, 3, kVorelMisalignedCodedBuffer, false},
+                        {0, 0, 0, 0, 1, kVorelMisalignedCodedBuffer, false},
+                        {0, 0, 0, 0, 2, kVorelMisalignedCodedBuffer, false, -1},
+                        {1, 2, 1, 1, 1, kVorelMisalignedBaseAddr, true}};
+  std::vector<std::pair<Case, int32_t>> runs;  // each case with each alphaFill
+  for (const Case& k : cases) {
+    for (const int32_t fill : {0, 1}) runs.push_back({k, fill});
+  }
+  const int32_t width = 9, height = 4;
+  const uint32_t startBit = 5;
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    std::mt19937 rng(c.code + 17);
+    const RefImage img = RandomSamples(c, width, height, rng);
+    const RefFrame ref = ReferenceEncode(c, img, startBit);
+    const CodedCursor end{ref.EndWordPos(0), ref.EndBitPos()};
+    for (const NativeLayout& l : NativeLayoutsOf(c)) {
+      std::vector<const Routine*> routines = l.decoders;
+      if (l.encoder != nullptr) routines.push_back(l.encoder);
+      for (const Routine* r : routines) {
+        if ((*r)->vector) continue;
+        const bool encode = (*r)->direction == Direction::kEncode;
+        // Decoders of a coding without alpha fill a layout's alpha field:
+        // opaque for alphaFill 1, transparent for 0.
+        for (const auto& [k, alphaFill] : runs) {
+          if (k.needsAlignedLayout && l.info->alignMask == 0) continue;
+          const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status) + " alphaFill " +
+                                    std::to_string(alphaFill);
+          const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);
+          GuardedImage image(height, stride, k.basePhase);
+          if (encode) Store(l, img, image, rng);
+          // The cursor's words at the phases asked for.
+          alignas(16) uint8_t cursor[32] = {};
+          auto* wp = reinterpret_cast<int32_t*>(cursor + k.wordPosPhase);
+          auto* bp = reinterpret_cast<uint32_t*>(cursor + 16 + k.bitPosPhase);
+          std::memcpy(cursor + 16 + k.bitPosPhase, &startBit, 4);
+          std::vector<uint8_t> coded(std::max(ref.bytes.size(), static_cast<size_t>(c.Bound(width, height))) + 16, 0);
+          if (!encode) std::memcpy(coded.data() + k.codedPhase, ref.bytes.data(), ref.bytes.size());
+          std::vector<uint8_t> rowBuffer(static_cast<size_t>((*r).RowBufferBytes(width)));
+          const RoutineCall call = CallArguments(**r, width, height, stride, image.base(), wp, bp,
+                                                 coded.data() + k.codedPhase, rowBuffer.data(), 0, alphaFill);
+          EXPECT_EQ((*r)->call(call), k.status) << label;
+          CodedCursor got;
+          std::memcpy(&got.wordPos, cursor + k.wordPosPhase, 4);
+          std::memcpy(&got.bitPos, cursor + 16 + k.bitPosPhase, 4);
+          EXPECT_EQ(got, end) << label;
+          if (encode) {
+            const size_t upTo = static_cast<size_t>((ref.endBit / 32 + 1) * 4);
+            EXPECT_EQ(std::memcmp(coded.data() + k.codedPhase, ref.bytes.data(), upTo), 0) << label;
+          } else {
+            EXPECT_EQ(Mismatch(l, img, image), "") << label;
+            EXPECT_TRUE(image.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(width)))) << label;
+            EXPECT_EQ(AlphaFillMismatch(l, image, width, alphaFill), "") << label;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
