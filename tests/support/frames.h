@@ -276,6 +276,11 @@ inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, Fam
   return best;
 }
 
+// The same, through no coding of the family `exclude`, when given.
+inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, const FamilyDescription* exclude) {
+  return LinkCoding(masterFormat, format, exclude == nullptr ? Families{} : Families(&exclude, 1));
+}
+
 // The samples of an image moved into another layout of the same model,
 // chroma sampling, unit and field width (bytes, 10-bit fields of a 32-bit
 // word, 16-bit fields), by the catalogue's sample places; chroma into two's
