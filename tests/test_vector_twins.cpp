@@ -221,10 +221,10 @@ const LayoutRow kLayoutRows[] = {
     {pf::k2vuy, 4, 2, 4}, {pf::kyuvs, 4, 2, 4}, {pf::kUYVY, 4, 2, 4},
 };
 
-// The stored row of `width` pixels: whole units.
-int64_t RowOf(const LayoutRow& l, int32_t width) {
-  return width <= 0 ? 0 : int64_t{(width + l.pixels - 1) / l.pixels} * l.unitBytes;
-}
+// The stored row of `width` pixels, as the catalogue packs it (whole units
+// of the table's bytes at widths of whole units, which the forms test holds
+// it to; a partial unit as the layout packs it).
+int64_t RowOf(const LayoutRow& l, int32_t width) { return StoredRowBytes(l.format, width); }
 
 // The vector forms of a family: every coding of the row into every layout.
 struct FormRow {
@@ -338,7 +338,8 @@ OwnArgs ArgsOf(const Form& f, const ArgumentCase& c, const Stride& s) {
 TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
   // Every form of the tables is built, with its twin, in its family, and
   // every vector routine is a form of the tables; none needs an aligned
-  // base, and only the forms the tables name an aligned row buffer.
+  // base, and only the forms the tables name an aligned row buffer. The
+  // layouts' rows are whole units of the tables' bytes.
   std::map<Family, int> stated, built;
   std::set<std::pair<CodingFormat, PixelFormat>> forms;
   for (const Form& f : Forms()) {
@@ -353,6 +354,11 @@ TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
     EXPECT_EQ(f.vec->family->family, f.row->family) << f.Name();
     EXPECT_FALSE((*f.vec)->needsAlignedBase) << f.Name();
     EXPECT_EQ((*f.vec)->needsAlignedRowBuffer, f.coding->progressive && f.row->alignedRowBuffer) << f.Name();
+  }
+  for (const LayoutRow& l : kLayoutRows) {
+    for (int32_t units : {1, 2, 3, 17}) {
+      EXPECT_EQ(RowOf(l, units * l.pixels), int64_t{units} * l.unitBytes) << FormatText(l.format) << " " << units;
+    }
   }
   for (const VectorTwin& t : VectorTwins()) {
     ++built[t.vec->family->family];
