@@ -262,7 +262,11 @@ struct Form {
   const LayoutRow* layout;
   const Routine* vec;     // nullptr where the registry lacks it
   const Routine* scalar;  // likewise
-  std::string Name() const { return CodingText(coding->coding) + " into " + FormatText(layout->format); }
+  bool Complete() const { return coding != nullptr && layout != nullptr && vec != nullptr && scalar != nullptr; }
+  std::string Name() const {
+    return (coding != nullptr ? CodingText(coding->coding) : "a coding without a row") + " into " +
+           (layout != nullptr ? FormatText(layout->format) : "a layout without a row");
+  }
 };
 
 const std::vector<Form>& Forms() {
@@ -343,8 +347,7 @@ TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
   std::map<Family, int> stated, built;
   std::set<std::pair<CodingFormat, PixelFormat>> forms;
   for (const Form& f : Forms()) {
-    ASSERT_NE(f.coding, nullptr) << "a form's coding has no row";
-    ASSERT_NE(f.layout, nullptr) << "a form's layout has no row";
+    ASSERT_TRUE(f.coding != nullptr && f.layout != nullptr) << f.Name();
     EXPECT_TRUE(forms.emplace(f.coding->coding, f.layout->format).second) << f.Name() << " stated twice";
     ++stated[f.row->family];
     if (f.vec == nullptr || f.scalar == nullptr) {
@@ -389,7 +392,7 @@ TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {
   };
   std::set<CodecStatus> seen;
   for (const Form& f : Forms()) {
-    ASSERT_NE(f.vec, nullptr) << f.Name();
+    ASSERT_TRUE(f.Complete()) << f.Name();
     const RoutineEntry& e = **f.vec;
     for (const ArgumentCase& c : cases) {
       for (const Stride& st : c.strides) {
@@ -493,7 +496,7 @@ TEST(VectorTwins, StridesOffSixteenAndFrameFaults) {
   };
   std::mt19937 rng(5);
   for (const Form& f : Forms()) {
-    ASSERT_TRUE(f.vec != nullptr && f.scalar != nullptr) << f.Name();
+    ASSERT_TRUE(f.Complete()) << f.Name();
     for (const ArgumentCase& c : cases) {
       for (const Stride& st : c.strides) {
         const Placement p{c.width, c.height, RowBytesOf(f, c, st), c.basePhase, 3};
@@ -508,6 +511,7 @@ TEST(VectorTwins, StridesOffSixteenAndFrameFaults) {
   }
   // The streams of the longest codes do pass the bound, after a row stored.
   for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.Complete()) << f.Name();
     const int32_t w = 64, h = 5;
     const int32_t stride = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16);
     const TwinOutcome o =
