@@ -1,13 +1,15 @@
 // Vector decode routines of the 8-bit R'G'B' codings into 32 against their
 // scalar twins: the same image bytes, cursor and status for every width,
 // height, stride, image and row-buffer placement and stream (hand-made,
-// random, coded from images, running past the read bound), nothing touched
-// outside the image rows and the row buffer's size; their own checks; the
-// values they rebuild where the sums and predictions wrap; the alpha they
+// random, coded from images), nothing touched outside the image rows and
+// the row buffer's size; the values they rebuild where the sums and
+// predictions wrap; the alpha they
 // fill; and the decoders' routes to them. The decoders into the other
 // layouts of R'G'B' bytes, which rebuild their rows with the same SSE2
 // steps, against the scalar decoders into 32; those that rebuild their
 // progressive rows a band at a time against themselves a row at a time.
+// (Their own checks, strides off 16, frame faults and twins, with every
+// family's: test_vector_twins.cpp.)
 #include <gtest/gtest.h>
 
 #include <emmintrin.h>
@@ -33,7 +35,6 @@
 #include "support/vector_runs.h"
 #include "support/images.h"
 #include "support/stream.h"
-#include "support/vector_checks.h"
 #include "tables/code_sets.h"
 #include "vector/row_bands.h"
 
@@ -217,20 +218,6 @@ Outcome ExpectSame(const Twins& t, const Placement& p, const std::vector<uint8_t
 // `extra` bytes.
 int32_t Stride16(int32_t width, int32_t extra) { return (4 * width + 15) / 16 * 16 + extra; }
 
-TEST(Rgb8Vector, EveryVectorRoutineHasItsScalarTwin) {
-  const std::vector<Twins> twins = AllTwins();
-  ASSERT_EQ(twins.size(), 4u);
-  for (const Twins& t : twins) {
-    EXPECT_EQ(t.vec->format, 32u) << t.vec->name;
-    EXPECT_EQ(std::string(t.vec->name), std::string(t.scalar->name) + "SSE");
-    EXPECT_EQ(t.vec->signature, t.scalar->signature) << t.vec->name;
-    for (int32_t w : {1, 16, 17, 257, 1920}) {
-      EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
-      EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
-    }
-  }
-}
-
 TEST(Rgb8Vector, SameAsScalarTwinForEveryPlacement) {
   // Widths 1 to 65 at every base phase, both stride signs, strides a
   // multiple of 16 and not, raw and coded rows; and rows longer than the
@@ -367,66 +354,6 @@ TEST(Rgb8Vector, EveryRowBufferPhase) {
       }
     }
   }
-}
-
-TEST(Rgb8Vector, StridesOffSixteenAndFrameFaults) {
-  // Strides off 16: the interlaced routines give the twin's status, the
-  // progressive ones 17 after the whole image. The longest codes pass the
-  // read bound: 4 after the row that passes it, cursor and rows as the
-  // twin's.
-  struct Case {
-    const char* what;
-    int32_t width;
-    int32_t height;
-    int32_t rowBytes;
-    size_t base;
-    Stream kind;
-  };
-  const Case cases[] = {
-      {"stride 4 x width", 33, 3, 132, 0, Stream::kMixed},
-      {"negative stride 4 x width", 40, 3, -160, 4, Stream::kMixed},
-      {"stride 2 off 16", 64, 2, 258, 8, Stream::kMixed},
-      {"base off 4 bytes", 64, 3, 256, 2, Stream::kShort},
-      {"base off 4, stride off 16", 35, 2, 148, 3, Stream::kRandom},
-      {"long codes", 64, 5, 256, 0, Stream::kLong},
-      {"long codes, short rows", 9, 5, -48, 12, Stream::kLong},
-      {"long codes, stride off 16", 70, 4, 284, 4, Stream::kLong},
-      {"long codes, wide rows", 600, 3, 2400, 0, Stream::kLong},
-  };
-  uint32_t seed = 5;
-  for (const Twins& t : AllTwins()) {
-    for (const Case& c : cases) {
-      const std::vector<uint8_t> coded = MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed);
-      ExpectSame(t, {c.width, c.height, c.rowBytes, c.base, 3, 2, 17}, coded, c.what);
-    }
-  }
-  // The long-code streams really end with 4.
-  for (const Twins& t : AllTwins()) {
-    const std::vector<uint8_t> coded = MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9);
-    EXPECT_EQ(RunRoutine(*t.vec, {64, 5, 256, 0, 0, 0, 0}, coded).status, kVorelReadBoundExceeded) << t.vec->name;
-  }
-}
-
-TEST(Rgb8Vector, OwnChecks) {
-  // The checks refuse before touching anything; the progressive routines add
-  // 17 for a stride off 16 (and 15 for a missing row buffer). Every routine
-  // stores 4 bytes a pixel, so a stride below 4 x width is refused.
-  const test::OwnCheckCase cases[] = {
-      {"width 0", 0, 2, 64, false, false, 0, 8, 8},
-      {"height 0", 8, 0, 64, false, false, 0, 9, 9},
-      {"stride 3 x width", 8, 2, 24, false, false, 0, 10, 10},
-      {"stride below 4 x width", 8, 2, 31, false, false, 0, 10, 10},
-      {"null base", 8, 2, 64, true, false, 0, 11, 11},
-      {"null row buffer", 8, 2, 64, false, true, 0, 0, 15},
-      {"null row buffer, base 2 bytes off", 8, 2, 64, false, true, 2, 16, 15},
-      {"base 2 bytes off", 40, 2, 160, false, false, 2, 16, 16},
-      {"base 2 bytes off, stride 164", 40, 2, 164, false, false, 2, 16, 16},
-      {"stride 2 off a multiple of 4", 8, 2, 34, false, false, 0, 17, 17},
-      {"stride 36", 8, 2, 36, false, false, 0, 0, 17},
-      {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
-      {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
-  };
-  for (const Twins& t : AllTwins()) test::ExpectOwnChecks(*t.vec, IsProgressive(t.vec->coding), cases);
 }
 
 // Decodes one frame with a routine into a 16-byte aligned image of stride

@@ -6,19 +6,33 @@
 //
 // The vector routine's pixels, end cursor and status are its twin's, except
 // for its own check (see support/vector_runs.h).
+//
+// Which forms have vector routines, and the checks of their own each one
+// runs, are stated here in tables of codings, layouts and forms, apart
+// from the routines' descriptions: the own checks' statuses, the strides
+// off 16 and the frame faults run over those tables, their strides scaled
+// by the layout's unit. A family with vector routines adds rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "support/buffers.h"
 #include "support/coded_frames.h"
 #include "support/routines.h"
+#include "support/stream.h"
 #include "support/vector_runs.h"
+#include "tables/code_sets.h"
 
 namespace {
 
@@ -78,8 +92,9 @@ TEST(VectorTwins, EveryVectorRoutineHasAScalarTwinOfTheSameShape) {
     EXPECT_EQ(t.vec->family, t.scalar->family) << name;
     EXPECT_EQ((*t.vec)->direction, Direction::kDecode) << name;
     EXPECT_TRUE(HasVectorDecode((*t.vec)->format, (*t.vec)->coding)) << name << " is not a listed vector form";
-    for (int32_t w : {1, 31, 64, 65, 513, 1920}) {
+    for (int32_t w : {1, 16, 17, 31, 64, 65, 257, 513, 1920}) {
       EXPECT_EQ(t.vec->CodedBound(w, 7), t.scalar->CodedBound(w, 7)) << name;
+      EXPECT_EQ(t.vec->RowBufferBytes(w), t.scalar->RowBufferBytes(w)) << name;
     }
   }
 }
@@ -152,6 +167,357 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
         }
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The vector forms as this test states them.
+
+// A coding with vector decoders: its scan, and the codes of one unit in
+// stream order (their code-table columns), the unit covering `pixels`
+// pixels; a raw row holds each of them in 8 bits.
+struct CodingRow {
+  CodingFormat coding;
+  bool progressive;  // rows from above: a row buffer, and a stride of whole 16-byte blocks
+  const CodeSet256* codes;
+  std::vector<int> columns;
+  int pixels;
+};
+
+const CodingRow kCodingRows[] = {
+    // R'G'B': [A,] R, G - R, B - G; column 1 codes R.
+    {cf::kRGB8bfi, false, &kRGBA8bfiCodes, {1, 0, 0}, 1},
+    {cf::kRGB8bfp, true, &kRGBA8bfpCodes, {1, 0, 0}, 1},
+    {cf::kRGBA8bfi, false, &kRGBA8bfiCodes, {0, 1, 0, 0}, 1},
+    {cf::kRGBA8bfp, true, &kRGBA8bfpCodes, {0, 1, 0, 0}, 1},
+    // Y'CbCr 4:4:4 in both conventions: [A,] Y', Cb, Cr; column 1 codes Y'.
+    {cf::kYCbCr8bv444i, false, &kYCbCrA8bv4444iCodes, {1, 0, 0}, 1},
+    {cf::kYCbCr8bv444p, true, &kYCbCrA8bv4444pCodes, {1, 0, 0}, 1},
+    {cf::kYCbCrA8bv4444i, false, &kYCbCrA8bv4444iCodes, {0, 1, 0, 0}, 1},
+    {cf::kYCbCrA8bv4444p, true, &kYCbCrA8bv4444pCodes, {0, 1, 0, 0}, 1},
+    {cf::kYCbCr8bu444i, false, &kYCbCrA8bv4444iCodes, {1, 0, 0}, 1},
+    {cf::kYCbCr8bu444p, true, &kYCbCrA8bv4444pCodes, {1, 0, 0}, 1},
+    {cf::kYCbCrA8bu4444i, false, &kYCbCrA8bv4444iCodes, {0, 1, 0, 0}, 1},
+    {cf::kYCbCrA8bu4444p, true, &kYCbCrA8bv4444pCodes, {0, 1, 0, 0}, 1},
+    // Y'CbCr 4:2:2: a pair [A0,] Y'0, Cb, [A1,] Y'1, Cr; column 0 codes Y'.
+    {cf::kYCbCr8bv422i, false, &kYCbCrA8bv4224iCodes, {0, 1, 0, 1}, 2},
+    {cf::kYCbCr8bv422p, true, &kYCbCrA8bv4224pCodes, {0, 1, 0, 1}, 2},
+    {cf::kYCbCrA8bv4224i, false, &kYCbCrA8bv4224iCodes, {1, 0, 1, 1, 0, 1}, 2},
+    {cf::kYCbCrA8bv4224p, true, &kYCbCrA8bv4224pCodes, {1, 0, 1, 1, 0, 1}, 2},
+};
+
+// A layout vector routines write: its unit, and the alignment the vector
+// routines want of the image's base and stride (a base off it gives 16,
+// a stride off it 17, after the whole frame).
+struct LayoutRow {
+  PixelFormat format;
+  int unitBytes;
+  int pixels;  // of a unit
+  int alignBytes;
+};
+
+const LayoutRow kLayoutRows[] = {
+    {pf::k32, 4, 1, 4},   {pf::kv408, 4, 1, 4}, {pf::kr408, 4, 1, 4},
+    {pf::k2vuy, 4, 2, 4}, {pf::kyuvs, 4, 2, 4}, {pf::kUYVY, 4, 2, 4},
+};
+
+// The stored row of `width` pixels, as the catalogue packs it (whole units
+// of the table's bytes at widths of whole units, which the forms test holds
+// it to; a partial unit as the layout packs it).
+int64_t RowOf(const LayoutRow& l, int32_t width) { return StoredRowBytes(l.format, width); }
+
+// The vector forms of a family: every coding of the row into every layout.
+struct FormRow {
+  Family family;
+  std::vector<CodingFormat> codings;
+  std::vector<PixelFormat> layouts;
+  bool alignedRowBuffer;  // the progressive routines are handed a 16-byte aligned row buffer only
+};
+
+const FormRow kFormRows[] = {
+    {Family::kRGBA8bf, {cf::kRGB8bfi, cf::kRGB8bfp, cf::kRGBA8bfi, cf::kRGBA8bfp}, {pf::k32}, false},
+    {Family::kYCbCrA8bv4444,
+     {cf::kYCbCr8bv444i, cf::kYCbCr8bv444p, cf::kYCbCrA8bv4444i, cf::kYCbCrA8bv4444p},
+     {pf::kv408},
+     false},
+    {Family::kYCbCrA8bv4444,
+     {cf::kYCbCr8bu444i, cf::kYCbCr8bu444p, cf::kYCbCrA8bu4444i, cf::kYCbCrA8bu4444p},
+     {pf::kr408},
+     false},
+    {Family::kYCbCrA8bv4444,
+     {cf::kYCbCr8bv444i, cf::kYCbCr8bv444p, cf::kYCbCrA8bv4444i, cf::kYCbCrA8bv4444p, cf::kYCbCr8bu444i,
+      cf::kYCbCr8bu444p, cf::kYCbCrA8bu4444i, cf::kYCbCrA8bu4444p},
+     {pf::k2vuy, pf::kyuvs, pf::kUYVY},
+     true},
+    {Family::kYCbCrA8bv4224,
+     {cf::kYCbCr8bv422i, cf::kYCbCr8bv422p, cf::kYCbCrA8bv4224i, cf::kYCbCrA8bv4224p},
+     {pf::k2vuy, pf::kyuvs, pf::kUYVY},
+     false},
+};
+
+// One form of the tables, with its routine and its twin.
+struct Form {
+  const FormRow* row;
+  const CodingRow* coding;
+  const LayoutRow* layout;
+  const Routine* vec;     // nullptr where the registry lacks it
+  const Routine* scalar;  // likewise
+  bool Complete() const { return coding != nullptr && layout != nullptr && vec != nullptr && scalar != nullptr; }
+  std::string Name() const {
+    return (coding != nullptr ? CodingText(coding->coding) : "a coding without a row") + " into " +
+           (layout != nullptr ? FormatText(layout->format) : "a layout without a row");
+  }
+};
+
+const std::vector<Form>& Forms() {
+  static const std::vector<Form> forms = [] {
+    std::vector<Form> v;
+    for (const FormRow& r : kFormRows) {
+      for (CodingFormat c : r.codings) {
+        const CodingRow* coding = nullptr;
+        for (const CodingRow& k : kCodingRows) coding = k.coding == c ? &k : coding;
+        for (PixelFormat f : r.layouts) {
+          const LayoutRow* layout = nullptr;
+          for (const LayoutRow& l : kLayoutRows) layout = l.format == f ? &l : layout;
+          v.push_back({&r, coding, layout, RoutineFor(Direction::kDecode, c, f, true),
+                       RoutineFor(Direction::kDecode, c, f, false)});
+        }
+      }
+    }
+    return v;
+  }();
+  return forms;
+}
+
+// The own check of a form's vector routine, from the tables: the argument
+// refusals in their order, a missing row buffer for the progressive codings,
+// then the alignment warnings.
+struct OwnArgs {
+  int32_t width;
+  int32_t height;
+  int32_t rowBytes;
+  size_t basePhase;  // of the image, from a 16-byte boundary
+  bool nullBase = false;
+  bool nullRowBuffer = false;
+};
+CodecStatus OwnCheckOf(const Form& f, const OwnArgs& a) {
+  const int64_t stride = std::abs(int64_t{a.rowBytes});
+  if (a.width <= 0) return kVorelBadWidth;
+  if (a.height <= 0) return kVorelBadHeight;
+  if (stride < RowOf(*f.layout, a.width)) return kVorelBadRowBytes;
+  if (a.nullBase) return kVorelNullBaseAddr;
+  if (f.coding->progressive && a.nullRowBuffer) return kVorelNullRowBuffer;
+  if (a.basePhase % static_cast<size_t>(f.layout->alignBytes) != 0) return kVorelMisalignedBaseAddr;
+  if (stride % f.layout->alignBytes != 0 || (f.coding->progressive && stride % 16 != 0)) {
+    return kVorelMisalignedRowBytes;
+  }
+  return kVorelOk;
+}
+
+// A case of arguments: the image's size and placement, and its strides,
+// each from the layout's stored row of the width (in quarters of it) and
+// bytes more, with the case's sign; every case runs with each of its
+// strides.
+struct Stride {
+  int quarters;
+  int bytes;
+};
+struct ArgumentCase {
+  const char* what;
+  int32_t width;
+  int32_t height;
+  std::vector<Stride> strides;
+  int sign;
+  size_t basePhase;  // of the image, from a 16-byte boundary
+  bool nullBase = false;
+  bool nullRowBuffer = false;
+};
+int32_t RowBytesOf(const Form& f, const ArgumentCase& c, const Stride& s) {
+  return c.sign * static_cast<int32_t>(RowOf(*f.layout, c.width) * s.quarters / 4 + s.bytes);
+}
+OwnArgs ArgsOf(const Form& f, const ArgumentCase& c, const Stride& s) {
+  return {c.width, c.height, RowBytesOf(f, c, s), c.basePhase, c.nullBase, c.nullRowBuffer};
+}
+
+TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
+  // Every form of the tables is built, with its twin, in its family, and
+  // every vector routine is a form of the tables; none needs an aligned
+  // base, and only the forms the tables name an aligned row buffer. The
+  // layouts' rows are whole units of the tables' bytes.
+  std::map<Family, int> stated, built;
+  std::set<std::pair<CodingFormat, PixelFormat>> forms;
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.coding != nullptr && f.layout != nullptr) << f.Name();
+    EXPECT_TRUE(forms.emplace(f.coding->coding, f.layout->format).second) << f.Name() << " stated twice";
+    ++stated[f.row->family];
+    if (f.vec == nullptr || f.scalar == nullptr) {
+      ADD_FAILURE() << f.Name() << ": no vector routine or no twin";
+      continue;
+    }
+    EXPECT_EQ(f.vec->family->family, f.row->family) << f.Name();
+    EXPECT_FALSE((*f.vec)->needsAlignedBase) << f.Name();
+    EXPECT_EQ((*f.vec)->needsAlignedRowBuffer, f.coding->progressive && f.row->alignedRowBuffer) << f.Name();
+  }
+  for (const LayoutRow& l : kLayoutRows) {
+    for (int32_t units : {1, 2, 3, 17}) {
+      EXPECT_EQ(RowOf(l, units * l.pixels), int64_t{units} * l.unitBytes) << FormatText(l.format) << " " << units;
+    }
+  }
+  for (const VectorTwin& t : VectorTwins()) {
+    ++built[t.vec->family->family];
+    EXPECT_EQ(forms.count({(*t.vec)->coding, (*t.vec)->format}), 1u) << (*t.vec)->name << " is no form of the tables";
+  }
+  EXPECT_EQ(built, stated);
+}
+
+TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {
+  // A refusal leaves the image, the row buffer and the cursor as they were;
+  // the routine's description gives the tables' check.
+  const std::vector<Stride> blocksPast{{4, 32}, {4, 48}};
+  const ArgumentCase cases[] = {
+      {"width 0", 0, 2, {{4, 64}}, 1, 0},
+      {"height 0", 8, 0, blocksPast, 1, 0},
+      {"stride three quarters of the row", 8, 2, {{3, 0}}, 1, 0},
+      {"stride a byte short of the row", 8, 2, {{4, -1}}, 1, 0},
+      {"stride a byte short of half the row", 8, 2, {{2, -1}}, 1, 0},
+      {"null base", 8, 2, blocksPast, 1, 0, true},
+      {"null row buffer", 8, 2, blocksPast, 1, 0, false, true},
+      {"null row buffer, base 2 bytes off", 8, 2, blocksPast, 1, 2, false, true},
+      {"base 2 bytes off", 40, 2, {{4, 0}, {4, 16}, {4, 80}}, 1, 2},
+      {"base 2 bytes off, stride 4 bytes off 16", 40, 2, {{4, 4}, {4, 20}, {4, 84}}, 1, 2},
+      {"stride 2 bytes off a multiple of 4", 8, 2, {{4, 2}}, 1, 0},
+      {"stride 4 bytes off 16", 8, 2, {{4, 4}, {4, 20}}, 1, 0},
+      {"negative stride 4 bytes off 16", 8, 2, {{4, 4}, {4, 20}}, -1, 0},
+      {"stride of whole blocks", 8, 2, {{4, 16}, {4, 32}}, 1, 0},
+  };
+  std::set<CodecStatus> seen;
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.Complete()) << f.Name();
+    const RoutineEntry& e = **f.vec;
+    for (const ArgumentCase& c : cases) {
+      for (const Stride& st : c.strides) {
+        const int32_t rowBytes = RowBytesOf(f, c, st);
+        const CodecStatus want = OwnCheckOf(f, ArgsOf(f, c, st));
+        seen.insert(want);
+        const size_t imageBytes = std::max<size_t>(512, static_cast<size_t>(std::abs(rowBytes)) * 2);
+        const size_t rowBufferBytes = std::max<size_t>(256, static_cast<size_t>(e.rowBufferBytes(c.width)));
+        PlacedBuffer image(imageBytes, c.basePhase, 0x11);
+        PlacedBuffer rowBuffer(rowBufferBytes, 0, 0x22);
+        PlacedBuffer coded(2048, 0, 0);
+        CodedCursor cursor{3, 4};
+        const RoutineCall call =
+            CallArguments(e, c.width, c.height, rowBytes, c.nullBase ? nullptr : image.data(), &cursor.wordPos,
+                          &cursor.bitPos, coded.data(), c.nullRowBuffer ? nullptr : rowBuffer.data());
+        const std::string where = std::string(e.name) + " " + c.what + " rowBytes " + std::to_string(rowBytes);
+        EXPECT_EQ(VectorCheck(e, call), want) << where << " (the routine's description)";
+        EXPECT_EQ(e.call(call), want) << where;
+        if (Refusal(want)) {
+          EXPECT_EQ(cursor, (CodedCursor{3, 4})) << where;
+          EXPECT_EQ(image.bytes(), std::vector<uint8_t>(imageBytes, 0x11)) << where;
+          EXPECT_EQ(rowBuffer.bytes(), std::vector<uint8_t>(rowBufferBytes, 0x22)) << where;
+        }
+        EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
+      }
+    }
+  }
+  // The cases reach every check.
+  EXPECT_EQ(seen, (std::set<CodecStatus>{kVorelOk, kVorelBadWidth, kVorelBadHeight, kVorelBadRowBytes,
+                                         kVorelNullBaseAddr, kVorelNullRowBuffer, kVorelMisalignedBaseAddr,
+                                         kVorelMisalignedRowBytes}));
+}
+
+// Streams for a form's coding: random bytes; hand-made rows of codes, raw
+// or coded with residuals of every size (mixed), of 0 and 1 only (the
+// shortest codes), of -3 to 3 (smooth) or the longest codes only (they run
+// past the read bound); and valid frames from the coding's encoders.
+enum class Stream { kRandom, kMixed, kShort, kSmooth, kLong, kEncoded };
+constexpr Stream kStreams[] = {Stream::kRandom, Stream::kMixed, Stream::kShort,
+                               Stream::kSmooth, Stream::kLong,  Stream::kEncoded};
+const char* StreamName(Stream s) {
+  switch (s) {
+    case Stream::kRandom: return "random";
+    case Stream::kMixed: return "mixed";
+    case Stream::kShort: return "short";
+    case Stream::kSmooth: return "smooth";
+    case Stream::kLong: return "long codes";
+    case Stream::kEncoded: return "encoded";
+  }
+  return "?";
+}
+
+// The frame in a buffer of exactly the words before `start` and the bound
+// (the hand-made rows lose what passes it).
+PlacedFrame StreamFrame(const Form& f, int32_t width, int32_t height, CodedCursor start, Stream kind,
+                        std::mt19937& rng) {
+  if (kind == Stream::kRandom) return HostileFrame(*f.scalar, width, height, start, rng);
+  if (kind == Stream::kEncoded) return ValidFrame(*f.scalar, width, height, start, rng);
+  const CodingRow& c = *f.coding;
+  const int longest[2] = {LongestResidual(*c.codes, 0), LongestResidual(*c.codes, 1)};
+  StreamBuilder s(FrameBufferBytes(*f.scalar, width, height, start.wordPos), start.wordPos, start.bitPos);
+  const auto small = [&] { return static_cast<int>(rng() % 7) - 3; };
+  for (int32_t y = 0; y < height; ++y) {
+    const bool raw = kind == Stream::kMixed && rng() % 4 == 0;
+    s.Bits(raw ? 1u : 0u, 1);
+    for (int32_t u = 0; u < (width + c.pixels - 1) / c.pixels; ++u) {
+      for (int column : c.columns) {
+        if (raw) {
+          s.Bits(rng() & 0xFFu, 8);
+          continue;
+        }
+        const int v = kind == Stream::kLong     ? longest[column]
+                      : kind == Stream::kShort  ? static_cast<int>(rng() % 4 == 0)
+                      : kind == Stream::kSmooth ? small()
+                      : rng() % 4 == 0          ? static_cast<int>(rng() % 256)
+                                                : small();
+        s.Code(*c.codes, column, static_cast<uint32_t>(v) & 0xFFu);
+      }
+    }
+  }
+  return FrameOf(s.Finish(), start);
+}
+
+TEST(VectorTwins, StridesOffSixteenAndFrameFaults) {
+  // Strides of the stored row and bytes more, off 16 and not, either sign,
+  // images off a 16-byte boundary, every kind of stream: the interlaced
+  // routines give the twin's status, the progressive ones 17 for a stride
+  // off 16 after the whole image; streams that pass the read bound give 4
+  // after the row that passes it, cursor and rows as the twin's.
+  const ArgumentCase cases[] = {
+      {"stride the row", 33, 3, {{4, 0}}, 1, 0},
+      {"negative stride, the row or 4 bytes more", 40, 3, {{4, 0}, {4, 4}}, -1, 4},
+      {"stride 2 off 16", 64, 2, {{4, 2}}, 1, 8},
+      {"base off 4 bytes", 64, 3, {{4, 0}}, 1, 2},
+      {"base off 4, stride off 16", 35, 2, {{4, 4}, {4, 8}, {4, 12}}, 1, 3},
+      {"five rows", 64, 5, {{4, 0}}, 1, 0},
+      {"short rows, negative stride off 16", 9, 5, {{4, 8}, {4, 12}}, -1, 12},
+      {"stride off 16", 70, 4, {{4, 4}, {4, 8}}, 1, 4},
+      {"rows of two chunks, negative stride", 300, 3, {{4, 0}}, -1, 0},
+      {"rows of three chunks", 600, 3, {{4, 0}}, 1, 0},
+  };
+  std::mt19937 rng(5);
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.Complete()) << f.Name();
+    for (const ArgumentCase& c : cases) {
+      for (const Stride& st : c.strides) {
+        const Placement p{c.width, c.height, RowBytesOf(f, c, st), c.basePhase, 3};
+        const CodecStatus own = OwnCheckOf(f, ArgsOf(f, c, st));
+        for (Stream kind : kStreams) {
+          const PlacedFrame frame = StreamFrame(f, c.width, c.height, CodedCursor{2, 17}, kind, rng);
+          ExpectSameAsTwin(**f.vec, **f.scalar, p, frame, std::string(c.what) + ", " + StreamName(kind), own);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+  // The streams of the longest codes do pass the bound, after a row stored.
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.Complete()) << f.Name();
+    const int32_t w = 64, h = 5;
+    const int32_t stride = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16);
+    const TwinOutcome o =
+        RunPlaced(**f.vec, {w, h, stride, 0, 0}, StreamFrame(f, w, h, CodedCursor{}, Stream::kLong, rng));
+    EXPECT_EQ(o.status, kVorelReadBoundExceeded) << f.Name();
+    EXPECT_NE(o.image[0], 0xA5) << f.Name();
   }
 }
 

@@ -1,8 +1,8 @@
-// Vector decode routines of the 8-bit 4:2:2 codings: their twins, frame
-// faults and strides off 16 against the scalar twin, their own checks, the
-// kept row, the values they rebuild, the decoders' route to them, and the
-// processor queries. (Every placement against the scalar twin, for every
-// family: test_vector_twins.cpp.)
+// Vector decode routines of the 8-bit 4:2:2 codings: the kept row, the
+// values they rebuild, the decoders' route to them, and the processor
+// queries. (Every placement against the scalar twin, their own checks,
+// strides off 16, frame faults and twins, for every family:
+// test_vector_twins.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,6 @@
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
 #include "support/vector_runs.h"
-#include "support/vector_checks.h"
 #include "tables/code_sets.h"
 
 using vorel::Fcc;
@@ -79,105 +78,33 @@ void PutCodedPair(Bits& b, const CodeSet256& set, bool alpha, const PairCodes& p
   b.Code(set, kChromaCol, p.cr);
 }
 
-// Stream kinds: random bits; rows raw or coded with mostly short codes; only
-// the longest codes (runs past the read bound).
-enum class Stream { kRandom, kMixed, kLong };
-
+// Rows raw or coded with mostly short codes.
 std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
-                                Stream kind, uint32_t seed) {
+                                uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> buf(4 * static_cast<size_t>(startWord) + Bound(c, w, h) + 20);
   for (uint8_t& x : buf) x = static_cast<uint8_t>(rng());
-  if (kind == Stream::kRandom) return buf;
   const bool alpha = IsAlpha(c);
   const CodeSet256& set = IsProgressive(c) ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
   Bits b{buf, 32 * static_cast<uint64_t>(startWord) + startBit};
-  const int longLuma = test::LongestResidual(set, kLumaCol), longChroma = test::LongestResidual(set, kChromaCol);
   const auto residual = [&]() {
     const uint32_t r = rng() % 10;
     if (r < 7) return static_cast<int>(rng() % 7) - 3;
     return static_cast<int>(rng() % 256);
   };
   for (int32_t y = 0; y < h; ++y) {
-    const bool raw = kind == Stream::kMixed && rng() % 4 == 0;
+    const bool raw = rng() % 4 == 0;
     b.Put(raw ? 1u : 0u, 1);
     for (int k = 0; k < PairsOf(w); ++k) {
       if (raw) {
         b.Put(rng(), 32);
         if (alpha) b.Put(rng(), 16);
-      } else if (kind == Stream::kLong) {
-        PutCodedPair(b, set, alpha, {longChroma, longLuma, longChroma, longChroma, longLuma, longChroma});
       } else {
         PutCodedPair(b, set, alpha, {residual(), residual(), residual(), residual(), residual(), residual()});
       }
     }
   }
   return buf;
-}
-
-TEST(Ycc422Vector, EveryVectorRoutineHasItsScalarTwin) {
-  const std::vector<Twins> twins = AllTwins();
-  ASSERT_EQ(twins.size(), 12u);
-  for (const Twins& t : twins) {
-    EXPECT_EQ(std::string(t.vec->name), std::string(t.scalar->name) + "SSE");
-    EXPECT_EQ(t.vec->signature, t.scalar->signature) << t.vec->name;
-    for (int32_t w : {1, 31, 64, 65, 1920}) {
-      EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
-      EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
-    }
-  }
-}
-
-TEST(Ycc422Vector, StridesNotMultipleOf16AndFrameFaults) {
-  // Strides off 16: the interlaced routines give the twin's status, the
-  // progressive ones 17 after the whole image. Longest codes pass the read
-  // bound: 4 after the row that passes it, cursor and rows as the twin's.
-  struct Case {
-    const char* what;
-    int32_t width;
-    int32_t height;
-    int32_t rowBytes;
-    size_t base;
-    Stream kind;
-  };
-  const Case cases[] = {
-      {"stride 4 x pairs", 33, 3, 68, 0, Stream::kMixed},      {"negative stride 4 x pairs", 40, 3, -80, 4, Stream::kMixed},
-      {"stride 2 off 16", 64, 2, 130, 8, Stream::kMixed},      {"base off 4 bytes", 64, 3, 128, 2, Stream::kMixed},
-      {"base off 4, stride off 16", 35, 2, 76, 3, Stream::kRandom}, {"long codes", 64, 5, 128, 0, Stream::kLong},
-      {"long codes, short rows", 9, 5, -32, 12, Stream::kLong},  {"long codes, stride off 16", 70, 4, 148, 4, Stream::kLong},
-  };
-  uint32_t seed = 5;
-  for (const Twins& t : AllTwins()) {
-    for (const Case& c : cases) {
-      const test::PlacedFrame frame =
-          test::FrameOf(MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed), {2, 17});
-      test::ExpectSameAsTwin(*t.vec, *t.scalar, {c.width, c.height, c.rowBytes, c.base, 3}, frame, c.what);
-    }
-  }
-  // The long-code streams really end with 4.
-  for (const Twins& t : AllTwins()) {
-    const test::PlacedFrame frame = test::FrameOf(MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9));
-    EXPECT_EQ(test::RunPlaced(*t.vec, {64, 5, 128, 0, 0}, frame).status, kVorelReadBoundExceeded) << t.vec->name;
-  }
-}
-
-TEST(Ycc422Vector, OwnChecks) {
-  // The vector routines name themselves; their checks refuse before touching
-  // anything, and the progressive ones add 17 for a stride off 16.
-  const test::OwnCheckCase cases[] = {
-      {"width 0", 0, 2, 64, false, false, 0, 8, 8},
-      {"height 0", 8, 0, 64, false, false, 0, 9, 9},
-      {"stride below the row", 8, 2, 15, false, false, 0, 10, 10},
-      {"null base", 8, 2, 64, true, false, 0, 11, 11},
-      {"null row buffer", 8, 2, 64, false, true, 0, 0, 15},
-      {"null row buffer, base 2 bytes off", 8, 2, 64, false, true, 2, 16, 15},
-      {"base 2 bytes off", 40, 2, 96, false, false, 2, 16, 16},
-      {"base 2 bytes off, stride 100", 40, 2, 100, false, false, 2, 16, 16},
-      {"stride 20", 8, 2, 20, false, false, 0, 0, 17},
-      {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
-      {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
-  };
-  for (const Twins& t : AllTwins()) test::ExpectOwnChecks(*t.vec, IsProgressive(t.vec->coding), cases);
 }
 
 TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
@@ -191,7 +118,7 @@ TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
           const size_t size = static_cast<size_t>(t.vec->rowBufferBytes(w));
           test::PlacedBuffer rowBuffer(size, rb, 0xEE);
           test::PlacedBuffer image(144 * 3, base, 0);
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 0, 0, Stream::kMixed, 3);
+          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 0, 0, 3);
           int32_t word = 0;
           uint32_t bit = 0;
           const RoutineCall call{w, 3, 144, image.data(), 0, &word, &bit, const_cast<uint8_t*>(coded.data()),
@@ -313,7 +240,7 @@ TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
       for (size_t base : {0u, 4u, 6u}) {
         const int32_t w = 41, h = 3;
         ++seed;
-        std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, Stream::kMixed, seed);
+        std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, seed);
         // Header at word 1; the routine starts at word 6.
         WriteFrameHeader(frame.data(), 1, t.vec->coding);
         const test::TwinOutcome direct = test::RunPlaced(*t.vec, {w, h, rowBytes, base, 0}, test::FrameOf(frame, {6, 0}));

@@ -1,8 +1,9 @@
 // Vector decode routines of the 8-bit 4:4:4 codings against their scalar
 // twins (same image bytes, cursor and status for every width, height, stride,
 // image placement, row-buffer placement and stream), inside their buffers,
-// their own checks, worked values of the rebuilding and the 4:2:2 packing,
-// and the routes the family and universal decoders take to them.
+// worked values of the rebuilding and the 4:2:2 packing, and the routes the
+// family and universal decoders take to them. (Their own checks, strides off
+// 16, frame faults and twins, with every family's: test_vector_twins.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,7 +30,6 @@
 #include "support/vector_runs.h"
 #include "support/images.h"
 #include "support/stream.h"
-#include "support/vector_checks.h"
 #include "tables/code_sets.h"
 
 using vorel::Fcc;
@@ -228,26 +228,6 @@ constexpr int32_t kFills[] = {1, 0, 0x100, 0x1FF};
 
 // ---------------------------------------------------------------------------
 
-TEST(Ycc444Vector, EveryVectorRoutineHasItsScalarTwin) {
-  const std::vector<Twins> twins = AllTwins();
-  ASSERT_EQ(twins.size(), 32u);
-  for (const Twins& t : twins) {
-    ASSERT_NE(t.scalar, nullptr) << t.vec->name;
-    EXPECT_EQ(std::string(t.vec->name), std::string(t.scalar->name) + "SSE");
-    EXPECT_EQ(t.vec->signature, t.scalar->signature) << t.vec->name;
-    EXPECT_TRUE(HasVectorDecode(t.vec->format, t.vec->coding)) << t.vec->name;
-    for (int32_t w : {1, 31, 64, 65, 1920}) {
-      EXPECT_EQ(t.vec->codedBound(w, 7), t.scalar->codedBound(w, 7)) << t.vec->name;
-      EXPECT_EQ(t.vec->rowBufferBytes(w), t.scalar->rowBufferBytes(w)) << t.vec->name;
-    }
-    // Only the progressive routines into the 4:2:2 layouts are handed a
-    // 16-byte aligned row buffer alone; none needs an aligned base.
-    const bool pairs = PixelsPerUnit(t.vec->format) == 2;
-    EXPECT_EQ(t.vec->needsAlignedRowBuffer, pairs && CodingOf(t.vec->coding).progressive) << t.vec->name;
-    EXPECT_FALSE(t.vec->needsAlignedBase) << t.vec->name;
-  }
-}
-
 // The property: widths 1 to 65 (every odd width at every base phase) and
 // rows of several decoder chunks, heights 1 to 4, both stride signs, every
 // base phase, row-buffer phases, raw and coded rows, every start bit.
@@ -312,66 +292,6 @@ TEST(Ycc444Vector, EveryRowBufferPhaseStaysInsideItsSize) {
       }
     }
   }
-}
-
-TEST(Ycc444Vector, StridesNotMultipleOf16AndFrameFaults) {
-  // Strides off 16: the interlaced routines give the twin's status, the
-  // progressive ones 17 after the whole image. Longest codes pass the read
-  // bound: 4 after the row that passes it, cursor and rows as the twin's.
-  struct Case {
-    const char* what;
-    int32_t width;
-    int32_t height;
-    int32_t extraBytes;  // over the stored row
-    int sign;
-    size_t base;
-    Stream kind;
-  };
-  const Case cases[] = {
-      {"stride = row", 33, 3, 0, 1, 0, Stream::kMixed},
-      {"negative stride = row + 4", 40, 3, 4, -1, 4, Stream::kMixed},
-      {"stride 2 off 16", 64, 2, 2, 1, 8, Stream::kSmooth},
-      {"base off 4 bytes", 64, 3, 0, 1, 2, Stream::kMixed},
-      {"base off 4, stride off 16", 35, 2, 12, 1, 3, Stream::kRandom},
-      {"long codes", 64, 5, 0, 1, 0, Stream::kLong},
-      {"long codes, short rows", 9, 5, 8, -1, 12, Stream::kLong},
-      {"long codes, stride off 16", 70, 4, 4, 1, 4, Stream::kLong},
-      {"long codes, rows of two chunks", 300, 3, 0, -1, 0, Stream::kLong},
-  };
-  uint32_t seed = 5;
-  for (const Twins& t : AllTwins()) {
-    for (const Case& c : cases) {
-      const std::vector<uint8_t> coded = MakeStream(t.vec->coding, c.width, c.height, 2, 17, c.kind, ++seed);
-      const int32_t stride = static_cast<int32_t>(StoredRow(t.vec->format, c.width)) + c.extraBytes;
-      ExpectSame(t, {c.width, c.height, c.sign * stride, c.base, 3, 2, 17, 1}, coded, c.what);
-    }
-  }
-  // The long-code streams really end with 4, after a row that was stored.
-  for (const Twins& t : AllTwins()) {
-    const std::vector<uint8_t> coded = MakeStream(t.vec->coding, 64, 5, 0, 0, Stream::kLong, 9);
-    const Outcome o = RunOn(*t.vec, {64, 5, Stride16(t.vec->format, 64, 0), 0, 0, 0, 0, 1}, coded);
-    EXPECT_EQ(o.status, kVorelReadBoundExceeded) << t.vec->name;
-    EXPECT_NE(o.image[0], 0xA5) << t.vec->name;
-  }
-}
-
-TEST(Ycc444Vector, OwnChecks) {
-  // The vector routines' checks refuse before touching anything; the
-  // progressive ones add 17 for a stride off 16, after the whole image.
-  const test::OwnCheckCase cases[] = {
-      {"width 0", 0, 2, 64, false, false, 0, 8, 8},
-      {"height 0", 8, 0, 64, false, false, 0, 9, 9},
-      {"stride below the row", 8, 2, 15, false, false, 0, 10, 10},
-      {"null base", 8, 2, 64, true, false, 0, 11, 11},
-      {"null row buffer", 8, 2, 64, false, true, 0, 0, 15},
-      {"null row buffer, base 2 bytes off", 8, 2, 64, false, true, 2, 16, 15},
-      {"base 2 bytes off", 40, 2, 160, false, false, 2, 16, 16},
-      {"base 2 bytes off, stride 164", 40, 2, 164, false, false, 2, 16, 16},
-      {"stride 36", 8, 2, 36, false, false, 0, 0, 17},
-      {"stride -36", 8, 2, -36, false, false, 0, 0, 17},
-      {"stride 48", 8, 2, 48, false, false, 0, 0, 0},
-  };
-  for (const Twins& t : AllTwins()) test::ExpectOwnChecks(*t.vec, CodingOf(t.vec->coding).progressive, cases);
 }
 
 // ---------------------------------------------------------------------------

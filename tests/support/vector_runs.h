@@ -5,7 +5,8 @@
 // check (the catalogue's vector alignment mask and, for the progressive
 // codings, 17 for a stride that is not a multiple of 16): where that check
 // refuses, nothing is touched; where it warns, its warning takes the place
-// of the twin's success or warning.
+// of the twin's success or warning. A caller that states the own check from
+// a table of its own passes it: the routine's description must give the same.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +39,7 @@ struct TwinOutcome {
   CodecStatus status = 0;
   CodedCursor end;
   std::vector<uint8_t> image;
-  bool guardsIntact = true;
+  bool guardsIntact = true;  // and the coded bytes as they were
   CodecStatus vectorCheck = 0;
 };
 
@@ -59,7 +61,8 @@ inline std::string DescribeRun(const RoutineEntry& r, const TwinPlacement& p, co
 
 // One run of `r` on the frame: the image filled with 0xA5, the row buffer
 // with 0x5A. With a negative stride the routine starts at the last row in
-// memory.
+// memory. Nothing may be stored past the buffers' guards, nor into the
+// coded bytes.
 inline TwinOutcome RunPlaced(const RoutineEntry& r, const TwinPlacement& p, const PlacedFrame& f) {
   const size_t stride = static_cast<size_t>(std::abs(p.rowBytes));
   PlacedBuffer image(stride * static_cast<size_t>(p.height), p.basePhase, 0xA5);
@@ -72,15 +75,20 @@ inline TwinOutcome RunPlaced(const RoutineEntry& r, const TwinPlacement& p, cons
   if (r.vector) o.vectorCheck = VectorCheck(r, call);
   o.status = r.call(call);
   o.image = image.bytes();
-  o.guardsIntact = image.GuardsIntact() && rowBuffer.GuardsIntact() && coded.GuardsIntact();
+  o.guardsIntact =
+      image.GuardsIntact() && rowBuffer.GuardsIntact() && coded.GuardsIntact() && coded.bytes() == f.bytes;
   return o;
 }
 
 inline void ExpectSameAsTwin(const RoutineEntry& vec, const RoutineEntry& scalar, const TwinPlacement& p,
-                             const PlacedFrame& f, const std::string& what) {
+                             const PlacedFrame& f, const std::string& what,
+                             std::optional<CodecStatus> ownCheck = std::nullopt) {
   const TwinOutcome s = RunPlaced(scalar, p, f);
   const TwinOutcome v = RunPlaced(vec, p, f);
   const std::string where = DescribeRun(vec, p, f, what);
+  if (ownCheck.has_value()) {
+    ASSERT_EQ(v.vectorCheck, *ownCheck) << where << " (its own check)";
+  }
   ASSERT_TRUE(s.guardsIntact) << where << " (scalar twin)";
   ASSERT_TRUE(v.guardsIntact) << where;
   ASSERT_EQ(v.status, VectorStatusFor(v.vectorCheck, s.status)) << where << " twin " << s.status;
