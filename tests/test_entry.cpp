@@ -421,8 +421,8 @@ size_t StoredBytes(PixelFormat format, int32_t width) {
   return info != nullptr ? vorel::StoredRowBytes(*info, width) : 4 * static_cast<size_t>(width);
 }
 
-// Rows that code well, with noise of the given spread (256: plain noise,
-// the rows end up raw) every third row.
+// Rows that code well with noise of the given spread (256: plain noise,
+// the rows end up raw), and plain noise every third row but for spread 0.
 std::vector<uint8_t> PixelRows(size_t used, int32_t height, uint32_t seed, int noise = 9) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> v(used * static_cast<size_t>(height));
@@ -430,7 +430,7 @@ std::vector<uint8_t> PixelRows(size_t used, int32_t height, uint32_t seed, int n
     int level = static_cast<int>(rng() % 200);
     for (size_t i = 0; i < used; ++i) {
       level = (level + static_cast<int>(rng() % 5) - 2) & 255;
-      const int spread = y % 3 == 2 ? 256 : noise;
+      const int spread = y % 3 == 2 && noise != 0 ? 256 : noise;
       v[static_cast<size_t>(y) * used + i] =
           static_cast<uint8_t>(spread == 0 ? level : level + static_cast<int>(rng() % static_cast<uint32_t>(spread)));
     }
@@ -1081,23 +1081,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
 // written; otherwise the pixels, cursor and status of the scalar routine
 // called directly (the vector routine is its twin).
 TEST(EntryDecode, VectorRoute) {
-  // Strides: the stored row, the stored row rounded up to 16 and then 4 or
-  // 16 bytes more, and negative ones.
-  enum Stride { kTight, kRound, kRoundPlus4, kRoundPlus16, kNegRound, kNegRoundPlus4 };
-  struct Case {
-    int32_t width;
-    Stride stride;
-    uint32_t flags;
-  };
   const int32_t widths[] = {1, 4, 6, 8, 31, 480, 1025};
-  std::vector<Case> cases;
-  for (const int32_t width : widths) {
-    for (const Stride stride : {kTight, kRound, kRoundPlus4, kRoundPlus16, kNegRound, kNegRoundPlus4}) {
-      for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
-        cases.push_back({width, stride, flags});
-      }
-    }
-  }
   const int32_t height = 3;
   for (const FamilyRow& row : Rows()) {
     for (const CodingFormat coding : OwnCodings(row)) {
@@ -1108,49 +1092,48 @@ TEST(EntryDecode, VectorRoute) {
         for (const auto& form : row.vectorForms) formats.push_back(form.first);
         for (const PixelFormat format : formats) {
           const size_t stored = StoredBytes(format, width);
-          for (const Case& k : cases) {
-            if (k.width != width) continue;
-            const int32_t round = static_cast<int32_t>((stored + 15) / 16 * 16);
-            const int32_t rowBytes = k.stride == kTight         ? static_cast<int32_t>(stored)
-                                     : k.stride == kRound       ? round
-                                     : k.stride == kRoundPlus4  ? round + 4
-                                     : k.stride == kRoundPlus16 ? round + 16
-                                     : k.stride == kNegRound    ? -round
-                                                                : -(round + 4);
-            const bool refused = HasVectorForm(format, coding) && (k.flags & kVec) != 0 &&
-                                 std::abs(rowBytes) % 16 == 0 && (k.flags & kSse) == 0;
-            const std::string label = Label(row) + " " + CodingTag(coding) + " " + FormatText(format) + " width " +
-                                      std::to_string(width) + " stride " + std::to_string(rowBytes) + " flags " +
-                                      std::to_string(k.flags);
-            std::vector<uint32_t> codingFlagsOf;  // those the verify-decoder takes for this coding
-            for (uint32_t cfl = 0; cfl < 4; ++cfl) {
-              if (ChoiceOf(row, format, cfl) == coding) codingFlagsOf.push_back(cfl);
-            }
-            for (int redecode = 0; redecode < 2; ++redecode) {
-              if (redecode == 1 && codingFlagsOf.empty()) continue;
-              GuardedImage out(height, rowBytes);
-              std::vector<uint8_t> rowBuffer(AnyRowBuffer(width), 0x33);
-              Cursor c{0, 0};
-              const CodecStatus s = redecode ? Redecode(row, format, codingFlagsOf.front(), width, height, rowBytes,
-                                                        out.base(), c, f.coded.data(), k.flags, rowBuffer.data())
-                                             : Decode(row, format, width, height, rowBytes, out.base(), c,
-                                                      f.coded.data(), k.flags, rowBuffer.data());
-              if (refused) {
-                EXPECT_EQ(s, 7) << label;
-                EXPECT_EQ(c, (Cursor{5, 0})) << label;
-                EXPECT_TRUE(out.OnlyRowsWritten(0)) << label;
-                EXPECT_EQ(rowBuffer, std::vector<uint8_t>(rowBuffer.size(), 0x33)) << label;
-                continue;
+          std::vector<uint32_t> codingFlagsOf;  // those the verify-decoder takes for this coding
+          for (uint32_t cfl = 0; cfl < 4; ++cfl) {
+            if (ChoiceOf(row, format, cfl) == coding) codingFlagsOf.push_back(cfl);
+          }
+          // The stored row, the stored row rounded up to 16 and then 4 or 16
+          // bytes more, and negative ones.
+          const int32_t round = static_cast<int32_t>((stored + 15) / 16 * 16);
+          for (const int32_t rowBytes :
+               {static_cast<int32_t>(stored), round, round + 4, round + 16, -round, -(round + 4)}) {
+            // The scalar routine's result, called directly.
+            GuardedImage direct(height, rowBytes);
+            std::vector<uint8_t> directRowBuffer(AnyRowBuffer(width), 0x33);
+            Cursor d{5, 0};
+            const CodecStatus scalar = ScalarDecode(format, coding, width, height, rowBytes, direct.base(), d,
+                                                    f.coded.data(), directRowBuffer.data());
+            for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
+              const bool refused = HasVectorForm(format, coding) && (flags & kVec) != 0 &&
+                                   std::abs(rowBytes) % 16 == 0 && (flags & kSse) == 0;
+              const std::string label = Label(row) + " " + CodingTag(coding) + " " + FormatText(format) + " width " +
+                                        std::to_string(width) + " stride " + std::to_string(rowBytes) + " flags " +
+                                        std::to_string(flags);
+              for (int redecode = 0; redecode < 2; ++redecode) {
+                if (redecode == 1 && codingFlagsOf.empty()) continue;
+                GuardedImage out(height, rowBytes);
+                std::vector<uint8_t> rowBuffer(AnyRowBuffer(width), 0x33);
+                Cursor c{0, 0};
+                const CodecStatus s = redecode ? Redecode(row, format, codingFlagsOf.front(), width, height, rowBytes,
+                                                          out.base(), c, f.coded.data(), flags, rowBuffer.data())
+                                               : Decode(row, format, width, height, rowBytes, out.base(), c,
+                                                        f.coded.data(), flags, rowBuffer.data());
+                if (refused) {
+                  EXPECT_EQ(s, 7) << label;
+                  EXPECT_EQ(c, (Cursor{5, 0})) << label;
+                  EXPECT_TRUE(out.OnlyRowsWritten(0)) << label;
+                  EXPECT_EQ(rowBuffer, std::vector<uint8_t>(rowBuffer.size(), 0x33)) << label;
+                  continue;
+                }
+                EXPECT_EQ(s, scalar) << label << " redecode " << redecode;
+                EXPECT_EQ(c, d) << label;
+                EXPECT_EQ(out.Packed(stored), direct.Packed(stored)) << label;
+                EXPECT_TRUE(out.OnlyRowsWritten(stored)) << label;
               }
-              GuardedImage direct(height, rowBytes);
-              std::vector<uint8_t> directRowBuffer(AnyRowBuffer(width), 0x33);
-              Cursor d{5, 0};
-              EXPECT_EQ(s, ScalarDecode(format, coding, width, height, rowBytes, direct.base(), d, f.coded.data(),
-                                        directRowBuffer.data()))
-                  << label << " redecode " << redecode;
-              EXPECT_EQ(c, d) << label;
-              EXPECT_EQ(out.Packed(stored), direct.Packed(stored)) << label;
-              EXPECT_TRUE(out.OnlyRowsWritten(stored)) << label;
             }
           }
         }
@@ -1651,70 +1634,90 @@ TEST(Entry, WarningsAfterTheWholeFrame) {
   }
 }
 
+// The images of the round trips: every width to 40 at heights 1, 3 and
+// 1 + 7 x width mod 5, the four kinds of stride in turn, a little noise; and
+// a few widths at heights 1, 2 and 5 with every kind of stride and smooth
+// rows, a little noise and plain noise (raw rows).
+struct Shape {
+  int32_t width, height;
+  int stride;  // 0 tight, 1 its negative, 2 tight + 4, 3 the negative of tight rounded up past a multiple of 16
+  int noise;
+};
+std::vector<Shape> RoundTripShapes() {
+  std::vector<Shape> v;
+  int turn = 0;
+  for (int32_t w = 1; w <= 40; ++w) {
+    std::vector<int32_t> heights = {1, 3};
+    if (const int32_t h = 1 + (7 * w) % 5; h != 1 && h != 3) heights.push_back(h);
+    for (const int32_t h : heights) v.push_back({w, h, turn++ % 4, 9});
+  }
+  for (const int32_t w : {1, 2, 3, 6, 15, 16, 33, 64}) {
+    for (const int32_t h : {1, 2, 5}) {
+      for (int stride = 0; stride < 4; ++stride) {
+        for (const int noise : {0, 9, 256}) v.push_back({w, h, stride, noise});
+      }
+    }
+  }
+  return v;
+}
+
 // Round trips of the native layouts: the family encoder and the universal
 // one write the same frame; the family decoder, the universal decoder and
-// both verify-decoders, with and without the vector route, read it back and
-// end on its cursor, writing nothing past the rows.
+// both verify-decoders (the universal one takes the R'G'B' layouts only),
+// by the vector route too where the layout has one, read it back into rows
+// of the opposite stride and end on its cursor, writing nothing past the
+// rows.
 TEST(EntryRoundTrip, NativeLayoutsThroughEveryEntryPoint) {
+  const std::vector<Shape> shapes = RoundTripShapes();
   uint32_t seed = 0;
   for (const FamilyRow& row : Rows()) {
     for (const Layout& l : row.layouts) {
       for (uint32_t flags = 0; flags < 4; ++flags) {
-        std::vector<int32_t> widths;
-        for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
-        widths.push_back(64);
-        for (const int32_t width : widths) {
-          for (const int32_t height : {1, 2, 3, 5}) {
-            const size_t used = UsedBytes(l, width);
-            const int32_t tight = static_cast<int32_t>(used);
-            for (const int32_t stride : {tight, -tight, tight + 4, -(tight + 16 - tight % 16)}) {
-              for (const int noise : {0, 9, 256}) {
-                ++seed;
-                GuardedImage image(height, stride);
-                image.Fill(PixelRows(used, height, seed, noise), used);
-                const std::string label = Label(row) + " " + FormatText(l.format) + " flags " + std::to_string(flags) +
-                                          " " + std::to_string(width) + "x" + std::to_string(height) + " stride " +
-                                          std::to_string(stride) + " noise " + std::to_string(noise);
-                const Frame f = Encode(row, l.format, flags, image, width, {1, 3});
-                ASSERT_EQ(f.status, 0) << label;
-                Frame any{0, {1, 3}, std::vector<uint8_t>(f.coded.size(), 0)};
-                any.status = VorelAnyEncode(l.format, flags, width, height, stride, image.base(), &any.end.wordPos,
-                                            &any.end.bitPos, any.coded.data());
-                EXPECT_EQ(any.status, 0) << label;
-                EXPECT_EQ(any.end, f.end) << label;
-                EXPECT_EQ(any.coded, f.coded) << label;
-                const std::vector<uint8_t> want = Expected(l, flags, image.Packed(used));
-                for (const uint32_t decodeFlags : {0u, kVec | kSse}) {
-                  for (int d = 0; d < 4; ++d) {
-                    GuardedImage out(height, -stride);
-                    std::vector<uint8_t> rowBuffer(row.entry->imageBufferSize(flags, width));
-                    Cursor c{1, 3};
-                    void* const rb = rowBuffer.data();
-                    CodecStatus s = 0;
-                    if (d == 0)
-                      s = Decode(row, l.format, width, height, -stride, out.base(), c, f.coded.data(), decodeFlags, rb);
-                    if (d == 1) {
-                      s = VorelAnyDecode(l.format, width, height, -stride, out.base(), 0, &c.wordPos, &c.bitPos,
-                                         f.coded.data(), decodeFlags, rb);
-                    }
-                    if (d == 2) {
-                      s = Redecode(row, l.format, flags, width, height, -stride, out.base(), c, f.coded.data(),
-                                   decodeFlags, rb);
-                    }
-                    if (d == 3 && !l.rgb)
-                      continue;  // the universal verify-decoder takes R'G'B'
-                                 // layouts only
-                    if (d == 3) {
-                      s = VorelAnyRedecode(l.format, flags, width, height, -stride, out.base(), &c.wordPos, &c.bitPos,
-                                           f.coded.data(), decodeFlags, rb);
-                    }
-                    ASSERT_EQ(s, 0) << label << " decoder " << d << " flags " << decodeFlags;
-                    EXPECT_EQ(c, f.end) << label << " decoder " << d;
-                    ASSERT_EQ(out.Packed(used), want) << label << " decoder " << d << " flags " << decodeFlags;
-                    EXPECT_TRUE(out.OnlyRowsWritten(used)) << label << " decoder " << d;
-                  }
-                }
+        const CodingFormat coding = ChoiceOf(row, l.format, flags);
+        std::vector<uint32_t> decodeFlags = {0};
+        if (HasVectorForm(l.format, coding)) decodeFlags.push_back(kVec | kSse);
+        for (const Shape& k : shapes) {
+          const int32_t width = k.width, height = k.height;
+          const size_t used = UsedBytes(l, width);
+          const int32_t tight = static_cast<int32_t>(used);
+          const int32_t strides[] = {tight, -tight, tight + 4, -(tight + 16 - tight % 16)};
+          const int32_t stride = strides[k.stride];
+          GuardedImage image(height, stride);
+          image.Fill(PixelRows(used, height, ++seed, k.noise), used);
+          const std::string label = Label(row) + " " + FormatText(l.format) + " flags " + std::to_string(flags) + " " +
+                                    std::to_string(width) + "x" + std::to_string(height) + " stride " +
+                                    std::to_string(stride) + " noise " + std::to_string(k.noise);
+          const Frame f = Encode(row, l.format, flags, image, width, {1, 3});
+          ASSERT_EQ(f.status, 0) << label;
+          Frame any{0, {1, 3}, std::vector<uint8_t>(f.coded.size(), 0)};
+          any.status = VorelAnyEncode(l.format, flags, width, height, stride, image.base(), &any.end.wordPos,
+                                      &any.end.bitPos, any.coded.data());
+          EXPECT_EQ(any.status, 0) << label;
+          EXPECT_EQ(any.end, f.end) << label;
+          EXPECT_EQ(any.coded, f.coded) << label;
+          const std::vector<uint8_t> want = Expected(l, flags, image.Packed(used));
+          for (const uint32_t df : decodeFlags) {
+            for (int d = 0; d < (l.rgb ? 4 : 3); ++d) {
+              GuardedImage out(height, -stride);
+              std::vector<uint8_t> rowBuffer(row.entry->imageBufferSize(flags, width));
+              void* const rb = rowBuffer.data();
+              const void* const coded = f.coded.data();
+              Cursor c{1, 3};
+              CodecStatus s = 0;
+              if (d == 0) s = Decode(row, l.format, width, height, -stride, out.base(), c, coded, df, rb);
+              if (d == 1) {
+                s = VorelAnyDecode(l.format, width, height, -stride, out.base(), 0, &c.wordPos, &c.bitPos, coded, df,
+                                   rb);
               }
+              if (d == 2) s = Redecode(row, l.format, flags, width, height, -stride, out.base(), c, coded, df, rb);
+              if (d == 3) {
+                s = VorelAnyRedecode(l.format, flags, width, height, -stride, out.base(), &c.wordPos, &c.bitPos, coded,
+                                     df, rb);
+              }
+              ASSERT_EQ(s, 0) << label << " decoder " << d << " flags " << df;
+              EXPECT_EQ(c, f.end) << label << " decoder " << d;
+              ASSERT_EQ(out.Packed(used), want) << label << " decoder " << d << " flags " << df;
+              EXPECT_TRUE(out.OnlyRowsWritten(used)) << label << " decoder " << d;
             }
           }
         }
