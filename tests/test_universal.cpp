@@ -23,6 +23,7 @@
 #include "support/buffers.h"
 #include "support/coded_frames.h"
 #include "support/routines.h"
+#include "support/stream.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -36,6 +37,7 @@ using vorel::RoutineCall;
 using vorel::RoutineEntry;
 using vorel::Signature;
 using vorel::test::PlacedBuffer;
+using vorel::test::PutHeader;
 
 // ---------------------------------------------------------------------------
 // The dispatch tables, as the expectation.
@@ -299,15 +301,6 @@ const RoutineEntry* Built(const std::string& name) {
 
 // ---------------------------------------------------------------------------
 // Memory and frames.
-
-void PutHeader(unsigned char* at, CodingFormat coding, const char* lead = "Tuli", uint8_t byte8 = 0xFF) {
-  static const uint8_t kFixed[4] = {0x0D, 0x0A, 0x00, 0x0A};
-  std::memcpy(at, lead, 4);
-  std::memcpy(at + 4, kFixed, 4);
-  at[8] = byte8;
-  std::memcpy(at + 9, "Kelvane", 7);
-  for (int i = 0; i < 4; ++i) at[16 + i] = static_cast<uint8_t>(coding >> (8 * i));
-}
 
 constexpr size_t kPayloadWords = 2048;
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,17 @@ class StreamBuilder {
   Cursor start_;
   BitWriter w_;
 };
+
+// A frame header at `at` in any of its forms: the lead ("Tuli", or "Drov"
+// and others a decoder may refuse), byte 8 (0xFF as written), the coding's
+// stored bytes.
+inline void PutHeader(unsigned char* at, uint32_t coding, const char* lead = "Tuli", uint8_t byte8 = 0xFF) {
+  static const uint8_t kFixed[4] = {0x0D, 0x0A, 0x00, 0x0A};
+  std::memcpy(at, lead, 4);
+  std::memcpy(at + 4, kFixed, 4);
+  at[8] = byte8;
+  std::memcpy(at + 9, "Kelvane", 7);
+  for (int i = 0; i < 4; ++i) at[16 + i] = static_cast<uint8_t>(coding >> (8 * i));
+}
 
 }  // namespace vorel::test
