@@ -51,7 +51,6 @@ struct RefCoding {
 };
 constexpr RefCoding kRGBi{false, false, "RGB8bfi", vorel::cf::kRGB8bfi}, kRGBp{false, true, "RGB8bfp", vorel::cf::kRGB8bfp},
     kRGBAi{true, false, "RGBA8bfi", vorel::cf::kRGBA8bfi}, kRGBAp{true, true, "RGBA8bfp", vorel::cf::kRGBA8bfp};
-constexpr RefCoding kRefCodings[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
 
 // `bits` with zeros after it up to `n` bits.
 std::string Padded(std::string bits, size_t n) {
