@@ -72,5 +72,12 @@ else
   results+=("$BUILD/bench.json")
 fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
-VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > docs/PERFORMANCE.md
+# The build cost section (written by hand from scripts/build_cost.sh) is
+# kept as it is.
+table=$(mktemp)
+VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > "$table"
+if [ -f docs/PERFORMANCE.md ]; then
+  awk '/^## /{keep = ($0 ~ /^## Build cost/)} keep' docs/PERFORMANCE.md >> "$table"
+fi
+mv "$table" docs/PERFORMANCE.md
 echo "bench: docs/PERFORMANCE.md written"
