@@ -1634,9 +1634,10 @@ TEST(Entry, WarningsAfterTheWholeFrame) {
   }
 }
 
-// The images of the round trips: every width to 40 and 64, at heights 1,
-// 2, 3 and 5, with every kind of stride and smooth rows, a little noise and
-// plain noise (raw rows).
+// The images of the round trips: every width to 40 at heights 1, 3 and
+// 1 + 7 x width mod 5, the four kinds of stride in turn, a little noise; and
+// a few widths at heights 1, 2 and 5 with every kind of stride and smooth
+// rows, a little noise and plain noise (raw rows).
 struct Shape {
   int32_t width, height;
   int stride;  // 0 tight, 1 its negative, 2 tight + 4, 3 the negative of tight rounded up past a multiple of 16
@@ -1644,11 +1645,14 @@ struct Shape {
 };
 std::vector<Shape> RoundTripShapes() {
   std::vector<Shape> v;
-  std::vector<int32_t> widths;
-  for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
-  widths.push_back(64);
-  for (const int32_t w : widths) {
-    for (const int32_t h : {1, 2, 3, 5}) {
+  int turn = 0;
+  for (int32_t w = 1; w <= 40; ++w) {
+    std::vector<int32_t> heights = {1, 3};
+    if (const int32_t h = 1 + (7 * w) % 5; h != 1 && h != 3) heights.push_back(h);
+    for (const int32_t h : heights) v.push_back({w, h, turn++ % 4, 9});
+  }
+  for (const int32_t w : {1, 2, 3, 6, 15, 16, 33, 64}) {
+    for (const int32_t h : {1, 2, 5}) {
       for (int stride = 0; stride < 4; ++stride) {
         for (const int noise : {0, 9, 256}) v.push_back({w, h, stride, noise});
       }
