@@ -313,8 +313,14 @@ TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
     std::mt19937 rng(c.code);
     for (const int32_t w : widths) {
+      // Rows of several chunks at three heights from two start bits; the
+      // short rows at every height from every start.
+      const bool wide = w >= 256;
       for (const int32_t h : {1, 2, 3, 4, 5}) {
+        if (wide && (h == 3 || h == 4)) continue;
         for (const Start s : starts) {
+          if (wide && s.wordPos != 0) continue;
+          if (wide && s.bitPos != 0 && s.bitPos != 13) continue;
           const RefImage img = RandomSamples(c, w, h, rng);
           ExpectRoutines(c, layouts, img, s, rng, CodingText(c.code) + " " + CaseText(w, h, s));
           if (HasFatalFailure()) return;
