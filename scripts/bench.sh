@@ -79,5 +79,6 @@ VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${resul
 if [ -f docs/PERFORMANCE.md ]; then
   awk '/^## /{keep = ($0 ~ /^## Build cost/)} keep' docs/PERFORMANCE.md >> "$table"
 fi
+chmod 644 "$table"
 mv "$table" docs/PERFORMANCE.md
 echo "bench: docs/PERFORMANCE.md written"
