@@ -334,8 +334,8 @@ using SlotOrder = GroupLayout<C::kSlots, SlotOrderPositions<C>()>;
 // prediction (a chained slot: less the slot before's), modulo the code
 // set's size, at the sample's place in a group of layout L. `cur` and `up`
 // hold units of layout L. Nothing here waits on the bit writer, so the
-// predictions of a chunk run on their own, 16 samples at a time where the
-// samples are bytes (ResidualLanes).
+// predictions of a chunk run on their own, 16 byte samples or 8 16-bit ones
+// at a time (ResidualLanes).
 
 // Units [k0, k1) one by one; `st` holds the left and above-left samples of
 // each channel before unit k0, and after unit k1 - 1 on return.
@@ -392,28 +392,36 @@ inline void StateBefore(const typename C::Sample* cur, const typename C::Sample*
   }
 }
 
-// What the byte lanes of a 16-byte step over groups of layout L compute. A
-// step starts on a group and covers kStep bytes (whole groups); lane i holds
-// the byte i % kStride of its group. The lanes past kStep are worked out too
-// and thrown away (the next step or the units after the steps write them).
+// What the lanes of a 16-byte step over groups of layout L compute: 16 lanes
+// where the samples are bytes, 8 where they are 16-bit. A step starts on a
+// group and covers kStep samples (whole groups); lane i holds the sample
+// i % kStride of its group. The lanes past kStep are worked out too and
+// thrown away (the next step or the units after the steps write them).
+// Distances and bounds count samples.
 template <class C, class L>
 struct ResidualLanes {
+  using Sample = typename C::Sample;
+  static constexpr int N = 16 / static_cast<int>(sizeof(Sample));  // lanes a step
   static constexpr int S = L::kStride;
-  static constexpr bool kBytes = sizeof(typename C::Sample) == 1 && C::kBits == 8 && S <= 16;
-  static constexpr int kStep = kBytes ? 16 - 16 % S : 0;
+  static constexpr uint32_t kMask = UnitFacts<C>::kMask;
+  // Lanes of bytes at 8 bits or of 16-bit samples, whose residuals are
+  // reduced modulo the code set's size, 2^bits.
+  static constexpr bool kVector = (sizeof(Sample) == 1 ? C::kBits == 8 : sizeof(Sample) == 2) &&
+                                  std::remove_cvref_t<decltype(C::Codes())>::kValues == (1 << C::kBits) && S <= N;
+  static constexpr int kStep = kVector ? N - N % S : 0;
 
   struct Lane {
     bool used = false;
     bool planar = false;
     bool signedValues = false;
     bool chained = false;
-    int left = 0;   // bytes back to the previous sample of the channel
-    int chain = 0;  // bytes back to the previous slot's sample
+    int left = 0;   // samples back to the previous sample of the channel
+    int chain = 0;  // samples back to the previous slot's sample
   };
-  static constexpr std::array<Lane, 16> Lanes() {
-    std::array<Lane, 16> lanes{};
-    if constexpr (kBytes) {
-      for (int i = 0; i < 16; ++i) {
+  static constexpr std::array<Lane, N> Lanes() {
+    std::array<Lane, N> lanes{};
+    if constexpr (kVector) {
+      for (int i = 0; i < N; ++i) {
         const int p = i % S;
         for (int j = 0; j < C::kSlots; ++j) {
           if (SlotPos<C, L>(j) != p) continue;
@@ -435,13 +443,13 @@ struct ResidualLanes {
     }
     return lanes;
   }
-  static constexpr std::array<Lane, 16> kLane = Lanes();
+  static constexpr std::array<Lane, N> kLane = Lanes();
 
-  // The distinct byte distances of the lanes' left samples, and of their
-  // chained slots' (0: none).
+  // The distinct distances of the lanes' left samples, and of their chained
+  // slots' (0: none).
   template <bool kChain>
-  static constexpr std::array<int, 16> Distances() {
-    std::array<int, 16> d{};
+  static constexpr std::array<int, N> Distances() {
+    std::array<int, N> d{};
     int n = 0;
     for (const Lane& l : kLane) {
       const int v = kChain ? (l.chained ? l.chain : 0) : (l.used ? l.left : 0);
@@ -452,59 +460,136 @@ struct ResidualLanes {
     }
     return d;
   }
-  static constexpr std::array<int, 16> kLeft = Distances<false>();
-  static constexpr std::array<int, 16> kChain = Distances<true>();
-  static constexpr int Count(const std::array<int, 16>& d) {
+  static constexpr std::array<int, N> kLeft = Distances<false>();
+  static constexpr std::array<int, N> kChain = Distances<true>();
+  static constexpr int Count(const std::array<int, N>& d) {
     int n = 0;
-    while (n < 16 && d[static_cast<size_t>(n)] != 0) ++n;
+    while (n < N && d[static_cast<size_t>(n)] != 0) ++n;
     return n;
   }
   static constexpr int kLefts = Count(kLeft);
   static constexpr int kChains = Count(kChain);
-  static constexpr int Max(const std::array<int, 16>& d) {
+  static constexpr int Max(const std::array<int, N>& d) {
     int m = 0;
     for (int v : d) m = std::max(m, v);
     return m;
   }
-  static constexpr int Min(const std::array<int, 16>& d) {
+  static constexpr int Min(const std::array<int, N>& d) {
     int m = 0;
     for (int v : d) m = std::min(m, v);
     return m;
   }
-  // Steps read bytes [b - kBack, b + 16 + kAhead) around their start b.
+  // Steps read samples [b - kBack, b + N + kAhead) around their start b.
   static constexpr int kBack = Max(kLeft);
   static constexpr int kAhead = -Min(kLeft);
   // The first unit a step may start on.
   static constexpr int kFirstUnit = (kBack + S - 1) / S;
+
+  static constexpr bool Any(bool Lane::*f) {
+    for (const Lane& l : kLane) {
+      if (l.used && l.*f) return true;
+    }
+    return false;
+  }
+  static constexpr bool kAnySigned = Any(&Lane::signedValues);
+  // Whether the predictions' sums hold in 16-bit lanes: 3L + 3U - 2UL and
+  // the steps to it lie in [6 lo - 2 hi, 6 hi - 2 lo] for values in
+  // [lo, hi], at 10 bits -2046 .. 6138 (unsigned) and -4094 .. 4090 (signed).
+  static constexpr bool PredictionsFit16() {
+    for (int c = 0; c < C::kChannels; ++c) {
+      const int32_t half = static_cast<int32_t>((kMask + 1) >> 1);
+      const bool sv = C::kChannel[static_cast<size_t>(c)].signedValues;
+      const int32_t lo = sv ? -half : 0, hi = sv ? half - 1 : static_cast<int32_t>(kMask);
+      if (6 * hi - 2 * lo > 32767 || 6 * lo - 2 * hi < -32768) return false;
+    }
+    return true;
+  }
 };
 
 #if defined(__SSE2__)
+// The operations of a step on lanes of Sample. Predictions run in 16-bit
+// lanes, kWide registers a step.
+template <class Sample>
+struct SampleLanes;
+
+template <>
+struct SampleLanes<uint8_t> {
+  static constexpr int kWide = 2;
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
+  template <int kHalf>
+  static __m128i Widen(__m128i x) {
+    return kHalf == 0 ? _mm_unpacklo_epi8(x, _mm_setzero_si128()) : _mm_unpackhi_epi8(x, _mm_setzero_si128());
+  }
+  // A mask of lanes in 16-bit lanes.
+  template <int kHalf>
+  static __m128i WidenMask(__m128i m) {
+    return kHalf == 0 ? _mm_unpacklo_epi8(m, m) : _mm_unpackhi_epi8(m, m);
+  }
+  // Predictions modulo 256 as bytes.
+  static __m128i Narrow(const __m128i* p) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    return _mm_packus_epi16(_mm_and_si128(p[0], low), _mm_and_si128(p[1], low));
+  }
+  static __m128i Splat(uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+};
+
+template <>
+struct SampleLanes<uint16_t> {
+  static constexpr int kWide = 1;
+  static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+  template <int>
+  static __m128i Widen(__m128i x) {
+    return x;
+  }
+  template <int>
+  static __m128i WidenMask(__m128i m) {
+    return m;
+  }
+  static __m128i Narrow(const __m128i* p) { return p[0]; }
+  static __m128i Splat(uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
+};
+
 template <class C, class L>
 struct ResidualSteps {
   using Lanes = ResidualLanes<C, L>;
+  using Lane = typename Lanes::Lane;
+  using Sample = typename C::Sample;
+  using Ops = SampleLanes<Sample>;
+  static constexpr int N = Lanes::N;
+  static_assert(Ops::kWide * 8 == N);
+  static_assert(Lanes::PredictionsFit16(), "the predictions of these samples overflow 16-bit lanes");
+  // Residuals wider than the samples' bits are reduced (bytes wrap by themselves).
+  static constexpr bool kReduce = C::kBits < 8 * static_cast<int>(sizeof(Sample));
 
-  static __m128i Mask(bool (*pick)(const typename Lanes::Lane&)) {
-    alignas(16) uint8_t m[16];
-    for (int i = 0; i < 16; ++i) m[i] = pick(Lanes::kLane[static_cast<size_t>(i)]) ? 0xFF : 0;
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+  // A value for each lane.
+  template <class Pick>
+  static constexpr std::array<Sample, N> Table(Pick pick) {
+    std::array<Sample, N> t{};
+    for (int i = 0; i < N; ++i) t[static_cast<size_t>(i)] = pick(Lanes::kLane[static_cast<size_t>(i)]);
+    return t;
   }
+  static constexpr Sample kOnes = static_cast<Sample>(~Sample{0});
+  static constexpr Sample kHalf = static_cast<Sample>((Lanes::kMask + 1) >> 1);
   template <int kDistance, bool kChain>
-  static __m128i DistanceMask() {
-    alignas(16) uint8_t m[16];
-    for (int i = 0; i < 16; ++i) {
-      const auto& l = Lanes::kLane[static_cast<size_t>(i)];
-      const bool on = kChain ? (l.chained && l.chain == kDistance) : (l.used && l.left == kDistance);
-      m[i] = on ? 0xFF : 0;
-    }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-  }
+  alignas(16) static constexpr std::array<Sample, N> kDistanceMask = Table([](const Lane& l) {
+    return (kChain ? (l.chained && l.chain == kDistance) : (l.used && l.left == kDistance)) ? kOnes : Sample{0};
+  });
+  // Signed lanes: the half of the samples' range, flipped at the samples'
+  // width and taken off in 16 bits (two's complement values).
+  alignas(16) static constexpr std::array<Sample, N> kSignedFlip =
+      Table([](const Lane& l) { return l.signedValues ? kHalf : Sample{0}; });
+  alignas(16) static constexpr std::array<Sample, N> kPlanar =
+      Table([](const Lane& l) { return l.planar ? kOnes : Sample{0}; });
 
-  // The bytes kLeft[d] back from p in the lanes of that distance.
-  [[gnu::always_inline]] static inline __m128i LeftOf(const uint8_t* p, const __m128i* masks) {
+  static __m128i Load(const std::array<Sample, N>& t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t.data())); }
+  static __m128i LoadU(const Sample* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+  // The samples kLeft[d] back from p in the lanes of that distance.
+  [[gnu::always_inline]] static inline __m128i LeftOf(const Sample* p, const __m128i* masks) {
     __m128i v = _mm_setzero_si128();
     Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE {
       constexpr int d = Lanes::kLeft[D];
-      v = _mm_or_si128(v, _mm_and_si128(masks[D], _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - d))));
+      v = _mm_or_si128(v, _mm_and_si128(masks[D], LoadU(p - d)));
     });
     return v;
   }
@@ -512,50 +597,53 @@ struct ResidualSteps {
   // Units [k0, k1) with k0 >= kFirstUnit, a step at a time; returns the
   // unit the steps stop at (the rest are left to UnitResiduals).
   template <bool kAbove>
-  static int Run(const uint8_t* cur, const uint8_t* up, int k0, int k1, uint8_t* out, int64_t readEnd) {
+  static int Run(const Sample* cur, const Sample* up, int k0, int k1, Sample* out, int64_t readEnd) {
     constexpr int S = Lanes::S;
+    constexpr int kWide = Ops::kWide;
     __m128i leftMask[Lanes::kLefts > 0 ? Lanes::kLefts : 1];
-    Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE { leftMask[D] = DistanceMask<Lanes::kLeft[D], false>(); });
+    Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE { leftMask[D] = Load(kDistanceMask<Lanes::kLeft[D], false>); });
     __m128i chainMask[Lanes::kChains > 0 ? Lanes::kChains : 1];
-    Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE { chainMask[D] = DistanceMask<Lanes::kChain[D], true>(); });
-    const __m128i planar = Mask([](const typename Lanes::Lane& l) { return l.planar; });
-    const __m128i signedBytes =
-        _mm_and_si128(Mask([](const typename Lanes::Lane& l) { return l.signedValues; }), _mm_set1_epi8(-128));
-    const __m128i planarLo = _mm_unpacklo_epi8(planar, planar), planarHi = _mm_unpackhi_epi8(planar, planar);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i signedLo = _mm_unpacklo_epi8(signedBytes, zero), signedHi = _mm_unpackhi_epi8(signedBytes, zero);
-    const __m128i low = _mm_set1_epi16(0xFF);
+    Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE { chainMask[D] = Load(kDistanceMask<Lanes::kChain[D], true>); });
+    const __m128i signedFlip = Load(kSignedFlip), planarLanes = Load(kPlanar);
+    __m128i planar[kWide], signedHalf[kWide];
+    Unroll<kWide>([&](auto H) VOREL_INLINE {
+      planar[H] = Ops::template WidenMask<H>(planarLanes);
+      signedHalf[H] = Ops::template Widen<H>(signedFlip);
+    });
     int64_t b = static_cast<int64_t>(k0) * S;
     const int64_t end = static_cast<int64_t>(k1) * S;
-    for (; b + Lanes::kStep <= end && b + 16 + Lanes::kAhead <= readEnd; b += Lanes::kStep) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + b));
+    for (; b + Lanes::kStep <= end && b + N + Lanes::kAhead <= readEnd; b += Lanes::kStep) {
+      const __m128i v = LoadU(cur + b);
       const __m128i l = LeftOf(cur + b, leftMask);
       __m128i r;
       if constexpr (kAbove) {
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + b));
+        const __m128i u = LoadU(up + b);
         const __m128i ul = LeftOf(up + b, leftMask);
-        // Samples as values: two's complement in the signed lanes.
-        const auto values = [&](__m128i x, bool hi) VOREL_INLINE {
-          x = _mm_xor_si128(x, signedBytes);
-          return hi ? _mm_sub_epi16(_mm_unpackhi_epi8(x, zero), signedHi)
-                    : _mm_sub_epi16(_mm_unpacklo_epi8(x, zero), signedLo);
+        // Samples as values in 16-bit lanes: two's complement in the signed lanes.
+        const auto values = [&](__m128i x, auto H) VOREL_INLINE {
+          if constexpr (Lanes::kAnySigned) {
+            return _mm_sub_epi16(Ops::template Widen<H>(_mm_xor_si128(x, signedFlip)), signedHalf[H]);
+          } else {
+            return Ops::template Widen<H>(x);
+          }
         };
-        const auto predict = [&](bool hi) VOREL_INLINE {
-          const __m128i L16 = values(l, hi), U16 = values(u, hi), UL16 = values(ul, hi);
+        __m128i p[kWide];
+        Unroll<kWide>([&](auto H) VOREL_INLINE {
+          const __m128i L16 = values(l, H), U16 = values(u, H), UL16 = values(ul, H);
+          // 3L + 3U - 2UL as (L + U) + 2 (L + U - UL).
           const __m128i lu = _mm_add_epi16(L16, U16);
-          const __m128i pl =
-              _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(lu, _mm_add_epi16(lu, lu)), _mm_add_epi16(UL16, UL16)), 2);
+          const __m128i d = _mm_sub_epi16(lu, UL16);
+          const __m128i pl = _mm_srai_epi16(_mm_add_epi16(lu, _mm_add_epi16(d, d)), 2);
           const __m128i gr = _mm_add_epi16(U16, _mm_srai_epi16(_mm_sub_epi16(L16, UL16), 1));
-          const __m128i m = hi ? planarHi : planarLo;
-          return _mm_and_si128(_mm_or_si128(_mm_and_si128(m, pl), _mm_andnot_si128(m, gr)), low);
-        };
-        r = _mm_sub_epi8(v, _mm_packus_epi16(predict(false), predict(true)));
+          p[H] = _mm_or_si128(_mm_and_si128(planar[H], pl), _mm_andnot_si128(planar[H], gr));
+        });
+        r = Ops::Sub(v, Ops::Narrow(p));
       } else {
-        r = _mm_sub_epi8(v, l);
+        r = Ops::Sub(v, l);
       }
       __m128i chained = _mm_setzero_si128();
       Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE {
-        constexpr int e = Lanes::kChain[D];
+        constexpr int e = Lanes::kChain[D] * static_cast<int>(sizeof(Sample));
         __m128i before;
         if constexpr (e > 0) {
           before = _mm_slli_si128(r, e);
@@ -564,21 +652,23 @@ struct ResidualSteps {
         }
         chained = _mm_or_si128(chained, _mm_and_si128(chainMask[D], before));
       });
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), _mm_sub_epi8(r, chained));
+      __m128i o = Ops::Sub(r, chained);
+      if constexpr (kReduce) o = _mm_and_si128(o, Ops::Splat(static_cast<Sample>(Lanes::kMask)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), o);
     }
     return static_cast<int>(b / S);
   }
 };
 #endif
 
-// Units [0, n) of a chunk; `readEnd` bounds the bytes of `cur` and `up`
+// Units [0, n) of a chunk; `readEnd` bounds the samples of `cur` and `up`
 // that may be read (from the chunk's start), at least n groups.
 template <class C, bool kAbove, class L>
 [[gnu::always_inline]] inline void ChunkResiduals(const typename C::Sample* cur, const typename C::Sample* up, int n,
                                                   int64_t readEnd, RowPrediction& st, typename C::Sample* out) {
 #if defined(__SSE2__)
   using Lanes = ResidualLanes<C, L>;
-  if constexpr (Lanes::kBytes && Lanes::kStep > 0) {
+  if constexpr (Lanes::kVector && Lanes::kStep > 0) {
     constexpr int k0 = Lanes::kFirstUnit > 0 ? Lanes::kFirstUnit : 1;
     if (n > k0) {
       UnitResiduals<C, kAbove, L>(cur, up, 0, k0, st, out);
@@ -665,7 +755,7 @@ template <class C, class L>
 }
 
 // Codes units [0, n) (at most kChunkUnits): `cur` and `up` hold units of
-// layout L, and `readEnd` bytes of each may be read.
+// layout L, and `readEnd` samples of each may be read.
 template <class C, bool kAbove, class L>
 [[gnu::always_inline]] inline void CodeUnits(BitWriter& writer, const typename C::Sample* cur,
                                              const typename C::Sample* up, int n, int64_t readEnd,
