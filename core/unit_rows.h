@@ -485,13 +485,14 @@ struct ResidualLanes {
   // The first unit a step may start on.
   static constexpr int kFirstUnit = (kBack + S - 1) / S;
 
-  static constexpr bool Any(bool Lane::*f) {
+  template <class Pick>
+  static constexpr bool Any(Pick pick) {
     for (const Lane& l : kLane) {
-      if (l.used && l.*f) return true;
+      if (pick(l)) return true;
     }
     return false;
   }
-  static constexpr bool kAnySigned = Any(&Lane::signedValues);
+  static constexpr bool kAnySigned = Any([](const Lane& l) { return l.used && l.signedValues; });
   // Whether the predictions' sums hold in 16-bit lanes: 3L + 3U - 2UL and
   // the steps to it lie in [6 lo - 2 hi, 6 hi - 2 lo] for values in
   // [lo, hi], at 10 bits -2046 .. 6138 (unsigned) and -4094 .. 4090 (signed).
@@ -508,45 +509,32 @@ struct ResidualLanes {
 
 #if defined(__SSE2__)
 // The operations of a step on lanes of Sample. Predictions run in 16-bit
-// lanes, kWide registers a step.
+// lanes, kWide registers a step, and keep the bits kKeep of each.
 template <class Sample>
 struct SampleLanes;
 
 template <>
 struct SampleLanes<uint8_t> {
   static constexpr int kWide = 2;
+  static constexpr uint16_t kKeep = 0xFF;  // predictions modulo 256, which pack as bytes
   static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
   template <int kHalf>
   static __m128i Widen(__m128i x) {
     return kHalf == 0 ? _mm_unpacklo_epi8(x, _mm_setzero_si128()) : _mm_unpackhi_epi8(x, _mm_setzero_si128());
   }
-  // A mask of lanes in 16-bit lanes.
-  template <int kHalf>
-  static __m128i WidenMask(__m128i m) {
-    return kHalf == 0 ? _mm_unpacklo_epi8(m, m) : _mm_unpackhi_epi8(m, m);
-  }
-  // Predictions modulo 256 as bytes.
-  static __m128i Narrow(const __m128i* p) {
-    const __m128i low = _mm_set1_epi16(0xFF);
-    return _mm_packus_epi16(_mm_and_si128(p[0], low), _mm_and_si128(p[1], low));
-  }
-  static __m128i Splat(uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+  static __m128i Narrow(const __m128i* p) { return _mm_packus_epi16(p[0], p[1]); }
 };
 
 template <>
 struct SampleLanes<uint16_t> {
   static constexpr int kWide = 1;
+  static constexpr uint16_t kKeep = 0xFFFF;
   static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
   template <int>
   static __m128i Widen(__m128i x) {
     return x;
   }
-  template <int>
-  static __m128i WidenMask(__m128i m) {
-    return m;
-  }
   static __m128i Narrow(const __m128i* p) { return p[0]; }
-  static __m128i Splat(uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
 };
 
 template <class C, class L>
@@ -561,28 +549,42 @@ struct ResidualSteps {
   // Residuals wider than the samples' bits are reduced (bytes wrap by themselves).
   static constexpr bool kReduce = C::kBits < 8 * static_cast<int>(sizeof(Sample));
 
-  // A value for each lane.
-  template <class Pick>
-  static constexpr std::array<Sample, N> Table(Pick pick) {
-    std::array<Sample, N> t{};
-    for (int i = 0; i < N; ++i) t[static_cast<size_t>(i)] = pick(Lanes::kLane[static_cast<size_t>(i)]);
+  // A value for each lane, in lanes of T (16-bit ones fill kWide registers).
+  template <class T, class Pick>
+  static constexpr std::array<T, N> Table(Pick pick) {
+    std::array<T, N> t{};
+    for (int i = 0; i < N; ++i) t[static_cast<size_t>(i)] = static_cast<T>(pick(Lanes::kLane[static_cast<size_t>(i)]));
     return t;
   }
   static constexpr Sample kOnes = static_cast<Sample>(~Sample{0});
   static constexpr Sample kHalf = static_cast<Sample>((Lanes::kMask + 1) >> 1);
   template <int kDistance, bool kChain>
-  alignas(16) static constexpr std::array<Sample, N> kDistanceMask = Table([](const Lane& l) {
+  alignas(16) static constexpr std::array<Sample, N> kDistanceMask = Table<Sample>([](const Lane& l) {
     return (kChain ? (l.chained && l.chain == kDistance) : (l.used && l.left == kDistance)) ? kOnes : Sample{0};
   });
   // Signed lanes: the half of the samples' range, flipped at the samples'
   // width and taken off in 16 bits (two's complement values).
   alignas(16) static constexpr std::array<Sample, N> kSignedFlip =
-      Table([](const Lane& l) { return l.signedValues ? kHalf : Sample{0}; });
-  alignas(16) static constexpr std::array<Sample, N> kPlanar =
-      Table([](const Lane& l) { return l.planar ? kOnes : Sample{0}; });
+      Table<Sample>([](const Lane& l) { return l.signedValues ? kHalf : Sample{0}; });
+  // Which prediction each lane keeps, and its bits kKeep.
+  static constexpr bool Planar(const Lane& l) { return l.used && l.planar; }
+  static constexpr bool Gradient(const Lane& l) { return l.used && !l.planar; }
+  alignas(16) static constexpr std::array<uint16_t, N> kPlanarKeep =
+      Table<uint16_t>([](const Lane& l) { return Planar(l) ? Ops::kKeep : 0; });
+  alignas(16) static constexpr std::array<uint16_t, N> kGradientKeep =
+      Table<uint16_t>([](const Lane& l) { return Gradient(l) ? Ops::kKeep : 0; });
+  static constexpr bool kAnyPlanar = Lanes::Any(Planar), kAnyGradient = Lanes::Any(Gradient);
 
-  static __m128i Load(const std::array<Sample, N>& t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t.data())); }
+  template <class T>
+  static __m128i Load(const std::array<T, N>& t, int at = 0) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(t.data() + at));
+  }
   static __m128i LoadU(const Sample* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // The bits kKeep of every lane.
+  static __m128i Keep(__m128i x) {
+    if constexpr (Ops::kKeep != 0xFFFF) x = _mm_and_si128(x, _mm_set1_epi16(static_cast<short>(Ops::kKeep)));
+    return x;
+  }
 
   // The samples kLeft[d] back from p in the lanes of that distance.
   [[gnu::always_inline]] static inline __m128i LeftOf(const Sample* p, const __m128i* masks) {
@@ -604,10 +606,11 @@ struct ResidualSteps {
     Unroll<Lanes::kLefts>([&](auto D) VOREL_INLINE { leftMask[D] = Load(kDistanceMask<Lanes::kLeft[D], false>); });
     __m128i chainMask[Lanes::kChains > 0 ? Lanes::kChains : 1];
     Unroll<Lanes::kChains>([&](auto D) VOREL_INLINE { chainMask[D] = Load(kDistanceMask<Lanes::kChain[D], true>); });
-    const __m128i signedFlip = Load(kSignedFlip), planarLanes = Load(kPlanar);
-    __m128i planar[kWide], signedHalf[kWide];
+    const __m128i signedFlip = Load(kSignedFlip);
+    __m128i planar[kWide], gradient[kWide], signedHalf[kWide];
     Unroll<kWide>([&](auto H) VOREL_INLINE {
-      planar[H] = Ops::template WidenMask<H>(planarLanes);
+      planar[H] = Load(kPlanarKeep, 8 * H);
+      gradient[H] = Load(kGradientKeep, 8 * H);
       signedHalf[H] = Ops::template Widen<H>(signedFlip);
     });
     int64_t b = static_cast<int64_t>(k0) * S;
@@ -631,11 +634,21 @@ struct ResidualSteps {
         Unroll<kWide>([&](auto H) VOREL_INLINE {
           const __m128i L16 = values(l, H), U16 = values(u, H), UL16 = values(ul, H);
           // 3L + 3U - 2UL as (L + U) + 2 (L + U - UL).
-          const __m128i lu = _mm_add_epi16(L16, U16);
-          const __m128i d = _mm_sub_epi16(lu, UL16);
-          const __m128i pl = _mm_srai_epi16(_mm_add_epi16(lu, _mm_add_epi16(d, d)), 2);
-          const __m128i gr = _mm_add_epi16(U16, _mm_srai_epi16(_mm_sub_epi16(L16, UL16), 1));
-          p[H] = _mm_or_si128(_mm_and_si128(planar[H], pl), _mm_andnot_si128(planar[H], gr));
+          const auto planarSum = [&]() VOREL_INLINE {
+            const __m128i lu = _mm_add_epi16(L16, U16);
+            const __m128i d = _mm_sub_epi16(lu, UL16);
+            return _mm_srai_epi16(_mm_add_epi16(lu, _mm_add_epi16(d, d)), 2);
+          };
+          const auto gradientSum = [&]() VOREL_INLINE {
+            return _mm_add_epi16(U16, _mm_srai_epi16(_mm_sub_epi16(L16, UL16), 1));
+          };
+          if constexpr (!kAnyGradient) {
+            p[H] = Keep(planarSum());
+          } else if constexpr (!kAnyPlanar) {
+            p[H] = Keep(gradientSum());
+          } else {
+            p[H] = _mm_or_si128(_mm_and_si128(planar[H], planarSum()), _mm_and_si128(gradient[H], gradientSum()));
+          }
         });
         r = Ops::Sub(v, Ops::Narrow(p));
       } else {
@@ -653,7 +666,7 @@ struct ResidualSteps {
         chained = _mm_or_si128(chained, _mm_and_si128(chainMask[D], before));
       });
       __m128i o = Ops::Sub(r, chained);
-      if constexpr (kReduce) o = _mm_and_si128(o, Ops::Splat(static_cast<Sample>(Lanes::kMask)));
+      if constexpr (kReduce) o = _mm_and_si128(o, _mm_set1_epi16(static_cast<short>(Lanes::kMask)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), o);
     }
     return static_cast<int>(b / S);

@@ -14,6 +14,7 @@
 
 #include "core/unit_rows.h"
 #include "families/rgb8/rows.h"
+#include "families/ycbcr10_422/rows.h"
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422_signed/rows.h"
 #include "families/ycbcr8_444/rows.h"
@@ -176,6 +177,16 @@ TEST(ChunkResiduals, TenBitPixelsWithChainedSlots) {
   ExpectBothScans<Rgb10<true>, Groups<4, 3, 2, 1, 0>>("10-bit R'G'B'A reversed in place");
   ExpectBothScans<Rgb10<false>, Groups<5, 4, 0, 2>>("10-bit R'G'B' in 5-sample groups");
   ExpectBothScans<Rgb10<false>, Groups<8, 7, 0, 3>>("10-bit R'G'B' in 8-sample groups");
+}
+
+TEST(ChunkResiduals, TenBitPairsInSlotOrderAndInPlace) {
+  using Pairs10 = ycc10::Coding10<false, true>;
+  using Pairs10A = ycc10::Coding10<true, true>;
+  ExpectBothScans<Pairs10, SlotOrder<Pairs10>>("10-bit pairs in slot order");
+  ExpectBothScans<Pairs10A, SlotOrder<Pairs10A>>("10-bit pairs with alpha in slot order");
+  ExpectBothScans<Pairs10, ycc10::PairLayout<4, 1, 0, 3, 2>>("10-bit pairs in place, chroma first");
+  ExpectBothScans<Pairs10, ycc10::PairLayout<6, 0, 2, 3, 5>>("10-bit pairs in 6-sample groups");
+  ExpectBothScans<Pairs10A, ycc10::PairLayout<8, 1, 2, 5, 6, 0, 4>>("10-bit pairs with alpha in 8-sample groups");
 }
 
 TEST(ChunkResiduals, TenBitPairsWithSignedChroma) {
