@@ -615,6 +615,59 @@ VOREL_API uint32_t VorelYCbCrA8bv4444CodingBufferSize(int32_t codingIndex, int32
 /* 4 x width + 12 for every coding, whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCrA8bv4444ImageBufferSize(uint32_t codingFlags, int32_t width);
 
+/* ------------------------------------------------------------------------ */
+/* 10-bit Y'CbCr 4:2:2 family (YCbCrA10bv4224, codec type "Tul6")           */
+/* ------------------------------------------------------------------------ */
+
+/* Codings of 10-bit video-range samples (luma 64..940, chroma centred on
+ * 512), a unit a pixel pair: YCbCr10bv422p (bytes A2 59 52 59, progressive),
+ * YCbCr10bv422i (A2 59 52 79, interlaced), and with two alpha samples a
+ * pair (alpha on the luma scale, 64 transparent, 940 opaque) "CA2p" and
+ * "CA2i". Encode codes the thirteen layouts with alpha (32, "ABGR", "BGRA",
+ * "RGBA", "VRGB", "b64a", "L64A", "A46L", "V416", "r4fl", "v408", "VUYA",
+ * "r408") in the alpha codings when keepAlpha is set, and they and the
+ * layouts without alpha (24, "24BG", "F10k", "S10k", "F210", "S210", "v410",
+ * "v216", "Y216", "v210") in the others; "2vuy", "yuvs" and "UYVY" in the
+ * 8-bit 4:2:2 codings "BYRY" and "BYRy"; 7 with nothing written for every
+ * other layout, 7 after the header for "R10k" and "r210". Built so far: the
+ * native layouts "v210", "v216" (codes << 6) and "Y216" (codes << 4, read
+ * clamped to 4..1019) both ways in the codings without alpha, and from every
+ * coding; "V416" both ways in all four codings (the codings without alpha
+ * write alpha 940 << 6, or 64 << 6 for a zero low byte of alphaFill). The
+ * other pairs answer 7. An odd width codes whole pairs: the pair layouts
+ * keep the luma stored after the last pixel, the others repeat the last
+ * pixel. Decode takes only a header in its written form and one of the
+ * family's four codings (with their aliases 82 59 52 59, 82 59 72 59,
+ * 59 52 59 A2 and 82 59 52 79, 82 59 72 79, 79 52 59 A2); any other coding,
+ * "BYRY" included, is 7 with wordPos unchanged, bitPos realigned. Vector
+ * route: "v216", "v210", "2vuy", "yuvs" and "UYVY" in every coding (the
+ * scalar routines run behind the vector routines' own check until those
+ * are built). ycbcrMatrix is used by the R'G'B' layouts only. */
+VOREL_API CodecStatus VorelYCbCrA10bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                int32_t height, int32_t rowBytes, const void* baseAddr,
+                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                void* codedBuffer);
+VOREL_API CodecStatus VorelYCbCrA10bv4224Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                                uint32_t decodeFlags, void* rowBuffer);
+VOREL_API CodecStatus VorelYCbCrA10bv4224Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                  int32_t height, int32_t rowBytes, void* baseAddr,
+                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* codingIndex 0 "CA2i", 1 YCbCr10bv422i, 2 "CA2p", 3 YCbCr10bv422p, any
+ * other value the alpha bound. With c = (width + 1) / 2 pairs:
+ * ((40 x c x height + 64 x c + height + 7) >> 3) + 4 without alpha,
+ * ((60 x c x height + 96 x c + height + 7) >> 3) + 4 with it; 0 for a width
+ * or height of 0. */
+VOREL_API uint32_t VorelYCbCrA10bv4224CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* With n = width / 2: the larger of 12 x n + 36 (keepAlpha set in
+ * codingFlags) or 8 x n + 24 (clear), and the bytes of n pairs' "v210"
+ * words rounded up to a multiple of 128. */
+VOREL_API uint32_t VorelYCbCrA10bv4224ImageBufferSize(uint32_t codingFlags, int32_t width);
+
 /* Processor queries */
 
 /* Always 1. */

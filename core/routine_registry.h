@@ -49,6 +49,16 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
   return rows;
 }
 
+// Two lists of choices as one.
+template <size_t N, size_t M>
+constexpr std::array<CodingChoice, N + M> JoinChoices(const std::array<CodingChoice, N>& a,
+                                                     const std::array<CodingChoice, M>& b) {
+  std::array<CodingChoice, N + M> rows{};
+  for (size_t i = 0; i < N; ++i) rows[i] = a[i];
+  for (size_t i = 0; i < M; ++i) rows[N + i] = b[i];
+  return rows;
+}
+
 // A pair that decodes with a vector routine when the decode flags and the
 // row stride allow it, whether that routine is built or not.
 struct VectorForm {

@@ -2,6 +2,7 @@
 // reach the coding routines through these descriptions.
 #include "core/routine_registry.h"
 #include "families/rgb8/routines.h"
+#include "families/ycbcr10_422/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
 #include "families/ycbcr8_444/routines.h"
@@ -13,6 +14,7 @@ const FamilyDescription* const kFamilies[] = {
     &kYCbCrA8bv4224Family,
     &kYCbCr8bw422Family,
     &kYCbCrA8bv4444Family,
+    &kYCbCrA10bv4224Family,
 };
 const size_t kFamilyCount = std::size(kFamilies);
 

@@ -37,8 +37,14 @@ const MultiCodeTableOf<CodeSet256> kMultiTables256[] = {
     VOREL_MULTI(kYCbCrA8bv4444iCodes, kGroupCLCC, kYCbCrA8bv4444iMultiCLCC),
     VOREL_MULTI(kYCbCrA8bv4444pCodes, kGroupCLCC, kYCbCrA8bv4444pMultiCLCC),
 };
-#undef VOREL_MULTI
 const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256{kMultiTables256};
-const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024{};
+const MultiCodeTableOf<CodeSet1024> kMultiTables1024[] = {
+    VOREL_MULTI(kYCbCrA10bv4224iCodes, kGroupLC, kYCbCrA10bv4224iMultiLC),
+    VOREL_MULTI(kYCbCrA10bv4224pCodes, kGroupLC, kYCbCrA10bv4224pMultiLC),
+    VOREL_MULTI(kYCbCrA10bv4224iCodes, kGroupCLC, kYCbCrA10bv4224iMultiCLC),
+    VOREL_MULTI(kYCbCrA10bv4224pCodes, kGroupCLC, kYCbCrA10bv4224pMultiCLC),
+};
+const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024{kMultiTables1024};
+#undef VOREL_MULTI
 
 }  // namespace vorel

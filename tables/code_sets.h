@@ -32,11 +32,11 @@ inline constexpr CodeGroup kGroupCLC{3, {1, 0, 1}};     // alpha, luma, chroma (
 inline constexpr CodeGroup kGroupLCC{3, {1, 0, 0}};     // a pixel: luma, two chromas
 inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
 
-// The multi-code table of a group.
-template <const CodeGroup& kGroup>
-using MultiCodeTableFor = MultiCodeTable<256, MultiPhases(kGroup.size)>;
+// The multi-code table of a group, over a set of 256 or 1024 values.
+template <const CodeGroup& kGroup, int kValues = 256>
+using MultiCodeTableFor = MultiCodeTable<kValues, MultiPhases(kGroup.size)>;
 template <const CodeGroup& kGroup, class Set>
-constexpr MultiCodeTableFor<kGroup> BuildMultiCodeTableFor(const Set& set) {
+constexpr MultiCodeTableFor<kGroup, Set::kValues> BuildMultiCodeTableFor(const Set& set) {
   return BuildMultiCodeTable<MultiPhases(kGroup.size)>(set, kGroup);
 }
 
@@ -101,9 +101,14 @@ extern const MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444pMultiCLCC;
 extern const CodeSet1024 kYCbCrA10bv4444iCodes;
 extern const CodeSet1024 kYCbCrA10bv4444pCodes;
 
-// 10-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
+// 10-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha), with
+// multi-code tables as the 8-bit 4:2:2 sets have, in 10-bit lanes.
 extern const CodeSet1024 kYCbCrA10bv4224iCodes;
 extern const CodeSet1024 kYCbCrA10bv4224pCodes;
+extern const MultiCodeTableFor<kGroupLC, 1024> kYCbCrA10bv4224iMultiLC;
+extern const MultiCodeTableFor<kGroupLC, 1024> kYCbCrA10bv4224pMultiLC;
+extern const MultiCodeTableFor<kGroupCLC, 1024> kYCbCrA10bv4224iMultiCLC;
+extern const MultiCodeTableFor<kGroupCLC, 1024> kYCbCrA10bv4224pMultiCLC;
 
 // Every multi-code table of the sets of one size, with its set and group,
 // for the tests.
@@ -115,7 +120,6 @@ struct MultiCodeTableOf {
   const uint64_t* table;  // MultiPhases(group.size) tables of 2^kMultiBits entries
 };
 extern const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256;
-// None of the 10-bit sets has a multi-code table yet: the list is empty.
 extern const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024;
 
 }  // namespace vorel

@@ -1,13 +1,17 @@
-// 4:2:2 layouts at 8 bits a sample, pair by pair: readers that give a stored
-// pair's samples reduced to 8 bits, and writers that store pairs of 8-bit
-// video-range codes. Pairs travel as 4-byte groups Y'0, Cb, Y'1, Cr.
+// 4:2:2 layouts pair by pair, at the precision of the coding they serve (8 or
+// 10 bits a sample): readers that give a stored pair's samples at that
+// precision, and writers that store pairs of video-range codes of it. Pairs
+// travel as groups of four samples Y'0, Cb, Y'1, Cr.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
+#include "core/resample.h"
 #include "core/routine.h"
+#include "families/common/pair_rows.h"
 #include "families/common/ycbcr8_convention.h"
 
 namespace vorel::ycc8 {
@@ -16,53 +20,65 @@ namespace vorel::ycc8 {
 inline constexpr int kPairY0 = 0, kPairCb = 1, kPairY1 = 2, kPairCr = 3;
 inline constexpr int kPairGroupBytes = 4;
 
-struct PairSamples {
-  uint8_t y0, cb, y1, cr;
+// The samples of a pair at kBits bits.
+template <int kBits>
+using PairSample = std::conditional_t<(kBits > 8), uint16_t, uint8_t>;
+template <int kBits>
+struct PairSamplesAt {
+  PairSample<kBits> y0, cb, y1, cr;
 };
+using PairSamples = PairSamplesAt<8>;
 
 // ---------------------------------------------------------------------------
 // Readers: Pair(row, k) gives pair k of a stored row.
 
 // "v216" and "Y216": 8 bytes a pair, Cb, Y0, Cr, Y1 as 16-bit values.
-// "v216" takes the high byte; "Y216" takes value >> 6 clamped to 1..254.
-template <PixelFormat F>
+// "v216" takes the top kBits bits; "Y216" takes its code clamped to the
+// video limits (1..254 at 8 bits, 4..1019 at 10).
+template <PixelFormat F, int kBits = 8>
 struct WidePairReader {
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
+  using Sample = PairSample<kBits>;
 
-  static uint8_t Sample(const uint8_t* g, int pos) {
+  static Sample SampleAt(const uint8_t* g, int pos) {
     const uint32_t v = pix::Load16(g + pos, kInfo.byteOrder);
     if constexpr (F == pf::kY216) {
-      return Sample8(pix::ReadY216(v, 8));
+      return static_cast<Sample>(pix::ReadY216(v, kBits));
     } else {
-      return Sample8(pix::FromField(v, kInfo.codeBits, 8));
+      return static_cast<Sample>(pix::FromField(v, kInfo.codeBits, kBits));
     }
   }
 
-  static PairSamples Pair(const unsigned char* row, int64_t k) {
+  static PairSamplesAt<kBits> Pair(const unsigned char* row, int64_t k) {
     const unsigned char* g = row + 8 * k;
     constexpr SamplePlaces at = kInfo.places;
-    return {Sample(g, at.y), Sample(g, at.cb), Sample(g, at.y1), Sample(g, at.cr)};
+    return {SampleAt(g, at.y), SampleAt(g, at.cb), SampleAt(g, at.y1), SampleAt(g, at.cr)};
   }
 };
 
-// "v210": each sample the top 8 of its 10 bits. A pair's four samples lie in
-// two consecutive words, both inside the row's words even when the pair ends
-// a partial group, so nothing past the row's last word is read.
-struct V210PairReader {
+// "v210": each sample its 10 bits, or their top 8. A pair's four samples lie
+// in two consecutive words, both inside the row's words even when the pair
+// ends a partial group, so nothing past the row's last word is read.
+template <int kBits>
+struct V210PairReaderAt {
   static constexpr PixelFormat kFormat = pf::kv210;
+  static_assert(kBits == 8 || kBits == 10);
+  using Sample = PairSample<kBits>;
 
-  static PairSamples Pair(const unsigned char* row, int64_t pair) {
+  static PairSamplesAt<kBits> Pair(const unsigned char* row, int64_t pair) {
     const int64_t lo = pix::V210SlotOf(pix::V210SampleIndex(pair, pix::kV210Cb)).word;
     const uint32_t words[2] = {pix::LoadLE32(row + 4 * lo), pix::LoadLE32(row + 4 * (lo + 1))};
     const auto sample = [&](pix::V210Component c) {
       const pix::V210Slot s = pix::V210SlotOf(pix::V210SampleIndex(pair, c));
-      return static_cast<uint8_t>(pix::V210Field8(words[s.word - lo], s.shift));
+      const uint32_t w = words[s.word - lo];
+      return static_cast<Sample>(kBits == 8 ? pix::V210Field8(w, s.shift) : pix::V210Field10(w, s.shift));
     };
     return {sample(pix::kV210Y0), sample(pix::kV210Cb), sample(pix::kV210Y1), sample(pix::kV210Cr)};
   }
 };
+using V210PairReader = V210PairReaderAt<8>;
 
 // ---------------------------------------------------------------------------
 // Writers: Write(row, k0, n, pairs) stores pairs k0 .. k0 + n - 1 from n pair
@@ -87,15 +103,16 @@ struct PairBytesWriter {
 };
 
 // "v216" and "Y216": each pair one unit of four 16-bit words Cb, Y0, Cr, Y1,
-// the codes placed at the top of their field.
-template <PixelFormat F>
+// the kBits-bit codes placed at the top of their field.
+template <PixelFormat F, int kBits = 8>
 struct PairWordsWriter {
   static constexpr PixelFormat kFormat = F;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr int kShift = kInfo.codeBits - 8;
+  static constexpr int kShift = kInfo.codeBits - kBits;
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
+  using Sample = PairSample<kBits>;
 
-  static void Write(unsigned char* row, int64_t k0, int n, const unsigned char* pairs) {
+  static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
     unsigned char* p = row + 8 * k0;
     for (int j = 0; j < n; ++j, pairs += kPairGroupBytes, p += 8) {
       constexpr SamplePlaces at = kInfo.places;
@@ -108,22 +125,102 @@ struct PairWordsWriter {
 };
 
 // "v210": the samples Cb Y0 Cr Y1 of each pair in sequence, three 10-bit
-// codes (v << 2) to a word. Runs of pairs may start and end inside a word: a
-// word begun by the run before is read back and completed. A row ends on its
-// last sample's word, the fields after that sample and bits 30-31 zero.
-struct V210Writer {
+// codes to a word (8-bit codes as v << 2). Runs of pairs may start and end
+// inside a word: a word begun by the run before is read back and completed.
+// A row ends on its last sample's word, the fields after that sample and
+// bits 30-31 zero.
+template <int kBits>
+struct V210WriterAt {
   static constexpr PixelFormat kFormat = pf::kv210;
+  static_assert(kBits == 8 || kBits == 10);
+  static constexpr int kShift = 10 - kBits;
+  static constexpr uint32_t kMask = (1u << kBits) - 1u;
+  using Sample = PairSample<kBits>;
 
-  static void Write(unsigned char* row, int64_t k0, int n, const unsigned char* pairs) {
+  static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
     pix::V210Packer out(row, pix::V210SampleIndex(k0, pix::kV210Cb));
     for (int j = 0; j < n; ++j, pairs += kPairGroupBytes) {
-      out.Put(uint32_t{pairs[kPairCb]} << 2);
-      out.Put(uint32_t{pairs[kPairY0]} << 2);
-      out.Put(uint32_t{pairs[kPairCr]} << 2);
-      out.Put(uint32_t{pairs[kPairY1]} << 2);
+      out.Put((pairs[kPairCb] & kMask) << kShift);
+      out.Put((pairs[kPairY0] & kMask) << kShift);
+      out.Put((pairs[kPairCr] & kMask) << kShift);
+      out.Put((pairs[kPairY1] & kMask) << kShift);
     }
     out.Finish();
   }
 };
+using V210Writer = V210WriterAt<8>;
+
+// ---------------------------------------------------------------------------
+// Sources and targets of the 4:2:2 layouts for the pair rows, at the
+// precision of the pair reader or writer: the rows' groups are Canonical4.
+
+// Encoders: every pair of the row read by its PairReader, chroma as stored.
+template <class PairReader>
+struct Pairs422Source {
+  static constexpr PixelFormat kFormat = PairReader::kFormat;
+  static constexpr bool kAlpha = false;
+  using Sample = typename PairReader::Sample;
+
+  explicit Pairs422Source(const RoutineCall&) {}
+
+  void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
+    for (int k = 0; k < n; ++k, out += 4) {
+      const auto p = PairReader::Pair(row, k0 + k);
+      pairs::PutPair<false>(out, p.y0, p.cb, p.y1, p.cr, 0, 0);
+    }
+  }
+};
+
+// Decoders: every pair of the row written from its group.
+template <class PairWriter>
+struct PairsTargetOf {
+  static constexpr PixelFormat kFormat = PairWriter::kFormat;
+  using Layout = pairs::Canonical4;
+  using Sample = typename PairWriter::Sample;
+  static constexpr bool kDirect = false;
+  // "v210" packing is dear: short pieces (see PieceUnits in core/codec.h).
+  static constexpr int kPieceUnits = kFormat == pf::kv210 ? 8 : 32;
+  static_assert(Layout::Y0 == kPairY0 && Layout::Cb == kPairCb && Layout::Y1 == kPairY1 && Layout::Cr == kPairCr &&
+                    Layout::kStride == kPairGroupBytes,
+                "the pair writers take Canonical4 groups");
+
+  explicit PairsTargetOf(const RoutineCall&) {}
+  Sample Fill() const { return 0; }
+
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
+    PairWriter::Write(row, k0, n, groups);
+  }
+};
+
+// Pairs from a layout of one pixel a unit: `at(p)` gives the pixel at p (a
+// value with members y, cb, cr, a at the precision `put` takes), chroma
+// filtered 1, 2, 1 around the pair's even pixel (kFilter), pixel 0 standing
+// in for pixel -1 and, for an odd width, the last pixel for the missing one.
+// Pairs k0 .. k0 + n - 1 go to `out` through put(out, even, odd, cb, cr).
+template <bool kAlpha, ChromaDown kFilter, class Sample, class PixelAt, class Put>
+[[gnu::always_inline]] inline void PairsFromPixels(PixelAt&& at, int64_t pixelBytes, int32_t width,
+                                                   const unsigned char* row, int64_t k0, int n, Sample* out,
+                                                   Put&& put) {
+  int64_t x = 2 * k0;
+  const unsigned char* p = row + x * pixelBytes;
+  // Unfiltered chroma of pixel 2k - 1; pixel 0 stands in at the row start.
+  int32_t prevCb = 0, prevCr = 0;
+  if (n > 0 && x > 0) {
+    const auto before = at(p - pixelBytes);
+    prevCb = before.cb;
+    prevCr = before.cr;
+  }
+  for (int k = 0; k < n; ++k, x += 2, p += 2 * pixelBytes, out += kAlpha ? 6 : 4) {
+    const auto even = at(p);
+    const auto odd = x + 1 < width ? at(p + pixelBytes) : even;
+    if (x == 0) {
+      prevCb = even.cb;
+      prevCr = even.cr;
+    }
+    put(out, even, odd, Filter121<kFilter>(prevCb, even.cb, odd.cb), Filter121<kFilter>(prevCr, even.cr, odd.cr));
+    prevCb = odd.cb;
+    prevCr = odd.cr;
+  }
+}
 
 }  // namespace vorel::ycc8

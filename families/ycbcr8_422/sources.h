@@ -61,28 +61,12 @@ struct Pixels444Source {
         return;
       }
     }
-    constexpr ChromaDown kFilter = Pixel::kFilter;
-    int64_t x = 2 * k0;
-    const unsigned char* p = row + x * kBytes;
-    // Unfiltered chroma of pixel 2k - 1; pixel 0 stands in at the row start.
-    int32_t prevCb = 0, prevCr = 0;
-    if (n > 0 && x > 0) {
-      const PixelSamples before = pixel.template At<false>(p - kBytes);
-      prevCb = before.cb;
-      prevCr = before.cr;
-    }
-    for (int k = 0; k < n; ++k, x += 2, p += 2 * kBytes, out += kAlpha ? 6 : 4) {
-      const PixelSamples even = pixel.template At<kAlpha>(p);
-      const PixelSamples odd = x + 1 < width ? pixel.template At<kAlpha>(p + kBytes) : even;
-      if (x == 0) {
-        prevCb = even.cb;
-        prevCr = even.cr;
-      }
-      PutPair<kAlpha>(out, Sample8(even.y), Sample8(Filter121<kFilter>(prevCb, even.cb, odd.cb)), Sample8(odd.y),
-                      Sample8(Filter121<kFilter>(prevCr, even.cr, odd.cr)), Sample8(even.a), Sample8(odd.a));
-      prevCb = odd.cb;
-      prevCr = odd.cr;
-    }
+    ycc8::PairsFromPixels<kAlpha, Pixel::kFilter>(
+        [&](const unsigned char* at) VOREL_INLINE { return pixel.template At<kAlpha>(at); }, kBytes, width, row, k0,
+        n, out, [](uint8_t* o, const PixelSamples& even, const PixelSamples& odd, int32_t cb, int32_t cr) VOREL_INLINE {
+          PutPair<kAlpha>(o, Sample8(even.y), Sample8(cb), Sample8(odd.y), Sample8(cr), Sample8(even.a),
+                          Sample8(odd.a));
+        });
   }
 
  private:
@@ -158,20 +142,7 @@ struct Pixels444Source {
 };
 
 // The 4:2:2 layouts, chroma as stored: "v216", "Y216" and "v210" pairs.
-template <class PairReader>
-struct Pairs422Source {
-  static constexpr PixelFormat kFormat = PairReader::kFormat;
-  static constexpr bool kAlpha = false;
-
-  explicit Pairs422Source(const RoutineCall&) {}
-
-  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
-    for (int k = 0; k < n; ++k, out += 4) {
-      const ycc8::PairSamples p = PairReader::Pair(row, k0 + k);
-      PutPair<false>(out, p.y0, p.cb, p.y1, p.cr, 0, 0);
-    }
-  }
-};
+using ycc8::Pairs422Source;
 template <PixelFormat F>
 using Wide422Source = Pairs422Source<ycc8::WidePairReader<F>>;
 using V210Source = Pairs422Source<ycc8::V210PairReader>;

@@ -279,27 +279,12 @@ struct PixelTarget {
 };
 
 // The 4:2:2 layouts "v216", "Y216" and "v210": every pair of the row
-// written from its group.
+// written from its group, the rows rebuilt as the converting writers' are.
 template <class PairWriter>
-struct PairsTarget {
-  static constexpr PixelFormat kFormat = PairWriter::kFormat;
-  using Layout = Canonical4;
-  static constexpr bool kDirect = false;
-  // "v210" packing is dear: short pieces (see PixelTarget).
-  static constexpr int kPieceUnits = kFormat == pf::kv210 ? 8 : 32;
-  static_assert(Layout::Y0 == ycc8::kPairY0 && Layout::Cb == ycc8::kPairCb && Layout::Y1 == ycc8::kPairY1 &&
-                    Layout::Cr == ycc8::kPairCr && Layout::kStride == ycc8::kPairGroupBytes,
-                "the pair writers take Canonical4 groups");
-
+struct PairsTarget : ycc8::PairsTargetOf<PairWriter> {
+  using ycc8::PairsTargetOf<PairWriter>::PairsTargetOf;
   template <class C, class L, bool kAbove>
   using RowRebuild = ConvertingRebuild<C, L, kAbove>;
-
-  explicit PairsTarget(const RoutineCall&) {}
-  uint8_t Fill() const { return 0; }
-
-  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
-    PairWriter::Write(row, k0, n, groups);
-  }
 };
 template <PixelFormat F>
 using PairWordsTarget = PairsTarget<ycc8::PairWordsWriter<F>>;

@@ -14,8 +14,9 @@
 
 namespace vorel::ycc422s {
 
-struct SignedConvention {
+struct SignedConvention : ycc422::Bytes422 {
   static constexpr bool kSignedChroma = true;
+  static constexpr bool RowStartFromAbove(bool) { return true; }
   static constexpr std::array<int32_t, kMaxChannels> kStart{128, 0, 0, 0};
   static const CodeSet256& Codes(bool progressive) { return progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes; }
   static const uint64_t* Multi(bool progressive, bool) {

@@ -1,0 +1,12 @@
+// Everything the 10-bit 4:2:2 routine list names: the rows and the readers
+// and writers of every layout. The list's implementation types are written
+// unqualified.
+#pragma once
+
+#include "core/codec.h"
+#include "core/coding_format.h"
+#include "families/ycbcr10_422/formats.h"
+#include "families/ycbcr10_422/rows.h"
+
+using namespace vorel;        // NOLINT: for the routine list
+using namespace vorel::ycc10;  // NOLINT
