@@ -3,9 +3,9 @@
 // layouts: the encoders write the reference frame of the samples they read
 // bit for bit, with the bits before the start kept and the cursor at its
 // end; the decoders give back the frame's samples (the layouts' fields and
-// their resampling written here from the layouts' definitions). Then, over the same routines, the raw-row
-// threshold on both of its sides and the alignment warnings that come after
-// a whole frame.
+// their resampling written here from the layouts' definitions). Then, over
+// the same routines, the raw-row threshold on both of its sides and the
+// alignment warnings that come after a whole frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,7 +159,9 @@ std::optional<Fields> FieldsFor(const ReferenceCoding& c, const PixelFormatInfo&
     if (!videoYcc || t.positions.empty() || t.pixels > c.pixels) return std::nullopt;
     return t;
   }
-  if (c.bits == 8 && IsNative(c.code, f.code) && f.codeBits == 8 && f.unit != PixelUnit::kGroup6) return ByteFieldsOf(f);
+  if (c.bits == 8 && IsNative(c.code, f.code) && f.codeBits == 8 && f.unit != PixelUnit::kGroup6) {
+    return ByteFieldsOf(f);
+  }
   return std::nullopt;
 }
 
@@ -309,7 +311,9 @@ std::vector<int32_t> CodedRowOf(const ReferenceCoding& c, const NativeLayout& l,
         case RefSample::kY1: out.push_back(at(next, RefSample::kY)); break;
         case RefSample::kA1: out.push_back(at(next, RefSample::kA)); break;
         case RefSample::kCb:
-        case RefSample::kCr: out.push_back((at(before, s.sample) + 2 * at(x, s.sample) + at(next, s.sample) + 2) >> 2); break;
+        case RefSample::kCr:
+          out.push_back((at(before, s.sample) + 2 * at(x, s.sample) + at(next, s.sample) + 2) >> 2);
+          break;
         default: out.push_back(at(x, s.sample));
       }
     }
@@ -319,12 +323,26 @@ std::vector<int32_t> CodedRowOf(const ReferenceCoding& c, const NativeLayout& l,
 
 // The image of the samples in the layout, in a guarded block; every bit the
 // samples leave (padding, a field the coding does not hold, the bits beside
-// a code) is noise.
-void Store(const ReferenceCoding& c, const NativeLayout& l, const RefImage& img, GuardedImage& out, std::mt19937& rng) {
+// a code) is noise. With `loudReads`, one field in eight also has noise,
+// not all zero, in the bits an encoder reads above the code ("Y216"), which
+// changes what it codes.
+void Store(const ReferenceCoding& c, const NativeLayout& l, const RefImage& img, GuardedImage& out, std::mt19937& rng,
+           bool loudReads) {
+  const Fields& f = l.fields;
   for (int32_t y = 0; y < img.height(); ++y) {
     unsigned char* row = out.Row(y);
     for (size_t i = 0; i < static_cast<size_t>(std::abs(out.rowBytes())); ++i) row[i] = static_cast<uint8_t>(rng());
-    PutSamples(l.fields, LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width), row);
+    const std::vector<std::optional<int32_t>> samples =
+        LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width);
+    PutSamples(f, samples, row);
+    if (!loudReads || f.readBits == f.bits) continue;
+    for (size_t n = 0; n < samples.size(); ++n) {
+      if (!samples[n] || rng() % 8 != 0) continue;
+      const int64_t field = f.FieldOf(static_cast<int64_t>(n));
+      const uint32_t above = rng() % ((1u << (f.readBits - f.bits)) - 1) + 1;  // not all zero
+      const int at = f.BitOf(static_cast<int64_t>(n)) + f.bits;
+      f.SetField(row, field, f.Field(row, field) | above << at);
+    }
   }
 }
 
@@ -348,7 +366,8 @@ std::string Mismatch(const ReferenceCoding& c, const NativeLayout& l, const RefI
   std::vector<uint8_t> want(static_cast<size_t>(l.StoredRowBytes(img.width)));
   for (int32_t y = 0; y < img.height(); ++y) {
     std::fill(want.begin(), want.end(), uint8_t{0});
-    const std::vector<std::optional<int32_t>> samples = LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width);
+    const std::vector<std::optional<int32_t>> samples =
+        LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width);
     PutSamples(f, samples, want.data());
     for (size_t n = 0; n < samples.size(); ++n) {
       if (!samples[n]) continue;
@@ -409,11 +428,11 @@ std::string AlphaFillMismatch(const NativeLayout& l, const GuardedImage& out, in
 // status, the bits before the start, the frame, zeros to the end of its end
 // word, the end cursor.
 void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCoding& c, const RefImage& img,
-                   int32_t stride, Start start, std::mt19937& rng, const std::string& label) {
+                   int32_t stride, Start start, std::mt19937& rng, bool loudReads, const std::string& label) {
   const size_t bytes = start.BufferBytes(c.Bound(img.width, img.height()));
   const std::vector<uint8_t> before = RandomBytes(bytes, static_cast<uint32_t>(rng()));
   GuardedImage src(img.height(), stride);
-  Store(c, l, img, src, rng);
+  Store(c, l, img, src, rng, loudReads);
   RefImage read{img.width, {}};
   for (int32_t y = 0; y < img.height(); ++y) read.rows.push_back(CodedRowOf(c, l, src.Row(y), img.width));
   const RefFrame ref = ReferenceEncode(c, read, start.Bit(), RefRule::kWordsThenBits, before);
@@ -457,12 +476,12 @@ void ExpectDecodes(const ReferenceCoding& c, const NativeLayout& l, const Routin
 const std::vector<Stride> kStrides = {{1, 0}, {-1, 8}, {1, 0, true}, {-1, 0, true}};
 
 // Every routine of the coding's native layouts (or those `only` picks) on
-// one image from one start: each encoder at each stride, each decoder on the
-// reference frame.
+// one image from one start: each encoder at each stride (on images with
+// `loudReads`, see Store), each decoder on the reference frame.
 void ExpectRoutines(const ReferenceCoding& c, const std::vector<NativeLayout>& layouts, const RefImage& img,
                     Start start, std::mt19937& rng, const std::string& what,
                     const std::vector<Stride>& strides = kStrides, int32_t alphaFill = 1,
-                    const std::function<bool(const Routine*)>& only = nullptr) {
+                    const std::function<bool(const Routine*)>& only = nullptr, bool loudReads = true) {
   const RefFrame ref = ReferenceEncode(c, img, start.Bit());
   ASSERT_FALSE(ref.boundPassed) << what;
   const auto runs = [&](const Routine* r) { return !only || only(r); };
@@ -471,7 +490,7 @@ void ExpectRoutines(const ReferenceCoding& c, const std::vector<NativeLayout>& l
       const int32_t pad = s.pad + (s.unitMore ? l.info->unitBytes : 0);
       const std::string at = what + " stride " + (s.sign > 0 ? "+" : "-") + " pad " + std::to_string(pad);
       if (l.encoder != nullptr && runs(l.encoder)) {
-        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng,
+        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng, loudReads,
                       std::string((*l.encoder)->name) + " " + at);
       }
       for (const Routine* dec : l.decoders) {
@@ -518,7 +537,8 @@ TEST(ReferenceCoder, TheTableCoversTheRegistry) {
     }
     for (const Routine& r : AllRoutines()) {
       if (r->coding != code || !IsNative(code, r->format)) continue;
-      EXPECT_TRUE(std::any_of(layouts.begin(), layouts.end(), [&](const NativeLayout& l) { return l.info->code == r->format; }))
+      const auto driven = [&](const NativeLayout& l) { return l.info->code == r->format; };
+      EXPECT_TRUE(std::any_of(layouts.begin(), layouts.end(), driven))
           << CodingText(code) << ": the test does not know how " << FormatText(r->format) << " holds the samples";
     }
   }
@@ -606,7 +626,8 @@ TEST(ReferenceCoder, EveryWidthToFortyThroughEveryNativeRoutine) {
 // loud units (long codes) among quiet ones, from every start bit, are sought
 // until each width has a row of either kind, and each routine of the native
 // layouts a row of either kind of what it codes (an encoder what it reads
-// from the image of the samples); each routine is held to its rows.
+// from the image of the samples, without loud reads); each routine is held
+// to its rows.
 TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
   struct Target {
     const NativeLayout* layout;
@@ -668,7 +689,8 @@ TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
         if (newly.empty()) continue;
         ExpectRoutines(c, layouts, img, Start{0, bit}, rng,
                        CodingText(c.code) + " width " + std::to_string(w) + " words " + std::to_string(words), kStrides,
-                       1, [&](const Routine* r) { return std::find(newly.begin(), newly.end(), r) != newly.end(); });
+                       1, [&](const Routine* r) { return std::find(newly.begin(), newly.end(), r) != newly.end(); },
+                       false);
       }
       EXPECT_TRUE(found[0] && found[1]) << CodingText(c.code) << " width " << w << ": rows on both sides";
       for (const Target& t : targets) {
@@ -787,8 +809,8 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   } tenBitRows[] = {{cf::kYCbCr10bv422i, 52, 20, false}, {cf::kYCbCr10bv422i, 106, 34, true},
                     {cf::kYCbCr10bv422p, 51, 13, false}, {cf::kYCbCr10bv422p, 99, 22, true}};
   for (const auto& r : tenBitRows) {
-    table.push_back({"10-bit 4:2:2 width 8", r.coding, FirstRowOfCodes(*ReferenceFor(r.coding), 8, pairsOf(r.luma, r.chroma)),
-                     0, {r.raw}, 161});
+    table.push_back({"10-bit 4:2:2 width 8", r.coding,
+                     FirstRowOfCodes(*ReferenceFor(r.coding), 8, pairsOf(r.luma, r.chroma)), 0, {r.raw}, 161});
   }
   // With alpha, width 2: A0, Y'0 and Cb of 16 bits (500), A1 and Y'1 of
   // residual 0 (2 and 3 bits interlaced, 2 and 4 progressive), and Cr of 9
@@ -889,7 +911,7 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
                                     std::to_string(alphaFill);
           const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);
           GuardedImage image(height, stride, k.basePhase);
-          if (encode) Store(c, l, img, image, rng);
+          if (encode) Store(c, l, img, image, rng, false);
           // The cursor's words at the phases asked for.
           alignas(16) uint8_t cursor[32] = {};
           auto* wp = reinterpret_cast<int32_t*>(cursor + k.wordPosPhase);
