@@ -58,12 +58,12 @@ static_assert(56 - kRoundLookups * kMultiBits >= kMultiBits);
 // Codes a decode may store past the codes asked for.
 inline constexpr int kCodeSlack = 8;
 
-// A group's codes and its multi-code table (MultiPhases(kSize) tables of
+// A group's codes and its multi-code table (MultiPhases(kSize, values) tables of
 // 2^kMultiBits entries, one after the other).
 template <class Set, int kSize, std::array<uint8_t, 4> kColumns>
 struct GroupCodes {
   static constexpr int kGroupSize = kSize;
-  static constexpr int kPhases = MultiPhases(kSize);
+  static constexpr int kPhases = MultiPhases(kSize, Set::kValues);
   static constexpr int kLane = kLaneBits<Set::kValues>;
   const Set& set;
   const uint64_t* multi;

@@ -189,8 +189,13 @@ struct CodeGroup {
   std::array<uint8_t, 4> column;
 };
 
-// The number of phases of a group's multi-code table.
-constexpr int MultiPhases(int groupSize) { return groupSize >= 3 ? groupSize : 1; }
+// The number of phases of a group's multi-code table over a set of `values`
+// values. A pair of 10-bit codes (a luma and a chroma code) takes more than
+// kMultiBits bits on many rows, where a table of whole groups would leave
+// the lookup to the two-level tables: those groups take phases too.
+constexpr int MultiPhases(int groupSize, int values = 256) {
+  return groupSize >= 3 || (groupSize == 2 && values > 256) ? groupSize : 1;
+}
 
 constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
 constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }

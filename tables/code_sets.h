@@ -34,10 +34,10 @@ inline constexpr CodeGroup kGroupCLCC{4, {0, 1, 0, 0}};  // a pixel with alpha
 
 // The multi-code table of a group, over a set of 256 or 1024 values.
 template <const CodeGroup& kGroup, int kValues = 256>
-using MultiCodeTableFor = MultiCodeTable<kValues, MultiPhases(kGroup.size)>;
+using MultiCodeTableFor = MultiCodeTable<kValues, MultiPhases(kGroup.size, kValues)>;
 template <const CodeGroup& kGroup, class Set>
 constexpr MultiCodeTableFor<kGroup, Set::kValues> BuildMultiCodeTableFor(const Set& set) {
-  return BuildMultiCodeTable<MultiPhases(kGroup.size)>(set, kGroup);
+  return BuildMultiCodeTable<MultiPhases(kGroup.size, Set::kValues)>(set, kGroup);
 }
 
 // 8-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha).
@@ -117,7 +117,7 @@ struct MultiCodeTableOf {
   const char* name;
   const Set* set;
   CodeGroup group;
-  const uint64_t* table;  // MultiPhases(group.size) tables of 2^kMultiBits entries
+  const uint64_t* table;  // MultiPhases(group.size, Set::kValues) tables of 2^kMultiBits entries
 };
 extern const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256;
 extern const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024;

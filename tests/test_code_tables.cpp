@@ -360,17 +360,18 @@ TEST(CodeTables, ListedCodewords) {
 }
 
 // Every entry of every multi-code table holds exactly the codes the
-// two-level tables read from the same bits: for groups of one or two codes,
-// as many whole groups as lie within the index bits and the entry's lanes;
-// for longer groups, from each phase's column on, as many single codes as
-// lie within them, with the phase the next code takes. No more, no fewer.
+// two-level tables read from the same bits: for groups of one code, or of
+// two of a 256-value set, as many whole groups as lie within the index bits
+// and the entry's lanes; for the others, from each phase's column on, as
+// many single codes as lie within them, with the phase the next code takes.
+// No more, no fewer.
 // The lanes and how many codes an entry holds follow the set's size.
 template <class Set>
 void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> tables) {
   constexpr int kLane = kLaneBits<Set::kValues>;
   constexpr size_t kMaxCodes = static_cast<size_t>(kMultiMaxCodes<Set::kValues>);
   for (const MultiCodeTableOf<Set>& m : tables) {
-    const int phases = MultiPhases(m.group.size);
+    const int phases = MultiPhases(m.group.size, Set::kValues);
     const int take = phases == 1 ? m.group.size : 1;
     int withCodes = 0, partial = 0;
     for (int phase = 0; phase < phases; ++phase) {
