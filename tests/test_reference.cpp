@@ -855,6 +855,57 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   }
 }
 
+// Frames whose rows stay coded under the word rule, longer than raw, until
+// the word rule's frame passes the bound: an encoder codes the frame again
+// under the bit rule, and that frame fits. Such frames are built a row at a
+// time, each row the one among rows of random steps from the row above that
+// ends latest under the word rule; every routine of the native layouts is
+// held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
+// codings, for which none is found: the rows that stay coded outgrow their
+// raw form by little against the room their bound leaves.
+TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
+  constexpr int64_t kUnbounded = int64_t{1} << 40;
+  const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p};
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code ^ 0xB175u);
+    const int32_t mask = (1 << c.bits) - 1;
+    bool built = false;
+    for (int attempt = 0; attempt < 12 && !built; ++attempt) {
+      const int32_t w = 1 + attempt % 4, height = 16;
+      const uint32_t bit = rng() % 32;
+      RefImage img{w, {}};
+      for (int32_t y = 0; y < height; ++y) {
+        std::vector<int32_t> best;
+        int64_t bestEnd = -1;
+        for (int trial = 0; trial < 200; ++trial) {
+          const int32_t step = 1 + static_cast<int32_t>(rng() % 64);
+          std::vector<int32_t> row(static_cast<size_t>(c.Units(w) * c.Slots()));
+          for (size_t i = 0; i < row.size(); ++i) {
+            const int32_t above = y > 0 ? img.rows[static_cast<size_t>(y - 1)][i] : mask / 2;
+            row[i] = (above + static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * step + 1)) - step) & mask;
+          }
+          img.rows.push_back(row);
+          const int64_t end = ReferenceEncode(c, img, bit, RefRule::kWords, {}, kUnbounded).endBit;
+          img.rows.pop_back();
+          if (end > bestEnd) best = row, bestEnd = end;
+        }
+        img.rows.push_back(best);
+      }
+      if (!ReferenceEncode(c, img, bit, RefRule::kWords).boundPassed) continue;
+      const RefFrame ref = ReferenceEncode(c, img, bit);
+      EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << CodingText(c.code) << " width " << w;
+      built = true;
+      ExpectRoutines(c, layouts, img, Start{0, bit}, rng,
+                     CodingText(c.code) + " recoded, width " + std::to_string(w) + " from bit " + std::to_string(bit));
+      if (HasFatalFailure()) return;
+    }
+    if (std::find(std::begin(neverRecoded), std::end(neverRecoded), c.code) == std::end(neverRecoded)) {
+      EXPECT_TRUE(built) << CodingText(c.code) << ": no frame passes the bound under the word rule";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Warnings after the frame.
 

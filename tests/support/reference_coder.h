@@ -164,8 +164,9 @@ inline ReferenceCoding Ycc422(CodingFormat code, bool alpha, bool progressive, b
 }
 
 inline ReferenceCoding Ycc422Ten(CodingFormat code, bool alpha, bool progressive) {
-  // Every row starts from Y' 502, Cb and Cr 512, A 502; raw past 32 x words
-  // > 20 bits a pixel, 30 with alpha.
+  // Every interlaced row, and the first progressive one, starts from Y' 502,
+  // Cb and Cr 512, A 502; raw past 32 x words > 20 bits a pixel, 30 with
+  // alpha.
   return Pairs(code, alpha, progressive, 10, false, {502, 512, 512, 502}, false,
                alpha ? RefRawRule{16, 15, false} : RefRawRule{8, 5, false},
                RefCodes::Of(progressive ? kYCbCrA10bv4224pCodes : kYCbCrA10bv4224iCodes));
