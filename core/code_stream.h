@@ -83,13 +83,19 @@ struct GroupCodes {
 
   static constexpr int kMax = kMultiMaxCodes<Set::kValues>;
 
-  // Stores the lanes of an entry, eight bytes for 8-bit codes (the lanes
+  // Stores the lanes of an entry, eight bytes for 8-bit codes, and the four
+  // 10-bit lanes spread into 16-bit codes as one 8-byte store (the lanes
   // past its count are garbage, overwritten by the codes that follow).
   template <class Code>
   [[gnu::always_inline]] static inline void StoreLanes(uint64_t e, Code* out) {
     if constexpr (sizeof(Code) == 1 && kLane == 8) {
       const uint64_t lanes = MultiLanes(e);
       std::memcpy(out, &lanes, 8);
+    } else if constexpr (sizeof(Code) == 2 && kLane == 10 && kMax == 4) {
+      constexpr uint64_t kField = 0x3FF;
+      const uint64_t codes = ((e >> 16) & kField) | ((e >> 10) & (kField << 16)) | ((e >> 4) & (kField << 32)) |
+                             ((e << 2) & (kField << 48));
+      std::memcpy(out, &codes, 8);
     } else {
       for (int k = 0; k < kMax; ++k) out[k] = static_cast<Code>(MultiValue<kLane>(e, k));
     }

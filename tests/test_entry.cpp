@@ -24,6 +24,7 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
+#include "core/pixel_io.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "support/images.h"
@@ -35,6 +36,7 @@ extern const FamilyEntryPoints kRGBA8bfEntryPoints;
 extern const FamilyEntryPoints kYCbCrA8bv4224EntryPoints;
 extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
+extern const FamilyEntryPoints kYCbCrA10bv4224EntryPoints;
 }  // namespace vorel
 
 namespace {
@@ -75,16 +77,45 @@ struct Alias {
 };
 
 // A layout whose stored samples are a coding's own, so that a round trip
-// gives its bytes back (alpha aside when the coding keeps none).
+// gives its bytes back (alpha aside when the coding keeps none, and bits
+// the layout holds beside the samples).
 struct Layout {
   PixelFormat format;
-  int unitPixels;
-  int unitBytes;
+  int unitBytes;    // a pixel's or a pair's
   int alphaByte;    // -1 without alpha
   uint8_t opaque;   // the alpha a coding without alpha decodes to
   bool warnedBase;  // a base address off a 4-byte boundary is warned (16)
   bool rgb;         // an R'G'B' layout, which the universal verify-decoder takes
+  // What a round trip gives back of a stored row of `used` bytes, in place
+  // (bits the layout holds but the coding drops); nullptr: every byte.
+  void (*kept)(uint8_t* row, size_t used);
 };
+
+// The 10-bit 4:2:2 layouts: "v216" keeps the top 10 bits of each 16-bit
+// word; "Y216" bits 4 to 13, the code clamped to 4..1019; "v210" the three
+// 10-bit fields of each word, and of a row's last word only the fields its
+// last pair fills.
+void KeptV216(uint8_t* row, size_t used) {
+  for (size_t i = 0; i < used; i += 2) row[i] &= 0xC0;
+}
+void KeptY216(uint8_t* row, size_t used) {
+  for (size_t i = 0; i + 1 < used; i += 2) {
+    const uint32_t code = std::clamp((row[i] | row[i + 1] << 8) >> 4, 4, 1019);
+    row[i] = static_cast<uint8_t>(code << 4);
+    row[i + 1] = static_cast<uint8_t>(code >> 4);
+  }
+}
+void KeptV210(uint8_t* row, size_t used) {
+  const size_t words = used / 4;
+  for (size_t k = 0; k < words; ++k) {
+    uint32_t w = vorel::pix::LoadLE32(row + 4 * k) & 0x3FFFFFFFu;
+    // A last group of one pair fills one field of its second word, of two
+    // pairs two fields of its third.
+    if (k + 1 == words && words % 4 == 2) w &= 0x3FFu;
+    if (k + 1 == words && words % 4 == 3) w &= 0xFFFFFu;
+    vorel::pix::StoreLE32(row + 4 * k, w);
+  }
+}
 
 struct FamilyRow {
   const char* name;  // Vorel<name>Encode, ...
@@ -98,6 +129,12 @@ struct FamilyRow {
   std::vector<ChoiceGroup> choices;
   std::vector<PixelFormat> noRoutine;   // a coding, but no routine either way
   std::vector<PixelFormat> decodeOnly;  // decoded into, never coded from
+  // Formats whose routines the family has yet to build, which its entry
+  // points answer as formats without a routine until they land: for the
+  // encoder (and the verify-decoder, which reads the coding the encoder
+  // writes) and for the decoder.
+  std::vector<PixelFormat> pendingEncode;
+  std::vector<PixelFormat> pendingDecode;
   std::vector<Alias> aliases;
   bool lenientHeader;   // "Drov" and 0xAD accepted by the decoder
   bool realignForeign;  // a frame of another family's coding is realigned before
@@ -129,6 +166,8 @@ const std::vector<FamilyRow>& Rows() {
                      {rgb[0], rgb[0], rgb[1], rgb[1]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {k16, kL555, kL565},
+        .pendingEncode = {},
+        .pendingDecode = {},
         .aliases = {{Coding("RGB "), rgb[0]},
                     {Coding("BGR "), rgb[0]},
                     {Coding("RGB3"), rgb[0]},
@@ -149,12 +188,12 @@ const std::vector<FamilyRow>& Rows() {
         .realignForeign = true,
         .vectorForms = {{k32, {rgb[0], rgb[1], rgb[2], rgb[3]}}},
         .scalarProbes = {kABGR, kBGRA, k24, kVRGB},
-        .layouts = {{k24, 1, 3, -1, 255, false, true},
-                    {k24BG, 1, 3, -1, 255, false, true},
-                    {k32, 1, 4, 0, 255, true, true},
-                    {kABGR, 1, 4, 0, 255, true, true},
-                    {kRGBA, 1, 4, 3, 255, true, true},
-                    {kBGRA, 1, 4, 3, 255, true, true}},
+        .layouts = {{k24, 3, -1, 255, false, true, nullptr},
+                    {k24BG, 3, -1, 255, false, true, nullptr},
+                    {k32, 4, 0, 255, true, true, nullptr},
+                    {kABGR, 4, 0, 255, true, true, nullptr},
+                    {kRGBA, 4, 3, 255, true, true, nullptr},
+                    {kBGRA, 4, 3, 255, true, true, nullptr}},
     });
     v.push_back(FamilyRow{
         .name = "YCbCrA8bv4224",
@@ -170,6 +209,8 @@ const std::vector<FamilyRow>& Rows() {
                      {v422[0], v422[0], v422[1], v422[1]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
+        .pendingEncode = {},
+        .pendingDecode = {},
         .aliases = {{Coding("YRYB"), v422[0]},
                     {Coding("YBYR"), v422[0]},
                     {Coding("yRYB"), v422[1]},
@@ -180,9 +221,9 @@ const std::vector<FamilyRow>& Rows() {
                         {kyuvs, {v422[0], v422[1], v422[2], v422[3]}},
                         {kUYVY, {v422[0], v422[1], v422[2], v422[3]}}},
         .scalarProbes = {k32, kv408},
-        .layouts = {{k2vuy, 2, 4, -1, 0, true, false},
-                    {kyuvs, 2, 4, -1, 0, true, false},
-                    {kUYVY, 2, 4, -1, 0, true, false}},
+        .layouts = {{k2vuy, 4, -1, 0, true, false, nullptr},
+                    {kyuvs, 4, -1, 0, true, false, nullptr},
+                    {kUYVY, 4, -1, 0, true, false, nullptr}},
     });
     v.push_back(FamilyRow{
         .name = "YCbCr8bw422",
@@ -194,12 +235,14 @@ const std::vector<FamilyRow>& Rows() {
         .choices = {{{kyuvu}, {cf::kYCbCr8bw422p, cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, cf::kYCbCr8bw422i}}},
         .noRoutine = {},
         .decodeOnly = {},
+        .pendingEncode = {},
+        .pendingDecode = {},
         .aliases = {{Coding("rYbY"), cf::kYCbCr8bw422p}, {Coding("rybY"), cf::kYCbCr8bw422i}},
         .lenientHeader = true,
         .realignForeign = false,
         .vectorForms = {},
         .scalarProbes = {kyuvu},
-        .layouts = {{kyuvu, 2, 4, -1, 0, true, false}},
+        .layouts = {{kyuvu, 4, -1, 0, true, false, nullptr}},
     });
     v.push_back(FamilyRow{
         .name = "YCbCrA8bv4444",
@@ -223,6 +266,8 @@ const std::vector<FamilyRow>& Rows() {
                     {{kVRGB, kV416, kVUYA, kv408}, {v444[0], v444[2], v444[1], v444[3]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
+        .pendingEncode = {},
+        .pendingDecode = {},
         .aliases = {{Coding("RBY "), v444[0]},
                     {Coding("RBy "), v444[1]},
                     {Coding("RBYA"), v444[2]},
@@ -239,9 +284,48 @@ const std::vector<FamilyRow>& Rows() {
                         {kyuvs, {v444[0], v444[1], v444[2], v444[3], u444[0], u444[1], u444[2], u444[3]}},
                         {kUYVY, {v444[0], v444[1], v444[2], v444[3], u444[0], u444[1], u444[2], u444[3]}}},
         .scalarProbes = {kS10k, kVUYA, kv210},
-        .layouts = {{kv408, 1, 4, 3, 235, true, false},
-                    {kVUYA, 1, 4, 3, 235, true, false},
-                    {kr408, 1, 4, 0, 255, true, false}},
+        .layouts = {{kv408, 4, 3, 235, true, false, nullptr},
+                    {kVUYA, 4, 3, 235, true, false, nullptr},
+                    {kr408, 4, 0, 255, true, false, nullptr}},
+    });
+    const CodingFormat t6[] = {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i};
+    const std::vector<CodingFormat> t6All(std::begin(t6), std::end(t6));
+    // The 10-bit 4:2:2 family's routines into and from the R'G'B' layouts and
+    // "v410", "v408", "VUYA", "r408" and "r4fl", and its decoders into the
+    // 8-bit 4:2:2 layouts, come later.
+    const std::vector<PixelFormat> t6Later = {k32,  kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L, kr4fl, kv408,
+                                              kVUYA, kr408, k24,  k24BG, kF10k, kS10k, kF210, kS210, kv410};
+    std::vector<PixelFormat> t6LaterDecode = t6Later;
+    t6LaterDecode.insert(t6LaterDecode.end(), {k2vuy, kyuvs, kUYVY});
+    v.push_back(FamilyRow{
+        .name = "YCbCrA10bv4224",
+        .family = Family::kYCbCrA10bv4224,
+        .codecType = Fcc("Tul6"),
+        .entry = &vorel::kYCbCrA10bv4224EntryPoints,
+        .takesMatrix = true,
+        .codingIndex = {{t6[3], 0}, {t6[1], 1}, {t6[2], 2}, {t6[0], 3}},
+        .choices = {{{k32, kABGR, kBGRA, kRGBA, kVRGB, kb64a, kL64A, kA46L, kV416, kr4fl, kv408, kVUYA, kr408},
+                     {t6[0], t6[2], t6[1], t6[3]}},
+                    {{k24, k24BG, kF10k, kS10k, kF210, kS210, kR10k, kr210, kv410, kv216, kY216, kv210},
+                     {t6[0], t6[0], t6[1], t6[1]}},
+                    {{k2vuy, kyuvs, kUYVY}, {v422[0], v422[0], v422[1], v422[1]}}},
+        .noRoutine = {kR10k, kr210},
+        .decodeOnly = {},
+        .pendingEncode = t6Later,
+        .pendingDecode = t6LaterDecode,
+        .aliases = {{CodingBytes(0x82, 0x59, 0x52, 0x59), t6[0]},
+                    {CodingBytes(0x82, 0x59, 0x72, 0x59), t6[0]},
+                    {CodingBytes(0x59, 0x52, 0x59, 0xA2), t6[0]},
+                    {CodingBytes(0x82, 0x59, 0x52, 0x79), t6[1]},
+                    {CodingBytes(0x82, 0x59, 0x72, 0x79), t6[1]},
+                    {CodingBytes(0x79, 0x52, 0x59, 0xA2), t6[1]}},
+        .lenientHeader = false,
+        .realignForeign = true,
+        .vectorForms = {{kv216, t6All}, {kv210, t6All}, {k2vuy, t6All}, {kyuvs, t6All}, {kUYVY, t6All}},
+        .scalarProbes = {kY216, kV416},
+        .layouts = {{kv216, 8, -1, 0, true, false, KeptV216},
+                    {kY216, 8, -1, 0, true, false, KeptY216},
+                    {kv210, 16, -1, 0, true, false, KeptV210}},
     });
     return v;
   }();
@@ -255,10 +339,8 @@ const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("RGBX"),
                                     Coding("XBGR"),
                                     Coding(" RGX"),
-                                    Coding("CA2p"),
                                     Coding("CA4p"),
                                     CodingBytes(0x59, 0x42, 0x52, 0x0A),
-                                    CodingBytes(0x82, 0x59, 0x52, 0x59),
                                     Coding("p28C"),
                                     Coding("i28C"),
                                     Coding("RBYa"),
@@ -288,14 +370,17 @@ std::vector<PixelFormat> CodedFormats(const FamilyRow& row) {
 std::vector<PixelFormat> EncodedFormats(const FamilyRow& row) {
   std::vector<PixelFormat> v;
   for (PixelFormat f : CodedFormats(row)) {
-    if (!Contains(row.noRoutine, f)) v.push_back(f);
+    if (!Contains(row.noRoutine, f) && !Contains(row.pendingEncode, f)) v.push_back(f);
   }
   return v;
 }
 
 // Formats the decoder writes for every coding of the family.
 std::vector<PixelFormat> DecodedFormats(const FamilyRow& row) {
-  std::vector<PixelFormat> v = EncodedFormats(row);
+  std::vector<PixelFormat> v;
+  for (PixelFormat f : CodedFormats(row)) {
+    if (!Contains(row.noRoutine, f) && !Contains(row.pendingDecode, f)) v.push_back(f);
+  }
   v.insert(v.end(), row.decodeOnly.begin(), row.decodeOnly.end());
   return v;
 }
@@ -412,14 +497,12 @@ size_t AnyRowBuffer(int32_t w) {
   return most;
 }
 
-size_t UsedBytes(const Layout& l, int32_t width) {
-  return static_cast<size_t>((width + l.unitPixels - 1) / l.unitPixels) * static_cast<size_t>(l.unitBytes);
-}
-
 size_t StoredBytes(PixelFormat format, int32_t width) {
   const vorel::PixelFormatInfo* info = vorel::FindPixelFormat(format);
   return info != nullptr ? vorel::StoredRowBytes(*info, width) : 4 * static_cast<size_t>(width);
 }
+
+size_t UsedBytes(const Layout& l, int32_t width) { return StoredBytes(l.format, width); }
 
 // Rows that code well with noise of the given spread (256: plain noise,
 // the rows end up raw), and plain noise every third row but for spread 0.
@@ -438,12 +521,16 @@ std::vector<uint8_t> PixelRows(size_t used, int32_t height, uint32_t seed, int n
   return v;
 }
 
-// The bytes a decode gives back: alpha opaque unless coded.
-std::vector<uint8_t> Expected(const Layout& l, uint32_t flags, std::vector<uint8_t> packed) {
+// The bytes a decode gives back of rows of `used` bytes: what the layout
+// keeps, alpha opaque unless coded.
+std::vector<uint8_t> Expected(const Layout& l, uint32_t flags, size_t used, std::vector<uint8_t> packed) {
   if (l.alphaByte >= 0 && (flags & 1u) == 0) {
     for (size_t i = static_cast<size_t>(l.alphaByte); i < packed.size(); i += static_cast<size_t>(l.unitBytes)) {
       packed[i] = l.opaque;
     }
+  }
+  if (l.kept != nullptr) {
+    for (size_t at = 0; at + used <= packed.size() && used > 0; at += used) l.kept(packed.data() + at, used);
   }
   return packed;
 }
@@ -594,6 +681,46 @@ const CodingSize kCodingSizes[] = {
     {"YCbCrA8bv4224", 2, 1, 1, 23},
     {"YCbCrA8bv4224", 1, -1, 8, 5},              // width + 1 wraps to 0 pairs
     {"YCbCrA8bv4224", 1, 65536, 65536, 270340},  // 4 x pairs x height wraps to 0
+    {"YCbCrA10bv4224", 0, 1, 1, 24},
+    {"YCbCrA10bv4224", 1, 1, 1, 18},
+    {"YCbCrA10bv4224", 4, 1, 1, 24},
+    {"YCbCrA10bv4224", -1, 1, 1, 24},
+    {"YCbCrA10bv4224", 0, 2, 1, 24},
+    {"YCbCrA10bv4224", 1, 2, 1, 18},
+    {"YCbCrA10bv4224", 2, 2, 1, 24},
+    {"YCbCrA10bv4224", 3, 2, 1, 18},
+    {"YCbCrA10bv4224", 4, 2, 1, 24},
+    {"YCbCrA10bv4224", -1, 2, 1, 24},
+    {"YCbCrA10bv4224", 0, 3, 2, 59},
+    {"YCbCrA10bv4224", 1, 3, 2, 41},
+    {"YCbCrA10bv4224", 2, 3, 2, 59},
+    {"YCbCrA10bv4224", 3, 3, 2, 41},
+    {"YCbCrA10bv4224", 4, 3, 2, 59},
+    {"YCbCrA10bv4224", -1, 3, 2, 59},
+    {"YCbCrA10bv4224", 0, 720, 486, 1316585},
+    {"YCbCrA10bv4224", 1, 720, 486, 877745},
+    {"YCbCrA10bv4224", 2, 720, 486, 1316585},
+    {"YCbCrA10bv4224", 3, 720, 486, 877745},
+    {"YCbCrA10bv4224", 4, 720, 486, 1316585},
+    {"YCbCrA10bv4224", -1, 720, 486, 1316585},
+    {"YCbCrA10bv4224", 0, 1920, 1080, 7787659},
+    {"YCbCrA10bv4224", 1, 1920, 1080, 5191819},
+    {"YCbCrA10bv4224", 2, 1920, 1080, 7787659},
+    {"YCbCrA10bv4224", 3, 1920, 1080, 5191819},
+    {"YCbCrA10bv4224", 4, 1920, 1080, 7787659},
+    {"YCbCrA10bv4224", -1, 1920, 1080, 7787659},
+    {"YCbCrA10bv4224", 2, 1, 1, 24},
+    {"YCbCrA10bv4224", 3, 1, 1, 18},
+    {"YCbCrA10bv4224", 0, 0, 1080, 0},
+    {"YCbCrA10bv4224", 3, 1920, 0, 0},
+    {"YCbCrA10bv4224", 2, 1, 7, 70},
+    {"YCbCrA10bv4224", 3, 1, 7, 48},
+    {"YCbCrA10bv4224", 2, 1, 100, 779},
+    {"YCbCrA10bv4224", 3, 1, 100, 525},
+    {"YCbCrA10bv4224", 0, 20, 10, 876},
+    {"YCbCrA10bv4224", 1, 20, 10, 586},
+    {"YCbCrA10bv4224", 2, 20, 10, 876},
+    {"YCbCrA10bv4224", 3, 20, 10, 586},
 };
 
 struct ImageSize {
@@ -631,6 +758,22 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA8bv4224", 0xFFFFFFFEu, 100, 212},
     {"YCbCrA8bv4224", 0, -1, 8},
     {"YCbCrA8bv4224", 1, -1, 12},  // width taken unsigned, wrapping
+    {"YCbCrA10bv4224", 0, 1, 24},
+    {"YCbCrA10bv4224", 1, 1, 36},
+    {"YCbCrA10bv4224", 1, 64, 420},
+    {"YCbCrA10bv4224", 0, 64, 280},
+    {"YCbCrA10bv4224", 2, 64, 280},
+    {"YCbCrA10bv4224", 3, 64, 420},
+    {"YCbCrA10bv4224", 0xFFFFFFFEu, 64, 280},
+    {"YCbCrA10bv4224", 1, 0, 36},
+    {"YCbCrA10bv4224", 0, 0, 24},
+    {"YCbCrA10bv4224", 1, 2, 128},
+    {"YCbCrA10bv4224", 1, 15, 128},
+    {"YCbCrA10bv4224", 1, 16, 132},
+    {"YCbCrA10bv4224", 0, 2, 128},
+    {"YCbCrA10bv4224", 0, 48, 216},
+    {"YCbCrA10bv4224", 1, 20, 156},
+    {"YCbCrA10bv4224", 0, 20, 128},
 };
 
 const FamilyRow& RowNamed(const char* name) {
@@ -696,7 +839,8 @@ TEST(EntryEncode, EveryFormatAndFlagsReachTheChosenRoutine) {
       for (const uint32_t flags : {0u, 1u, 2u, 3u, 0x7Cu, 0xFCu, 0xFDu, 0xFFFFFFFFu}) {
         const CodingFormat coding = ChoiceOf(row, format, flags);
         const vorel::RoutineEntry* e = vorel::FindRoutine(Direction::kEncode, format, coding, false);
-        EXPECT_EQ(e == nullptr, Contains(row.noRoutine, format)) << row.name << " " << FormatText(format);
+        EXPECT_EQ(e == nullptr, Contains(row.noRoutine, format) || Contains(row.pendingEncode, format))
+            << row.name << " " << FormatText(format);
         for (const bool nullBase : {false, true}) {
           for (const uint32_t bitPos : {0u, 8u, 45u}) {
             const Cursor start{2, bitPos};
@@ -733,8 +877,9 @@ TEST(EntryEncode, RefusalsAndTheCursor) {
   for (const FamilyRow& row : Rows()) {
     std::vector<PixelFormat> formats = UncodedFormats(row);
     formats.insert(formats.end(), row.noRoutine.begin(), row.noRoutine.end());
+    formats.insert(formats.end(), row.pendingEncode.begin(), row.pendingEncode.end());
     for (const PixelFormat format : formats) {
-      const bool header = Contains(row.noRoutine, format);
+      const bool header = Contains(row.noRoutine, format) || Contains(row.pendingEncode, format);
       for (const uint32_t flags : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
         GuardedImage image(2, 64);
         std::vector<uint8_t> coded(256, 0x77);
@@ -829,7 +974,7 @@ TEST(EntryEncode, StartAtWordSeven) {
           EXPECT_EQ(Decode(row, l.format, width, height, stride, out.base(), d, f.coded.data(), 0, rowBuffer.data()), 0)
               << label;
           EXPECT_EQ(d, f.end) << label;
-          EXPECT_EQ(out.Packed(used), Expected(l, flags, image.Packed(used))) << label;
+          EXPECT_EQ(out.Packed(used), Expected(l, flags, used, image.Packed(used))) << label;
         }
       }
     }
@@ -957,7 +1102,7 @@ TEST(EntryDecode, RealignmentMovesBitPos) {
   };
   const Case cases[] = {{0, 0, 0},   {1, 0, 8},   {2, 0, 16}, {3, 0, 24},  {3, 8, 32}, {3, 20, 12},
                         {1, 24, 32}, {1, 25, 1},  {2, 17, 1}, {0, 31, 31}, {3, 10, 2}, {1, 30, 6},
-                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}};
+                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}, {3, 16, 8}};
   for (const FamilyRow& row : Rows()) {
     const PixelFormat undecoded = UndecodedFormats(row).back();
     for (const Case& k : cases) {
@@ -992,7 +1137,7 @@ TEST(EntryDecode, FrameAtAnyByteOffsetDecodes) {
         const int32_t stride = (flags & 1u) ? -static_cast<int32_t>(used) : static_cast<int32_t>(used + 4);
         GuardedImage image(height, stride);
         image.Fill(PixelRows(used, height, flags + 40), used);
-        const std::vector<uint8_t> want = Expected(l, flags, image.Packed(used));
+        const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
         for (const uint32_t bitIn : {0u, 5u, 8u, 29u, 30u}) {
           const Frame f = Encode(row, l.format, flags, image, width, {0, bitIn});
           ASSERT_EQ(f.status, 0);
@@ -1509,7 +1654,7 @@ TEST(EntryRedecode, HeaderPlaceBitPosAndMisalignedBuffer) {
       GuardedImage image(height, static_cast<int32_t>(used));
       image.Fill(PixelRows(used, height, 12), used);
       for (uint32_t flags = 0; flags < 4; ++flags) {
-        const std::vector<uint8_t> want = Expected(l, flags, image.Packed(used));
+        const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
         for (const Cursor start : {Cursor{0, 0}, Cursor{7, 5}}) {
           const Frame e = Encode(row, l.format, flags, image, width, start);
           ASSERT_EQ(e.status, 0);
@@ -1628,7 +1773,7 @@ TEST(Entry, WarningsAfterTheWholeFrame) {
                   kVorelMisalignedBaseAddr)
             << label;
         EXPECT_EQ(c, e.end) << label;
-        EXPECT_EQ(out.Packed(used), Expected(l, flags, image.Packed(used))) << label;
+        EXPECT_EQ(out.Packed(used), Expected(l, flags, used, image.Packed(used))) << label;
       }
     }
   }
@@ -1695,7 +1840,7 @@ TEST(EntryRoundTrip, NativeLayoutsThroughEveryEntryPoint) {
           EXPECT_EQ(any.status, 0) << label;
           EXPECT_EQ(any.end, f.end) << label;
           EXPECT_EQ(any.coded, f.coded) << label;
-          const std::vector<uint8_t> want = Expected(l, flags, image.Packed(used));
+          const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
           for (const uint32_t df : decodeFlags) {
             for (int d = 0; d < (l.rgb ? 4 : 3); ++d) {
               GuardedImage out(height, -stride);

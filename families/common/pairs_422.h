@@ -4,6 +4,7 @@
 // travel as groups of four samples Y'0, Cb, Y'1, Cr.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -137,15 +138,37 @@ struct V210WriterAt {
   static constexpr uint32_t kMask = (1u << kBits) - 1u;
   using Sample = PairSample<kBits>;
 
-  static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
+  static uint32_t Code(const Sample* pair, int at) { return (pair[at] & kMask) << kShift; }
+
+  // Pairs through the packer, sample by sample.
+  static void Pack(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
     pix::V210Packer out(row, pix::V210SampleIndex(k0, pix::kV210Cb));
     for (int j = 0; j < n; ++j, pairs += kPairGroupBytes) {
-      out.Put((pairs[kPairCb] & kMask) << kShift);
-      out.Put((pairs[kPairY0] & kMask) << kShift);
-      out.Put((pairs[kPairCr] & kMask) << kShift);
-      out.Put((pairs[kPairY1] & kMask) << kShift);
+      out.Put(Code(pairs, kPairCb));
+      out.Put(Code(pairs, kPairY0));
+      out.Put(Code(pairs, kPairCr));
+      out.Put(Code(pairs, kPairY1));
     }
     out.Finish();
+  }
+
+  // The pairs up to a group's start through the packer, then whole groups
+  // of three pairs as their four words, then the rest through the packer.
+  static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
+    const int head = static_cast<int>(std::min<int64_t>(n, (3 - k0 % 3) % 3));
+    if (head > 0) Pack(row, k0, head, pairs);
+    int j = head;
+    unsigned char* w = row + 16 * ((k0 + j) / 3);
+    for (const Sample* p = pairs + j * kPairGroupBytes; j + 3 <= n; j += 3, w += 16, p += 3 * kPairGroupBytes) {
+      const Sample* a = p;
+      const Sample* b = p + kPairGroupBytes;
+      const Sample* c = p + 2 * kPairGroupBytes;
+      pix::StoreLE32(w, Code(a, kPairCb) | Code(a, kPairY0) << 10 | Code(a, kPairCr) << 20);
+      pix::StoreLE32(w + 4, Code(a, kPairY1) | Code(b, kPairCb) << 10 | Code(b, kPairY0) << 20);
+      pix::StoreLE32(w + 8, Code(b, kPairCr) | Code(b, kPairY1) << 10 | Code(c, kPairCb) << 20);
+      pix::StoreLE32(w + 12, Code(c, kPairY0) | Code(c, kPairCr) << 10 | Code(c, kPairY1) << 20);
+    }
+    if (j < n) Pack(row, k0 + j, n - j, pairs + j * kPairGroupBytes);
   }
 };
 using V210Writer = V210WriterAt<8>;
@@ -178,8 +201,9 @@ struct PairsTargetOf {
   using Layout = pairs::Canonical4;
   using Sample = typename PairWriter::Sample;
   static constexpr bool kDirect = false;
-  // "v210" packing is dear: short pieces (see PieceUnits in core/codec.h).
-  static constexpr int kPieceUnits = kFormat == pf::kv210 ? 8 : 32;
+  // "v210" packs three pairs into four words: pieces of whole groups (see
+  // PieceUnits in core/codec.h).
+  static constexpr int kPieceUnits = kFormat == pf::kv210 ? 12 : 32;
   static_assert(Layout::Y0 == kPairY0 && Layout::Cb == kPairCb && Layout::Y1 == kPairY1 && Layout::Cr == kPairCr &&
                     Layout::kStride == kPairGroupBytes,
                 "the pair writers take Canonical4 groups");

@@ -1,0 +1,1038 @@
+// Worked frames of the 10-bit Y'CbCr 4:2:2 family ("Tul6") through its
+// exported functions: the code tables, start values and raw-row threshold
+// of the interlaced rows, the progressive predictors on hand-made frames,
+// the size functions, the "v210", "v216" and "Y216" words and the "V416"
+// alpha, a frame that passes the read bound, the decoder's and the
+// verify-decoder's header cases and vector choice, and round trips. What
+// every family's entry points share is in test_entry.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "core/fourcc.h"
+#include "families/ycbcr10_422/routines.h"
+#include "support/buffers.h"
+#include "support/images.h"
+#include "support/routines.h"
+#include "support/stream.h"
+#include "tables/code_sets.h"
+
+namespace {
+
+namespace cf = vorel::cf;
+using vorel::CodingBytes;
+using vorel::Cursor;
+using vorel::Fcc;
+using vorel::test::CodingTag;
+using vorel::test::FormatText;
+using vorel::test::GuardedImage;
+using vorel::test::PlacedBuffer;
+using vorel::test::PutHeader;
+using vorel::test::StreamBuilder;
+using vorel::test::StreamReader;
+
+const PixelFormat kv210 = Fcc("v210"), kv216 = Fcc("v216"), kY216 = Fcc("Y216"), kV416 = Fcc("V416");
+// codingFlags
+constexpr uint32_t kKeepAlpha = VOREL_CODING_KEEP_ALPHA, kInterlaced = VOREL_CODING_INTERLACED;
+// decodeFlags
+constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED, kSse = VOREL_DECODE_SSE_AVAILABLE;
+
+const vorel::CodeSet1024& kInterlacedCodes = vorel::kYCbCrA10bv4224iCodes;
+const vorel::CodeSet1024& kProgressiveCodes = vorel::kYCbCrA10bv4224pCodes;
+constexpr int kLuma = 0, kChroma = 1;  // columns of both sets
+
+// The codingIndex of CodingBufferSize.
+int32_t IndexOf(bool alpha, bool interlaced) { return (alpha ? 0 : 1) + (interlaced ? 0 : 2); }
+
+// A pixel pair's samples, 10-bit codes.
+struct Pair {
+  uint32_t y0, cb, y1, cr, a0, a1;
+};
+using PairRow = std::vector<Pair>;
+constexpr Pair kStart{502, 512, 502, 512, 502, 502};  // every sample at its start value
+
+int32_t PairsOf(int32_t width) { return (width + 1) / 2; }
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+uint32_t Get16(const uint8_t* p) { return p[0] | uint32_t{p[1]} << 8; }
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// "v216" (shift 6) and "Y216" (shift 4): per pair the 16-bit words Cb, Y0,
+// Cr, Y1, each sample shifted up and `low` in the bits below it.
+std::vector<uint8_t> PairWords(const PairRow& row, int shift, uint32_t low = 0) {
+  std::vector<uint8_t> b(8 * row.size());
+  for (size_t k = 0; k < row.size(); ++k) {
+    const uint32_t s[4] = {row[k].cb, row[k].y0, row[k].cr, row[k].y1};
+    for (int i = 0; i < 4; ++i) Put16(&b[8 * k + 2 * static_cast<size_t>(i)], s[i] << shift | low);
+  }
+  return b;
+}
+
+// "v210": the samples Cb, Y0, Cr, Y1 of every pair in turn, three to a word
+// (bits 0, 10 and 20), the row cut after the word of its last sample; `top`
+// goes into bits 30 and 31 of every word and `spare` into the fields of the
+// last word that no sample fills.
+std::vector<uint8_t> V210Row(const PairRow& row, uint32_t top = 0, uint32_t spare = 0) {
+  const size_t samples = 4 * row.size(), words = (samples + 2) / 3;
+  std::vector<uint32_t> w(words, top << 30);
+  for (size_t k = 0; k < row.size(); ++k) {
+    const uint32_t s[4] = {row[k].cb, row[k].y0, row[k].cr, row[k].y1};
+    for (size_t i = 0; i < 4; ++i) w[(4 * k + i) / 3] |= s[i] << (10 * ((4 * k + i) % 3));
+  }
+  for (size_t f = samples; f < 3 * words; ++f) w[words - 1] |= (spare & 1023u) << (10 * (f % 3));
+  std::vector<uint8_t> b(4 * words);
+  for (size_t i = 0; i < words; ++i) Put32(&b[4 * i], w[i]);
+  return b;
+}
+
+// "V416": per pixel the 16-bit words Cr, Cb, Y, A, samples shifted up by 6
+// with `low` below; both pixels of a pair take its chroma.
+std::vector<uint8_t> V416Row(const PairRow& row, int32_t width, uint32_t low = 0) {
+  std::vector<uint8_t> b(8 * static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x) {
+    const Pair& p = row[static_cast<size_t>(x / 2)];
+    const uint32_t s[4] = {p.cr, p.cb, x % 2 ? p.y1 : p.y0, x % 2 ? p.a1 : p.a0};
+    for (int i = 0; i < 4; ++i) Put16(&b[8 * static_cast<size_t>(x) + 2 * static_cast<size_t>(i)], s[i] << 6 | low);
+  }
+  return b;
+}
+
+// The stored rows of `format` for these pairs.
+std::vector<uint8_t> StoredRow(PixelFormat format, const PairRow& row, int32_t width) {
+  if (format == kv210) return V210Row(row);
+  if (format == kV416) return V416Row(row, width);
+  return PairWords(row, format == kY216 ? 4 : 6);
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& rows) {
+  std::vector<uint8_t> v;
+  for (const auto& r : rows) v.insert(v.end(), r.begin(), r.end());
+  return v;
+}
+
+// A frame coded through the family's encoder from `start` into a buffer of
+// exactly the words before the rows and the coding's bound, with guards
+// around it that the encoder must leave alone.
+struct Frame {
+  CodecStatus status = 0;
+  Cursor end;
+  std::vector<uint8_t> bytes;
+  bool guards = true;
+};
+size_t FrameBytes(Cursor start, uint32_t bound) {
+  return 4 * (static_cast<size_t>(start.wordPos) + 5 + (start.bitPos >> 5)) + bound;
+}
+Frame EncodeFrame(PixelFormat format, uint32_t flags, int32_t width, const GuardedImage& image, Cursor start = {},
+                  bool universal = false) {
+  const bool alpha = format == kV416 && (flags & kKeepAlpha) != 0;
+  const uint32_t bound =
+      VorelYCbCrA10bv4224CodingBufferSize(IndexOf(alpha, (flags & kInterlaced) != 0), width, image.height());
+  PlacedBuffer buf(FrameBytes(start, bound), 0, 0xC5);
+  Frame f;
+  f.end = start;
+  f.status = universal ? VorelAnyEncode(format, flags, width, image.height(), image.rowBytes(), image.base(),
+                                        &f.end.wordPos, &f.end.bitPos, buf.data())
+                       : VorelYCbCrA10bv4224Encode(format, flags, width, image.height(), image.rowBytes(),
+                                                   image.base(), 1, &f.end.wordPos, &f.end.bitPos, buf.data());
+  f.bytes = buf.bytes();
+  f.guards = buf.GuardsIntact();
+  return f;
+}
+
+// An image of these rows of pairs in `format`, at `rowBytes` (whose
+// padding holds junk).
+void FillImage(GuardedImage& image, PixelFormat format, const std::vector<PairRow>& rows, int32_t width) {
+  const size_t stride = static_cast<size_t>(std::abs(image.rowBytes()));
+  const std::vector<uint8_t> junk = vorel::test::RandomBytes(stride * rows.size(), static_cast<uint32_t>(width));
+  image.Fill(junk, stride);
+  std::vector<std::vector<uint8_t>> stored;
+  for (const PairRow& r : rows) stored.push_back(StoredRow(format, r, width));
+  image.Fill(Joined(stored), stored.front().size());
+}
+
+size_t RowBytesOf(PixelFormat format, int32_t width) {
+  return static_cast<size_t>(vorel::StoredRowBytes(format, width));
+}
+
+// ---------------------------------------------------------------------------
+// Code tables.
+
+TEST(Ycc422x10Tables, QuotedCodesAndLengths) {
+  struct Case {
+    const vorel::CodeSet1024* set;
+    int column;
+    uint32_t residual;
+    uint32_t length;
+    const char* code;  // nullptr: the length alone
+  };
+  const vorel::CodeSet1024* i = &kInterlacedCodes;
+  const vorel::CodeSet1024* p = &kProgressiveCodes;
+  const Case cases[] = {
+      {i, kLuma, 0, 3, "000"},          {i, kLuma, 1, 5, "00100"},        {i, kLuma, 2, 5, "00101"},
+      {i, kLuma, 3, 5, "00110"},        {i, kLuma, 4, 6, "001110"},       {i, kLuma, 1021, 5, "11101"},
+      {i, kLuma, 1022, 5, "11110"},     {i, kLuma, 1023, 5, "11111"},     {i, kChroma, 0, 2, "00"},
+      {i, kChroma, 1, 4, "0100"},       {i, kChroma, 2, 4, "0101"},       {i, kChroma, 3, 4, "0110"},
+      {i, kChroma, 4, 5, "01110"},      {i, kChroma, 1023, 3, "111"},     {i, kLuma, 51, 9, nullptr},
+      {i, kLuma, 52, 10, nullptr},      {i, kLuma, 78, 10, nullptr},      {i, kLuma, 79, 11, nullptr},
+      {i, kLuma, 106, 12, nullptr},     {i, kLuma, 351, 16, nullptr},     {i, kLuma, 678, 16, nullptr},
+      {i, kLuma, 679, 15, nullptr},     {i, kChroma, 20, 10, nullptr},    {i, kChroma, 34, 12, nullptr},
+      {i, kChroma, 99, 16, nullptr},    {i, kChroma, 928, 16, nullptr},   {p, kLuma, 0, 4, "0000"},
+      {p, kLuma, 1, 5, "00010"},        {p, kLuma, 6, 5, "00111"},        {p, kLuma, 7, 6, "010000"},
+      {p, kLuma, 1019, 5, "11011"},     {p, kLuma, 1023, 5, "11111"},     {p, kChroma, 0, 2, "00"},
+      {p, kChroma, 1, 3, "010"},        {p, kChroma, 2, 3, "011"},        {p, kChroma, 3, 4, "1000"},
+      {p, kChroma, 4, 5, "10010"},      {p, kChroma, 5, 6, "100110"},     {p, kChroma, 1021, 4, "1100"},
+      {p, kChroma, 1022, 4, "1101"},    {p, kChroma, 1023, 3, "111"},     {p, kLuma, 512, 16, nullptr},
+      {p, kChroma, 512, 16, nullptr},
+  };
+  for (const Case& c : cases) {
+    const uint32_t e = c.set->encode[c.residual][static_cast<size_t>(c.column)];
+    const std::string label = std::string(c.set == i ? "interlaced" : "progressive") + " column " +
+                              std::to_string(c.column) + " residual " + std::to_string(c.residual);
+    EXPECT_EQ(e >> 24, c.length) << label;
+    if (c.code == nullptr) continue;
+    std::string bits;
+    for (uint32_t b = 0; b < (e >> 24); ++b) bits += ((e >> (15 - b)) & 1) ? '1' : '0';
+    EXPECT_EQ(bits, c.code) << label;
+  }
+  EXPECT_EQ(kInterlacedCodes.subtables, 24);
+  EXPECT_EQ(kProgressiveCodes.subtables, 21);
+}
+
+// ---------------------------------------------------------------------------
+// Start values and the raw-row threshold.
+
+using Encoder = CodecStatus (*)(int32_t, int32_t, int32_t, const void*, int32_t*, uint32_t*, void*);
+
+// One row of width 2 whose samples are the start values: the flag and
+// residual 0 everywhere (interlaced 0, 000, 00, 000, 00; progressive codes
+// of 0 are 0000 for luma). The entry point from (0, 0) and the routine from
+// (5, 0) store one zero word after the header and end on (10, bits); the
+// decoder from (0, 0) gives the pixels back and ends there too.
+TEST(Ycc422x10Rows, StartValuesRowFromCursorFive) {
+  struct Case {
+    uint32_t flags;
+    PixelFormat format;
+    Encoder routine;
+    CodingFormat coding;
+    uint32_t bits;
+  };
+  const Case cases[] = {
+      {kInterlaced, kv216, VorelYCbCr10bv422iFromv216Encode, cf::kYCbCr10bv422i, 11},
+      {0, kv216, VorelYCbCr10bv422pFromv216Encode, cf::kYCbCr10bv422p, 13},
+      {kInterlaced | kKeepAlpha, kV416, VorelYCbCrA10bv4224iFromAV416Encode, cf::kYCbCrA10bv4224i, 15},
+      {kKeepAlpha, kV416, VorelYCbCrA10bv4224pFromAV416Encode, cf::kYCbCrA10bv4224p, 17},
+  };
+  for (const Case& k : cases) {
+    const std::string label = CodingTag(k.coding);
+    const size_t used = RowBytesOf(k.format, 2);
+    GuardedImage image(1, static_cast<int32_t>(used));
+    image.Fill(StoredRow(k.format, {kStart}, 2), used);
+    const Frame f = EncodeFrame(k.format, k.flags, 2, image);
+    ASSERT_EQ(f.status, 0) << label;
+    EXPECT_TRUE(f.guards) << label;
+    EXPECT_EQ(f.end, (Cursor{10, k.bits})) << label;
+    std::vector<uint8_t> want(f.bytes.size(), 0xC5);
+    PutHeader(want.data(), k.coding);
+    std::fill(want.begin() + 20, want.begin() + 24, 0);
+    EXPECT_EQ(f.bytes, want) << label;
+
+    PlacedBuffer direct(f.bytes.size(), 0, 0xC5);
+    Cursor c{5, 0};
+    ASSERT_EQ(k.routine(2, 1, static_cast<int32_t>(used), image.base(), &c.wordPos, &c.bitPos, direct.data()), 0)
+        << label;
+    EXPECT_EQ(c, (Cursor{10, k.bits})) << label;
+    std::fill(want.begin(), want.begin() + 20, 0xC5);
+    EXPECT_EQ(direct.bytes(), want) << label;
+
+    const PlacedBuffer coded(f.bytes, 0);
+    GuardedImage out(1, static_cast<int32_t>(used));
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(k.flags, 2), 0, 0x33);
+    Cursor d{0, 0};
+    EXPECT_EQ(VorelYCbCrA10bv4224Decode(k.format, 2, 1, static_cast<int32_t>(used), out.base(), 0, &d.wordPos,
+                                        &d.bitPos, coded.data(), 0, rowBuffer.data()),
+              0)
+        << label;
+    EXPECT_EQ(d, f.end) << label;
+    EXPECT_EQ(out.Packed(used), image.Packed(used)) << label;
+  }
+}
+
+// A picture whose every sample is its start value codes every pair in 10
+// bits (3 + 2 + 3 + 2), 14 with alpha (2 + 3 + 2 + 2 + 3 + 2); the
+// progressive rows below the first predict the same values and cost 12 and
+// 16 bits a pair. Every bit of the rows is 0, and odd widths stay coded.
+TEST(Ycc422x10Rows, ConstantPictureCostsAFewBitsAPair) {
+  struct Case {
+    uint32_t flags;
+    PixelFormat format;
+    uint32_t firstRowBits, laterRowBits;  // a pair
+  };
+  const Case cases[] = {{kInterlaced, kv216, 10, 10},
+                        {kInterlaced | kKeepAlpha, kV416, 14, 14},
+                        {0, kv216, 12, 12},
+                        {kKeepAlpha, kV416, 16, 16},
+                        {kInterlaced, kV416, 10, 10},
+                        {kInterlaced, kv210, 10, 10}};
+  for (const Case& k : cases) {
+    // A row of width 1 is rewritten raw once it crosses a word boundary (32
+    // bits against 20 or 30), so width 1 runs with one row.
+    for (const auto& [width, height] : {std::pair{1, 1}, {2, 1}, {2, 4}, {3, 4}, {7, 4}, {8, 1}, {33, 4}}) {
+      {
+        const std::string label = FormatText(k.format) + " flags " + std::to_string(k.flags) + " " +
+                                  std::to_string(width) + "x" + std::to_string(height);
+        const size_t used = RowBytesOf(k.format, width);
+        GuardedImage image(height, static_cast<int32_t>(used));
+        FillImage(image, k.format, std::vector<PairRow>(static_cast<size_t>(height), PairRow(PairsOf(width), kStart)),
+                  width);
+        const Frame f = EncodeFrame(k.format, k.flags, width, image);
+        ASSERT_EQ(f.status, 0) << label;
+        const uint32_t pairs = static_cast<uint32_t>(PairsOf(width));
+        const uint32_t bits =
+            160 + 1 + k.firstRowBits * pairs + static_cast<uint32_t>(height - 1) * (1 + k.laterRowBits * pairs);
+        EXPECT_EQ(f.end, (Cursor{5 + static_cast<int32_t>(bits / 32), bits % 32})) << label;
+        const size_t stored = 4 * (bits / 32 + 1);
+        EXPECT_EQ(std::vector<uint8_t>(f.bytes.begin() + 20, f.bytes.begin() + static_cast<long>(stored)),
+                  std::vector<uint8_t>(stored - 20, 0))
+            << label;
+      }
+    }
+  }
+}
+
+// A row of width 8 whose sixteen codes are all 10 bits long (luma residual
+// 52, chroma 20 in every pair) takes 161 bits: started at bit 0 its next
+// free bit lies in the fifth word after the flag's, 32 x 5 = 20 x 8, and it
+// stays coded; 12-bit codes (106, 34) reach the sixth word and the row is
+// rewritten raw, 161 bits again. The threshold counts words, so the
+// 10-bit row started at bit 31 also reaches the sixth word and goes raw.
+TEST(Ycc422x10Rows, WordThresholdOfAWidthEightRow) {
+  struct Case {
+    uint32_t luma, chroma;  // residual of every code
+    uint32_t startBit;
+    bool raw;
+  };
+  const Case cases[] = {{52, 20, 0, false}, {106, 34, 0, true}, {52, 20, 20, false}, {52, 20, 31, true}};
+  for (const Case& k : cases) {
+    const std::string label =
+        std::to_string(k.luma) + "/" + std::to_string(k.chroma) + " from bit " + std::to_string(k.startBit);
+    PairRow row;
+    uint32_t y = 502, cb = 512, cr = 512;
+    for (int p = 0; p < 4; ++p) {
+      const uint32_t y0 = (y + k.luma) & 1023, y1 = (y0 + k.luma) & 1023;
+      cb = (cb + k.chroma) & 1023;
+      cr = (cr + k.chroma) & 1023;
+      y = y1;
+      row.push_back({y0, cb, y1, cr, 0, 0});
+    }
+    GuardedImage image(1, 32);
+    image.Fill(PairWords(row, 6), 32);
+    const uint32_t bound = YCbCr10bv422iCodingBufferSize(8, 1);
+    PlacedBuffer coded(bound, 0, 0);
+    Cursor c{0, k.startBit};
+    ASSERT_EQ(VorelYCbCr10bv422iFromv216Encode(8, 1, 32, image.base(), &c.wordPos, &c.bitPos, coded.data()), 0)
+        << label;
+    EXPECT_TRUE(coded.GuardsIntact()) << label;
+    const uint32_t end = k.startBit + 161;
+    EXPECT_EQ(c, (Cursor{static_cast<int32_t>(end / 32), end % 32})) << label;
+    StreamReader in(coded.data(), coded.size(), 0, k.startBit);
+    EXPECT_EQ(in.Bits(1), k.raw ? 1u : 0u) << label;
+    for (const Pair& p : row) {
+      const uint32_t want[4] = {k.raw ? p.y0 : k.luma, k.raw ? p.cb : k.chroma, k.raw ? p.y1 : k.luma,
+                                k.raw ? p.cr : k.chroma};
+      for (int s = 0; s < 4; ++s) {
+        const uint32_t got = k.raw ? in.Bits(10) : in.Code(kInterlacedCodes, s % 2 == 0 ? kLuma : kChroma);
+        EXPECT_EQ(got, want[s]) << label << " sample " << s;
+      }
+    }
+    EXPECT_EQ(in.Position(), end) << label;
+    GuardedImage out(1, 32);
+    Cursor d{0, k.startBit};
+    EXPECT_EQ(VorelYCbCr10bv422iTov216Decode(8, 1, 32, out.base(), &d.wordPos, &d.bitPos, coded.data()), 0) << label;
+    EXPECT_EQ(d, c) << label;
+    EXPECT_EQ(out.Packed(32), image.Packed(32)) << label;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Progressive predictors, on frames built by hand: row 0 raw, row 1 coded.
+//
+// Above: pair 0 Y0 1023, Cb 103, Y1 0; pair 1 Y0 400, Cb 600, Y1 300; Cr 512
+// (and A0, A1 as Y0, Y1). Row 1, pair 0: Y0 (predicted by the 1023 above)
+// residual 1 gives 0; then Y1 has L = 0, U = 0, UL = 1023, so P =
+// (0 + 0 - 2046) >> 2 = -512 and residual 0 restores 512; Cb residual 1021
+// gives 100. Pair 1: Cb has L - UL = 100 - 103 = -3, so Q = U + (-3 >> 1) =
+// 600 - 2 = 598; Y0 = (3 x 512 + 3 x 400 - 2 x 0) >> 2 = 684 and Y1 =
+// (3 x 684 + 3 x 300 - 2 x 400) >> 2 = 538, residuals 0.
+TEST(Ycc422x10Progressive, PlanarAndChromaPredictorsOnAHandMadeFrame) {
+  const PairRow above = {{1023, 103, 0, 512, 1023, 0}, {400, 600, 300, 512, 400, 300}};
+  const PairRow below = {{0, 100, 512, 512, 0, 512}, {684, 598, 538, 512, 684, 538}};
+  // Row 1's residuals in coded order: pair 0 and pair 1.
+  const uint32_t residual0[6] = {1, 1, 1021, 0, 0, 0};  // A0 Y0 Cb A1 Y1 Cr
+  const int32_t width = 4, height = 2;
+  for (const bool alpha : {false, true}) {
+    const CodingFormat coding = alpha ? cf::kYCbCrA10bv4224p : cf::kYCbCr10bv422p;
+    StreamBuilder b(256, 5, 0);
+    b.Bits(1, 1);
+    for (const Pair& p : above) {
+      if (alpha) b.Bits(p.a0, 10);
+      b.Bits(p.y0, 10).Bits(p.cb, 10);
+      if (alpha) b.Bits(p.a1, 10);
+      b.Bits(p.y1, 10).Bits(p.cr, 10);
+    }
+    b.Bits(0, 1);
+    for (int k = 0; k < 2; ++k) {
+      const uint32_t* r = residual0;
+      const uint32_t zero[6] = {0, 0, 0, 0, 0, 0};
+      if (k == 1) r = zero;
+      if (alpha) b.Code(kProgressiveCodes, kChroma, r[0]);
+      b.Code(kProgressiveCodes, kLuma, r[1]).Code(kProgressiveCodes, kChroma, r[2]);
+      if (alpha) b.Code(kProgressiveCodes, kChroma, r[3]);
+      b.Code(kProgressiveCodes, kLuma, r[4]).Code(kProgressiveCodes, kChroma, r[5]);
+    }
+    Cursor end;
+    std::vector<uint8_t> frame = b.Finish(&end);
+    PutHeader(frame.data(), coding);
+    const PlacedBuffer coded(frame, 0);
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(alpha ? kKeepAlpha : 0, width), 0, 0x33);
+    const std::string label = CodingTag(coding);
+
+    GuardedImage out(height, 16);
+    Cursor c{0, 0};
+    ASSERT_EQ(VorelYCbCrA10bv4224Decode(kv216, width, height, 16, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(),
+                                        0, rowBuffer.data()),
+              0)
+        << label;
+    EXPECT_EQ(c, end) << label;
+    EXPECT_EQ(out.Packed(16), Joined({PairWords(above, 6), PairWords(below, 6)})) << label;
+    if (!alpha) continue;
+    // Alpha follows the planar predictor too: into "V416" the luma and alpha
+    // of every pixel.
+    GuardedImage v416(height, 32);
+    Cursor v{0, 0};
+    ASSERT_EQ(VorelYCbCrA10bv4224Decode(kV416, width, height, 32, v416.base(), 0, &v.wordPos, &v.bitPos,
+                                        coded.data(), 0, rowBuffer.data()),
+              0)
+        << label;
+    EXPECT_EQ(v, end) << label;
+    for (int32_t y = 0; y < height; ++y) {
+      const PairRow& r = y == 0 ? above : below;
+      for (int32_t x = 0; x < width; ++x) {
+        const Pair& p = r[static_cast<size_t>(x / 2)];
+        const uint8_t* px = v416.Row(y) + 8 * x;
+        EXPECT_EQ(Get16(px + 4), (x % 2 ? p.y1 : p.y0) << 6) << label << " row " << y << " pixel " << x;
+        EXPECT_EQ(Get16(px + 6), (x % 2 ? p.a1 : p.a0) << 6) << label << " row " << y << " pixel " << x;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Size functions.
+
+TEST(Ycc422x10Sizes, RowBuffersAndCodedBounds) {
+  struct RowCase {
+    uint32_t (*size)(int32_t);
+    const char* name;
+    int32_t width;
+    uint32_t bytes;
+  };
+  const RowCase rows[] = {
+      {YCbCrA10bv4224pRowBufferSize, "alpha", 0, 36},     {YCbCrA10bv4224pRowBufferSize, "alpha", 1, 36},
+      {YCbCrA10bv4224pRowBufferSize, "alpha", 2, 128},    {YCbCrA10bv4224pRowBufferSize, "alpha", 15, 128},
+      {YCbCrA10bv4224pRowBufferSize, "alpha", 16, 132},   {YCbCrA10bv4224pRowBufferSize, "alpha", 20, 156},
+      {YCbCrA10bv4224pRowBufferSize, "alpha", 64, 420},   {YCbCrA10bv4224pRowBufferSize, "alpha", -1, 1431655808},
+      {YCbCr10bv422pRowBufferSize, "no alpha", 0, 24},    {YCbCr10bv422pRowBufferSize, "no alpha", 1, 24},
+      {YCbCr10bv422pRowBufferSize, "no alpha", 2, 128},   {YCbCr10bv422pRowBufferSize, "no alpha", 20, 128},
+      {YCbCr10bv422pRowBufferSize, "no alpha", 48, 216},  {YCbCr10bv422pRowBufferSize, "no alpha", 64, 280},
+      {YCbCr10bv422pRowBufferSize, "no alpha", -1, 1431655808},
+  };
+  for (const RowCase& c : rows) EXPECT_EQ(c.size(c.width), c.bytes) << c.name << " " << c.width;
+
+  struct BoundCase {
+    int32_t width, height;
+    uint32_t alpha, plain;
+  };
+  const BoundCase bounds[] = {{1, 1, 24, 18},     {2, 1, 24, 18},         {3, 2, 59, 41},
+                              {20, 10, 876, 586}, {1, 7, 70, 48},         {720, 486, 1316585, 877745},
+                              {0, 5, 0, 0},       {5, 0, 0, 0},           {1920, 1080, 7787659, 5191819}};
+  for (const BoundCase& c : bounds) {
+    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(YCbCrA10bv4224pCodingBufferSize(c.width, c.height), c.alpha) << label;
+    EXPECT_EQ(YCbCrA10bv4224iCodingBufferSize(c.width, c.height), c.alpha) << label;
+    EXPECT_EQ(YCbCr10bv422pCodingBufferSize(c.width, c.height), c.plain) << label;
+    EXPECT_EQ(YCbCr10bv422iCodingBufferSize(c.width, c.height), c.plain) << label;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The packed layouts.
+
+std::vector<PairRow> RandomRows(int32_t width, int32_t height, uint32_t seed, uint32_t lo = 0, uint32_t hi = 1023) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<uint32_t> d(lo, hi);
+  std::vector<PairRow> rows(static_cast<size_t>(height));
+  for (PairRow& r : rows) {
+    for (int32_t k = 0; k < PairsOf(width); ++k) r.push_back({d(rng), d(rng), d(rng), d(rng), d(rng), d(rng)});
+  }
+  return rows;
+}
+
+// "v210" rows of widths 1 to 8 hold 2, 2, 3, 3, 4, 4, 6 and 6 words. The
+// encoder reads nothing but the samples' fields: top bits, the spare fields
+// of a row's last word and the padding do not change the frame; the decoder
+// writes those words with zero top bits and spare fields and leaves the
+// padding as it was.
+TEST(Ycc422x10Layouts, V210WordsOfWidthsOneToEight) {
+  const size_t kWords[] = {2, 2, 3, 3, 4, 4, 6, 6};
+  const int32_t height = 2;
+  for (int32_t width = 1; width <= 8; ++width) {
+    const size_t words = kWords[width - 1];
+    ASSERT_EQ(RowBytesOf(kv210, width), 4 * words);
+    const int32_t stride = static_cast<int32_t>(4 * words + 12);
+    for (const uint32_t flags : {0u, kInterlaced}) {
+      const std::string label = "width " + std::to_string(width) + " flags " + std::to_string(flags);
+      const std::vector<PairRow> rows = RandomRows(width, height, static_cast<uint32_t>(width) + flags);
+      GuardedImage clean(height, stride), dirty(height, stride);
+      clean.Fill(std::vector<uint8_t>(static_cast<size_t>(stride) * height, 0), static_cast<size_t>(stride));
+      dirty.Fill(vorel::test::RandomBytes(static_cast<size_t>(stride) * height, 9), static_cast<size_t>(stride));
+      std::vector<uint8_t> want;
+      for (int32_t y = 0; y < height; ++y) {
+        const std::vector<uint8_t> c = V210Row(rows[static_cast<size_t>(y)]);
+        const std::vector<uint8_t> d = V210Row(rows[static_cast<size_t>(y)], 3u - static_cast<uint32_t>(y), 0x2AB);
+        ASSERT_EQ(c.size(), 4 * words);
+        std::memcpy(clean.Row(y), c.data(), c.size());
+        std::memcpy(dirty.Row(y), d.data(), d.size());
+        want.insert(want.end(), c.begin(), c.end());
+      }
+      const Frame a = EncodeFrame(kv210, flags, width, clean);
+      const Frame b = EncodeFrame(kv210, flags, width, dirty);
+      ASSERT_EQ(a.status, 0) << label;
+      ASSERT_EQ(b.status, 0) << label;
+      EXPECT_EQ(b.end, a.end) << label;
+      EXPECT_EQ(b.bytes, a.bytes) << label;
+      const PlacedBuffer coded(a.bytes, 0);
+      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+      GuardedImage out(height, stride);
+      Cursor c{0, 0};
+      ASSERT_EQ(VorelYCbCrA10bv4224Decode(kv210, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                          coded.data(), 0, rowBuffer.data()),
+                0)
+          << label;
+      EXPECT_EQ(c, a.end) << label;
+      EXPECT_EQ(out.Packed(4 * words), want) << label;
+      EXPECT_TRUE(out.OnlyRowsWritten(4 * words)) << label;
+    }
+  }
+}
+
+// A "v216" word comes back with its low 6 bits zero; a "Y216" word w as
+// min(max(w >> 4, 4), 1019) << 4: below 64 as 64, from 16320 up as 16304.
+// Width 5: the last pair's second luma, past the width, comes back too.
+TEST(Ycc422x10Layouts, V216AndY216Words) {
+  struct Word {
+    uint32_t in, v216, y216;
+  };
+  const Word kWords[] = {{0, 0, 64},          {63, 0, 64},         {64, 64, 64},           {100, 64, 96},
+                         {1000, 960, 992},    {4660, 4608, 4656},  {16319, 16256, 16304},  {16320, 16320, 16304},
+                         {16383, 16320, 16304}, {40001, 40000, 16304}, {65472, 65472, 16304}, {65535, 65472, 16304}};
+  const int32_t width = 5, height = 2, used = 24;  // 3 pairs, 12 words a row
+  for (const PixelFormat format : {kv216, kY216}) {
+    for (const uint32_t flags : {0u, kInterlaced}) {
+      const std::string label = FormatText(format) + " flags " + std::to_string(flags);
+      GuardedImage image(height, used);
+      std::vector<uint8_t> src(2 * used), want(2 * used);
+      for (size_t i = 0; i < 12; ++i) {
+        for (int32_t y = 0; y < height; ++y) {
+          const Word& w = kWords[y == 0 ? i : 11 - i];
+          Put16(&src[static_cast<size_t>(used * y) + 2 * i], w.in);
+          Put16(&want[static_cast<size_t>(used * y) + 2 * i], format == kv216 ? w.v216 : w.y216);
+        }
+      }
+      image.Fill(src, used);
+      const Frame f = EncodeFrame(format, flags, width, image);
+      ASSERT_EQ(f.status, 0) << label;
+      const PlacedBuffer coded(f.bytes, 0);
+      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+      GuardedImage out(height, used);
+      Cursor c{0, 0};
+      ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, width, height, used, out.base(), 0, &c.wordPos, &c.bitPos,
+                                          coded.data(), 0, rowBuffer.data()),
+                0)
+          << label;
+      EXPECT_EQ(c, f.end) << label;
+      EXPECT_EQ(out.Packed(used), want) << label;
+    }
+  }
+}
+
+// Into "V416" the codings without alpha write alpha 0xEB00 when the low
+// byte of alphaFill is non-zero and 0x1000 when it is zero; the decode
+// entry point passes 1.
+TEST(Ycc422x10Layouts, V416AlphaFillOfTheCodingsWithoutAlpha) {
+  const int32_t width = 3, height = 2, used = 24;
+  GuardedImage image(height, used);
+  FillImage(image, kV416, RandomRows(width, height, 4), width);
+  for (const uint32_t flags : {0u, kInterlaced}) {
+    const Frame f = EncodeFrame(kV416, flags, width, image);
+    ASSERT_EQ(f.status, 0);
+    const PlacedBuffer coded(f.bytes, 0);
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(0, width), 0, 0x33);
+    struct Case {
+      int32_t alphaFill;  // -1: through the entry point
+      uint32_t alpha;
+    };
+    const Case cases[] = {{-1, 0xEB00}, {1, 0xEB00}, {0xFF, 0xEB00}, {0x1FF, 0xEB00},
+                          {0x100, 0x1000}, {0, 0x1000}, {-256, 0x1000}};
+    for (const Case& k : cases) {
+      const std::string label = "flags " + std::to_string(flags) + " alphaFill " + std::to_string(k.alphaFill);
+      GuardedImage out(height, used);
+      Cursor c{k.alphaFill == -1 ? 0 : 5, 0};
+      CodecStatus s = 0;
+      if (k.alphaFill == -1) {
+        s = VorelYCbCrA10bv4224Decode(kV416, width, height, used, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(),
+                                      0, rowBuffer.data());
+      } else if (flags & kInterlaced) {
+        s = VorelYCbCr10bv422iTo_V416Decode(width, height, used, out.base(), &c.wordPos, &c.bitPos, coded.data(),
+                                            k.alphaFill);
+      } else {
+        s = VorelYCbCr10bv422pTo_V416Decode(width, height, used, out.base(), &c.wordPos, &c.bitPos, coded.data(),
+                                            rowBuffer.data(), k.alphaFill);
+      }
+      ASSERT_EQ(s, 0) << label;
+      EXPECT_EQ(c, f.end) << label;
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          EXPECT_EQ(Get16(out.Row(y) + 8 * x + 6), k.alpha) << label;
+          EXPECT_EQ(Get16(out.Row(y) + 8 * x + 4), Get16(image.Row(y) + 8 * x + 4)) << label;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoding past the bound.
+
+// Progressive alpha rows of width 5 whose every code is 16 bits long take
+// 289 bits a row, while the bound of ten rows is 267 bytes: the decoder
+// stops with 4 after the eighth row, the cursor at its end, and leaves the
+// ninth and tenth rows alone. The buffer holds the header and the bound and
+// nothing more, which the eighth row passes; so that the rows read the same
+// however a decoder treats the bytes at the end of the bound, the eighth
+// row's bits from the last whole word of the bound on are zero: its sixth
+// code is a 16-bit code whose last 8 bits are 0, the codes after it are
+// those of residual 0. Every target reads the rows alike.
+TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
+  const int32_t width = 5, height = 10;
+  const uint32_t bound = VorelYCbCrA10bv4224CodingBufferSize(2, width, height);
+  ASSERT_EQ(bound, 267u);
+  const int columns[6] = {kChroma, kLuma, kChroma, kChroma, kLuma, kChroma};
+  uint32_t endsInZeros = 65;  // the chroma codes of 65 to 960 are 16 bits long
+  while ((kProgressiveCodes.encode[endsInZeros][kChroma] & 0xFFu) != 0) ++endsInZeros;
+  ASSERT_LE(endsInZeros, 960u);
+  StreamBuilder b(20 + 400, 5, 0);
+  std::vector<int64_t> written;
+  for (int r = 0; r < 8; ++r) {
+    b.Bits(0, 1);
+    for (uint32_t j = 0; j < 18; ++j) {
+      b.Code(kProgressiveCodes, columns[j % 6], r < 7 || j < 5 ? 512 : j == 5 ? endsInZeros : 0);
+    }
+    written.push_back(b.Position());
+  }
+  for (size_t r = 1; r < 7; ++r) ASSERT_EQ(written[r] - written[r - 1], 289);
+  ASSERT_EQ(written[7], 160 + 7 * 289 + 1 + 6 * 16 + 2 * 16);
+  std::vector<uint8_t> frame = b.Finish();
+  PutHeader(frame.data(), cf::kYCbCrA10bv4224p);
+  const size_t wholeWords = (20 + bound) / 4 * 4;
+  ASSERT_EQ(std::vector<uint8_t>(frame.begin() + static_cast<long>(wholeWords), frame.end()),
+            std::vector<uint8_t>(frame.size() - wholeWords, 0));
+  frame.resize(20 + bound);
+  // The rows as the decoder reads them.
+  StreamReader in(frame.data(), frame.size(), 5, 0);
+  std::vector<int64_t> rowEnd;
+  for (int r = 0; r < height; ++r) {
+    vorel::test::ReadStreamRows(in, kProgressiveCodes, std::vector<int>(columns, columns + 6), 18, 1, 10);
+    rowEnd.push_back(in.Position());
+  }
+  int stop = 0;
+  while (4 * ((rowEnd[static_cast<size_t>(stop)] >> 5) + 1) <= 20 + int64_t{bound}) ++stop;
+  ASSERT_EQ(stop, 7);
+  const PlacedBuffer coded(frame, 0);
+  for (const PixelFormat format : {kV416, kv216, kY216, kv210}) {
+    const int32_t stride = static_cast<int32_t>(RowBytesOf(format, width));
+    GuardedImage out(height, stride, 0, 0x5B);
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, width), 0, 0x33);
+    Cursor c{0, 0};
+    EXPECT_EQ(VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                        coded.data(), 0, rowBuffer.data()),
+              kVorelReadBoundExceeded)
+        << FormatText(format);
+    EXPECT_EQ(c, (Cursor{5 + static_cast<int32_t>(rowEnd[7] >> 5), static_cast<uint32_t>(rowEnd[7] & 31)}))
+        << FormatText(format);
+    for (int32_t y = 0; y < height; ++y) {
+      const std::vector<uint8_t> row(out.Row(y), out.Row(y) + stride);
+      EXPECT_EQ(row != std::vector<uint8_t>(static_cast<size_t>(stride), 0x5B), y < 8)
+          << FormatText(format) << " row " << y;
+    }
+    EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(stride))) << FormatText(format);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Header, aliases, realignment and the vector choice of the decoder; the
+// verify-decoder's refusals.
+
+// A null base address lets the routine the decoder chose answer 11 without
+// touching anything, which tells that the header passed.
+TEST(Ycc422x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
+  struct Case {
+    const char* what;
+    CodingFormat stored;
+    const char* lead;
+    uint8_t marker;
+    PixelFormat format;
+    uint32_t decodeFlags;
+    int32_t rowBytes;
+    size_t offset;  // of codedBuffer past a 4-byte boundary
+    uint32_t bitIn;
+    CodecStatus status;
+    Cursor end;
+  };
+  const CodingFormat i10 = cf::kYCbCr10bv422i;
+  const Case cases[] = {
+      {"59 52 59 A2", CodingBytes(0x59, 0x52, 0x59, 0xA2), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
+      {"82 59 52 59", CodingBytes(0x82, 0x59, 0x52, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
+      {"82 59 72 59", CodingBytes(0x82, 0x59, 0x72, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
+      {"82 59 72 79", CodingBytes(0x82, 0x59, 0x72, 0x79), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
+      {"79 52 59 A2", CodingBytes(0x79, 0x52, 0x59, 0xA2), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
+      {"BYRY", cf::kYCbCr8bv422p, "Tuli", 0xFF, kv216, 0, 64, 0, 0, 7, {0, 0}},
+      {"Drov", cf::kYCbCrA10bv4224i, "Drov", 0xFF, kv216, 0, 64, 0, 0, 7, {5, 0}},
+      {"0xAD", cf::kYCbCrA10bv4224i, "Tuli", 0xAD, kv216, 0, 64, 0, 0, 7, {5, 0}},
+      {"target 16", cf::kYCbCrA10bv4224i, "Tuli", 0xFF, 16, 0, 64, 0, 0, 7, {5, 0}},
+      {"target yuvu", cf::kYCbCrA10bv4224i, "Tuli", 0xFF, Fcc("yuvu"), 0, 64, 0, 0, 7, {5, 0}},
+      {"vector", i10, "Tuli", 0xFF, kv210, kVec | kSse, 5120, 0, 0, 11, {5, 0}},
+      {"vector, negative", i10, "Tuli", 0xFF, kv210, kVec | kSse, -5120, 0, 0, 11, {5, 0}},
+      {"scalar, stride", i10, "Tuli", 0xFF, kv210, kVec | kSse, 5128, 0, 0, 11, {5, 0}},
+      {"vector without SSE", i10, "Tuli", 0xFF, kv210, kVec, 5120, 0, 0, 7, {5, 0}},
+      {"SSE alone", i10, "Tuli", 0xFF, kv210, kSse, 5120, 0, 0, 11, {5, 0}},
+      {"no flags", i10, "Tuli", 0xFF, kv210, 0, 5120, 0, 0, 11, {5, 0}},
+      {"3 above, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 3, 16, 11, {5, 8}},
+      {"2 above, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 2, 16, 11, {5, 32}},
+      {"on a boundary, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 0, 16, 11, {5, 16}},
+      {"BYRY, 3 above, bit 16", cf::kYCbCr8bv422p, "Tuli", 0xFF, kv216, 0, 64, 3, 16, 7, {0, 8}},
+      {"Drov, 1 above", i10, "Drov", 0xFF, kv216, 0, 64, 1, 0, 7, {5, 8}},
+  };
+  for (const Case& k : cases) {
+    PlacedBuffer mem(64, k.offset, 0);
+    PutHeader(mem.data(), k.stored, k.lead, k.marker);
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 8), 0, 0x33);
+    Cursor c{0, k.bitIn};
+    EXPECT_EQ(VorelYCbCrA10bv4224Decode(k.format, 8, 2, k.rowBytes, nullptr, 0, &c.wordPos, &c.bitPos, mem.data(),
+                                        k.decodeFlags, rowBuffer.data()),
+              k.status)
+        << k.what;
+    EXPECT_EQ(c, k.end) << k.what;
+  }
+}
+
+// On whole frames the vector choice gives the scalar routine's image and
+// cursor, and without SSE refuses with nothing written: "v210" of width
+// 1920 through the decoder, of width 48 (progressive) through the
+// verify-decoder, and "v216" with a stride off 16.
+TEST(Ycc422x10Entry, VectorChoiceOnWholeFrames) {
+  struct Case {
+    bool redecode;
+    uint32_t codingFlags;
+    PixelFormat format;
+    int32_t width;
+    uint32_t decodeFlags;
+    int32_t rowBytes;
+    CodecStatus status;
+  };
+  const Case cases[] = {
+      {false, kInterlaced, kv210, 1920, kVec | kSse, 5120, 0},   {false, kInterlaced, kv210, 1920, kVec | kSse, -5120, 0},
+      {false, kInterlaced, kv210, 1920, kVec | kSse, 5128, 0},   {false, kInterlaced, kv210, 1920, kVec, 5120, 7},
+      {false, kInterlaced, kv210, 1920, kVec, 5128, 0},          {false, kInterlaced, kv210, 1920, kSse, 5120, 0},
+      {false, kInterlaced, kv210, 1920, 0, 5120, 0},             {true, 0, kv210, 48, kVec | kSse, 128, 0},
+      {true, 0, kv210, 48, kVec | kSse, -128, 0},                {true, 0, kv210, 48, kVec | kSse, 136, 0},
+      {true, 0, kv210, 48, kVec, 128, 7},                        {true, 0, kv210, 48, kVec, 136, 0},
+      {true, kInterlaced, kv216, 15, kVec | kSse, 136, 0},       {true, kInterlaced, kv216, 16, kVec | kSse, 64, 0},
+      {true, kInterlaced, kv216, 16, kVec | kSse | 4u, 64, 0},   {true, kInterlaced, kv216, 16, kVec | 4u, 64, 7},
+  };
+  const int32_t height = 3;
+  for (const Case& k : cases) {
+    const std::string label = FormatText(k.format) + " width " + std::to_string(k.width) + " flags " +
+                              std::to_string(k.decodeFlags) + " stride " + std::to_string(k.rowBytes) +
+                              (k.redecode ? " redecode" : "");
+    const size_t used = RowBytesOf(k.format, k.width);
+    GuardedImage image(height, static_cast<int32_t>(used));
+    FillImage(image, k.format, RandomRows(k.width, height, 3), k.width);
+    const Frame f = EncodeFrame(k.format, k.codingFlags, k.width, image);
+    ASSERT_EQ(f.status, 0) << label;
+    const PlacedBuffer coded(f.bytes, 0);
+    const bool interlaced = (k.codingFlags & kInterlaced) != 0;
+    // The scalar routine, called directly.
+    GuardedImage direct(height, k.rowBytes);
+    PlacedBuffer directRows(VorelYCbCrA10bv4224ImageBufferSize(0, k.width), 0, 0x33);
+    Cursor d{5, 0};
+    CodecStatus scalar = 7;
+    if (k.format == kv210) {
+      scalar = interlaced ? VorelYCbCr10bv422iTov210Decode(k.width, height, k.rowBytes, direct.base(), &d.wordPos,
+                                                           &d.bitPos, coded.data())
+                          : VorelYCbCr10bv422pTov210Decode(k.width, height, k.rowBytes, direct.base(), &d.wordPos,
+                                                           &d.bitPos, coded.data(), directRows.data());
+    } else {
+      scalar = interlaced ? VorelYCbCr10bv422iTov216Decode(k.width, height, k.rowBytes, direct.base(), &d.wordPos,
+                                                           &d.bitPos, coded.data())
+                          : VorelYCbCr10bv422pTov216Decode(k.width, height, k.rowBytes, direct.base(), &d.wordPos,
+                                                           &d.bitPos, coded.data(), directRows.data());
+    }
+    ASSERT_EQ(scalar, 0) << label;
+    GuardedImage out(height, k.rowBytes);
+    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(0, k.width), 0, 0x33);
+    Cursor c{0, 0};
+    const CodecStatus s =
+        k.redecode ? VorelYCbCrA10bv4224Redecode(k.format, k.codingFlags, k.width, height, k.rowBytes, out.base(), 0,
+                                                 &c.wordPos, &c.bitPos, coded.data(), k.decodeFlags, rowBuffer.data())
+                   : VorelYCbCrA10bv4224Decode(k.format, k.width, height, k.rowBytes, out.base(), 0, &c.wordPos,
+                                               &c.bitPos, coded.data(), k.decodeFlags, rowBuffer.data());
+    EXPECT_EQ(s, k.status) << label;
+    if (k.status == 7) {
+      EXPECT_EQ(c, (Cursor{5, 0})) << label;
+      EXPECT_TRUE(out.OnlyRowsWritten(0)) << label;
+      continue;
+    }
+    EXPECT_EQ(c, d) << label;
+    EXPECT_EQ(c, f.end) << label;
+    EXPECT_EQ(out.Packed(used), direct.Packed(used)) << label;
+    EXPECT_EQ(out.Packed(used), image.Packed(used)) << label;
+    EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+  }
+}
+
+// The verify-decoder takes only the frame the encoder wrote for its
+// pixel format and coding flags: the chooser's coding, byte for byte, in the
+// written header form, read at the cursor's word whatever bitPos holds. A
+// format without a coding or a wrong coding word refuse with the cursor as
+// given; a wrong lead or marker, and "R10k" and "r210", which have no
+// routine, after the header. Nothing is written.
+TEST(Ycc422x10Redecode, RefusalsAndTheCursor) {
+  enum Spoil { kNone, kDrov, kMarkerAD, kStored };
+  struct Case {
+    const char* what;
+    PixelFormat encoded;  // 0: no frame, only the header of `stored`
+    uint32_t encodeFlags;
+    PixelFormat format;
+    uint32_t codingFlags;
+    Spoil spoil;
+    CodingFormat stored;
+    CodecStatus status;
+    int32_t advance;  // of wordPos on a refusal
+  };
+  const CodingFormat p10 = cf::kYCbCr10bv422p;
+  const Case cases[] = {
+      {"yuvu", 0, 0, Fcc("yuvu"), 0, kStored, p10, 7, 0},
+      {"b48r", 0, 0, Fcc("b48r"), 0, kStored, p10, 7, 0},
+      {"16", 0, 0, 16, 2, kStored, p10, 7, 0},
+      {"L555", 0, 0, Fcc("L555"), 3, kStored, p10, 7, 0},
+      {"2Vuy", 0, 0, Fcc("2Vuy"), 0, kStored, cf::kYCbCr8bv422p, 7, 0},
+      {"interlaced frame, progressive asked", kv216, kInterlaced, kv216, 0, kNone, 0, 7, 0},
+      {"progressive frame, interlaced asked", kv216, 0, kv216, kInterlaced, kNone, 0, 7, 0},
+      {"alpha frame, no alpha asked", kV416, kKeepAlpha, kV416, 0, kNone, 0, 7, 0},
+      {"no alpha frame, alpha asked", kV416, kInterlaced, kV416, kInterlaced | kKeepAlpha, kNone, 0, 7, 0},
+      {"keepAlpha without alpha", kv216, 0, kv216, kKeepAlpha, kNone, 0, 0, 0},
+      {"bits above 1", kv210, kInterlaced, kv210, kInterlaced | 0xFFFFFFF0u, kNone, 0, 0, 0},
+      {"alias 82 59 52 59", kv216, 0, kv216, 0, kStored, CodingBytes(0x82, 0x59, 0x52, 0x59), 7, 0},
+      {"byte-reversed", kv216, 0, kv216, 0, kStored, CodingBytes(0x59, 0x52, 0x59, 0xA2), 7, 0},
+      {"BYRY for v216", kv216, 0, kv216, 0, kStored, cf::kYCbCr8bv422p, 7, 0},
+      {"Drov", kv216, 0, kv216, 0, kDrov, 0, 7, 5},
+      {"0xAD", kV416, kKeepAlpha, kV416, kKeepAlpha, kMarkerAD, 0, 7, 5},
+      {"R10k", Fcc("R10k"), 0, Fcc("R10k"), 0, kNone, 0, 7, 5},
+      {"r210", Fcc("r210"), kInterlaced, Fcc("r210"), kInterlaced, kNone, 0, 7, 5},
+  };
+  const int32_t width = 6, height = 2;
+  for (const Case& k : cases) {
+    for (const Cursor start : {Cursor{0, 0}, Cursor{3, 7}}) {
+      const std::string label = std::string(k.what) + " from word " + std::to_string(start.wordPos);
+      std::vector<uint8_t> frame(FrameBytes(start, 400), 0);
+      Cursor e = start;
+      if (k.encoded != 0) {
+        const size_t stored = RowBytesOf(k.encoded, width);
+        const size_t used = stored != 0 ? stored : 4 * static_cast<size_t>(width);
+        GuardedImage image(height, static_cast<int32_t>(used));
+        image.Fill(vorel::test::RandomBytes(used * height, 1), used);
+        const CodecStatus s = VorelYCbCrA10bv4224Encode(k.encoded, k.encodeFlags, width, height,
+                                                        static_cast<int32_t>(used), image.base(), 0, &e.wordPos,
+                                                        &e.bitPos, frame.data());
+        ASSERT_EQ(s, k.encoded == Fcc("R10k") || k.encoded == Fcc("r210") ? 7 : 0) << label;
+      }
+      uint8_t* header = frame.data() + 4 * start.wordPos;
+      if (k.spoil == kStored) PutHeader(header, k.stored);
+      if (k.spoil == kDrov) std::memcpy(header, "Drov", 4);
+      if (k.spoil == kMarkerAD) header[8] = 0xAD;
+      const PlacedBuffer coded(frame, 0);
+      const size_t outRow = 8 * static_cast<size_t>(width);
+      GuardedImage out(height, static_cast<int32_t>(outRow));
+      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, width), 0, 0x33);
+      Cursor c = start;
+      EXPECT_EQ(VorelYCbCrA10bv4224Redecode(k.format, k.codingFlags, width, height, static_cast<int32_t>(outRow),
+                                            out.base(), 0, &c.wordPos, &c.bitPos, coded.data(), 0, rowBuffer.data()),
+                k.status)
+          << label;
+      if (k.status == 0) {
+        EXPECT_EQ(c, e) << label;
+        continue;
+      }
+      EXPECT_EQ(c, (Cursor{start.wordPos + k.advance, start.bitPos})) << label;
+      EXPECT_TRUE(out.OnlyRowsWritten(0)) << label;
+      EXPECT_EQ(coded.bytes(), frame) << label;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Round trips.
+
+struct Start {
+  Cursor at;
+  const char* what;
+};
+const Start kStarts[] = {{{0, 0}, "word 0"}, {{3, 0}, "header at word 3"}, {{3, 13}, "word 3, bit 13"},
+                         {{0, 31}, "word 0, bit 31"}};
+
+// Images of uniformly random samples (rows coded and raw) in "v210",
+// "v216" (random low bits, which come back 0) and "Y216" (codes 4 to 1019,
+// random low bits), every width to 40 and 1920, heights 1 to 5, both scans,
+// rows top-down with padding and bottom-up, from four start cursors: the
+// family's encoder and VorelAnyEncode write the same frame, and the
+// family's decoder, VorelAnyDecode and the family's verify-decoder give
+// every sample back, the second luma of an odd width's last pair too, end
+// on the encoder's cursor and write nothing but the rows.
+TEST(Ycc422x10RoundTrip, PackedLayoutsThroughTheEntryPoints) {
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
+  widths.push_back(1920);
+  uint32_t seed = 0;
+  for (const PixelFormat format : {kv210, kv216, kY216}) {
+    for (const int32_t width : widths) {
+      for (int32_t height = 1; height <= 5; ++height) {
+        for (const uint32_t flags : {0u, kInterlaced}) {
+          for (const bool bottomUp : {false, true}) {
+            const Start& start = kStarts[seed % 4];
+            const size_t used = RowBytesOf(format, width);
+            const int32_t stride = bottomUp ? -static_cast<int32_t>((used + 15) / 16 * 16) : static_cast<int32_t>(used + 12);
+            const std::string label = FormatText(format) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                                      " flags " + std::to_string(flags) + " stride " + std::to_string(stride) + " " +
+                                      start.what;
+            const std::vector<PairRow> rows =
+                RandomRows(width, height, ++seed, format == kY216 ? 4 : 0, format == kY216 ? 1019 : 1023);
+            std::vector<std::vector<uint8_t>> src, want;
+            for (const PairRow& r : rows) {
+              want.push_back(StoredRow(format, r, width));
+              src.push_back(format == kv210   ? V210Row(r, seed % 4)
+                            : format == kv216 ? PairWords(r, 6, seed % 64)
+                                              : PairWords(r, 4, seed % 16));
+            }
+            GuardedImage image(height, stride);
+            image.Fill(vorel::test::RandomBytes(static_cast<size_t>(std::abs(stride)) * height, seed),
+                       static_cast<size_t>(std::abs(stride)));
+            image.Fill(Joined(src), used);
+            const Frame f = EncodeFrame(format, flags, width, image, start.at);
+            ASSERT_EQ(f.status, 0) << label;
+            EXPECT_TRUE(f.guards) << label;
+            const Frame any = EncodeFrame(format, flags, width, image, start.at, true);
+            EXPECT_EQ(any.status, 0) << label;
+            EXPECT_EQ(any.end, f.end) << label;
+            EXPECT_EQ(any.bytes, f.bytes) << label;
+            const PlacedBuffer coded(f.bytes, 0);
+            for (int d = 0; d < 3; ++d) {
+              GuardedImage out(height, stride);
+              PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 1, 0x33);
+              Cursor c = start.at;
+              CodecStatus s = 0;
+              if (d == 0) {
+                s = VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                              coded.data(), 0, rowBuffer.data());
+              } else if (d == 1) {
+                s = VorelAnyDecode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(),
+                                   0, rowBuffer.data());
+              } else {
+                s = VorelYCbCrA10bv4224Redecode(format, flags, width, height, stride, out.base(), 0, &c.wordPos,
+                                                &c.bitPos, coded.data(), 0, rowBuffer.data());
+              }
+              ASSERT_EQ(s, 0) << label << " decoder " << d;
+              EXPECT_EQ(c, f.end) << label << " decoder " << d;
+              ASSERT_EQ(out.Packed(used), Joined(want)) << label << " decoder " << d;
+              EXPECT_TRUE(out.OnlyRowsWritten(used)) << label << " decoder " << d;
+              EXPECT_TRUE(rowBuffer.GuardsIntact()) << label << " decoder " << d;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// "V416" through the family's four codings: luma comes back exactly (its
+// low 6 bits 0), alpha too when keepAlpha codes it and 0xEB00 otherwise.
+// The chroma is resampled to 4:2:2 and back, and is not compared.
+TEST(Ycc422x10RoundTrip, V416ThroughTheFourCodings) {
+  uint32_t seed = 100;
+  for (const int32_t width : {1, 2, 3, 5, 8, 17, 40, 1920}) {
+    for (int32_t height = 1; height <= 5; ++height) {
+      for (uint32_t flags = 0; flags < 4; ++flags) {
+        const Start& start = kStarts[seed % 4];
+        const size_t used = RowBytesOf(kV416, width);
+        const int32_t stride = flags % 2 ? -static_cast<int32_t>(used) : static_cast<int32_t>(used + 8);
+        const std::string label = std::to_string(width) + "x" + std::to_string(height) + " flags " +
+                                  std::to_string(flags) + " " + start.what;
+        const std::vector<PairRow> rows = RandomRows(width, height, ++seed);
+        std::vector<std::vector<uint8_t>> src;
+        for (const PairRow& r : rows) src.push_back(V416Row(r, width, seed % 64));
+        GuardedImage image(height, stride);
+        image.Fill(Joined(src), used);
+        const Frame f = EncodeFrame(kV416, flags, width, image, start.at);
+        ASSERT_EQ(f.status, 0) << label;
+        EXPECT_TRUE(f.guards) << label;
+        const PlacedBuffer coded(f.bytes, 0);
+        for (const bool redecode : {false, true}) {
+          GuardedImage out(height, stride);
+          PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 3, 0x33);
+          Cursor c = start.at;
+          const CodecStatus s =
+              redecode ? VorelYCbCrA10bv4224Redecode(kV416, flags, width, height, stride, out.base(), 0, &c.wordPos,
+                                                     &c.bitPos, coded.data(), 0, rowBuffer.data())
+                       : VorelYCbCrA10bv4224Decode(kV416, width, height, stride, out.base(), 0, &c.wordPos,
+                                                   &c.bitPos, coded.data(), 0, rowBuffer.data());
+          ASSERT_EQ(s, 0) << label << " redecode " << redecode;
+          EXPECT_EQ(c, f.end) << label;
+          EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+          EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
+          for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+              const Pair& p = rows[static_cast<size_t>(y)][static_cast<size_t>(x / 2)];
+              const uint8_t* px = out.Row(y) + 8 * x;
+              ASSERT_EQ(Get16(px + 4), (x % 2 ? p.y1 : p.y0) << 6) << label << " row " << y << " pixel " << x;
+              ASSERT_EQ(Get16(px + 6), (flags & kKeepAlpha) ? (x % 2 ? p.a1 : p.a0) << 6 : 0xEB00u)
+                  << label << " row " << y << " pixel " << x;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
