@@ -1,15 +1,19 @@
 // Every coding of the registry against the reference coder
 // (support/reference_coder.h), through every routine of the coding's native
-// layouts: the encoders write the reference frame bit for bit, with the
-// bits before the start kept and the cursor at its end; the decoders give
-// back the frame's samples. Then, over the same routines, the raw-row
-// threshold on both of its sides and the alignment warnings that come after
-// a whole frame.
+// layouts: the encoders write the reference frame of the samples they read
+// bit for bit, with the bits before the start kept and the cursor at its
+// end; the decoders give back the frame's samples (the layouts' fields and
+// their resampling written here from the layouts' definitions). Then, over
+// the same routines, the raw-row threshold on both of its sides and the
+// alignment warnings that come after a whole frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,11 +33,53 @@ using namespace vorel;
 using namespace vorel::test;
 
 // ---------------------------------------------------------------------------
-// A coding's native layouts and their routines.
+// How a layout holds a coding's samples.
 
-// The byte of a unit of the layout that holds a slot's sample, or -1. The
-// layouts are taken to hold a sample a byte (TheTableCoversTheRegistry
-// tells where one does not).
+// A unit of a layout (`pixels` pixels) is a run of positions, each holding
+// one sample or none. The positions of a row, unit after unit, lie in
+// little-endian fields of `fieldBytes` bytes, `perField` to a field from bit
+// `shift` on, `step` bits apart. A decoder stores a code of `bits` bits
+// there, the field's other bits zero; an encoder takes `readBits` bits from
+// there and clamps them to low..high. A decoder of a coding without alpha
+// fills an alpha position's field with `fill`: transparent, opaque.
+struct Fields {
+  int pixels = 1;
+  std::vector<std::optional<RefSample>> positions;
+  int fieldBytes = 1;
+  int perField = 1;
+  int step = 0;
+  int shift = 0;
+  int bits = 8;
+  int readBits = 8;
+  int32_t low = 0;
+  int32_t high = 255;
+  std::array<uint32_t, 2> fill = {0, 255};
+
+  int Positions() const { return static_cast<int>(positions.size()); }
+  int64_t Units(int32_t width) const { return (int64_t{width} + pixels - 1) / pixels; }
+  int64_t RowBytes(int32_t width) const {
+    return (Units(width) * Positions() + perField - 1) / perField * fieldBytes;
+  }
+  int PositionOf(RefSample s) const {
+    for (int i = 0; i < Positions(); ++i) {
+      if (positions[static_cast<size_t>(i)] == s) return i;
+    }
+    return -1;
+  }
+  // The field of a row's position n, and where the position lies in it.
+  int64_t FieldOf(int64_t n) const { return n / perField; }
+  int BitOf(int64_t n) const { return shift + step * static_cast<int>(n % perField); }
+  uint32_t Field(const uint8_t* row, int64_t field) const {
+    uint32_t v = 0;
+    for (int i = fieldBytes - 1; i >= 0; --i) v = v << 8 | row[field * fieldBytes + i];
+    return v;
+  }
+  void SetField(uint8_t* row, int64_t field, uint32_t v) const {
+    for (int i = 0; i < fieldBytes; ++i) row[field * fieldBytes + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+};
+
+// The layouts of one sample a byte, at the catalogue's places.
 int PlaceOf(const PixelFormatInfo& f, RefSample s) {
   const SamplePlaces& p = f.places;
   switch (s) {
@@ -50,25 +96,106 @@ int PlaceOf(const PixelFormatInfo& f, RefSample s) {
   return -1;
 }
 
+Fields ByteFieldsOf(const PixelFormatInfo& f) {
+  Fields out;
+  out.pixels = f.unit == PixelUnit::kPair ? 2 : 1;
+  out.positions.assign(f.unitBytes, std::nullopt);
+  for (const RefSample s : {RefSample::kR, RefSample::kG, RefSample::kB, RefSample::kY, RefSample::kY1, RefSample::kCb,
+                            RefSample::kCr, RefSample::kA, RefSample::kA1}) {
+    const int p = PlaceOf(f, s);
+    if (p >= 0) out.positions[static_cast<size_t>(p)] = s;
+  }
+  // Opaque and transparent at the alpha field's range.
+  const bool video = f.alpha == AlphaKind::kVideo8;
+  out.fill = {video ? 16u : 0u, video ? 235u : 255u};
+  return out;
+}
+
+// The 10-bit Y'CbCr layouts: "v216" and "Y216" pairs of 16-bit fields Cb,
+// Y'0, Cr, Y'1, the code from bit 6, or from bit 4 where the encoder takes
+// 12 bits and clamps them to 4..1019; "v210" 32-bit words of three 10-bit
+// fields, the pairs' Cb, Y'0, Cr, Y'1 in turn; "V416" pixels of 16-bit
+// fields Cr, Cb, Y', A, the code from bit 6, alpha filled with 0x1000 or
+// 0xEB00 (the video range's ends).
+Fields TenBitFields(PixelFormat format) {
+  using S = RefSample;
+  Fields f;
+  f.bits = f.readBits = 10;
+  f.high = 1023;
+  f.fieldBytes = 2;
+  f.pixels = 2;
+  f.positions = {S::kCb, S::kY, S::kCr, S::kY1};
+  if (format == pf::kv216) {
+    f.shift = 6;
+  } else if (format == pf::kY216) {
+    f.shift = 4;
+    f.readBits = 12;
+    f.low = 4;
+    f.high = 1019;
+  } else if (format == pf::kv210) {
+    f.fieldBytes = 4;
+    f.perField = 3;
+    f.step = 10;
+  } else if (format == pf::kV416) {
+    f.pixels = 1;
+    f.positions = {S::kCr, S::kCb, S::kY, S::kA};
+    f.shift = 6;
+    f.fill = {0x1000, 0xEB00};
+  } else {
+    f.positions.clear();
+  }
+  return f;
+}
+
+// How a layout holds a coding's samples, if the test knows: the 10-bit
+// layouts for 10-bit video Y'CbCr codings (4:4:4 pixels for 4:2:2 pairs
+// too), the byte layouts native to an 8-bit coding.
+std::optional<Fields> FieldsFor(const ReferenceCoding& c, const PixelFormatInfo& f) {
+  const CodingInfo* coding = FindCoding(c.code);
+  if (coding == nullptr) return std::nullopt;
+  if (c.bits == 10) {
+    Fields t = TenBitFields(f.code);
+    const bool videoYcc = coding->model == ColourModel::kYCbCr && coding->range == SampleRange::kVideo;
+    if (!videoYcc || t.positions.empty() || t.pixels > c.pixels) return std::nullopt;
+    return t;
+  }
+  if (c.bits == 8 && IsNative(c.code, f.code) && f.codeBits == 8 && f.unit != PixelUnit::kGroup6) {
+    return ByteFieldsOf(f);
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// A coding's native layouts and their routines.
+
 struct NativeLayout {
   CodingFormat coding;
   const PixelFormatInfo* info;
   const Routine* encoder;                // nullptr: the coding is not written from this layout
   std::vector<const Routine*> decoders;  // scalar and vector
-  std::vector<int> place;                // per slot
+  Fields fields;
+  bool resampled = false;  // pixels of a coding's pairs
 
-  int64_t StoredRowBytes(int32_t width) const { return vorel::StoredRowBytes(info->code, width); }
+  int64_t StoredRowBytes(int32_t width) const { return fields.RowBytes(width); }
+  // Whether the layout holds a slot's sample (4:4:4 pixels hold both of a
+  // pair's lumas and alphas).
+  bool Holds(RefSample s) const {
+    if (resampled && s == RefSample::kY1) s = RefSample::kY;
+    if (resampled && s == RefSample::kA1) s = RefSample::kA;
+    return fields.PositionOf(s) >= 0;
+  }
 };
 
 std::vector<NativeLayout> NativeLayoutsOf(const ReferenceCoding& c) {
   std::vector<NativeLayout> out;
   for (const Routine& r : AllRoutines()) {
-    if (r->coding != c.code || !IsNative(c.code, r->format)) continue;
+    if (r->coding != c.code) continue;
+    const PixelFormatInfo* info = FindPixelFormat(r->format);
+    const std::optional<Fields> fields = info != nullptr ? FieldsFor(c, *info) : std::nullopt;
+    if (!fields) continue;
     auto at = std::find_if(out.begin(), out.end(), [&](const NativeLayout& n) { return n.info->code == r->format; });
     if (at == out.end()) {
-      NativeLayout n{c.code, FindPixelFormat(r->format), nullptr, {}, {}};
-      for (const RefSlot& s : c.slots) n.place.push_back(PlaceOf(*n.info, s.sample));
-      out.push_back(n);
+      out.push_back(NativeLayout{c.code, info, nullptr, {}, *fields, fields->pixels < c.pixels});
       at = out.end() - 1;
     }
     if (r->direction == Direction::kEncode && !r->vector) at->encoder = &r;
@@ -107,35 +234,148 @@ RefImage RandomSamples(const ReferenceCoding& c, int32_t width, int32_t height, 
   return img;
 }
 
-// The image of the samples in the layout, in a guarded block; every byte the
-// samples leave (padding, a field the coding does not hold) is noise.
-void Store(const NativeLayout& l, const RefImage& img, GuardedImage& out, std::mt19937& rng) {
-  const size_t units = img.rows.empty() ? 0 : img.rows[0].size() / l.place.size();
+// A coded row's samples at the layout's positions, none where the layout
+// or the coding lacks one. Pixels of a coding's pairs take their own luma
+// and alpha, an even pixel its pair's chroma, an odd one the rounded mean of
+// its pair's and the next pair's, or its own pair's at the row's end.
+std::vector<std::optional<int32_t>> LayoutSamples(const ReferenceCoding& c, const NativeLayout& l,
+                                                  const std::vector<int32_t>& row, int32_t width) {
+  const size_t n = static_cast<size_t>(c.Slots());
+  const auto slot = [&](int64_t k, RefSample s) -> std::optional<int32_t> {
+    for (size_t i = 0; i < n; ++i) {
+      if (c.slots[i].sample == s) return row[static_cast<size_t>(k) * n + i];
+    }
+    return std::nullopt;
+  };
+  std::vector<std::optional<int32_t>> out;
+  for (int64_t u = 0; u < l.fields.Units(width); ++u) {
+    for (const std::optional<RefSample>& p : l.fields.positions) {
+      if (!p || !l.resampled) {
+        out.push_back(p ? slot(u, *p) : std::nullopt);
+        continue;
+      }
+      const int64_t k = u / 2;
+      const bool odd = u % 2 != 0;
+      switch (*p) {
+        case RefSample::kY: out.push_back(slot(k, odd ? RefSample::kY1 : RefSample::kY)); break;
+        case RefSample::kA: out.push_back(slot(k, odd ? RefSample::kA1 : RefSample::kA)); break;
+        case RefSample::kCb:
+        case RefSample::kCr: {
+          const int32_t here = *slot(k, *p);
+          out.push_back(odd && k + 1 < c.Units(width) ? (here + *slot(k + 1, *p) + 1) >> 1 : here);
+          break;
+        }
+        default: out.push_back(std::nullopt);
+      }
+    }
+  }
+  return out;
+}
+
+// Writes samples at their positions of a row, clearing first the bits an
+// encoder reads there.
+void PutSamples(const Fields& f, const std::vector<std::optional<int32_t>>& samples, uint8_t* row) {
+  for (size_t n = 0; n < samples.size(); ++n) {
+    if (!samples[n]) continue;
+    const int64_t field = f.FieldOf(static_cast<int64_t>(n));
+    const int bit = f.BitOf(static_cast<int64_t>(n));
+    const uint32_t clear = ~(((1u << f.readBits) - 1) << bit);
+    f.SetField(row, field, (f.Field(row, field) & clear) | static_cast<uint32_t>(*samples[n]) << bit);
+  }
+}
+
+// The coded row an encoder takes from a stored row: every position's code
+// as read and clamped; pixels of a coding's pairs give a pair the luma and
+// alpha of its two pixels (the last pixel again past an odd width's end)
+// and chroma filtered 1-2-1 over the odd pixels beside the even one (pixel
+// 0 standing in for the one before the row, the last for the one after).
+std::vector<int32_t> CodedRowOf(const ReferenceCoding& c, const NativeLayout& l, const uint8_t* row, int32_t width) {
+  const Fields& f = l.fields;
+  std::vector<int32_t> read;
+  for (int64_t n = 0; n < f.Units(width) * f.Positions(); ++n) {
+    const int32_t v = static_cast<int32_t>((f.Field(row, f.FieldOf(n)) >> f.BitOf(n)) & ((1u << f.readBits) - 1));
+    read.push_back(std::clamp(v, f.low, f.high));
+  }
+  const auto at = [&](int64_t unit, RefSample s) {
+    return read.at(static_cast<size_t>(unit * f.Positions() + f.PositionOf(s)));
+  };
+  std::vector<int32_t> out;
+  for (int64_t k = 0; k < c.Units(width); ++k) {
+    for (const RefSlot& s : c.slots) {
+      if (!l.resampled) {
+        out.push_back(at(k, s.sample));
+        continue;
+      }
+      const int64_t x = 2 * k, next = std::min<int64_t>(x + 1, width - 1), before = std::max<int64_t>(x - 1, 0);
+      switch (s.sample) {
+        case RefSample::kY1: out.push_back(at(next, RefSample::kY)); break;
+        case RefSample::kA1: out.push_back(at(next, RefSample::kA)); break;
+        case RefSample::kCb:
+        case RefSample::kCr:
+          out.push_back((at(before, s.sample) + 2 * at(x, s.sample) + at(next, s.sample) + 2) >> 2);
+          break;
+        default: out.push_back(at(x, s.sample));
+      }
+    }
+  }
+  return out;
+}
+
+// The image of the samples in the layout, in a guarded block; every bit the
+// samples leave (padding, a field the coding does not hold, the bits beside
+// a code) is noise. With `loudReads`, one field in eight also has noise,
+// not all zero, in the bits an encoder reads above the code ("Y216"), which
+// changes what it codes.
+void Store(const ReferenceCoding& c, const NativeLayout& l, const RefImage& img, GuardedImage& out, std::mt19937& rng,
+           bool loudReads) {
+  const Fields& f = l.fields;
   for (int32_t y = 0; y < img.height(); ++y) {
     unsigned char* row = out.Row(y);
     for (size_t i = 0; i < static_cast<size_t>(std::abs(out.rowBytes())); ++i) row[i] = static_cast<uint8_t>(rng());
-    for (size_t k = 0; k < units; ++k) {
-      for (size_t s = 0; s < l.place.size(); ++s) {
-        row[k * l.info->unitBytes + static_cast<size_t>(l.place[s])] =
-            static_cast<uint8_t>(img.rows[static_cast<size_t>(y)][k * l.place.size() + s]);
-      }
+    const std::vector<std::optional<int32_t>> samples =
+        LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width);
+    PutSamples(f, samples, row);
+    if (!loudReads || f.readBits == f.bits) continue;
+    for (size_t n = 0; n < samples.size(); ++n) {
+      if (!samples[n] || rng() % 8 != 0) continue;
+      const int64_t field = f.FieldOf(static_cast<int64_t>(n));
+      const uint32_t above = rng() % ((1u << (f.readBits - f.bits)) - 1) + 1;  // not all zero
+      const int at = f.BitOf(static_cast<int64_t>(n)) + f.bits;
+      f.SetField(row, field, f.Field(row, field) | above << at);
     }
   }
 }
 
-// Where the decoded image differs from the samples ("" where it does not).
-std::string Mismatch(const NativeLayout& l, const RefImage& img, const GuardedImage& out) {
-  const size_t n = l.place.size();
+// The samples the layout's encoder codes from an image of `img` (its own
+// reading of the layout, whatever the noise).
+RefImage EncoderView(const ReferenceCoding& c, const NativeLayout& l, const RefImage& img) {
+  RefImage out{img.width, {}};
+  std::vector<uint8_t> row(static_cast<size_t>(l.StoredRowBytes(img.width)));
+  for (const std::vector<int32_t>& samples : img.rows) {
+    std::fill(row.begin(), row.end(), uint8_t{0});
+    PutSamples(l.fields, LayoutSamples(c, l, samples, img.width), row.data());
+    out.rows.push_back(CodedRowOf(c, l, row.data(), img.width));
+  }
+  return out;
+}
+
+// Where the decoded image differs from the samples ("" where it does not):
+// every field that holds one of the coding's samples, whole.
+std::string Mismatch(const ReferenceCoding& c, const NativeLayout& l, const RefImage& img, const GuardedImage& out) {
+  const Fields& f = l.fields;
+  std::vector<uint8_t> want(static_cast<size_t>(l.StoredRowBytes(img.width)));
   for (int32_t y = 0; y < img.height(); ++y) {
-    const std::vector<int32_t>& row = img.rows[static_cast<size_t>(y)];
-    for (size_t k = 0; k < row.size() / n; ++k) {
-      for (size_t s = 0; s < n; ++s) {
-        if (l.place[s] < 0) continue;
-        const int got = out.Row(y)[k * l.info->unitBytes + static_cast<size_t>(l.place[s])];
-        if (got != row[k * n + s]) {
-          return "row " + std::to_string(y) + " unit " + std::to_string(k) + " slot " + std::to_string(s) + ": " +
-                 std::to_string(got) + " for " + std::to_string(row[k * n + s]);
-        }
+    std::fill(want.begin(), want.end(), uint8_t{0});
+    const std::vector<std::optional<int32_t>> samples =
+        LayoutSamples(c, l, img.rows[static_cast<size_t>(y)], img.width);
+    PutSamples(f, samples, want.data());
+    for (size_t n = 0; n < samples.size(); ++n) {
+      if (!samples[n]) continue;
+      const int64_t field = f.FieldOf(static_cast<int64_t>(n));
+      const uint32_t got = f.Field(out.Row(y), field), expected = f.Field(want.data(), field);
+      if (got != expected) {
+        return "row " + std::to_string(y) + " field " + std::to_string(field) + " (position " + std::to_string(n) +
+               "): " + std::to_string(got) + " for " + std::to_string(expected);
       }
     }
   }
@@ -170,29 +410,33 @@ struct Start {
 // differs from the fill: opaque for an alphaFill whose low byte is not 0,
 // transparent otherwise, at the field's range ("" where it does not).
 std::string AlphaFillMismatch(const NativeLayout& l, const GuardedImage& out, int32_t width, int32_t alphaFill) {
-  if (FindCoding(l.coding)->alpha || !HasAlpha(*l.info)) return "";
-  const bool video = l.info->alpha == AlphaKind::kVideo8;
-  const int fill = (alphaFill & 0xFF) != 0 ? (video ? 235 : 255) : (video ? 16 : 0);
+  const Fields& f = l.fields;
+  const int a = f.PositionOf(RefSample::kA);
+  if (FindCoding(l.coding)->alpha || a < 0) return "";
+  const uint32_t fill = f.fill[(alphaFill & 0xFF) != 0 ? 1 : 0];
   for (int32_t y = 0; y < out.height(); ++y) {
-    for (int64_t x = 0; x < l.StoredRowBytes(width) / l.info->unitBytes; ++x) {
-      const int got = out.Row(y)[x * l.info->unitBytes + l.info->places.a];
+    for (int64_t x = 0; x < f.Units(width); ++x) {
+      const uint32_t got = f.Field(out.Row(y), f.FieldOf(x * f.Positions() + a));
       if (got != fill) return "alpha " + std::to_string(got) + " at row " + std::to_string(y) + " unit " + std::to_string(x);
     }
   }
   return "";
 }
 
-// The encoder wrote the reference frame into a buffer of exactly the bound
-// from its start word: its status, the bits before the start, the frame,
-// zeros to the end of its end word, the end cursor.
+// The encoder wrote the reference frame of what it reads from the image of
+// the samples into a buffer of exactly the bound from its start word: its
+// status, the bits before the start, the frame, zeros to the end of its end
+// word, the end cursor.
 void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCoding& c, const RefImage& img,
-                   int32_t stride, Start start, std::mt19937& rng, const std::string& label) {
+                   int32_t stride, Start start, std::mt19937& rng, bool loudReads, const std::string& label) {
   const size_t bytes = start.BufferBytes(c.Bound(img.width, img.height()));
   const std::vector<uint8_t> before = RandomBytes(bytes, static_cast<uint32_t>(rng()));
-  const RefFrame ref = ReferenceEncode(c, img, start.Bit(), RefRule::kWordsThenBits, before);
-  ASSERT_FALSE(ref.boundPassed) << label;
   GuardedImage src(img.height(), stride);
-  Store(l, img, src, rng);
+  Store(c, l, img, src, rng, loudReads);
+  RefImage read{img.width, {}};
+  for (int32_t y = 0; y < img.height(); ++y) read.rows.push_back(CodedRowOf(c, l, src.Row(y), img.width));
+  const RefFrame ref = ReferenceEncode(c, read, start.Bit(), RefRule::kWordsThenBits, before);
+  ASSERT_FALSE(ref.boundPassed) << label;
   std::vector<uint8_t> coded = before;
   CodedCursor cursor{start.wordPos, start.bitPos};
   ASSERT_EQ(Call(enc, img.width, img.height(), stride, src.base(), cursor, coded.data()), kVorelOk) << label;
@@ -207,8 +451,8 @@ void ExpectEncodes(const NativeLayout& l, const Routine& enc, const ReferenceCod
 // bound, wrote nothing but the stored rows (and inside its row buffer, of
 // exactly its size one byte past a 16-byte boundary), filled the alpha of a
 // coding without it, and ended where the frame ends.
-void ExpectDecodes(const NativeLayout& l, const Routine& dec, const RefImage& img, const RefFrame& ref,
-                   int32_t stride, Start start, int32_t alphaFill, const std::string& label) {
+void ExpectDecodes(const ReferenceCoding& c, const NativeLayout& l, const Routine& dec, const RefImage& img,
+                   const RefFrame& ref, int32_t stride, Start start, int32_t alphaFill, const std::string& label) {
   GuardedImage out(img.height(), stride);
   PlacedBuffer rowBuffer(TakesRowBuffer(dec->signature) ? static_cast<size_t>(dec.RowBufferBytes(img.width)) : 0, 1,
                          0x5A, 0xE7);
@@ -222,7 +466,7 @@ void ExpectDecodes(const NativeLayout& l, const Routine& dec, const RefImage& im
   }
   ASSERT_EQ(dec->call(call), kVorelOk) << label;
   EXPECT_EQ(cursor, (CodedCursor{ref.EndWordPos(start.wordPos), ref.EndBitPos()})) << label;
-  EXPECT_EQ(Mismatch(l, img, out), "") << label;
+  EXPECT_EQ(Mismatch(c, l, img, out), "") << label;
   EXPECT_EQ(AlphaFillMismatch(l, out, img.width, alphaFill), "") << label;
   EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(img.width)))) << label;
   EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
@@ -231,23 +475,27 @@ void ExpectDecodes(const NativeLayout& l, const Routine& dec, const RefImage& im
 // Strides of the stored row, and of 8 bytes or a unit more, either sign.
 const std::vector<Stride> kStrides = {{1, 0}, {-1, 8}, {1, 0, true}, {-1, 0, true}};
 
-// Every routine of the coding's native layouts on one image from one start:
-// each encoder at each stride, each decoder on the reference frame.
+// Every routine of the coding's native layouts (or those `only` picks) on
+// one image from one start: each encoder at each stride (on images with
+// `loudReads`, see Store), each decoder on the reference frame.
 void ExpectRoutines(const ReferenceCoding& c, const std::vector<NativeLayout>& layouts, const RefImage& img,
                     Start start, std::mt19937& rng, const std::string& what,
-                    const std::vector<Stride>& strides = kStrides, int32_t alphaFill = 1) {
+                    const std::vector<Stride>& strides = kStrides, int32_t alphaFill = 1,
+                    const std::function<bool(const Routine*)>& only = nullptr, bool loudReads = true) {
   const RefFrame ref = ReferenceEncode(c, img, start.Bit());
   ASSERT_FALSE(ref.boundPassed) << what;
+  const auto runs = [&](const Routine* r) { return !only || only(r); };
   for (const NativeLayout& l : layouts) {
     for (const Stride& s : strides) {
       const int32_t pad = s.pad + (s.unitMore ? l.info->unitBytes : 0);
       const std::string at = what + " stride " + (s.sign > 0 ? "+" : "-") + " pad " + std::to_string(pad);
-      if (l.encoder != nullptr) {
-        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng,
+      if (l.encoder != nullptr && runs(l.encoder)) {
+        ExpectEncodes(l, *l.encoder, c, img, s.sign * StrideFor(l, *l.encoder, img.width, pad), start, rng, loudReads,
                       std::string((*l.encoder)->name) + " " + at);
       }
       for (const Routine* dec : l.decoders) {
-        ExpectDecodes(l, *dec, img, ref, s.sign * StrideFor(l, *dec, img.width, pad), start, alphaFill,
+        if (!runs(dec)) continue;
+        ExpectDecodes(c, l, *dec, img, ref, s.sign * StrideFor(l, *dec, img.width, pad), start, alphaFill,
                       std::string((*dec)->name) + " " + at);
       }
     }
@@ -264,7 +512,8 @@ std::string CaseText(int32_t w, int32_t h, Start s) {
 
 // Every coding of the registry has a row, and every row's coding is in the
 // registry, with routines to hold it to: an encoder or a decoder of a
-// native layout, every slot at a byte place of each encoder's layout.
+// native layout, every native layout among them, every slot held by each
+// encoder's layout, the stored row of the fields the catalogue's.
 TEST(ReferenceCoder, TheTableCoversTheRegistry) {
   const std::vector<CodingFormat> registry = RegistryCodings();
   for (const CodingFormat code : registry) {
@@ -278,9 +527,19 @@ TEST(ReferenceCoder, TheTableCoversTheRegistry) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(*c);
     EXPECT_FALSE(layouts.empty()) << CodingText(code);
     for (const NativeLayout& l : layouts) {
-      EXPECT_EQ(l.info->codeBits, 8) << FormatText(l.info->code) << ": the samples are placed in byte fields only";
+      for (const int32_t w : {1, 2, 3, 4, 5, 6, 7, 13}) {
+        EXPECT_EQ(l.StoredRowBytes(w), StoredRowBytes(l.info->code, w)) << FormatText(l.info->code) << " width " << w;
+      }
       if (l.encoder == nullptr) continue;
-      for (const int p : l.place) EXPECT_GE(p, 0) << CodingText(code) << " from " << FormatText(l.info->code);
+      for (const RefSlot& s : c->slots) {
+        EXPECT_TRUE(l.Holds(s.sample)) << CodingText(code) << " from " << FormatText(l.info->code);
+      }
+    }
+    for (const Routine& r : AllRoutines()) {
+      if (r->coding != code || !IsNative(code, r->format)) continue;
+      const auto driven = [&](const NativeLayout& l) { return l.info->code == r->format; };
+      EXPECT_TRUE(std::any_of(layouts.begin(), layouts.end(), driven))
+          << CodingText(code) << ": the test does not know how " << FormatText(r->format) << " holds the samples";
     }
   }
   for (const ReferenceCoding& c : ReferenceCodings()) {
@@ -303,9 +562,9 @@ TEST(ReferenceCoder, BoundsOfEveryRoutine) {
 
 // Random frames: widths around the chunks and the vector steps, heights,
 // both stride signs, starts inside and past the first word. Every encoder
-// writes the one reference frame, so the layouts of the same samples give
-// one frame, whatever noise the bytes the coding does not hold (an alpha
-// field, padding) carry.
+// writes the reference frame of what it reads, so the layouts that hold the
+// same samples alike give one frame, whatever noise the bits the coding
+// does not hold (an alpha field, padding, the bits beside a code) carry.
 TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
   const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 16, 23, 30, 31, 37, 40, 256, 257, 300};
   const Start starts[] = {{0, 0}, {2, 0}, {0, 13}, {2, 13}, {0, 31}, {1, 40}};
@@ -365,9 +624,16 @@ TEST(ReferenceCoder, EveryWidthToFortyThroughEveryNativeRoutine) {
 // A row stays coded while the words it crosses are within the raw rule's
 // limit, however many bits it holds, and goes raw one word past it. Rows of
 // loud units (long codes) among quiet ones, from every start bit, are sought
-// until each width has a row of either kind; every routine of the native
-// layouts is held to them.
+// until each width has a row of either kind, and each routine of the native
+// layouts a row of either kind of what it codes (an encoder what it reads
+// from the image of the samples, without loud reads); each routine is held
+// to its rows.
 TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
+  struct Target {
+    const NativeLayout* layout;
+    const Routine* routine;
+    bool found[2];
+  };
   for (const ReferenceCoding& c : ReferenceCodings()) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
     std::mt19937 rng(c.code ^ 0x5EEDu);
@@ -377,7 +643,20 @@ TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
       const int64_t count = c.raw.perUnit ? units : w;
       const int64_t limit = c.raw.limitTimes * count / c.raw.wordsTimes;  // the most words a coded row crosses
       bool found[2] = {false, false};  // at the limit, one past it
-      for (int trial = 0; trial < 20000 && !(found[0] && found[1]); ++trial) {
+      std::vector<Target> targets;
+      for (const NativeLayout& l : layouts) {
+        if (l.encoder != nullptr) targets.push_back({&l, l.encoder, {false, false}});
+        for (const Routine* d : l.decoders) targets.push_back({&l, d, {false, false}});
+      }
+      const auto done = [&] {
+        return found[0] && found[1] &&
+               std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.found[0] && t.found[1]; });
+      };
+      // 0 at the limit, 1 one past it, else -1.
+      const auto sideOf = [&](const RefFrame& f) {
+        return f.rowWords[0] == limit ? 0 : f.rowWords[0] == limit + 1 ? 1 : -1;
+      };
+      for (int trial = 0; trial < 20000 && !done(); ++trial) {
         const uint32_t bit = rng() % 32;
         const uint32_t loudness = rng() % 9;
         RefImage img{w, {std::vector<int32_t>(static_cast<size_t>(units * c.Slots()))}};
@@ -389,17 +668,34 @@ TEST(ReferenceCoder, RawRowThresholdOnBothSides) {
         const RefFrame ref = ReferenceEncode(c, img, bit, RefRule::kWords);
         const int64_t words = ref.rowWords[0];
         const bool raw = ref.rowRaw[0];
-        if (words != limit && words != limit + 1) continue;
-        // The flag of the frame tells which form it holds.
-        EXPECT_EQ((ref.bytes[bit >> 3] >> (7 - (bit & 7))) & 1, raw ? 1 : 0);
-        EXPECT_EQ(raw, words > limit) << CodingText(c.code) << " width " << w << " words " << words;
-        const int side = words > limit ? 1 : 0;
-        if (found[side]) continue;
-        found[side] = true;
+        const int side = sideOf(ref);
+        if (side >= 0) {
+          // The flag of the frame tells which form it holds.
+          EXPECT_EQ((ref.bytes[bit >> 3] >> (7 - (bit & 7))) & 1, raw ? 1 : 0);
+          EXPECT_EQ(raw, words > limit) << CodingText(c.code) << " width " << w << " words " << words;
+          found[side] = true;
+        }
+        std::vector<const Routine*> newly;
+        for (Target& t : targets) {
+          int at = side;
+          if ((*t.routine)->direction == Direction::kEncode) {
+            const RefImage view = EncoderView(c, *t.layout, img);
+            if (view.rows != img.rows) at = sideOf(ReferenceEncode(c, view, bit, RefRule::kWords));
+          }
+          if (at < 0 || t.found[at]) continue;
+          t.found[at] = true;
+          newly.push_back(t.routine);
+        }
+        if (newly.empty()) continue;
         ExpectRoutines(c, layouts, img, Start{0, bit}, rng,
-                       CodingText(c.code) + " width " + std::to_string(w) + " words " + std::to_string(words));
+                       CodingText(c.code) + " width " + std::to_string(w) + " words " + std::to_string(words), kStrides,
+                       1, [&](const Routine* r) { return std::find(newly.begin(), newly.end(), r) != newly.end(); },
+                       false);
       }
       EXPECT_TRUE(found[0] && found[1]) << CodingText(c.code) << " width " << w << ": rows on both sides";
+      for (const Target& t : targets) {
+        EXPECT_TRUE(t.found[0] && t.found[1]) << (*t.routine)->name << " width " << w << ": rows on both sides";
+      }
     }
   }
 }
@@ -497,6 +793,55 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   // Y1 3, Cr 1) end in word 1 and stay coded; Cb of 13 bits ends in word 2.
   table.push_back({"Ybyr one pair", cf::kYCbCr8bw422i, RefImage{1, {{233, 16, 233, 0}}}, 31, {false}, 32});
   table.push_back({"Ybyr one pair", cf::kYCbCr8bw422i, RefImage{1, {{233, 19, 233, 0}}}, 31, {true}, 33});
+  // 10-bit 4:2:2, width 8: sixteen 10-bit codes are 161 bits, five words
+  // (32 x 5 <= 20 x 8): coded; sixteen 12-bit codes cross six: raw, again
+  // 161 bits. Interlaced luma 52 and chroma 20 are 10 bits, 106 and 34 12
+  // bits; progressive 51 and 13, 99 and 22.
+  const auto pairsOf = [](int32_t luma, int32_t chroma) {
+    Codes codes;
+    for (int k = 0; k < 4; ++k) codes.insert(codes.end(), {luma, chroma, luma, chroma});
+    return codes;
+  };
+  const struct {
+    CodingFormat coding;
+    int32_t luma, chroma;
+    bool raw;
+  } tenBitRows[] = {{cf::kYCbCr10bv422i, 52, 20, false}, {cf::kYCbCr10bv422i, 106, 34, true},
+                    {cf::kYCbCr10bv422p, 51, 13, false}, {cf::kYCbCr10bv422p, 99, 22, true}};
+  for (const auto& r : tenBitRows) {
+    table.push_back({"10-bit 4:2:2 width 8", r.coding,
+                     FirstRowOfCodes(*ReferenceFor(r.coding), 8, pairsOf(r.luma, r.chroma)), 0, {r.raw}, 161});
+  }
+  // With alpha, width 2: A0, Y'0 and Cb of 16 bits (500), A1 and Y'1 of
+  // residual 0 (2 and 3 bits interlaced, 2 and 4 progressive), and Cr of 9
+  // bits (14) or 8 bits (8) end the row at bit 63, in word 1 (32 x 1 <= 30 x
+  // 2): coded; a Cr one bit longer (20 or 11) ends it in word 2: raw, 61 bits.
+  const struct {
+    CodingFormat coding;
+    int32_t cr;
+    bool raw;
+  } alphaRows[] = {{cf::kYCbCrA10bv4224i, 14, false}, {cf::kYCbCrA10bv4224i, 20, true},
+                   {cf::kYCbCrA10bv4224p, 8, false}, {cf::kYCbCrA10bv4224p, 11, true}};
+  for (const auto& r : alphaRows) {
+    table.push_back({"10-bit 4:2:2:4 one pair", r.coding,
+                     FirstRowOfCodes(*ReferenceFor(r.coding), 2, {500, 500, 500, 0, 0, r.cr}), 0, {r.raw},
+                     r.raw ? 61 : 63});
+  }
+  // Samples at the start values code a pair in 3 + 2 + 3 + 2 bits (with
+  // alpha 2 + 3 + 2 + 2 + 3 + 2).
+  table.push_back({"10-bit 4:2:2 at the start values", cf::kYCbCr10bv422i, RefImage{2, {{502, 512, 502, 512}}}, 0,
+                   {false}, 11});
+  table.push_back({"10-bit 4:2:2:4 at the start values", cf::kYCbCrA10bv4224i,
+                   RefImage{4, {{502, 502, 512, 502, 502, 512, 502, 502, 512, 502, 502, 512}}}, 0, {false}, 29});
+  // Every interlaced row starts from the start values: two rows of Y' 600
+  // and chroma 600 each take 1 + 11 + 15 + 3 + 15 bits (residuals 98, 88,
+  // 0, 88). Progressive, the second row is its samples above: 1 + 4 + 2 + 4
+  // + 2 bits, after a first row of 1 + 11 + 16 + 4 + 16.
+  const std::vector<int32_t> flat{600, 600, 600, 600};
+  table.push_back({"10-bit 4:2:2 two equal rows", cf::kYCbCr10bv422i, RefImage{2, {flat, flat}}, 0, {false, false},
+                   90});
+  table.push_back({"10-bit 4:2:2 two equal rows", cf::kYCbCr10bv422p, RefImage{2, {flat, flat}}, 0, {false, false},
+                   61});
 
   std::mt19937 rng(68);
   for (const Worked& k : table) {
@@ -507,6 +852,57 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
     EXPECT_EQ(ref.rowRaw, k.raw) << label;
     EXPECT_EQ(ref.Bits(), k.bits) << label;
     ExpectRoutines(c, NativeLayoutsOf(c), k.img, Start{0, k.startBit}, rng, label);
+  }
+}
+
+// Frames whose rows stay coded under the word rule, longer than raw, until
+// the word rule's frame passes the bound: an encoder codes the frame again
+// under the bit rule, and that frame fits. Such frames are built a row at a
+// time, each row the one among rows of random steps from the row above that
+// ends latest under the word rule; every routine of the native layouts is
+// held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
+// codings, for which none is found: the rows that stay coded outgrow their
+// raw form by little against the room their bound leaves.
+TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
+  constexpr int64_t kUnbounded = int64_t{1} << 40;
+  const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p};
+  for (const ReferenceCoding& c : ReferenceCodings()) {
+    const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
+    std::mt19937 rng(c.code ^ 0xB175u);
+    const int32_t mask = (1 << c.bits) - 1;
+    bool built = false;
+    for (int attempt = 0; attempt < 12 && !built; ++attempt) {
+      const int32_t w = 1 + attempt % 4, height = 16;
+      const uint32_t bit = rng() % 32;
+      RefImage img{w, {}};
+      for (int32_t y = 0; y < height; ++y) {
+        std::vector<int32_t> best;
+        int64_t bestEnd = -1;
+        for (int trial = 0; trial < 200; ++trial) {
+          const int32_t step = 1 + static_cast<int32_t>(rng() % 64);
+          std::vector<int32_t> row(static_cast<size_t>(c.Units(w) * c.Slots()));
+          for (size_t i = 0; i < row.size(); ++i) {
+            const int32_t above = y > 0 ? img.rows[static_cast<size_t>(y - 1)][i] : mask / 2;
+            row[i] = (above + static_cast<int32_t>(rng() % static_cast<uint32_t>(2 * step + 1)) - step) & mask;
+          }
+          img.rows.push_back(row);
+          const int64_t end = ReferenceEncode(c, img, bit, RefRule::kWords, {}, kUnbounded).endBit;
+          img.rows.pop_back();
+          if (end > bestEnd) best = row, bestEnd = end;
+        }
+        img.rows.push_back(best);
+      }
+      if (!ReferenceEncode(c, img, bit, RefRule::kWords).boundPassed) continue;
+      const RefFrame ref = ReferenceEncode(c, img, bit);
+      EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << CodingText(c.code) << " width " << w;
+      built = true;
+      ExpectRoutines(c, layouts, img, Start{0, bit}, rng,
+                     CodingText(c.code) + " recoded, width " + std::to_string(w) + " from bit " + std::to_string(bit));
+      if (HasFatalFailure()) return;
+    }
+    if (std::find(std::begin(neverRecoded), std::end(neverRecoded), c.code) == std::end(neverRecoded)) {
+      EXPECT_TRUE(built) << CodingText(c.code) << ": no frame passes the bound under the word rule";
+    }
   }
 }
 
@@ -547,14 +943,17 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
   for (const ReferenceCoding& c : ReferenceCodings()) {
     std::mt19937 rng(c.code + 17);
     const RefImage img = RandomSamples(c, width, height, rng);
-    const RefFrame ref = ReferenceEncode(c, img, startBit);
-    const CodedCursor end{ref.EndWordPos(0), ref.EndBitPos()};
+    const RefFrame decoded = ReferenceEncode(c, img, startBit);
     for (const NativeLayout& l : NativeLayoutsOf(c)) {
+      // What the layout's encoder codes from the image of the samples.
+      const RefFrame encoded = l.encoder != nullptr ? ReferenceEncode(c, EncoderView(c, l, img), startBit) : decoded;
       std::vector<const Routine*> routines = l.decoders;
       if (l.encoder != nullptr) routines.push_back(l.encoder);
       for (const Routine* r : routines) {
         if ((*r)->vector) continue;
         const bool encode = (*r)->direction == Direction::kEncode;
+        const RefFrame& ref = encode ? encoded : decoded;
+        const CodedCursor end{ref.EndWordPos(0), ref.EndBitPos()};
         // Decoders of a coding without alpha fill a layout's alpha field:
         // opaque for alphaFill 1, transparent for 0.
         for (const auto& [k, alphaFill] : runs) {
@@ -563,7 +962,7 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
                                     std::to_string(alphaFill);
           const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);
           GuardedImage image(height, stride, k.basePhase);
-          if (encode) Store(l, img, image, rng);
+          if (encode) Store(c, l, img, image, rng, false);
           // The cursor's words at the phases asked for.
           alignas(16) uint8_t cursor[32] = {};
           auto* wp = reinterpret_cast<int32_t*>(cursor + k.wordPosPhase);
@@ -583,7 +982,7 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
             const size_t upTo = static_cast<size_t>((ref.endBit / 32 + 1) * 4);
             EXPECT_EQ(std::memcmp(coded.data() + k.codedPhase, ref.bytes.data(), upTo), 0) << label;
           } else {
-            EXPECT_EQ(Mismatch(l, img, image), "") << label;
+            EXPECT_EQ(Mismatch(c, l, img, image), "") << label;
             EXPECT_TRUE(image.OnlyRowsWritten(static_cast<size_t>(l.StoredRowBytes(width)))) << label;
             EXPECT_EQ(AlphaFillMismatch(l, image, width, alphaFill), "") << label;
           }

@@ -11,7 +11,9 @@
 // runs, are stated here in tables of codings, layouts and forms, apart
 // from the routines' descriptions: the own checks' statuses, the strides
 // off 16 and the frame faults run over those tables, their strides scaled
-// by the layout's unit. A family with vector routines adds rows.
+// by the layout's unit. A family with vector routines adds rows; the forms
+// a family lists before their routines are built are stated apart, as
+// unbuilt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -255,6 +257,22 @@ const FormRow kFormRows[] = {
      false},
 };
 
+// Vector forms a family lists whose vector routines are not built yet: the
+// entry points run the scalar routine behind the vector routine's own
+// check. Their forms, codings and layouts get rows above when the routines
+// land.
+struct UnbuiltRow {
+  Family family;
+  std::vector<CodingFormat> codings;
+  std::vector<PixelFormat> layouts;
+};
+
+const UnbuiltRow kUnbuiltRows[] = {
+    {Family::kYCbCrA10bv4224,
+     {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
+     {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
+};
+
 // One form of the tables, with its routine and its twin.
 struct Form {
   const FormRow* row;
@@ -368,6 +386,34 @@ TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
     EXPECT_EQ(forms.count({(*t.vec)->coding, (*t.vec)->format}), 1u) << (*t.vec)->name << " is no form of the tables";
   }
   EXPECT_EQ(built, stated);
+}
+
+TEST(VectorTwins, EveryListedFormIsAFormOfTheTablesOrStatedUnbuilt) {
+  // The forms the families' descriptions list are the forms of the tables
+  // and those stated unbuilt, each once and in its own family; no unbuilt
+  // form has a vector routine.
+  std::map<std::pair<CodingFormat, PixelFormat>, Family> listed, stated;
+  for (size_t i = 0; i < kFamilyCount; ++i) {
+    const FamilyDescription& d = *kFamilies[i];
+    for (size_t k = 0; k < d.vectorFormCount; ++k) {
+      EXPECT_TRUE(listed.emplace(std::pair{d.vectorForms[k].coding, d.vectorForms[k].format}, d.family).second)
+          << CodingText(d.vectorForms[k].coding) << " into " << FormatText(d.vectorForms[k].format) << " listed twice";
+    }
+  }
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.coding != nullptr && f.layout != nullptr) << f.Name();
+    stated.emplace(std::pair{f.coding->coding, f.layout->format}, f.row->family);
+  }
+  for (const UnbuiltRow& r : kUnbuiltRows) {
+    for (const CodingFormat c : r.codings) {
+      for (const PixelFormat f : r.layouts) {
+        const std::string name = CodingText(c) + " into " + FormatText(f);
+        EXPECT_TRUE(stated.emplace(std::pair{c, f}, r.family).second) << name << " stated twice";
+        EXPECT_EQ(RoutineFor(Direction::kDecode, c, f, true), nullptr) << name << " is built: give it rows above";
+      }
+    }
+  }
+  EXPECT_EQ(listed, stated);
 }
 
 TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {

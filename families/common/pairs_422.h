@@ -78,6 +78,29 @@ struct V210PairReaderAt {
     };
     return {sample(pix::kV210Y0), sample(pix::kV210Cb), sample(pix::kV210Y1), sample(pix::kV210Cr)};
   }
+
+  static Sample Field(uint32_t word, uint32_t shift) {
+    return static_cast<Sample>(kBits == 8 ? pix::V210Field8(word, shift) : pix::V210Field10(word, shift));
+  }
+
+  // Pairs k0 .. k0 + n - 1 as groups of four samples Y'0, Cb, Y'1, Cr: up to
+  // a group's start one by one, then whole groups of three pairs from their
+  // four words, then the rest one by one.
+  template <class Put>
+  static void Pairs(const unsigned char* row, int64_t k0, int n, Put&& put) {
+    const int head = static_cast<int>(std::min<int64_t>(n, (3 - k0 % 3) % 3));
+    int j = 0;
+    for (; j < head; ++j) put(j, Pair(row, k0 + j));
+    const unsigned char* w = row + 16 * ((k0 + j) / 3);
+    for (; j + 3 <= n; j += 3, w += 16) {
+      const uint32_t w0 = pix::LoadLE32(w), w1 = pix::LoadLE32(w + 4), w2 = pix::LoadLE32(w + 8),
+                     w3 = pix::LoadLE32(w + 12);
+      put(j, PairSamplesAt<kBits>{Field(w0, 10), Field(w0, 0), Field(w1, 0), Field(w0, 20)});
+      put(j + 1, PairSamplesAt<kBits>{Field(w1, 20), Field(w1, 10), Field(w2, 10), Field(w2, 0)});
+      put(j + 2, PairSamplesAt<kBits>{Field(w3, 0), Field(w2, 20), Field(w3, 20), Field(w3, 10)});
+    }
+    for (; j < n; ++j) put(j, Pair(row, k0 + j));
+  }
 };
 using V210PairReader = V210PairReaderAt<8>;
 
@@ -187,9 +210,13 @@ struct Pairs422Source {
   explicit Pairs422Source(const RoutineCall&) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
-    for (int k = 0; k < n; ++k, out += 4) {
-      const auto p = PairReader::Pair(row, k0 + k);
-      pairs::PutPair<false>(out, p.y0, p.cb, p.y1, p.cr, 0, 0);
+    const auto put = [out](int k, const auto& p) VOREL_INLINE {
+      pairs::PutPair<false>(out + 4 * k, p.y0, p.cb, p.y1, p.cr, 0, 0);
+    };
+    if constexpr (requires { PairReader::Pairs(row, k0, n, put); }) {
+      PairReader::Pairs(row, k0, n, put);
+    } else {
+      for (int k = 0; k < n; ++k) put(k, PairReader::Pair(row, k0 + k));
     }
   }
 };

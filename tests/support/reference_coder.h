@@ -84,12 +84,11 @@ struct ReferenceCoding {
 
   int Slots() const { return static_cast<int>(slots.size()); }
   int64_t Units(int32_t width) const { return (static_cast<int64_t>(width) + pixels - 1) / pixels; }
-  // Bytes of the samples of a raw row.
-  int64_t RawRowBytes(int32_t width) const { return (Units(width) * Slots() * bits + 7) / 8; }
-  // The coded-size bound: a flag bit a row, every row raw, and room for two
-  // more raw rows and a word.
+  // The coded-size bound: a flag bit a row and every row raw, room for one
+  // more row of the longest (16-bit) codes, and a word.
   int64_t Bound(int32_t width, int32_t height) const {
-    return ((static_cast<int64_t>(height) + 7) >> 3) + RawRowBytes(width) * (height + 2) + 4;
+    const int64_t samples = Units(width) * Slots();
+    return (samples * bits * height + samples * 16 + height + 7) / 8 + 4;
   }
 };
 
@@ -132,25 +131,45 @@ inline ReferenceCoding Ycc444(CodingFormat code, bool alpha, bool progressive, b
                RefCodes::Of(progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes));
 }
 
-inline ReferenceCoding Ycc422(CodingFormat code, bool alpha, bool progressive, bool signedChroma) {
+// Pairs of any precision: [A0,] Y'0, Cb, [A1,] Y'1, Cr, luma in column 0,
+// chroma and alpha in column 1; luma and alpha planar, chroma gradient.
+inline ReferenceCoding Pairs(CodingFormat code, bool alpha, bool progressive, int bits, bool signedChroma,
+                             std::vector<int32_t> start, bool rowStartFromAbove, RefRawRule raw, RefCodes codes) {
   ReferenceCoding c;
   c.code = code;
   c.progressive = progressive;
+  c.bits = bits;
   c.pixels = 2;
-  // Pairs: luma in column 0, chroma and alpha in column 1.
   const RefSlot y0{RefSample::kY, kY, 0, false}, cb{RefSample::kCb, kCb, 1, false}, y1{RefSample::kY1, kY, 0, false},
       cr{RefSample::kCr, kCr, 1, false};
   c.slots = alpha ? std::vector<RefSlot>{{RefSample::kA, kA, 1, false}, y0, cb, {RefSample::kA1, kA, 1, false}, y1, cr}
                   : std::vector<RefSlot>{y0, cb, y1, cr};
   const RefChannel chroma{RefAbove::kGradient, signedChroma};
   c.channels = {RefChannel{}, chroma, chroma, RefChannel{}};
-  c.start = signedChroma ? std::vector<int32_t>{128, 0, 0, 0} : std::vector<int32_t>{125, 128, 128, 125};
-  // With alpha every row starts from the start values.
-  c.rowStartFromAbove = !alpha;
-  c.raw = alpha ? RefRawRule{4, 3, false} : RefRawRule{1, 1, true};
-  c.codes = signedChroma ? RefCodes::Of(progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes)
-                         : RefCodes::Of(progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes);
+  c.start = std::move(start);
+  c.rowStartFromAbove = rowStartFromAbove;
+  c.raw = raw;
+  c.codes = codes;
   return c;
+}
+
+inline ReferenceCoding Ycc422(CodingFormat code, bool alpha, bool progressive, bool signedChroma) {
+  // With alpha every row starts from the start values; raw past 32 x words
+  // > 24 bits a pixel with alpha, > 32 bits a pair without.
+  return Pairs(code, alpha, progressive, 8, signedChroma,
+               signedChroma ? std::vector<int32_t>{128, 0, 0, 0} : std::vector<int32_t>{125, 128, 128, 125}, !alpha,
+               alpha ? RefRawRule{4, 3, false} : RefRawRule{1, 1, true},
+               signedChroma ? RefCodes::Of(progressive ? kYCbCr8bw422pCodes : kYCbCr8bw422iCodes)
+                            : RefCodes::Of(progressive ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes));
+}
+
+inline ReferenceCoding Ycc422Ten(CodingFormat code, bool alpha, bool progressive) {
+  // Every interlaced row, and the first progressive one, starts from Y' 502,
+  // Cb and Cr 512, A 502; raw past 32 x words > 20 bits a pixel, 30 with
+  // alpha.
+  return Pairs(code, alpha, progressive, 10, false, {502, 512, 512, 502}, false,
+               alpha ? RefRawRule{16, 15, false} : RefRawRule{8, 5, false},
+               RefCodes::Of(progressive ? kYCbCrA10bv4224pCodes : kYCbCrA10bv4224iCodes));
 }
 
 }  // namespace ref_detail
@@ -177,6 +196,10 @@ inline const std::vector<ReferenceCoding>& ReferenceCodings() {
       Ycc422(cf::kYCbCrA8bv4224p, true, true, false),
       Ycc422(cf::kYCbCr8bw422i, false, false, true),
       Ycc422(cf::kYCbCr8bw422p, false, true, true),
+      Ycc422Ten(cf::kYCbCr10bv422i, false, false),
+      Ycc422Ten(cf::kYCbCr10bv422p, false, true),
+      Ycc422Ten(cf::kYCbCrA10bv4224i, true, false),
+      Ycc422Ten(cf::kYCbCrA10bv4224p, true, true),
   };
   return all;
 }
