@@ -492,7 +492,6 @@ struct ResidualLanes {
     }
     return false;
   }
-  static constexpr bool kAnySigned = Any([](const Lane& l) { return l.used && l.signedValues; });
   // Whether the predictions' sums hold in 16-bit lanes: 3L + 3U - 2UL and
   // the steps to it lie in [6 lo - 2 hi, 6 hi - 2 lo] for values in
   // [lo, hi], at 10 bits -2046 .. 6138 (unsigned) and -4094 .. 4090 (signed).
@@ -546,7 +545,8 @@ struct ResidualSteps {
   static constexpr int N = Lanes::N;
   static_assert(Ops::kWide * 8 == N);
   static_assert(Lanes::PredictionsFit16(), "the predictions of these samples overflow 16-bit lanes");
-  // Residuals wider than the samples' bits are reduced (bytes wrap by themselves).
+  // Residuals are reduced to the samples' bits in lanes wider than those
+  // (bytes wrap by themselves).
   static constexpr bool kReduce = C::kBits < 8 * static_cast<int>(sizeof(Sample));
 
   // A value for each lane, in lanes of T (16-bit ones fill kWide registers).
@@ -574,6 +574,7 @@ struct ResidualSteps {
   alignas(16) static constexpr std::array<uint16_t, N> kGradientKeep =
       Table<uint16_t>([](const Lane& l) { return Gradient(l) ? Ops::kKeep : 0; });
   static constexpr bool kAnyPlanar = Lanes::Any(Planar), kAnyGradient = Lanes::Any(Gradient);
+  static constexpr bool kAnySigned = Lanes::Any([](const Lane& l) { return l.used && l.signedValues; });
 
   template <class T>
   static __m128i Load(const std::array<T, N>& t, int at = 0) {
@@ -624,7 +625,7 @@ struct ResidualSteps {
         const __m128i ul = LeftOf(up + b, leftMask);
         // Samples as values in 16-bit lanes: two's complement in the signed lanes.
         const auto values = [&](__m128i x, auto H) VOREL_INLINE {
-          if constexpr (Lanes::kAnySigned) {
+          if constexpr (kAnySigned) {
             return _mm_sub_epi16(Ops::template Widen<H>(_mm_xor_si128(x, signedFlip)), signedHalf[H]);
           } else {
             return Ops::template Widen<H>(x);
