@@ -100,28 +100,39 @@ constexpr int32_t UpMean(int32_t a, int32_t b) {
   return ((a + b + f.round) >> f.shiftRight) << f.shiftLeft;
 }
 
-// One row of 4:4:4 pixels to 4:2:2 pairs. read(x) gives pixel x (a value
-// with int32_t members cb and cr) and is called once per pixel, left to
-// right; write(k, even, odd, cb, cr) receives pair k: pixel 2k, pixel 2k + 1
-// (for an odd width the last pair's is a copy of pixel 2k, luma and chroma)
-// and the pair's filtered chroma. The row starts as if pixel -1 were pixel 0.
+// Pairs k0 .. k0 + n - 1 of a row of 4:4:4 pixels. read(x) gives pixel x
+// (a value with int32_t members cb and cr): pixel 2 k0 - 1 first when k0 > 0,
+// then once per pixel, left to right; write(j, even, odd, cb, cr) receives
+// pair k0 + j: pixel 2k, pixel 2k + 1 (for an odd width the last pair's is a
+// copy of pixel 2k, luma and chroma) and the pair's filtered chroma. The row
+// starts as if pixel -1 were pixel 0.
 template <ChromaDown V, class Read, class Write>
-constexpr void DownsampleRow(int32_t width, Read&& read, Write&& write) {
-  if (width < 1) return;
-  const int32_t pairs = width / 2 + (width & 1);
+constexpr void DownsamplePairs(int32_t width, int64_t k0, int n, Read&& read, Write&& write) {
   int32_t prevCb = 0, prevCr = 0;
-  for (int32_t k = 0; k < pairs; ++k) {
-    const int32_t x = 2 * k;
+  if (n > 0 && k0 > 0) {
+    const auto before = read(2 * k0 - 1);
+    prevCb = before.cb;
+    prevCr = before.cr;
+  }
+  for (int j = 0; j < n; ++j) {
+    const int64_t x = 2 * (k0 + j);
     const auto even = read(x);
     const auto odd = x + 1 < width ? read(x + 1) : even;
-    if (k == 0) {
+    if (x == 0) {
       prevCb = even.cb;
       prevCr = even.cr;
     }
-    write(k, even, odd, Filter121<V>(prevCb, even.cb, odd.cb), Filter121<V>(prevCr, even.cr, odd.cr));
+    write(j, even, odd, Filter121<V>(prevCb, even.cb, odd.cb), Filter121<V>(prevCr, even.cr, odd.cr));
     prevCb = odd.cb;
     prevCr = odd.cr;
   }
+}
+
+// One whole row of 4:4:4 pixels to 4:2:2 pairs, as DownsamplePairs.
+template <ChromaDown V, class Read, class Write>
+constexpr void DownsampleRow(int32_t width, Read&& read, Write&& write) {
+  if (width < 1) return;
+  DownsamplePairs<V>(width, 0, width / 2 + (width & 1), read, write);
 }
 
 // One row of 4:2:2 pairs to 4:4:4 pixels. read(k) gives pair k (a value with

@@ -184,9 +184,9 @@ TEST(ChunkResiduals, TenBitPairsInSlotOrderAndInPlace) {
   using Pairs10A = ycc10::Coding10<true, true>;
   ExpectBothScans<Pairs10, SlotOrder<Pairs10>>("10-bit pairs in slot order");
   ExpectBothScans<Pairs10A, SlotOrder<Pairs10A>>("10-bit pairs with alpha in slot order");
-  ExpectBothScans<Pairs10, ycc10::PairLayout<4, 1, 0, 3, 2>>("10-bit pairs in place, chroma first");
-  ExpectBothScans<Pairs10, ycc10::PairLayout<6, 0, 2, 3, 5>>("10-bit pairs in 6-sample groups");
-  ExpectBothScans<Pairs10A, ycc10::PairLayout<8, 1, 2, 5, 6, 0, 4>>("10-bit pairs with alpha in 8-sample groups");
+  ExpectBothScans<Pairs10, pairs::PairLayout<4, 1, 0, 3, 2>>("10-bit pairs in place, chroma first");
+  ExpectBothScans<Pairs10, pairs::PairLayout<6, 0, 2, 3, 5>>("10-bit pairs in 6-sample groups");
+  ExpectBothScans<Pairs10A, pairs::PairLayout<8, 1, 2, 5, 6, 0, 4>>("10-bit pairs with alpha in 8-sample groups");
 }
 
 TEST(ChunkResiduals, TenBitPairsWithSignedChroma) {

@@ -151,6 +151,22 @@ Frame EncodeFrame(PixelFormat format, uint32_t flags, int32_t width, const Guard
   return f;
 }
 
+// A frame decoded from word 0 through the family's decoder into `out`, with
+// a row buffer of the family's size: the status and the end cursor.
+struct Decoded {
+  CodecStatus status = 0;
+  Cursor end;
+};
+Decoded DecodeInto(PixelFormat format, uint32_t flags, int32_t width, const Frame& f, GuardedImage& out) {
+  const PlacedBuffer coded(f.bytes, 0);
+  PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+  Decoded d;
+  d.end = Cursor{0, 0};
+  d.status = VorelYCbCrA10bv4224Decode(format, width, out.height(), out.rowBytes(), out.base(), 0, &d.end.wordPos,
+                                       &d.end.bitPos, coded.data(), 0, rowBuffer.data());
+  return d;
+}
+
 // An image of these rows of pairs in `format`, at `rowBytes` (whose
 // padding holds junk).
 void FillImage(GuardedImage& image, PixelFormat format, const std::vector<PairRow>& rows, int32_t width) {
@@ -522,15 +538,10 @@ TEST(Ycc422x10Layouts, V210WordsOfWidthsOneToEight) {
       ASSERT_EQ(b.status, 0) << label;
       EXPECT_EQ(b.end, a.end) << label;
       EXPECT_EQ(b.bytes, a.bytes) << label;
-      const PlacedBuffer coded(a.bytes, 0);
-      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
       GuardedImage out(height, stride);
-      Cursor c{0, 0};
-      ASSERT_EQ(VorelYCbCrA10bv4224Decode(kv210, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
-                                          coded.data(), 0, rowBuffer.data()),
-                0)
-          << label;
-      EXPECT_EQ(c, a.end) << label;
+      const Decoded d = DecodeInto(kv210, flags, width, a, out);
+      ASSERT_EQ(d.status, 0) << label;
+      EXPECT_EQ(d.end, a.end) << label;
       EXPECT_EQ(out.Packed(4 * words), want) << label;
       EXPECT_TRUE(out.OnlyRowsWritten(4 * words)) << label;
     }
@@ -563,15 +574,10 @@ TEST(Ycc422x10Layouts, V216AndY216Words) {
       image.Fill(src, used);
       const Frame f = EncodeFrame(format, flags, width, image);
       ASSERT_EQ(f.status, 0) << label;
-      const PlacedBuffer coded(f.bytes, 0);
-      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
       GuardedImage out(height, used);
-      Cursor c{0, 0};
-      ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, width, height, used, out.base(), 0, &c.wordPos, &c.bitPos,
-                                          coded.data(), 0, rowBuffer.data()),
-                0)
-          << label;
-      EXPECT_EQ(c, f.end) << label;
+      const Decoded d = DecodeInto(format, flags, width, f, out);
+      ASSERT_EQ(d.status, 0) << label;
+      EXPECT_EQ(d.end, f.end) << label;
       EXPECT_EQ(out.Packed(used), want) << label;
     }
   }

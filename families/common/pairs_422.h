@@ -245,33 +245,17 @@ struct PairsTargetOf {
 
 // Pairs from a layout of one pixel a unit: `at(p)` gives the pixel at p (a
 // value with members y, cb, cr, a at the precision `put` takes), chroma
-// filtered 1, 2, 1 around the pair's even pixel (kFilter), pixel 0 standing
-// in for pixel -1 and, for an odd width, the last pixel for the missing one.
+// filtered 1, 2, 1 around the pair's even pixel (kFilter, DownsamplePairs).
 // Pairs k0 .. k0 + n - 1 go to `out` through put(out, even, odd, cb, cr).
 template <bool kAlpha, ChromaDown kFilter, class Sample, class PixelAt, class Put>
 [[gnu::always_inline]] inline void PairsFromPixels(PixelAt&& at, int64_t pixelBytes, int32_t width,
                                                    const unsigned char* row, int64_t k0, int n, Sample* out,
                                                    Put&& put) {
-  int64_t x = 2 * k0;
-  const unsigned char* p = row + x * pixelBytes;
-  // Unfiltered chroma of pixel 2k - 1; pixel 0 stands in at the row start.
-  int32_t prevCb = 0, prevCr = 0;
-  if (n > 0 && x > 0) {
-    const auto before = at(p - pixelBytes);
-    prevCb = before.cb;
-    prevCr = before.cr;
-  }
-  for (int k = 0; k < n; ++k, x += 2, p += 2 * pixelBytes, out += kAlpha ? 6 : 4) {
-    const auto even = at(p);
-    const auto odd = x + 1 < width ? at(p + pixelBytes) : even;
-    if (x == 0) {
-      prevCb = even.cb;
-      prevCr = even.cr;
-    }
-    put(out, even, odd, Filter121<kFilter>(prevCb, even.cb, odd.cb), Filter121<kFilter>(prevCr, even.cr, odd.cr));
-    prevCb = odd.cb;
-    prevCr = odd.cr;
-  }
+  DownsamplePairs<kFilter>(
+      width, k0, n, [&](int64_t x) VOREL_INLINE { return at(row + x * pixelBytes); },
+      [&](int j, const auto& even, const auto& odd, int32_t cb, int32_t cr) VOREL_INLINE {
+        put(out + static_cast<int64_t>(j) * (kAlpha ? 6 : 4), even, odd, cb, cr);
+      });
 }
 
 }  // namespace vorel::ycc8

@@ -69,7 +69,7 @@ struct V416Source {
     ycc8::PairsFromPixels<kAlpha, ChromaDown::kSameWidth>(
         [](const unsigned char* p) VOREL_INLINE { return V416Fields::At(p); }, V416Fields::kBytes, width, row, k0, n,
         out, [](uint16_t* o, const P& even, const P& odd, int32_t cb, int32_t cr) VOREL_INLINE {
-          PutPair<kAlpha>(o, even.y, cb, odd.y, cr, even.a, odd.a);
+          pairs::PutPair<kAlpha>(o, even.y, cb, odd.y, cr, even.a, odd.a);
         });
   }
 };
@@ -82,7 +82,7 @@ struct V416Source {
 template <bool kCodingAlpha>
 struct V416Target {
   static constexpr PixelFormat kFormat = pf::kV416;
-  using Layout = std::conditional_t<kCodingAlpha, Canonical4A, Canonical4>;
+  using Layout = std::conditional_t<kCodingAlpha, pairs::Canonical4A, pairs::Canonical4>;
   static constexpr bool kDirect = false;
   static constexpr int kPieceUnits = 8;
   static constexpr int S = Layout::kStride;

@@ -14,11 +14,6 @@
 
 namespace vorel::ycc10 {
 
-using pairs::Canonical4;
-using pairs::Canonical4A;
-using pairs::PairLayout;
-using pairs::PutPair;
-
 // The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
 // and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes;
 // unsigned 32-bit arithmetic, 0 for an empty image.
