@@ -128,7 +128,6 @@ struct Rgb10 {
 struct SignedPairs10 {
   using Sample = uint16_t;
   static constexpr int kBits = 10;
-  static constexpr int kPixels = 2;
   static constexpr int kSlots = 4;
   static constexpr std::array<Slot, kSlots> kSlot = ycc422::kPairSlots<false>;
   static constexpr int kChannels = 3;
