@@ -49,6 +49,11 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
   return rows;
 }
 
+// Whether a family's CodingBufferSize index names a coding with alpha: 0
+// interlaced with alpha, 1 interlaced, 2 progressive with alpha, 3
+// progressive; every other index takes the alpha bound.
+constexpr bool CodingIndexHasAlpha(int32_t codingIndex) { return codingIndex != 1 && codingIndex != 3; }
+
 // Two lists of choices as one.
 template <size_t N, size_t M>
 constexpr std::array<CodingChoice, N + M> JoinChoices(const std::array<CodingChoice, N>& a,

@@ -29,8 +29,7 @@ constexpr VectorForm kVectorForms[] = {
 
 uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
   // 0 "ArGB", 1 " rGB", 2 "ARGB", 3 " RGB"; any other index takes the alpha bound.
-  const bool plain = codingIndex == 1 || codingIndex == 3;
-  return CodingBufferSize(!plain, width, height);
+  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
 }
 
 // One size serves both progressive codings.

@@ -36,8 +36,7 @@ constexpr VectorForm kVectorForms[] = {
 uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
   // 0 "CA2i", 1 YCbCr10bv422i, 2 "CA2p", 3 YCbCr10bv422p; any other index
   // takes the alpha bound.
-  const bool plain = codingIndex == 1 || codingIndex == 3;
-  return CodingBufferSize(!plain, width, height);
+  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
 }
 
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
