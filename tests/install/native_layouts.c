@@ -1,5 +1,5 @@
 /* A program outside the tree, written from <vorel/codec_api.h> and the
- * README alone: every built family's native layouts, in every coding the
+ * README alone: the 8-bit families' native layouts, in every coding the
  * universal encoder chooses for them, coded and decoded again (scalar, and
  * vector where the processor has SSE), and each frame's length by the
  * header's rule checked against the frame: its bytes suffice to decode it
