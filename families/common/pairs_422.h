@@ -158,10 +158,10 @@ struct V210WriterAt {
   static constexpr PixelFormat kFormat = pf::kv210;
   static_assert(kBits == 8 || kBits == 10);
   static constexpr int kShift = 10 - kBits;
-  static constexpr uint32_t kMask = (1u << kBits) - 1u;
   using Sample = PairSample<kBits>;
 
-  static uint32_t Code(const Sample* pair, int at) { return (pair[at] & kMask) << kShift; }
+  // The groups hold samples of kBits bits, as the rows rebuild them.
+  static uint32_t Code(const Sample* pair, int at) { return uint32_t{pair[at]} << kShift; }
 
   // Pairs through the packer, sample by sample.
   static void Pack(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
