@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/codec.h"
-#include "families/common/ycbcr8_writers.h"
+#include "families/common/ycbcr_writers.h"
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
 
@@ -121,47 +121,47 @@ TEST(C82, RandomImagesDecodeIntoNativeLayoutsWithAlphaPassedOver) {
 // field of one or two bytes and both alpha conventions.
 // The field values eight codes' words make: the words themselves, or for a
 // float field the floats of their numerators.
-template <PixelFormat F, ycc8::Convention kConv>
+template <PixelFormat F, ycc::Convention kConv>
 void AlphaWordsEqualTheFieldValues() {
   constexpr bool kFloat = kFormatInfo<F>.alpha == AlphaKind::kFloat;
   alignas(16) uint32_t got[8];
   for (int a = 0; a < 256; a += 8) {
     const __m128i codes = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(a)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m128i words = ycc8::CodedAlphaWords<F, kConv>(codes);
+    const __m128i words = ycc::CodedAlphaWords<F, kConv>(codes);
     const __m128i none = _mm_setzero_si128();
     __m128i lo = _mm_unpacklo_epi16(words, none), hi = _mm_unpackhi_epi16(words, none);
     if constexpr (kFloat) {
-      lo = ycc8::AlphaFloats<kConv.floats>(lo);
-      hi = ycc8::AlphaFloats<kConv.floats>(hi);
+      lo = ycc::AlphaFloats<kConv.floats>(lo);
+      hi = ycc::AlphaFloats<kConv.floats>(hi);
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(got), lo);
     _mm_store_si128(reinterpret_cast<__m128i*>(got + 4), hi);
     for (int i = 0; i < 8; ++i) {
-      const uint32_t want = ycc8::CodedAlphaField<F, kConv>(a + i);
+      const uint32_t want = ycc::CodedAlphaField<F, kConv>(a + i);
       ASSERT_EQ(got[i], want)
           << "layout " << F << " full alpha " << kConv.fullAlpha << " code " << a + i;
     }
   }
   // A fill's words make the fill again.
-  for (const uint32_t fill : {ycc8::FillAlphaField<F>(0), ycc8::FillAlphaField<F>(255)}) {
-    const __m128i word = _mm_set1_epi16(ycc8::FillAlphaWord<F>(fill));
+  for (const uint32_t fill : {ycc::FillAlphaField<F>(0), ycc::FillAlphaField<F>(255)}) {
+    const __m128i word = _mm_set1_epi16(ycc::FillAlphaWord<F>(fill));
     __m128i lo = _mm_unpacklo_epi16(word, _mm_setzero_si128());
-    if constexpr (kFloat) lo = ycc8::AlphaFloats<kConv.floats>(lo);
+    if constexpr (kFloat) lo = ycc::AlphaFloats<kConv.floats>(lo);
     EXPECT_EQ(static_cast<uint32_t>(_mm_cvtsi128_si32(lo)), fill) << "layout " << F;
   }
 }
 
 TEST(AlphaFields, EightCodesAtATimeEqualTheFieldValues) {
-  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc8::kVideo>();     // 8-bit full range
-  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc8::kZeroBased>();
-  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc8::kVideo>();     // 16-bit full range
-  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc8::kZeroBased>();
-  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc8::kVideo>();     // 8-bit video range
-  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc8::kZeroBased>();
-  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc8::kVideo>();     // 16-bit video range
-  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc8::kZeroBased>();
-  AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc8::kVideo>();     // float
-  AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc8::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc::kVideo>();     // 8-bit full range
+  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc::kVideo>();     // 16-bit full range
+  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc::kVideo>();     // 8-bit video range
+  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc::kVideo>();     // 16-bit video range
+  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc::kZeroBased>();
+  AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc::kVideo>();     // float
+  AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc::kZeroBased>();
 }
 
 }  // namespace

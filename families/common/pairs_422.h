@@ -13,9 +13,9 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/common/pair_rows.h"
-#include "families/common/ycbcr8_convention.h"
+#include "families/common/ycbcr_convention.h"
 
-namespace vorel::ycc8 {
+namespace vorel::ycc {
 
 // Places of the samples in a pair group.
 inline constexpr int kPairY0 = 0, kPairCb = 1, kPairY1 = 2, kPairCr = 3;
@@ -258,4 +258,4 @@ template <bool kAlpha, ChromaDown kFilter, class Sample, class PixelAt, class Pu
       });
 }
 
-}  // namespace vorel::ycc8
+}  // namespace vorel::ycc

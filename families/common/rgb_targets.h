@@ -37,7 +37,7 @@
 #include "core/routine.h"
 #include "core/unit_rows.h"
 #include "families/common/rgb_levels.h"
-#include "families/common/ycbcr8_writers.h"
+#include "families/common/ycbcr_writers.h"
 
 namespace vorel::rgbio {
 
@@ -128,7 +128,7 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   // samples, full range as they are, video range at 8 bits ("VRGB").
   static constexpr int kValueBits = kVideo ? kWp : P;
   static constexpr bool kEight =
-      P == 8 && kValueBits == 8 && ycc8::RgbEightFormOf<F, kValueBits>() != ycc8::RgbEightForm::kPixels;
+      P == 8 && kValueBits == 8 && ycc::RgbEightFormOf<F, kValueBits>() != ycc::RgbEightForm::kPixels;
   // Alpha field values of eight coded alphas in 16-bit lanes.
   [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return _mm_slli_epi16(a, kInfo.codeBits - P); }
   // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
@@ -136,10 +136,10 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
     requires kEight
   {
     if constexpr (kVideo) {
-      using V = ycc8::FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
+      using V = ycc::FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
       r = V::Of(r), g = V::Of(g), b = V::Of(b);
     }
-    ycc8::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
+    ycc::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
   }
 };
 
@@ -173,7 +173,7 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
                                       FieldBits<F>(kAt.cr) >= kWp;
 
   // Four 16-bit fields, values at most 16 bits: eight pixels four stores.
-  static constexpr bool kWideFields = ycc8::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16;
+  static constexpr bool kWideFields = ycc::WideFields<Fields>() && FieldBits<F>(kAt.y) == 16 && kWp <= 16;
 
   // 8-bit samples converted eight pixels at a time in 16-bit lanes and
   // stored at once (PutEight): onto the 219 scale into four byte fields,
@@ -221,10 +221,10 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
     if constexpr (kInfo.alpha == AlphaKind::kFull8) {
       return a;
     } else if constexpr (kInfo.alpha == AlphaKind::kVideo8) {
-      return ycc8::FullToVideoWords<8, 126>::Of(a);  // FullAlphaToVideo<8, 8>
+      return ycc::FullToVideoWords<8, 126>::Of(a);  // FullAlphaToVideo<8, 8>
     } else {
       static_assert(kInfo.alpha == AlphaKind::kVideo16 && kWp == 10);
-      return _mm_slli_epi16(ycc8::FullToVideoWords<10, 126>::Of(a), kInfo.codeBits - kWp);  // FullAlphaToVideo<8, 10>
+      return _mm_slli_epi16(ycc::FullToVideoWords<10, 126>::Of(a), kInfo.codeBits - kWp);  // FullAlphaToVideo<8, 10>
     }
   }
   // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
@@ -235,7 +235,7 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       __m128i at[4];
       eight.Convert(r, g, b, at[kAt.y], at[kAt.cb], at[kAt.cr]);
       at[kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));  // the value's low byte, as a pixel store takes it
-      ycc8::StoreBytePixels(p, at, stores);
+      ycc::StoreBytePixels(p, at, stores);
     } else {
       __m128i y, cb, cr;
       eight.Convert(r, g, b, y, cb, cr);
@@ -252,10 +252,10 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
     const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
     y = sse::ClampWords(y, top), cb = sse::ClampWords(cb, top), cr = sse::ClampWords(cr, top);
     if constexpr (kWideFields) {
-      ycc8::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
+      ycc::StoreWideWords<Fields, 16 - kWp>(p, y, cb, cr, alpha, stores);
     } else {
       static_assert(FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cb) && FieldBits<F>(kAt.y) == FieldBits<F>(kAt.cr));
-      ycc8::StorePackedWords<Fields, FieldBits<F>(kAt.y), FieldBits<F>(kAt.y) - kWp>(p, y, cb, cr, stores);
+      ycc::StorePackedWords<Fields, FieldBits<F>(kAt.y), FieldBits<F>(kAt.y) - kWp>(p, y, cb, cr, stores);
     }
   }
   // A run of pixels converted already, with their alpha field values.
@@ -273,7 +273,7 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
         __m128i at[4];
         at[kAt.y] = words(y + i), at[kAt.cb] = words(cb + i), at[kAt.cr] = words(cr + i);
         at[kAt.a] = words(alpha + i);
-        ycc8::StoreBytePixels(p, at, stores);
+        ycc::StoreBytePixels(p, at, stores);
       }
     } else if constexpr (kWideFields || kPackedWord) {
       // Eight 32-bit values as 16-bit lanes: the samples saturated (the
@@ -282,7 +282,7 @@ struct YccFieldsWriter : YccFieldsFacts<C, F> {
       const auto load = [](const void* v) { return _mm_loadu_si128(static_cast<const __m128i*>(v)); };
       const auto words = [&](const int32_t* v) { return _mm_packs_epi32(load(v), load(v + 4)); };
       for (; i + 8 <= n; i += 8, p += 8 * kInfo.unitBytes) {
-        PutEightValues(p, words(y + i), words(cb + i), words(cr + i), ycc8::Low16Words(alpha + i));
+        PutEightValues(p, words(y + i), words(cb + i), words(cr + i), ycc::Low16Words(alpha + i));
       }
     }
     for (; i < n; ++i, p += kInfo.unitBytes) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
@@ -329,12 +329,12 @@ struct FloatWriter {
     const __m128i none = _mm_setzero_si128();
     const auto field = [&](__m128i codes) {  // AlphaField of four codes in 32-bit lanes
       if constexpr (G::kAlpha) {
-        return ycc8::AlphaFloats<K>(codes);
+        return ycc::AlphaFloats<K>(codes);
       } else {
         return _mm_set1_epi32(static_cast<int32_t>(fill));
       }
     };
-    ycc8::PutEightFloats<Fields, K>(p, y, cb, cr, field(_mm_unpacklo_epi16(alpha, none)),
+    ycc::PutEightFloats<Fields, K>(p, y, cb, cr, field(_mm_unpacklo_epi16(alpha, none)),
                                     field(_mm_unpackhi_epi16(alpha, none)), stores);
   }
   void Put(uint8_t* p, int32_t r, int32_t g, int32_t b, uint32_t alpha) const {
@@ -352,7 +352,7 @@ struct FloatWriter {
   }
   void PutRun(uint8_t* p, const int32_t* y, const int32_t* cb, const int32_t* cr, const uint32_t* alpha,
               int n) const {
-    int i = ycc8::PutFloatPixels<Fields, K>(p, y, cb, cr, alpha, n, stores);
+    int i = ycc::PutFloatPixels<Fields, K>(p, y, cb, cr, alpha, n, stores);
     for (p += static_cast<int64_t>(i) * 16; i < n; ++i, p += 16) PutYCbCr(p, y[i], cb[i], cr[i], alpha[i]);
   }
 };
@@ -468,7 +468,7 @@ struct PairStore {
     if constexpr (kBytePairs) {
       __m128i at[4];
       at[kAt.y] = y0, at[kAt.cb] = cb, at[kAt.y1] = y1, at[kAt.cr] = cr;
-      ycc8::StoreBytePixels(p, at, stores);
+      ycc::StoreBytePixels(p, at, stores);
     } else {
       const __m128i top = _mm_set1_epi16(static_cast<int16_t>(pix::MaxCode(kWp)));
       const auto field = [&](__m128i v) {
@@ -498,7 +498,7 @@ struct PairStore {
       for (; i + 8 <= n; i += 8, p += 32) {
         __m128i at[4];
         at[kAt.y] = words(y0 + i), at[kAt.cb] = words(cb + i), at[kAt.y1] = words(y1 + i), at[kAt.cr] = words(cr + i);
-        ycc8::StoreBytePixels(p, at, stores);
+        ycc::StoreBytePixels(p, at, stores);
       }
     } else if constexpr (kWidePairs) {
       // Each value clamped and widened to its field as Field does, its low

@@ -20,11 +20,11 @@ inline constexpr int kBits = Video10Convention::kBits;
 // "v216" (codes << 6), "Y216" (codes << 4; read clamped to 4..1019) and
 // "v210": whole pairs, the second luma of an odd width's last pair included.
 template <PixelFormat F>
-using WideSource = ycc8::Pairs422Source<ycc8::WidePairReader<F, kBits>>;
-using V210Source = ycc8::Pairs422Source<ycc8::V210PairReaderAt<kBits>>;
+using WideSource = ycc::Pairs422Source<ycc::WidePairReader<F, kBits>>;
+using V210Source = ycc::Pairs422Source<ycc::V210PairReaderAt<kBits>>;
 template <PixelFormat F>
-using WideTarget = ycc8::PairsTargetOf<ycc8::PairWordsWriter<F, kBits>>;
-using V210Target = ycc8::PairsTargetOf<ycc8::V210WriterAt<kBits>>;
+using WideTarget = ycc::PairsTargetOf<ycc::PairWordsWriter<F, kBits>>;
+using V210Target = ycc::PairsTargetOf<ycc::V210WriterAt<kBits>>;
 
 // "V416": little-endian 16-bit Cr, Cb, Y', A a pixel, each 10-bit code << 6.
 struct V416Fields {
@@ -66,7 +66,7 @@ struct V416Source {
 
   void Read(const unsigned char* row, int64_t k0, int n, uint16_t* out) const {
     using P = V416Fields::Pixel;
-    ycc8::PairsFromPixels<kAlpha, ChromaDown::kSameWidth>(
+    ycc::PairsFromPixels<kAlpha, ChromaDown::kSameWidth>(
         [](const unsigned char* p) VOREL_INLINE { return V416Fields::At(p); }, V416Fields::kBytes, width, row, k0, n,
         out, [](uint16_t* o, const P& even, const P& odd, int32_t cb, int32_t cr) VOREL_INLINE {
           pairs::PutPair<kAlpha>(o, even.y, cb, odd.y, cr, even.a, odd.a);

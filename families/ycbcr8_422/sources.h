@@ -25,7 +25,7 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/common/pairs_422.h"
-#include "families/common/ycbcr8_readers.h"
+#include "families/common/ycbcr_readers.h"
 #include "families/ycbcr8_422/rows.h"
 #include "core/codec.h"
 
@@ -34,13 +34,13 @@ namespace vorel::ycc422 {
 // The per-pixel readers of the video-range convention: R'G'B', Y'CbCr 4:4:4
 // (chroma of the wide layouts kept at 10 bits, so that the filter rounds once
 // when it reduces it to 8) and floats.
-using ycc8::PixelSamples;
-using ycc8::Sample8;
+using ycc::PixelSamples;
+using ycc::Sample8;
 template <PixelFormat F>
-using RgbPixel = ycc8::RgbPixel<F, ycc8::kVideo>;
+using RgbPixel = ycc::RgbPixel<F, ycc::kVideo>;
 template <PixelFormat F>
-using YccPixel = ycc8::YccPixel<F, ycc8::kVideo, (kFormatInfo<F>.codeBits > 8 ? 10 : 8)>;
-using FloatPixel = ycc8::FloatPixel<ycc8::kVideo>;
+using YccPixel = ycc::YccPixel<F, ycc::kVideo, (kFormatInfo<F>.codeBits > 8 ? 10 : 8)>;
+using FloatPixel = ycc::FloatPixel<ycc::kVideo>;
 
 // Pairs from a layout of one pixel per unit.
 template <class Pixel, bool kAlpha_>
@@ -55,13 +55,13 @@ struct Pixels444Source {
   explicit Pixels444Source(const RoutineCall& c) : pixel(c), width(c.width) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
-    if constexpr (ycc8::ReadsRuns<Pixel>) {
+    if constexpr (ycc::ReadsRuns<Pixel>) {
       if (n > 0 && n <= kChunkUnits) {
         ReadRun(row, k0, n, out);
         return;
       }
     }
-    ycc8::PairsFromPixels<kAlpha, Pixel::kFilter>(
+    ycc::PairsFromPixels<kAlpha, Pixel::kFilter>(
         [&](const unsigned char* at) VOREL_INLINE { return pixel.template At<kAlpha>(at); }, kBytes, width, row, k0,
         n, out, [](uint8_t* o, const PixelSamples& even, const PixelSamples& odd, int32_t cb, int32_t cr) VOREL_INLINE {
           PutPair<kAlpha>(o, Sample8(even.y), Sample8(cb), Sample8(odd.y), Sample8(cr), Sample8(even.a),
@@ -142,10 +142,10 @@ struct Pixels444Source {
 };
 
 // The 4:2:2 layouts, chroma as stored: "v216", "Y216" and "v210" pairs.
-using ycc8::Pairs422Source;
+using ycc::Pairs422Source;
 template <PixelFormat F>
-using Wide422Source = Pairs422Source<ycc8::WidePairReader<F>>;
-using V210Source = Pairs422Source<ycc8::V210PairReader>;
+using Wide422Source = Pairs422Source<ycc::WidePairReader<F>>;
+using V210Source = Pairs422Source<ycc::V210PairReader>;
 
 // The reader of each format; kAlpha: the routine codes alpha.
 template <bool kAlpha> using SrcARGB = Pixels444Source<RgbPixel<pf::k32>, kAlpha>;

@@ -26,7 +26,7 @@
 #include "core/resample.h"
 #include "core/codec.h"
 #include "families/common/pairs_422.h"
-#include "families/common/ycbcr8_writers.h"
+#include "families/common/ycbcr_writers.h"
 #include "families/ycbcr8_422/rows.h"
 #include "vector/ycbcr8_422_sse.h"
 
@@ -34,9 +34,9 @@ namespace vorel::ycc422 {
 
 // The per-pixel writers of the video-range convention.
 template <PixelFormat F>
-using RgbWriter = ycc8::RgbWriter<F, ycc8::kVideo>;
+using RgbWriter = ycc::RgbWriter<F, ycc::kVideo>;
 template <PixelFormat F>
-using YccWriter = ycc8::YccWriter<F, ycc8::kVideo>;
+using YccWriter = ycc::YccWriter<F, ycc::kVideo>;
 
 // The converting writers have no vector routine of their own: their rows
 // from the left are rebuilt with the SSE2 steps of the vector routines all
@@ -90,10 +90,10 @@ struct PixelTarget {
   explicit PixelTarget(const RoutineCall& c)
       : pixel(c),
         width(c.width),
-        fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {
+        fill(ycc::FillAlphaField<kFormat>(c.alphaFill)) {
     if constexpr (kCodedAlpha) {
       for (int32_t a = 0; a < 256; ++a) {
-        alphaField[static_cast<size_t>(a)] = ycc8::CodedAlphaField<kFormat, Pixel::kConv>(a);
+        alphaField[static_cast<size_t>(a)] = ycc::CodedAlphaField<kFormat, Pixel::kConv>(a);
       }
     }
   }
@@ -183,7 +183,7 @@ struct PixelTarget {
           const __m128i a01 = _mm_unpacklo_epi16(four(4), four(4 + S));
           const __m128i a23 = _mm_unpacklo_epi16(four(4 + 2 * S), four(4 + 3 * S));
           const __m128i codes = _mm_unpacklo_epi8(_mm_unpacklo_epi32(a01, a23), _mm_setzero_si128());
-          a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
+          a = ycc::CodedAlphaWords<kFormat, Pixel::kConv>(codes);
         }
       }
       y = _mm_and_si128(v, _mm_set1_epi16(0xFF));
@@ -217,7 +217,7 @@ struct PixelTarget {
     cr = _mm_unpackhi_epi64(lo, hi);
     if constexpr (kCodedAlpha && !(kFour && S == 6)) {
       const auto code = [&](int pair, int pos) { return static_cast<int16_t>(g[pair * S + pos]); };
-      a = ycc8::CodedAlphaWords<kFormat, Pixel::kConv>(
+      a = ycc::CodedAlphaWords<kFormat, Pixel::kConv>(
           _mm_setr_epi16(code(0, L::A0), code(0, L::A1), code(1, L::A0), code(1, L::A1), code(2, L::A0),
                          code(2, L::A1), code(3, L::A0), code(3, L::A1)));
     }
@@ -237,7 +237,7 @@ struct PixelTarget {
       // Four pairs a step while the pair after them is in the groups.
       const int pairsWithNext = k0 + n < units ? n : n - 1;
       if constexpr (kEight) {
-        __m128i va = _mm_set1_epi16(ycc8::FillAlphaWord<kFormat>(fill));
+        __m128i va = _mm_set1_epi16(ycc::FillAlphaWord<kFormat>(fill));
         for (; j + 4 <= jn && j + 4 <= pairsWithNext; j += 4, g += 4 * L::kStride) {
           __m128i vy, vcb, vcr;
           EightLanes(g, vy, vcb, vcr, va);
@@ -281,14 +281,14 @@ struct PixelTarget {
 // The 4:2:2 layouts "v216", "Y216" and "v210": every pair of the row
 // written from its group, the rows rebuilt as the converting writers' are.
 template <class PairWriter>
-struct PairsTarget : ycc8::PairsTargetOf<PairWriter> {
-  using ycc8::PairsTargetOf<PairWriter>::PairsTargetOf;
+struct PairsTarget : ycc::PairsTargetOf<PairWriter> {
+  using ycc::PairsTargetOf<PairWriter>::PairsTargetOf;
   template <class C, class L, bool kAbove>
   using RowRebuild = ConvertingRebuild<C, L, kAbove>;
 };
 template <PixelFormat F>
-using PairWordsTarget = PairsTarget<ycc8::PairWordsWriter<F>>;
-using V210Target = PairsTarget<ycc8::V210Writer>;
+using PairWordsTarget = PairsTarget<ycc::PairWordsWriter<F>>;
+using V210Target = PairsTarget<ycc::V210Writer>;
 
 // The writers of each layout; A: the routine's coding carries alpha.
 template <bool A> using Dst32 = PixelTarget<RgbWriter<pf::k32>, A>;

@@ -18,7 +18,7 @@
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
 #include "families/common/pixel_coding8.h"
-#include "families/common/ycbcr8_convention.h"
+#include "families/common/ycbcr_convention.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc444 {
@@ -57,7 +57,7 @@ struct YccTraits : Conv {
 };
 
 struct VideoSamples {
-  static constexpr ycc8::Convention kSamples = ycc8::kVideo;
+  static constexpr ycc::Convention kSamples = ycc::kVideo;
   static constexpr std::array<int32_t, kMaxChannels> Start(bool) { return {125, 128, 128, 125}; }
   static constexpr CodingFormat Code(bool alpha, bool progressive) {
     return alpha ? (progressive ? cf::kYCbCrA8bv4444p : cf::kYCbCrA8bv4444i)
@@ -65,7 +65,7 @@ struct VideoSamples {
   }
 };
 struct ZeroBasedSamples {
-  static constexpr ycc8::Convention kSamples = ycc8::kZeroBased;
+  static constexpr ycc::Convention kSamples = ycc::kZeroBased;
   // Alpha starts from 128 in the progressive coding, 110 in the interlaced one.
   static constexpr std::array<int32_t, kMaxChannels> Start(bool progressive) {
     return {110, 128, 128, progressive ? 128 : 110};

@@ -23,12 +23,12 @@
 #include "core/resample.h"
 #include "core/routine.h"
 #include "families/common/pairs_422.h"
-#include "families/common/ycbcr8_readers.h"
+#include "families/common/ycbcr_readers.h"
 #include "families/ycbcr8_444/rows.h"
 
 namespace vorel::ycc444 {
 
-using ycc8::Sample8;
+using ycc::Sample8;
 
 // Stores one pixel's samples in slot order.
 template <bool kAlpha>
@@ -54,7 +54,7 @@ struct PixelSource {
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     const unsigned char* p = row + k0 * kBytes;
-    if constexpr (ycc8::ReadsRuns<Pixel>) {
+    if constexpr (ycc::ReadsRuns<Pixel>) {
       if (n <= kChunkUnits) {
         // A run converted four pixels at a time.
         int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
@@ -66,7 +66,7 @@ struct PixelSource {
       }
     }
     for (int k = 0; k < n; ++k, p += kBytes) {
-      const ycc8::PixelSamples s = pixel.template At<kAlpha>(p);
+      const ycc::PixelSamples s = pixel.template At<kAlpha>(p);
       out = PutPixel<kAlpha>(out, s.y, s.cb, s.cr, s.a);
     }
   }
@@ -88,13 +88,13 @@ struct UpsampledSource {
     if (n <= 0) return;
     int64_t x = k0;
     const int64_t end = k0 + n;
-    ycc8::PairSamples cur = PairReader::Pair(row, x / 2);
+    ycc::PairSamples cur = PairReader::Pair(row, x / 2);
     while (x < end) {
       const int64_t k = x / 2;
       if ((x & 1) == 0) {
         out = PutPixel<false>(out, cur.y0, UpEven<kUp>(cur.cb), UpEven<kUp>(cur.cr), 0);
       } else if (k + 1 < pairs) {
-        const ycc8::PairSamples next = PairReader::Pair(row, k + 1);
+        const ycc::PairSamples next = PairReader::Pair(row, k + 1);
         out = PutPixel<false>(out, cur.y1, UpMean<kUp>(cur.cb, next.cb), UpMean<kUp>(cur.cr, next.cr), 0);
         cur = next;
       } else {
@@ -109,11 +109,11 @@ struct UpsampledSource {
 // R'G'B' layouts, "r4fl" and "r408" feed the zero-based codings; the
 // video-range R'G'B' and the other Y'CbCr layouts the video-range codings.
 template <PixelFormat F, bool kAlpha>
-using SrcRgbU = PixelSource<ycc8::RgbPixel<F, ycc8::kZeroBased>, kAlpha>;
+using SrcRgbU = PixelSource<ycc::RgbPixel<F, ycc::kZeroBased>, kAlpha>;
 template <PixelFormat F, bool kAlpha>
-using SrcRgbV = PixelSource<ycc8::RgbPixel<F, ycc8::kVideo>, kAlpha>;
+using SrcRgbV = PixelSource<ycc::RgbPixel<F, ycc::kVideo>, kAlpha>;
 template <PixelFormat F, bool kAlpha>
-using SrcYccV = PixelSource<ycc8::YccPixel<F, ycc8::kVideo>, kAlpha>;
+using SrcYccV = PixelSource<ycc::YccPixel<F, ycc::kVideo>, kAlpha>;
 
 template <bool A> using SrcARGB = SrcRgbU<pf::k32, A>;
 template <bool A> using SrcABGR = SrcRgbU<pf::kABGR, A>;
@@ -126,8 +126,8 @@ template <bool A> using SrcL64A = SrcRgbU<pf::kL64A, A>;
 template <bool A> using SrcA46L = SrcRgbU<pf::kA46L, A>;
 using SrcF10k = SrcRgbU<pf::kF10k, false>;
 using SrcF210 = SrcRgbU<pf::kF210, false>;
-template <bool A> using Srcr4fl = PixelSource<ycc8::FloatPixel<ycc8::kZeroBased>, A>;
-template <bool A> using Srcr408 = PixelSource<ycc8::YccPixel<pf::kr408, ycc8::kZeroBased>, A>;
+template <bool A> using Srcr4fl = PixelSource<ycc::FloatPixel<ycc::kZeroBased>, A>;
+template <bool A> using Srcr408 = PixelSource<ycc::YccPixel<pf::kr408, ycc::kZeroBased>, A>;
 template <bool A> using SrcVRGB = SrcRgbV<pf::kVRGB, A>;
 using SrcS10k = SrcRgbV<pf::kS10k, false>;
 using SrcS210 = SrcRgbV<pf::kS210, false>;
@@ -135,8 +135,8 @@ template <bool A> using SrcV416 = SrcYccV<pf::kV416, A>;
 using Srcv410 = SrcYccV<pf::kv410, false>;
 template <bool A> using Srcv408 = SrcYccV<pf::kv408, A>;
 template <bool A> using SrcVUYA = SrcYccV<pf::kVUYA, A>;
-using Srcv216 = UpsampledSource<ycc8::WidePairReader<pf::kv216>>;
-using SrcY216 = UpsampledSource<ycc8::WidePairReader<pf::kY216>>;
-using Srcv210 = UpsampledSource<ycc8::V210PairReader>;
+using Srcv216 = UpsampledSource<ycc::WidePairReader<pf::kv216>>;
+using SrcY216 = UpsampledSource<ycc::WidePairReader<pf::kY216>>;
+using Srcv210 = UpsampledSource<ycc::V210PairReader>;
 
 }  // namespace vorel::ycc444

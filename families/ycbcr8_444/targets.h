@@ -30,7 +30,7 @@
 #include "core/pixel_io.h"
 #include "core/resample.h"
 #include "families/common/pairs_422.h"
-#include "families/common/ycbcr8_writers.h"
+#include "families/common/ycbcr_writers.h"
 #include "families/ycbcr8_444/rows.h"
 #include "vector/ycbcr8_444_chains.h"
 
@@ -47,7 +47,7 @@ struct NativeTarget {
   static_assert(kFormatInfo<F>.unit == PixelUnit::kPixel && kFormatInfo<F>.unitBytes == 4 && kAt.a >= 0);
 
   uint8_t fill;
-  explicit NativeTarget(const RoutineCall& c) : fill(static_cast<uint8_t>(ycc8::FillAlphaField<F>(c.alphaFill))) {}
+  explicit NativeTarget(const RoutineCall& c) : fill(static_cast<uint8_t>(ycc::FillAlphaField<F>(c.alphaFill))) {}
   uint8_t Fill() const { return fill; }
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     std::memcpy(row + 4 * k0, groups, 4 * static_cast<size_t>(n));
@@ -79,7 +79,7 @@ struct PixelTarget : PixelRebuild {
   Writer writer;
   uint32_t fill;
 
-  explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc8::FillAlphaField<kFormat>(c.alphaFill)) {}
+  explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc::FillAlphaField<kFormat>(c.alphaFill)) {}
   uint8_t Fill() const { return 0; }
 
   // Writers that take eight pixels in 16-bit lanes (PutEight) are handed
@@ -88,7 +88,7 @@ struct PixelTarget : PixelRebuild {
 
   uint32_t Alpha(const unsigned char* g) const {
     if constexpr (kCodedAlpha) {
-      return ycc8::CodedAlphaField<kFormat, Writer::kConv>(g[Layout::A]);
+      return ycc::CodedAlphaField<kFormat, Writer::kConv>(g[Layout::A]);
     } else {
       (void)g;
       return fill;
@@ -107,12 +107,12 @@ struct PixelTarget : PixelRebuild {
         static_assert(L::kStride == 4);
         constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
         const auto up = [&](__m128i c) { return _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight); };
-        __m128i va = _mm_set1_epi16(ycc8::FillAlphaWord<kFormat>(fill));
+        __m128i va = _mm_set1_epi16(ycc::FillAlphaWord<kFormat>(fill));
         for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
           const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
           const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
           const auto lanes = [&](int pos) { return colour_sse::BytesOfLanes(v0, v1, pos); };
-          if constexpr (kCodedAlpha) va = ycc8::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
+          if constexpr (kCodedAlpha) va = ycc::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
           writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), up(lanes(L::Cb)), up(lanes(L::Cr)), va);
         }
       }
@@ -129,9 +129,9 @@ struct PixelTarget : PixelRebuild {
 // A 4:2:2 layout written pair by pair through PairWriter, from pixels of the
 // convention kConv (luma taken to the video range). The layouts of bytes
 // have vector routines (DownsampledTargetSSE).
-template <class PairWriter, ycc8::Convention kConv>
+template <class PairWriter, ycc::Convention kConv>
 struct DownsampledTarget
-    : std::conditional_t<std::is_same_v<PairWriter, ycc8::PairBytesWriter<PairWriter::kFormat>>, NoRebuild,
+    : std::conditional_t<std::is_same_v<PairWriter, ycc::PairBytesWriter<PairWriter::kFormat>>, NoRebuild,
                          PixelRebuild> {
   static constexpr PixelFormat kFormat = PairWriter::kFormat;
   using Layout = CanonicalPixel<false>;
@@ -155,7 +155,7 @@ struct DownsampledTarget
   void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
     using L = Layout;
     constexpr int kBlock = 64;
-    unsigned char pairs[kBlock * ycc8::kPairGroupBytes];
+    unsigned char pairs[kBlock * ycc::kPairGroupBytes];
     const unsigned char* prev = k0 > 0 ? groups - L::kStride : groups;
     const int total = (n + 1) / 2;
     const sse::PlainStores plain;
@@ -166,7 +166,7 @@ struct DownsampledTarget
       // Eight pairs at a time while their odd pixels are there, the
       // samples in 16-bit lanes.
       __m128i carryCb = _mm_cvtsi32_si128(prev[L::Cb]), carryCr = _mm_cvtsi32_si128(prev[L::Cr]);
-      for (; j + 8 <= j0 + m && 2 * j + 16 <= n; j += 8, out += 8 * ycc8::kPairGroupBytes) {
+      for (; j + 8 <= j0 + m && 2 * j + 16 <= n; j += 8, out += 8 * ycc::kPairGroupBytes) {
         const unsigned char* q = groups + 2 * j * L::kStride;
         const auto pixels = [&](int i) { return colour_sse::FourPixels<L::kStride>(q, i); };
         const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
@@ -180,19 +180,19 @@ struct DownsampledTarget
           }
         };
         __m128i at[4];
-        at[ycc8::kPairY0] = luma(EvenWords(ya, yb)), at[ycc8::kPairY1] = luma(OddWords(ya, yb));
-        at[ycc8::kPairCb] = Filter121Words<kDown>(lanes(v0, v1, L::Cb), lanes(v2, v3, L::Cb), carryCb);
-        at[ycc8::kPairCr] = Filter121Words<kDown>(lanes(v0, v1, L::Cr), lanes(v2, v3, L::Cr), carryCr);
-        ycc8::StoreBytePixels(out, at, plain);
+        at[ycc::kPairY0] = luma(EvenWords(ya, yb)), at[ycc::kPairY1] = luma(OddWords(ya, yb));
+        at[ycc::kPairCb] = Filter121Words<kDown>(lanes(v0, v1, L::Cb), lanes(v2, v3, L::Cb), carryCb);
+        at[ycc::kPairCr] = Filter121Words<kDown>(lanes(v0, v1, L::Cr), lanes(v2, v3, L::Cr), carryCr);
+        ycc::StoreBytePixels(out, at, plain);
         prev = q + 15 * L::kStride;
       }
-      for (; j < j0 + m; ++j, out += ycc8::kPairGroupBytes) {
+      for (; j < j0 + m; ++j, out += ycc::kPairGroupBytes) {
         const unsigned char* even = groups + 2 * j * L::kStride;
         const unsigned char* odd = 2 * j + 1 < n ? even + L::kStride : even;
-        out[ycc8::kPairY0] = VideoLuma(even[L::Y]);
-        out[ycc8::kPairY1] = VideoLuma(odd[L::Y]);
-        out[ycc8::kPairCb] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cb], even[L::Cb], odd[L::Cb]));
-        out[ycc8::kPairCr] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cr], even[L::Cr], odd[L::Cr]));
+        out[ycc::kPairY0] = VideoLuma(even[L::Y]);
+        out[ycc::kPairY1] = VideoLuma(odd[L::Y]);
+        out[ycc::kPairCb] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cb], even[L::Cb], odd[L::Cb]));
+        out[ycc::kPairCr] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cr], even[L::Cr], odd[L::Cr]));
         prev = odd;
       }
       PairWriter::Write(row, k0 / 2 + j0, m, pairs);
@@ -203,9 +203,9 @@ struct DownsampledTarget
 // The writers of each layout; A: the routine's coding carries alpha; S: its
 // sample convention (VideoSamples or ZeroBasedSamples).
 template <class S, PixelFormat F, bool A>
-using RgbTarget = PixelTarget<ycc8::RgbWriter<F, S::kSamples>, A>;
+using RgbTarget = PixelTarget<ycc::RgbWriter<F, S::kSamples>, A>;
 template <class S, PixelFormat F, bool A>
-using YccTarget = PixelTarget<ycc8::YccWriter<F, S::kSamples>, A>;
+using YccTarget = PixelTarget<ycc::YccWriter<F, S::kSamples>, A>;
 template <class S, class PairWriter>
 using PairTarget = DownsampledTarget<PairWriter, S::kSamples>;
 
@@ -233,11 +233,11 @@ using Ycc8Target = std::conditional_t<S::kSamples.luma == (F == pf::kr408 ? Luma
 template <class S, bool A> using Dstv408 = Ycc8Target<S, pf::kv408, A>;
 template <class S, bool A> using DstVUYA = Ycc8Target<S, pf::kVUYA, A>;
 template <class S, bool A> using Dstr408 = Ycc8Target<S, pf::kr408, A>;
-template <class S> using Dstv216 = PairTarget<S, ycc8::PairWordsWriter<pf::kv216>>;
-template <class S> using DstY216 = PairTarget<S, ycc8::PairWordsWriter<pf::kY216>>;
-template <class S> using Dstv210 = PairTarget<S, ycc8::V210Writer>;
-template <class S> using Dst2vuy = PairTarget<S, ycc8::PairBytesWriter<pf::k2vuy>>;
-template <class S> using DstYuvs = PairTarget<S, ycc8::PairBytesWriter<pf::kyuvs>>;
-template <class S> using DstUYVY = PairTarget<S, ycc8::PairBytesWriter<pf::kUYVY>>;
+template <class S> using Dstv216 = PairTarget<S, ycc::PairWordsWriter<pf::kv216>>;
+template <class S> using DstY216 = PairTarget<S, ycc::PairWordsWriter<pf::kY216>>;
+template <class S> using Dstv210 = PairTarget<S, ycc::V210Writer>;
+template <class S> using Dst2vuy = PairTarget<S, ycc::PairBytesWriter<pf::k2vuy>>;
+template <class S> using DstYuvs = PairTarget<S, ycc::PairBytesWriter<pf::kyuvs>>;
+template <class S> using DstUYVY = PairTarget<S, ycc::PairBytesWriter<pf::kUYVY>>;
 
 }  // namespace vorel::ycc444

@@ -18,9 +18,9 @@
 #include "core/pixel_io.h"
 #include "core/resample.h"
 #include "core/routine.h"
-#include "families/common/ycbcr8_convention.h"
+#include "families/common/ycbcr_convention.h"
 
-namespace vorel::ycc8 {
+namespace vorel::ycc {
 
 // R'G'B' layouts: R', G', B' (and A) at the given positions, converted on the
 // 219 scale at the layout's working precision with the 8-bit Y'CbCr codings:
@@ -168,4 +168,4 @@ struct FloatPixel {
   }
 };
 
-}  // namespace vorel::ycc8
+}  // namespace vorel::ycc

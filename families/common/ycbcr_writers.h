@@ -27,9 +27,9 @@
 #include "core/pixel_io.h"
 #include "core/resample.h"
 #include "core/routine.h"
-#include "families/common/ycbcr8_convention.h"
+#include "families/common/ycbcr_convention.h"
 
-namespace vorel::ycc8 {
+namespace vorel::ycc {
 
 // The low 16 bits of each 32-bit lane, sign-extended so that a saturating
 // pack keeps them; Low16Words: eight 32-bit values at v so, as 16-bit lanes.
@@ -652,4 +652,4 @@ inline uint32_t FillAlphaField(int32_t alphaFill) {
   }
 }
 
-}  // namespace vorel::ycc8
+}  // namespace vorel::ycc
