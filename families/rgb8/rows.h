@@ -16,7 +16,7 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
-#include "families/common/pixel_coding8.h"
+#include "families/common/pixel_coding.h"
 #include "families/common/rgb_levels.h"
 #include "tables/code_sets.h"
 
@@ -34,7 +34,7 @@ inline constexpr int kChroma = 0;  // code-table column of A, G - R, B - G
 inline constexpr int kLuma = 1;    // of R
 
 // The family's traits of the one-pixel coding.
-struct RgbTraits {
+struct RgbTraits : pixels::Bytes444 {
   static constexpr ColourModel kModel = ColourModel::kRGB;
   // Progressive rows append through the tested word stores (measured faster).
   static constexpr bool TestedStores(bool progressive) { return progressive; }
@@ -61,11 +61,11 @@ struct RgbTraits {
   }
 };
 
-using pixel8::CodingBufferSize;
-using pixel8::RowBufferSize;
+using pixels::CodingBufferSize;
+using pixels::RowBufferSize;
 
 template <bool kAlpha, bool kProgressive>
-using PixelCoding = pixel8::PixelCoding<kAlpha, kProgressive, RgbTraits>;
+using PixelCoding = pixels::PixelCoding<kAlpha, kProgressive, RgbTraits>;
 
 using RGBp = PixelCoding<false, true>;
 using RGBi = PixelCoding<false, false>;

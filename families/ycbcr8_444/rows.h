@@ -17,7 +17,7 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
-#include "families/common/pixel_coding8.h"
+#include "families/common/pixel_coding.h"
 #include "families/common/ycbcr_convention.h"
 #include "tables/code_sets.h"
 
@@ -34,7 +34,7 @@ inline constexpr int kLuma = 1;
 // convention: start values, coding formats and what the pixel readers and
 // writers convert to and from.
 template <class Conv>
-struct YccTraits : Conv {
+struct YccTraits : pixels::Bytes444, Conv {
   static constexpr bool TestedStores(bool) { return false; }
   static constexpr ColourModel kModel = ColourModel::kYCbCr;
   // Coded samples of one pixel, in coded order.
@@ -76,11 +76,11 @@ struct ZeroBasedSamples {
   }
 };
 
-using pixel8::CodingBufferSize;
-using pixel8::RowBufferSize;
+using pixels::CodingBufferSize;
+using pixels::RowBufferSize;
 
 template <bool kAlpha, bool kProgressive, class Samples>
-using PixelCoding = pixel8::PixelCoding<kAlpha, kProgressive, YccTraits<Samples>>;
+using PixelCoding = pixels::PixelCoding<kAlpha, kProgressive, YccTraits<Samples>>;
 template <bool kAlpha, bool kProgressive>
 using VideoCoding = PixelCoding<kAlpha, kProgressive, VideoSamples>;
 template <bool kAlpha, bool kProgressive>

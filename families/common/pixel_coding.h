@@ -1,17 +1,23 @@
-// The 8-bit codings whose unit is one pixel of three samples, or four with
-// alpha first: the R'G'B' codings and the Y'CbCr 4:4:4 ones. They share the
-// unit's shape, the predictors (from the left, each row after the first
-// starting from the first pixel of the row above; progressive rows after the
-// first (3L + 3U - 2UL) >> 2 for every channel), the coded-size bound, the
-// raw-row threshold and the row buffer. A family gives its slots, start
-// values, coding formats and code tables as a small traits class T:
+// The codings whose unit is one pixel of three samples, or four with alpha
+// first, at any sample precision: the R'G'B' codings and the Y'CbCr 4:4:4
+// ones. They share the unit's shape and the predictors (from the left;
+// progressive rows after the first (3L + 3U - 2UL) >> 2 for every channel).
+// A family gives its slots, start values, coding formats and code tables,
+// and its precision's samples, bound, raw-row rule and row buffer, as a
+// small traits class T (Bytes444 holds what the 8-bit codings share):
 //
+//   using Sample = ...;  static constexpr int kBits;  using Set = ...;
 //   static constexpr ColourModel kModel;
+//   static constexpr bool TestedStores(bool progressive);
 //   template <bool kAlpha> static constexpr std::array<Slot, 3 or 4> kSlots;
 //   static constexpr CodingFormat Code(bool alpha, bool progressive);
 //   static constexpr std::array<int32_t, kMaxChannels> Start(bool progressive);
-//   static const CodeSet256& Codes(bool progressive);
+//   static constexpr bool RowStartFromAbove(bool progressive);
+//   static const Set& Codes(bool progressive);
 //   static const uint64_t* Multi(bool alpha, bool progressive);
+//   static int64_t Bound(bool alpha, int32_t width, int32_t height);
+//   static bool TooLong(bool alpha, int64_t words, int32_t width);
+//   static int64_t RowBufferBytes(int32_t width);
 #pragma once
 
 #include <array>
@@ -22,9 +28,9 @@
 #include "core/unit_rows.h"
 #include "tables/code_sets.h"
 
-namespace vorel::pixel8 {
+namespace vorel::pixels {
 
-// Coded-size bound B: a flag bit a row, every row raw, and one row of the
+// The 8-bit codings' coded-size bound B: a flag bit a row, every row raw, and one row of the
 // longest codes. Unsigned 32-bit arithmetic, as the size functions answer;
 // 0 for a zero width or height.
 inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
@@ -40,16 +46,33 @@ inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
   return alpha ? ((h + 7) >> 3) + 4 * w * h + 8 * w + 4 : ((h + 7) >> 3) + 3 * w * h + 6 * w + 4;
 }
 
-// Row buffer of the progressive decoders: a word a pixel and room to move it
-// to a 4-byte boundary, with or without alpha.
+// Row buffer of the 8-bit progressive decoders: a word a pixel and room to
+// move it to a 4-byte boundary, with or without alpha.
 inline uint32_t RowBufferSize(int32_t width) { return 4 * static_cast<uint32_t>(width) + 12; }
+
+// What the 8-bit codings share: byte samples, the bound and row buffer
+// above, interlaced rows after the first starting from the first pixel of
+// the row above, and the raw-row rule: a coded row gives way to the raw row
+// when the words it crosses hold more bits than the raw samples, 32 x words
+// > 24 x width without alpha, > 32 x width with alpha.
+struct Bytes444 {
+  using Sample = uint8_t;
+  static constexpr int kBits = 8;
+  using Set = CodeSet256;
+  static constexpr bool RowStartFromAbove(bool) { return true; }
+  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
+  static bool TooLong(bool alpha, int64_t words, int32_t width) {
+    return alpha ? words > static_cast<int64_t>(width) : 4 * words > 3 * static_cast<int64_t>(width);
+  }
+  static int64_t RowBufferBytes(int32_t width) { return 4 * static_cast<int64_t>(width) + 12; }
+};
 
 // The unit both scans of a coding share: what its readers take.
 template <bool kAlpha_, class T>
 struct PixelUnit {
   using Traits = T;
-  using Sample = uint8_t;
-  static constexpr int kBits = 8;
+  using Sample = typename T::Sample;
+  static constexpr int kBits = T::kBits;
   static constexpr int kPixels = 1;
   static constexpr int kSlots = kAlpha_ ? 4 : 3;
   static constexpr std::array<Slot, kSlots> kSlot = T::template kSlots<kAlpha_>;
@@ -75,21 +98,17 @@ struct PixelCoding : PixelUnit<kAlpha_, T> {
   static constexpr bool kProgressive = kProgressive_;
   static constexpr bool kTestedStores = T::TestedStores(kProgressive_);
   static constexpr std::array<int32_t, kMaxChannels> kStart = T::Start(kProgressive_);
-  static constexpr bool kRowStartFromAbove = true;
+  static constexpr bool kRowStartFromAbove = T::RowStartFromAbove(kProgressive_);
 
-  static const CodeSet256& Codes() { return T::Codes(kProgressive_); }
+  using Set = typename T::Set;
+  static const Set& Codes() { return T::Codes(kProgressive_); }
   static const uint64_t* Multi() { return T::Multi(kAlpha_, kProgressive_); }
-  static GroupCodes<CodeSet256, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
-  static int64_t Bound(int32_t w, int32_t h) { return RoutineBound(kAlpha_, w, h); }
-  // A coded row gives way to the raw row when the words it crosses hold
-  // more bits than the raw samples: 32 x words > 24 x width without alpha,
-  // > 32 x width with alpha.
-  static bool TooLong(int64_t words, int32_t width) {
-    return kAlpha_ ? words > static_cast<int64_t>(width) : 4 * words > 3 * static_cast<int64_t>(width);
-  }
-  static int64_t RowBufferBytes(bool, int32_t width) { return 4 * static_cast<int64_t>(width) + 12; }
+  static GroupCodes<Set, kGroup, UnitFacts<PixelCoding>::kGroupColumns> Groups() { return {Codes(), Multi()}; }
+  static int64_t Bound(int32_t w, int32_t h) { return T::Bound(kAlpha_, w, h); }
+  static bool TooLong(int64_t words, int32_t width) { return T::TooLong(kAlpha_, words, width); }
+  static int64_t RowBufferBytes(bool, int32_t width) { return T::RowBufferBytes(width); }
 
   static_assert(kSlot[0].channel == (kAlpha_ ? 3 : kSlot[0].channel), "alpha is channel 3, coded first");
 };
 
-}  // namespace vorel::pixel8
+}  // namespace vorel::pixels
