@@ -1020,7 +1020,8 @@ TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
   while (4 * ((rowEnd[static_cast<size_t>(stop)] >> 5) + 1) <= 20 + int64_t{bound}) ++stop;
   ASSERT_EQ(stop, 7);
   const PlacedBuffer coded(frame, 0);
-  for (const PixelFormat format : {kV416, kv216, kY216, kv210}) {
+  for (const PixelFormat format : {kV416, kv216, kY216, kv210, PixelFormat{32}, PixelFormat{24}, Fcc("b64a"),
+                                   Fcc("F10k"), Fcc("r4fl"), Fcc("v410"), Fcc("VUYA")}) {
     const int32_t stride = static_cast<int32_t>(RowBytesOf(format, width));
     GuardedImage out(height, stride, 0, 0x5B);
     PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, width), 0, 0x33);
