@@ -613,6 +613,34 @@ TEST(Ycc422Decoders, InterlacedAndProgressiveTwinsWriteTheSameBytes) {
   }
 }
 
+// The alpha codings' routines into the layouts without alpha write the
+// bytes of the no-alpha coding's routines for the same Y'CbCr samples,
+// whatever the alpha codes (random here, raw and coded rows).
+TEST(Ycc422Decoders, LayoutsWithoutAlphaIgnoreTheCodedAlpha) {
+  std::mt19937 rng(404);
+  for (int bits : {8, 10})
+    for (bool progressive : {false, true}) {
+      const CodingCase& ca = bits == 10 ? (progressive ? kCA2p : kCA2i) : progressive ? kC82p : kC82i;
+      const CodingCase& cp = bits == 10 ? (progressive ? k10p : k10i) : progressive ? kBYRY : kBYRy;
+      for (int width : {1, 2, 5, 16, 41}) {
+        const Samples s = RandomSamples(rng, width, 6, bits);
+        const Frame fa = Encode(ca, width, s), fp = Encode(cp, width, s);
+        for (PixelFormat f : kFormats) {
+          if (HasAlpha(Info(f))) continue;
+          for (int matrix : {0, 1, 2}) {
+            const Decoded da = DecodeInto(f, ca, fa, {0, matrix, 1, 0});
+            const Decoded dp = DecodeInto(f, cp, fp, {0, matrix, 1, 0});
+            ASSERT_EQ(da.status, 0);
+            ASSERT_EQ(dp.status, 0);
+            EXPECT_EQ(da.word, fa.endWord);
+            EXPECT_EQ(da.bit, fa.endBit);
+            ASSERT_EQ(da.rows, dp.rows) << ca.name << " " << Name(f) << " width " << width;
+          }
+        }
+      }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Worked values.
 
