@@ -846,8 +846,8 @@ TEST(Ycc422x10Pixels, CodedAlphaInEachAlphaField) {
 // transparent 0, 0, 0.0, 0x1000 and, into "v408" and "VUYA", 16.
 TEST(Ycc422x10Pixels, AlphaFillTestsItsLowByte) {
   const int32_t width = 2;
-  GuardedImage image(1, 16);
-  image.Fill(StoredRow(kv216, {{300, 400, 500, 600, 0, 0}}, width), 16);
+  GuardedImage image(1, 8);  // one pair of "v216"
+  image.Fill(StoredRow(kv216, {{300, 400, 500, 600, 0, 0}}, width), 8);
   struct Case {
     PixelFormat format;
     size_t at;
