@@ -309,15 +309,21 @@ void RegisterAll() {
   if (gSets.empty()) return;
   const FrameSet& first = gSets.front();
 
-  // Converting routines: one per coding, direction and layout group, and
-  // zstd -1 on the raw frames of each layout they convert (a converting
-  // encoder is held to zstd on the layout the caller's frames are in).
+  // Converting routines: one per coding, direction and layout group, every
+  // decoder into the layouts the converting decoders are held to the bar in
+  // (32, 24, "b64a", "F10k", "r4fl", "v410") besides, and zstd -1 on the raw
+  // frames of each layout they convert (a converting encoder is held to zstd
+  // on the layout the caller's frames are in).
+  const PixelFormat barred[] = {pf::k32, pf::k24, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv410};
   std::set<std::string> seen;
   std::set<PixelFormat> converted;
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0 || r->vector || IsNative(r->coding, r->format) || r->format == RoutesOf(r->coding).layout) continue;
     const bool encode = r->direction == Direction::kEncode;
-    if (!seen.insert(std::to_string(r->coding) + (encode ? "E" : "D") + GroupOf(r->format)).second) continue;
+    const bool held = !encode && std::find(std::begin(barred), std::end(barred), r->format) != std::end(barred);
+    const std::string key = std::to_string(r->coding) + (encode ? "E" : "D");
+    const bool groupFirst = seen.insert(key + GroupOf(r->format)).second;
+    if (!(held ? seen.insert(key + FormatText(r->format)).second : groupFirst)) continue;
     if (RoutesOf(r->coding).encoder == nullptr) continue;
     const std::string name = first.name + "/convert/" + CodingTag(r->coding) + "/" + FormatText(r->format) +
                              (encode ? "/encode" : "/decode");

@@ -295,8 +295,9 @@ constexpr Rgb YCbCrSampleToRgb(int32_t y, int32_t cb, int32_t cr, const Coeffici
     constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<S, P>;
     constexpr int32_t m = colour_detail::MaxOf(P);
     constexpr int32_t a = static_cast<int32_t>(f.a), h = static_cast<int32_t>(f.h), d = static_cast<int32_t>(f.d);
-    // |numerator| below 2 x S x (zero + C) bounds every sample of the range.
-    static_assert(int64_t{2} * S * (sc.zero + sc.C) * f.a + f.h < (int64_t{1} << 31));
+    // Codes lie below 2 x zero: |numerator| is at most S x zero (chroma,
+    // D below S) plus C x (2 x zero - black) (luma above black).
+    static_assert((int64_t{S} * sc.zero + int64_t{sc.C} * (2 * sc.zero - sc.black)) * f.a + f.h < (int64_t{1} << 31));
     if constexpr (L == Luma::kVideo) y -= sc.black;
     const int32_t nr = (cr - sc.zero) * k.Dr + y * sc.C;
     const int32_t nb = (cb - sc.zero) * k.Db + y * sc.C;

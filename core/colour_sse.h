@@ -4,7 +4,10 @@
 // Y'CbCr to R'G'B' (YCbCrSampleToRgb) serves the writers of full-range
 // R'G'B' layouts for 8-bit Y'CbCr codings (scale 219, 8- or 9-bit R'G'B'):
 // eight pixels in 16-bit lanes, each quotient estimated and then finished
-// exactly from the low 16 bits of its numerator (RgbWordForm).
+// exactly from the low 16 bits of its numerator (RgbWordForm); and for
+// 10-bit codings (scale 876, 8-, 10- or 12-bit R'G'B'), each numerator
+// formed exactly in 32-bit lanes and divided in double precision
+// (YCbCr10ToRgbWords).
 //
 // 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the readers of R'G'B' layouts
 // for 8-bit Y'CbCr codings and the writers of Y'CbCr layouts for 8-bit
@@ -311,6 +314,88 @@ struct YCbCr8ToRgbWords {
     g = _mm_add_epi16(_mm_sub_epi16(gy, gOffset), colour_sse::DivideWords(w, kByKg, byKgMul));
   }
 };
+
+namespace colour_sse {
+
+// trunc(n / d) of four 32-bit lanes n with |n| < 2^31, |n / d| < 2^14 and
+// d < 2^20, given r = ReciprocalUp(d): each lane's product with r, converted
+// and multiplied in double precision, truncated toward zero. The product
+// lies on the side of n / d away from zero (or on it), within 2^-24 of it,
+// while a quotient that is not whole lies at least 1 / d > 2^-20 from the
+// next whole one; a whole quotient stays whole (rounding to the nearest
+// double keeps it); so the truncation is n / d's, exactly.
+[[gnu::always_inline]] inline __m128i TruncatedQuotients(__m128i n, __m128d r) {
+  const __m128i lo = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), r));
+  const __m128i hi = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(n, 8)), r));
+  return _mm_unpacklo_epi64(lo, hi);
+}
+// The same of (a n + h) / d, a n + h formed exactly in double precision
+// (below 2^53).
+[[gnu::always_inline]] inline __m128i TruncatedQuotients(__m128i n, __m128d a, __m128d h, __m128d r) {
+  const auto q = [&](__m128i v) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(v), a), h), r)); };
+  return _mm_unpacklo_epi64(q(n), q(_mm_srli_si128(n, 8)));
+}
+// A double just above 1 / d: (1 + 2^-40) / d, rounded, exceeds it by less
+// than 2^-39 of itself.
+constexpr double ReciprocalUp(int64_t d) { return (1.0 + 0x1p-40) / static_cast<double>(d); }
+
+}  // namespace colour_sse
+
+// Full-range P-bit R'G'B' (P 8, 10 or 12) of eight pixels of 10-bit Y'CbCr
+// (scale 876) in 16-bit lanes, the results of YCbCrSampleToRgb<876, P, L>
+// before the clamp, for codes 0..1023. Red's numerator N = Dr Cr + C Y (Cr
+// and Y from zero and black) is one pmaddwd of exact 16-bit factors, and
+// red trunc((a N + h) / d) is TruncatedQuotients; blue alike. Green's
+// numerator M Y - Kr r - Kb b + Kg/2 is two more pmaddwd (every factor and
+// the unclamped red and blue fit 16 bits), truncated by Kg the same way.
+template <int P, Luma L>
+struct YCbCr10ToRgbWords {
+  static_assert(P == 8 || P == 10 || P == 12);
+  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<876, P>;
+  static constexpr LumaScale sc = kScale<876>;
+  static constexpr int32_t kMax = colour_detail::MaxOf(P);
+
+  // Factor pairs of pmaddwd: (Dr, C), (Db, C), (M, -Kr), (-Kb, Kg/2).
+  __m128i crY, cbY, yR, bHalf;
+  __m128d a, h, byD, byKg;
+
+  explicit YCbCr10ToRgbWords(int32_t ycbcrMatrix) {
+    const CoefficientSet& k = kCoefficientSets[ScaleIndex(876)][static_cast<int>(MatrixOf(ycbcrMatrix))];
+    const auto pair = [](int32_t lo, int32_t hi) {
+      return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
+    };
+    crY = pair(k.Dr, sc.C), cbY = pair(k.Db, sc.C), yR = pair(kMax, -k.Kr), bHalf = pair(-k.Kb, k.Kg / 2);
+    a = _mm_set1_pd(static_cast<double>(f.a)), h = _mm_set1_pd(static_cast<double>(f.h));
+    byD = _mm_set1_pd(colour_sse::ReciprocalUp(f.d)), byKg = _mm_set1_pd(colour_sse::ReciprocalUp(k.Kg));
+  }
+
+  // r, g, b of eight pixels (y, cb, cr codes 0..1023 as 16-bit lanes), not
+  // yet clamped to 0..2^P - 1.
+  void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
+    if constexpr (L == Luma::kVideo) y = _mm_sub_epi16(y, _mm_set1_epi16(static_cast<int16_t>(sc.black)));
+    const __m128i zero = _mm_set1_epi16(static_cast<int16_t>(sc.zero));
+    cb = _mm_sub_epi16(cb, zero), cr = _mm_sub_epi16(cr, zero);
+    const auto quotients = [&](__m128i c, __m128i factors) {
+      const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, y), factors);
+      const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, y), factors);
+      return _mm_packs_epi32(colour_sse::TruncatedQuotients(lo, a, h, byD),
+                             colour_sse::TruncatedQuotients(hi, a, h, byD));
+    };
+    r = quotients(cr, crY);
+    b = quotients(cb, cbY);
+    const __m128i one = _mm_set1_epi16(1);
+    const auto green = [&](__m128i yr, __m128i b1) {
+      return colour_sse::TruncatedQuotients(_mm_add_epi32(_mm_madd_epi16(yr, yR), _mm_madd_epi16(b1, bHalf)), byKg);
+    };
+    g = _mm_packs_epi32(green(_mm_unpacklo_epi16(y, r), _mm_unpacklo_epi16(b, one)),
+                        green(_mm_unpackhi_epi16(y, r), _mm_unpackhi_epi16(b, one)));
+  }
+};
+
+// The 16-bit-lane conversion of Y'CbCr on scale S (219: 8-bit codes, 876:
+// 10-bit codes) to full-range P-bit R'G'B'.
+template <int S, int P, Luma L>
+using YCbCrToRgbWords = std::conditional_t<S == 219, YCbCr8ToRgbWords<P, L>, YCbCr10ToRgbWords<P, L>>;
 
 // Y'CbCr on the 219 scale of eight pixels of full-range 8-bit R'G'B' in
 // 16-bit lanes, RgbToYCbCr<8, 219, L>'s results. Every numerator lies in

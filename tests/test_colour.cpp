@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/colour.h"
 #include "core/colour_sse.h"
@@ -542,6 +543,88 @@ TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
   WordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
   WordFormEqualsTheDefiningForm<9, vorel::Luma::kVideo>();
   WordFormEqualsTheDefiningForm<9, vorel::Luma::kZeroBased>();
+}
+
+// The 10-bit form, 16-bit lanes of codes 0..1023 on the 876 scale, at P =
+// 8, 10, 12 under every matrix and both conventions of luma. Red depends on
+// (Y, Cr) alone and blue on (Y, Cb) alone: both are checked, unclamped,
+// against trunc((a N + h) / d) at every pair of codes. Green is
+// trunc(numerator / Kg), its numerator M y - Kr r - Kb b + Kg/2 formed
+// exactly (pmaddwd of 16-bit values; r and b fit 16 bits): its division is
+// checked at every numerator in -2^23 .. 2^23 - 1, which holds every one the
+// codes give, and the whole conversion (green and the clamped results
+// against YCbCrSampleToRgb) at every Y with Cb = Cr (all 2^20 pairs) and on
+// a grid of (Cb, Cr), every 11th code and the codes around black, zero,
+// white and the ends; not at every one of the 2^30 triples.
+template <int P, vorel::Luma L>
+void TenBitWordFormEqualsTheDefiningForm() {
+  using namespace vorel;
+  constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<876, P>;
+  constexpr int32_t kM = (1 << P) - 1;
+  const int32_t black = L == Luma::kVideo ? 64 : 0;
+  const auto clamp = [](int32_t v) { return v < 0 ? 0 : v > kM ? kM : v; };
+  for (int32_t matrix = 0; matrix < 3; ++matrix) {
+    const CoefficientSet k = SelectCoefficients(matrix, 876);
+    const YCbCr10ToRgbWords<P, L> words(matrix);
+    alignas(16) int16_t r[8], g[8], b[8];
+    const auto check = [&](int32_t y0, int32_t cb, int32_t cr) {
+      __m128i vr, vg, vb;
+      words.Convert(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(y0)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                    _mm_set1_epi16(static_cast<int16_t>(cb)), _mm_set1_epi16(static_cast<int16_t>(cr)), vr, vg, vb);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r), vr);
+      _mm_store_si128(reinterpret_cast<__m128i*>(g), vg);
+      _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
+      for (int i = 0; i < 8; ++i) {
+        const int64_t yd = y0 + i - black;
+        const int64_t wr = ((int64_t{cr - 512} * k.Dr + 448 * yd) * f.a + f.h) / f.d;
+        const int64_t wb = ((int64_t{cb - 512} * k.Db + 448 * yd) * f.a + f.h) / f.d;
+        const int64_t wg = (kM * yd - k.Kr * wr - k.Kb * wb + k.Kg / 2) / k.Kg;
+        const Rgb want = YCbCrSampleToRgb<876, P, L>(y0 + i, cb, cr, k);
+        ASSERT_TRUE(r[i] == wr && g[i] == wg && b[i] == wb && clamp(r[i]) == want.r && clamp(g[i]) == want.g &&
+                    clamp(b[i]) == want.b)
+            << "P " << P << " matrix " << matrix << " y " << y0 + i << " cb " << cb << " cr " << cr << ": " << r[i]
+            << " " << g[i] << " " << b[i] << " for " << wr << " " << wg << " " << wb;
+      }
+    };
+    for (int32_t c = 0; c < 1024 && !::testing::Test::HasFatalFailure(); ++c) {
+      for (int32_t y = 0; y < 1024; y += 8) check(y, c, c);
+    }
+    std::vector<int32_t> grid;
+    for (int32_t c = 0; c < 1024; c += 11) grid.push_back(c);
+    for (int32_t c : {1, 63, 64, 65, 511, 512, 513, 939, 940, 941, 959, 960, 961, 1022, 1023}) grid.push_back(c);
+    for (int32_t cb : grid) {
+      for (int32_t cr : grid) {
+        for (int32_t y = 0; y < 1024 && !::testing::Test::HasFatalFailure(); y += 8) check(y, cb, cr);
+      }
+    }
+  }
+}
+
+TEST(YCbCrToRgb, TenBitWordFormEqualsTheDefiningForm) {
+  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
+  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kVideo>();
+  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kVideo>();
+  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
+  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kZeroBased>();
+  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kZeroBased>();
+}
+
+// The double-precision division of four 32-bit lanes truncates as integer
+// division at every numerator of 24 bits, by every matrix's Kg and by the
+// video alpha range 876 (the divisors the lanes take).
+TEST(YCbCrToRgb, LaneQuotientsTruncateAsIntegerDivision) {
+  using namespace vorel;
+  for (const int64_t d : {int64_t{516}, int64_t{627}, int64_t{615}, int64_t{876}}) {
+    const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(d));
+    alignas(16) int32_t q[4];
+    for (int32_t n = -(1 << 23); n < (1 << 23); n += 4) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q),
+                      colour_sse::TruncatedQuotients(_mm_add_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)), r));
+      for (int i = 0; i < 4; ++i) {
+        if (q[i] != (n + i) / d) FAIL() << "d " << d << " n " << n + i << ": " << q[i];
+      }
+    }
+  }
 }
 
 TEST(YCbCrToRgb, SampleFormsEqualTheDefiningFormOverEveryTriple) {

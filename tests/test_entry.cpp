@@ -290,13 +290,12 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t6[] = {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i};
     const std::vector<CodingFormat> t6All(std::begin(t6), std::end(t6));
-    // The 10-bit 4:2:2 family's routines into and from the R'G'B' layouts and
-    // "v410", "v408", "VUYA", "r408" and "r4fl", and its decoders into the
-    // 8-bit 4:2:2 layouts, come later.
+    // The 10-bit 4:2:2 family's encoders from the R'G'B' layouts and "v410",
+    // "v408", "VUYA", "r408" and "r4fl", and its decoders into the 8-bit
+    // 4:2:2 layouts, come later.
     const std::vector<PixelFormat> t6Later = {k32,  kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L, kr4fl, kv408,
                                               kVUYA, kr408, k24,  k24BG, kF10k, kS10k, kF210, kS210, kv410};
-    std::vector<PixelFormat> t6LaterDecode = t6Later;
-    t6LaterDecode.insert(t6LaterDecode.end(), {k2vuy, kyuvs, kUYVY});
+    const std::vector<PixelFormat> t6LaterDecode = {k2vuy, kyuvs, kUYVY};
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4224",
         .family = Family::kYCbCrA10bv4224,
@@ -1197,7 +1196,9 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
       }
     }
     // The verify-decoder takes the same route for the coding the encoder
-    // writes, and has no routine where the encoder has none.
+    // writes, and has no routine where the encoder has none, but for the
+    // formats whose encoders are still to come: their decoders of the
+    // coding chosen for them run.
     const std::vector<PixelFormat> encoded = EncodedFormats(row);
     for (const PixelFormat f : formats) {
       for (uint32_t codingFlags = 0; codingFlags < 4; ++codingFlags) {
@@ -1207,7 +1208,8 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
         for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
-            const bool runs = Contains(encoded, f) && (!vectorRoute || (flags & kSse) != 0);
+            const bool routine = Contains(encoded, f) || (Contains(row.pendingEncode, f) && Contains(decoded, f));
+            const bool runs = routine && (!vectorRoute || (flags & kSse) != 0);
             std::vector<uint8_t> rowBuffer(8192);
             Cursor r{0, 0};
             EXPECT_EQ(Redecode(row, f, codingFlags, 2, 2, rowBytes, nullptr, r, buf.data(), flags, rowBuffer.data()),

@@ -2,7 +2,8 @@
 // exported functions: the code tables, start values and raw-row threshold
 // of the interlaced rows, the progressive predictors on hand-made frames,
 // the size functions, the "v210", "v216" and "Y216" words and the "V416"
-// alpha, a frame that passes the read bound, the decoder's and the
+// alpha, the worked values of the per-pixel layouts (colour, chroma, luma,
+// alpha), a frame that passes the read bound, the decoder's and the
 // verify-decoder's header cases and vector choice, and round trips. What
 // every family's entry points share is in test_entry.cpp.
 #include <gtest/gtest.h>
@@ -629,6 +630,349 @@ TEST(Ycc422x10Layouts, V416AlphaFillOfTheCodingsWithoutAlpha) {
 }
 
 // ---------------------------------------------------------------------------
+// Decoders into the per-pixel layouts: worked values.
+
+uint32_t Get32BE(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+uint32_t Get32LE(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
+uint32_t Get16BE(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
+uint32_t Bits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+// One row of pairs coded exactly and decoded through the family's decoder
+// into `format` with `matrix`: the row's stored bytes. The codings without
+// alpha are coded from "v216"; those with alpha (kKeepAlpha) from "V416",
+// whose pixels of a pair share its chroma, which the encoder's chroma
+// filter keeps only in one-pair rows.
+std::vector<uint8_t> DecodedRow(PixelFormat format, uint32_t flags, const PairRow& row, int32_t width,
+                                int32_t matrix = 0) {
+  const bool alpha = (flags & kKeepAlpha) != 0;
+  EXPECT_TRUE(!alpha || row.size() == 1);
+  const PixelFormat from = alpha ? kV416 : kv216;
+  const size_t in = RowBytesOf(from, width), out = RowBytesOf(format, width);
+  GuardedImage image(1, static_cast<int32_t>(in));
+  image.Fill(StoredRow(from, row, width), in);
+  const Frame f = EncodeFrame(from, flags, width, image);
+  EXPECT_EQ(f.status, 0);
+  const PlacedBuffer coded(f.bytes, 0);
+  PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+  GuardedImage decoded(1, static_cast<int32_t>(out));
+  Cursor c{0, 0};
+  EXPECT_EQ(VorelYCbCrA10bv4224Decode(format, width, 1, static_cast<int32_t>(out), decoded.base(), matrix, &c.wordPos,
+                                      &c.bitPos, coded.data(), 0, rowBuffer.data()),
+            0);
+  EXPECT_EQ(c, f.end);
+  return decoded.Packed(out);
+}
+
+// R, G, B of pixel x of an R'G'B' layout, each at its precision (the 16-bit
+// fields' values >> 4), and whether the fields' padding bits are 0.
+struct Rgb {
+  uint32_t r, g, b;
+  bool padding0;
+};
+Rgb RgbAt(PixelFormat f, const std::vector<uint8_t>& row, int x) {
+  const size_t bytes = RowBytesOf(f, 1);
+  const uint8_t* p = row.data() + bytes * static_cast<size_t>(x);
+  const auto word = [&](uint32_t w, int r, int g, int b, uint32_t pad) {
+    return Rgb{(w >> r) & 1023, (w >> g) & 1023, (w >> b) & 1023, (w & pad) == 0};
+  };
+  const auto wide = [](uint32_t r, uint32_t g, uint32_t b) {
+    return Rgb{r >> 4, g >> 4, b >> 4, ((r | g | b) & 15) == 0};
+  };
+  switch (f) {
+    case 32: case Fcc("VRGB"): return {p[1], p[2], p[3], true};
+    case Fcc("ABGR"): return {p[3], p[2], p[1], true};
+    case Fcc("RGBA"): case 24: return {p[0], p[1], p[2], true};
+    case Fcc("BGRA"): case Fcc("24BG"): return {p[2], p[1], p[0], true};
+    case Fcc("b64a"): return wide(Get16BE(p + 2), Get16BE(p + 4), Get16BE(p + 6));
+    case Fcc("L64A"): return wide(Get16(p + 2), Get16(p + 4), Get16(p + 6));
+    case Fcc("A46L"): return wide(Get16(p + 4), Get16(p + 2), Get16(p));
+    case Fcc("F10k"): case Fcc("S10k"): return word(Get32BE(p), 22, 12, 2, 3u);
+    case Fcc("F210"): case Fcc("S210"): return word(Get32BE(p), 20, 10, 0, 3u << 30);
+  }
+  ADD_FAILURE() << "no R'G'B' layout " << FormatText(f);
+  return {};
+}
+
+// The colour conversions' worked values: grey and white, saturated red
+// under each matrix (any value but 1 and 2 is BT.601), green from the
+// unclamped blue, clamped luma, and the fields' padding bits 0; both scans.
+TEST(Ycc422x10Pixels, WorkedRgbValues) {
+  struct Case {
+    const char* what;
+    PixelFormat format;
+    Pair pair;
+    int32_t matrix;
+    uint32_t r, g, b;
+  };
+  const Pair grey{502, 512, 502, 512, 0, 0}, white{940, 512, 940, 512, 0, 0};
+  const Pair red{64, 512, 64, 960, 0, 0}, blue{300, 64, 300, 512, 0, 0};
+  const Pair over{1023, 512, 1023, 512, 0, 0}, under{0, 512, 0, 512, 0, 0};
+  const Case cases[] = {
+      {"grey, G from the rounded R and B", 32, grey, 0, 128, 127, 128},
+      {"white at 8 bits", Fcc("BGRA"), white, 1, 255, 255, 255},
+      {"white at 10 bits", Fcc("F10k"), white, 2, 1023, 1023, 1023},
+      {"white at 12 bits", Fcc("b64a"), white, 0, 4095, 4095, 4095},
+      {"white in S10k", Fcc("S10k"), white, 1, 940, 940, 940},
+      {"white in VRGB", Fcc("VRGB"), white, 2, 235, 235, 235},
+      {"red, G -90 before its clamp", 32, red, 0, 179, 0, 0},
+      {"red under matrix 4", Fcc("RGBA"), red, 4, 179, 0, 0},
+      {"red under matrix -1", 24, red, -1, 179, 0, 0},
+      {"red under BT.709", Fcc("ABGR"), red, 1, 201, 0, 0},
+      {"red under SMPTE 240M", Fcc("24BG"), red, 2, 201, 0, 0},
+      {"red at 10 bits", Fcc("F210"), red, 0, 718, 0, 0},
+      {"red in S10k", Fcc("S10k"), red, 0, 679, 4, 64},
+      {"G from B -156 at 8 bits", 32, blue, 0, 69, 112, 0},
+      {"G from unclamped B at 10 bits", Fcc("F10k"), blue, 0, 276, 449, 0},
+      {"G from unclamped B in S10k", Fcc("S10k"), blue, 0, 300, 449, 4},
+      {"G from unclamped B in VRGB", Fcc("VRGB"), blue, 0, 75, 112, 1},
+      {"Y 1023 at 8 bits", 32, over, 0, 255, 255, 255},
+      {"Y 1023 in S10k", Fcc("S10k"), over, 0, 1019, 1019, 1019},
+      {"Y 1023 in S210", Fcc("S210"), over, 1, 1019, 1019, 1019},
+      {"Y 1023 in VRGB", Fcc("VRGB"), over, 0, 254, 254, 254},
+      {"Y 0 at 8 bits", 32, under, 0, 0, 0, 0},
+      {"Y 0 at 10 bits", Fcc("F210"), under, 0, 0, 0, 0},
+      {"Y 0 at 12 bits", Fcc("L64A"), under, 0, 0, 0, 0},
+      {"Y 0 in S10k", Fcc("S10k"), under, 0, 4, 4, 4},
+      {"Y 0 in VRGB", Fcc("VRGB"), under, 0, 1, 1, 1},
+      {"white at 12 bits, A46L", Fcc("A46L"), white, 1, 4095, 4095, 4095},
+  };
+  for (const Case& t : cases) {
+    for (const uint32_t flags : {0u, kInterlaced, kKeepAlpha, kKeepAlpha | kInterlaced}) {
+      const std::vector<uint8_t> row = DecodedRow(t.format, flags, {t.pair}, 2, t.matrix);
+      for (int x = 0; x < 2; ++x) {
+        const Rgb v = RgbAt(t.format, row, x);
+        EXPECT_TRUE(v.r == t.r && v.g == t.g && v.b == t.b && v.padding0)
+            << t.what << " flags " << flags << " pixel " << x << ": " << v.r << " " << v.g << " " << v.b;
+      }
+    }
+  }
+}
+
+// The odd pixel's chroma is the rounded 10-bit mean before any conversion:
+// 511 beside 512 gives 512, in "v408" (511 + 512 + 1) >> 3 = 128, in "V416"
+// 512 << 6, in "v410" 512; the last pixel of an even width its own pair's.
+TEST(Ycc422x10Pixels, OddPixelChromaIsTheRounded10BitMean) {
+  const PairRow row{{600, 511, 610, 511, 0, 0}, {620, 512, 630, 1023, 0, 0}};
+  for (const uint32_t flags : {0u, kInterlaced}) {
+    const std::vector<uint8_t> v408 = DecodedRow(Fcc("v408"), flags, row, 4);
+    EXPECT_EQ(v408[4 * 1], 128);                           // Cb of pixel 1
+    EXPECT_EQ(v408[4 * 1 + 2], (511 + 1023 + 1) >> 3);     // Cr of pixel 1
+    EXPECT_EQ(v408[4 * 3 + 2], 1023 >> 2);                 // pixel 3 keeps pair 1's
+    const std::vector<uint8_t> v416 = DecodedRow(kV416, flags, row, 4);
+    EXPECT_EQ(Get16(&v416[8 * 1 + 2]), 512u << 6);
+    EXPECT_EQ(Get16(&v416[8 * 1]), ((511u + 1023 + 1) >> 1) << 6);
+    const std::vector<uint8_t> v410 = DecodedRow(Fcc("v410"), flags, row, 4);
+    EXPECT_EQ((Get32LE(&v410[4 * 1]) >> 2) & 1023, 512u);
+    EXPECT_EQ(Get32LE(&v410[4 * 1]) & 3, 0u);  // padding bits
+    const std::vector<uint8_t> r4fl = DecodedRow(Fcc("r4fl"), flags, row, 4);
+    EXPECT_EQ(Get32LE(&r4fl[16 * 1 + 8]), Bits(512.0f / 1023.0f));
+    // Width 3: pixel 2 takes pair 1's chroma, and nothing follows it.
+    const std::vector<uint8_t> odd = DecodedRow(Fcc("VUYA"), flags, row, 3);
+    ASSERT_EQ(odd.size(), 12u);
+    EXPECT_EQ(odd[4 * 2 + 1], 512 >> 2);
+  }
+}
+
+// Luma into the Y'CbCr layouts: "r408" and "r4fl" zero-based (at least 0,
+// not clamped above), "v408" code >> 2, "V416" << 6, "v410" unchanged.
+TEST(Ycc422x10Pixels, LumaInEachYCbCrField) {
+  struct Case {
+    uint32_t y, r408, v408, v416;
+    float r4fl;
+  };
+  const Case cases[] = {{0, 0, 0, 0, 0.0f},         {63, 0, 15, 63 << 6, 0.0f},
+                        {64, 0, 16, 4096, 0.0f},     {67, 0, 16, 67 << 6, 3.0f / 1023.0f},
+                        {940, 219, 235, 60160, 876.0f / 1023.0f}, {1023, 239, 255, 0xFFC0, 959.0f / 1023.0f}};
+  for (const Case& t : cases) {
+    for (const uint32_t flags : {0u, kInterlaced}) {
+      const PairRow row{{t.y, 512, t.y, 512, 0, 0}};
+      EXPECT_EQ(DecodedRow(Fcc("r408"), flags, row, 1)[1], t.r408) << "Y " << t.y;
+      EXPECT_EQ(DecodedRow(Fcc("v408"), flags, row, 1)[1], t.v408) << "Y " << t.y;
+      EXPECT_EQ(DecodedRow(Fcc("VUYA"), flags, row, 1)[2], t.v408) << "Y " << t.y;
+      EXPECT_EQ(Get16(&DecodedRow(kV416, flags, row, 1)[4]), t.v416) << "Y " << t.y;
+      EXPECT_EQ((Get32LE(DecodedRow(Fcc("v410"), flags, row, 1).data()) >> 12) & 1023, t.y) << "Y " << t.y;
+      EXPECT_EQ(Get32LE(&DecodedRow(Fcc("r4fl"), flags, row, 1)[4]), Bits(t.r4fl)) << "Y " << t.y;
+    }
+  }
+}
+
+// The alpha codes into each alpha field: full range ((A - 64) M + 438) / 876
+// clamped (M 255, 4095 << 4, 1023 for the float), "V416" A << 6, "v408" and
+// "VUYA" A >> 2; both scans.
+TEST(Ycc422x10Pixels, CodedAlphaInEachAlphaField) {
+  struct Case {
+    uint32_t a, full8, full16, video8, video16;
+    float f;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0.0f},
+      {63, 0, 0, 15, 63 << 6, 0.0f},
+      {64, 0, 0, 16, 0x1000, 0.0f},
+      {65, 0, 0x0050, 16, 65 << 6, 1.0f / 1023.0f},
+      {66, 1, 9 << 4, 16, 66 << 6, 2.0f / 1023.0f},
+      {100, 10, 168 << 4, 25, 100 << 6, 42.0f / 1023.0f},
+      {502, 128, 0x8000, 125, 502 << 6, 512.0f / 1023.0f},
+      {512, 130, 0x82E0, 128, 512 << 6, 523.0f / 1023.0f},
+      {939, 255, 4090 << 4, 234, 939 << 6, 1022.0f / 1023.0f},
+      {940, 255, 0xFFF0, 235, 0xEB00, 1.0f},
+      {1023, 255, 0xFFF0, 255, 0xFFC0, 1.0f},
+  };
+  for (const Case& t : cases) {
+    for (const uint32_t flags : {kKeepAlpha, kKeepAlpha | kInterlaced}) {
+      const PairRow row{{500, 512, 500, 512, t.a, t.a}};
+      const std::string label = "A " + std::to_string(t.a) + " flags " + std::to_string(flags);
+      for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(DecodedRow(32, flags, row, 2)[4 * x], t.full8) << label;
+        EXPECT_EQ(DecodedRow(Fcc("RGBA"), flags, row, 2)[4 * x + 3], t.full8) << label;
+        EXPECT_EQ(DecodedRow(Fcc("VRGB"), flags, row, 2)[4 * x], t.full8) << label;
+        EXPECT_EQ(DecodedRow(Fcc("r408"), flags, row, 2)[4 * x], t.full8) << label;
+        EXPECT_EQ(Get16BE(&DecodedRow(Fcc("b64a"), flags, row, 2)[8 * x]), t.full16) << label;
+        EXPECT_EQ(Get16(&DecodedRow(Fcc("A46L"), flags, row, 2)[8 * x + 6]), t.full16) << label;
+        EXPECT_EQ(Get32LE(&DecodedRow(Fcc("r4fl"), flags, row, 2)[16 * x]), Bits(t.f)) << label;
+        EXPECT_EQ(Get16(&DecodedRow(kV416, flags, row, 2)[8 * x + 6]), t.video16) << label;
+        EXPECT_EQ(DecodedRow(Fcc("v408"), flags, row, 2)[4 * x + 3], t.video8) << label;
+        EXPECT_EQ(DecodedRow(Fcc("VUYA"), flags, row, 2)[4 * x + 3], t.video8) << label;
+      }
+    }
+  }
+}
+
+// The codings without alpha fill the alpha fields from the low byte of
+// alphaFill (the entry points pass 1): opaque 255, 0xFFF0, 1.0, 0xEB00, 235;
+// transparent 0, 0, 0.0, 0x1000 and, into "v408" and "VUYA", 16.
+TEST(Ycc422x10Pixels, AlphaFillTestsItsLowByte) {
+  const int32_t width = 2;
+  GuardedImage image(1, 8);  // one pair of "v216"
+  image.Fill(StoredRow(kv216, {{300, 400, 500, 600, 0, 0}}, width), 8);
+  struct Case {
+    PixelFormat format;
+    size_t at;
+    int bytes;  // 1, 2 (little-endian or, for "b64a", big-endian), 4
+    uint32_t opaque, transparent;
+  };
+  const Case cases[] = {
+      {32, 0, 1, 255, 0},          {Fcc("ABGR"), 0, 1, 255, 0},       {Fcc("RGBA"), 3, 1, 255, 0},
+      {Fcc("BGRA"), 3, 1, 255, 0}, {Fcc("VRGB"), 0, 1, 255, 0},       {Fcc("b64a"), 0, -2, 0xFFF0, 0},
+      {Fcc("L64A"), 0, 2, 0xFFF0, 0}, {Fcc("A46L"), 6, 2, 0xFFF0, 0}, {Fcc("r4fl"), 0, 4, Bits(1.0f), Bits(0.0f)},
+      {kV416, 6, 2, 0xEB00, 0x1000}, {Fcc("v408"), 3, 1, 235, 16},    {Fcc("VUYA"), 3, 1, 235, 16},
+      {Fcc("r408"), 0, 1, 255, 0},
+  };
+  for (const uint32_t flags : {0u, kInterlaced}) {
+    const Frame f = EncodeFrame(kv216, flags, width, image);
+    ASSERT_EQ(f.status, 0);
+    const PlacedBuffer coded(f.bytes, 0);
+    for (const Case& t : cases) {
+      const vorel::test::Routine* r = vorel::test::RoutineFor(
+          vorel::Direction::kDecode, (flags & kInterlaced) ? cf::kYCbCr10bv422i : cf::kYCbCr10bv422p, t.format, false);
+      ASSERT_NE(r, nullptr) << FormatText(t.format);
+      for (const int32_t fill : {1, 255, 0x101, 0, 256, 0x7F00}) {
+        const size_t used = RowBytesOf(t.format, width);
+        GuardedImage out(1, static_cast<int32_t>(used));
+        PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+        Cursor c{5, 0};
+        const vorel::RoutineCall call{width, 1, static_cast<int32_t>(used), out.base(), 0, &c.wordPos, &c.bitPos,
+                                      const_cast<uint8_t*>(coded.data()), rowBuffer.data(), fill};
+        ASSERT_EQ((*r)->call(call), 0);
+        EXPECT_EQ(c, f.end);
+        const std::vector<uint8_t> row = out.Packed(used);
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* p = row.data() + used / width * static_cast<size_t>(x) + t.at;
+          const uint32_t v = t.bytes == 1 ? p[0] : t.bytes == -2 ? Get16BE(p) : t.bytes == 2 ? Get16(p) : Get32LE(p);
+          EXPECT_EQ(v, (fill & 0xFF) ? t.opaque : t.transparent) << FormatText(t.format) << " alphaFill " << fill;
+        }
+      }
+    }
+  }
+}
+
+// The same frame decoded into "v216" and "Y216": every 16-bit value of the
+// "v216" row is the "Y216" one shifted left by 2.
+TEST(Ycc422x10Pixels, V216IsY216ShiftedLeftByTwo) {
+  const std::vector<PairRow> rows = RandomRows(7, 3, 216);
+  for (const uint32_t flags : {0u, kInterlaced}) {
+    GuardedImage image(3, 32);
+    FillImage(image, kv216, rows, 7);
+    const Frame f = EncodeFrame(kv216, flags, 7, image);
+    ASSERT_EQ(f.status, 0);
+    GuardedImage a(3, 32), b(3, 32);
+    ASSERT_EQ(DecodeInto(kv216, flags, 7, f, a).status, 0);
+    ASSERT_EQ(DecodeInto(kY216, flags, 7, f, b).status, 0);
+    const std::vector<uint8_t> va = a.Packed(32), vb = b.Packed(32);
+    for (size_t i = 0; i < va.size(); i += 2) EXPECT_EQ(Get16(&va[i]), Get16(&vb[i]) << 2) << "at " << i;
+  }
+}
+
+// Random frames of every coding into every per-pixel layout, exactly sized
+// rows top-down and bottom-up: the family's decoder and VorelAnyDecode
+// write the routine's bytes (called through its table row with the matrix
+// and alphaFill 1) and end on its cursor, which is the encoder's, and write
+// nothing but the rows.
+TEST(Ycc422x10Pixels, EntryPointsGiveTheRoutinesBytesAndCursor) {
+  const PixelFormat formats[] = {32,          Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA"), 24,          Fcc("24BG"),
+                                 Fcc("VRGB"), Fcc("b64a"), Fcc("L64A"), Fcc("A46L"), Fcc("F10k"), Fcc("S10k"),
+                                 Fcc("F210"), Fcc("S210"), Fcc("r4fl"), kV416,       Fcc("v410"), Fcc("v408"),
+                                 Fcc("VUYA"), Fcc("r408")};
+  uint32_t seed = 700;
+  for (const int32_t width : {1, 2, 3, 8, 17, 40}) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const int32_t height = 3;
+      const bool alpha = (flags & kKeepAlpha) != 0;
+      const PixelFormat from = alpha ? kV416 : kv216;
+      const size_t in = RowBytesOf(from, width);
+      GuardedImage image(height, static_cast<int32_t>(in));
+      FillImage(image, from, RandomRows(width, height, ++seed), width);
+      const Frame f = EncodeFrame(from, flags, width, image);
+      ASSERT_EQ(f.status, 0);
+      const PlacedBuffer coded(f.bytes, 0);
+      const CodingFormat coding = alpha ? ((flags & kInterlaced) ? cf::kYCbCrA10bv4224i : cf::kYCbCrA10bv4224p)
+                                        : ((flags & kInterlaced) ? cf::kYCbCr10bv422i : cf::kYCbCr10bv422p);
+      for (const PixelFormat format : formats) {
+        const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
+        ASSERT_NE(r, nullptr) << FormatText(format);
+        const int32_t matrix = static_cast<int32_t>(seed % 3);
+        const size_t used = RowBytesOf(format, width);
+        for (const int32_t stride : {static_cast<int32_t>(used), -static_cast<int32_t>(used)}) {
+          const std::string label = FormatText(format) + " width " + std::to_string(width) + " flags " +
+                                    std::to_string(flags) + " stride " + std::to_string(stride);
+          std::vector<uint8_t> want;
+          Cursor end;
+          for (int d = 0; d < 3; ++d) {
+            GuardedImage out(height, stride);
+            PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+            Cursor c{d == 0 ? 5 : 0, 0};
+            CodecStatus s = 0;
+            if (d == 0) {
+              const vorel::RoutineCall call{width, height, stride, out.base(), matrix, &c.wordPos, &c.bitPos,
+                                            const_cast<uint8_t*>(coded.data()), rowBuffer.data(), 1};
+              s = (*r)->call(call);
+            } else if (d == 1) {
+              s = VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), matrix, &c.wordPos, &c.bitPos,
+                                            coded.data(), 0, rowBuffer.data());
+            } else {
+              s = VorelAnyDecode(format, width, height, stride, out.base(), matrix, &c.wordPos, &c.bitPos,
+                                 coded.data(), 0, rowBuffer.data());
+            }
+            ASSERT_EQ(s, 0) << label << " decoder " << d;
+            EXPECT_TRUE(out.OnlyRowsWritten(used)) << label << " decoder " << d;
+            if (d == 0) {
+              want = out.Packed(used), end = c;
+              EXPECT_EQ(c, f.end) << label;
+            } else {
+              EXPECT_EQ(out.Packed(used), want) << label << " decoder " << d;
+              EXPECT_EQ(c, end) << label << " decoder " << d;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Decoding past the bound.
 
 // Progressive alpha rows of width 5 whose every code is 16 bits long take
@@ -676,7 +1020,8 @@ TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
   while (4 * ((rowEnd[static_cast<size_t>(stop)] >> 5) + 1) <= 20 + int64_t{bound}) ++stop;
   ASSERT_EQ(stop, 7);
   const PlacedBuffer coded(frame, 0);
-  for (const PixelFormat format : {kV416, kv216, kY216, kv210}) {
+  for (const PixelFormat format : {kV416, kv216, kY216, kv210, PixelFormat{32}, PixelFormat{24}, Fcc("b64a"),
+                                   Fcc("F10k"), Fcc("r4fl"), Fcc("v410"), Fcc("VUYA")}) {
     const int32_t stride = static_cast<int32_t>(RowBytesOf(format, width));
     GuardedImage out(height, stride, 0, 0x5B);
     PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, width), 0, 0x33);

@@ -118,14 +118,15 @@ TEST(C82, RandomImagesDecodeIntoNativeLayoutsWithAlphaPassedOver) {
 }
 
 // Eight alpha codes at a time give each code's field value, for every alpha
-// field of one or two bytes and both alpha conventions.
+// field of one or two bytes, both alpha conventions of the 8-bit codes and
+// the 10-bit codes.
 // The field values eight codes' words make: the words themselves, or for a
 // float field the floats of their numerators.
 template <PixelFormat F, ycc::Convention kConv>
 void AlphaWordsEqualTheFieldValues() {
   constexpr bool kFloat = kFormatInfo<F>.alpha == AlphaKind::kFloat;
   alignas(16) uint32_t got[8];
-  for (int a = 0; a < 256; a += 8) {
+  for (int a = 0; a < (1 << kConv.bits); a += 8) {
     const __m128i codes = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(a)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     const __m128i words = ycc::CodedAlphaWords<F, kConv>(codes);
     const __m128i none = _mm_setzero_si128();
@@ -143,8 +144,8 @@ void AlphaWordsEqualTheFieldValues() {
     }
   }
   // A fill's words make the fill again.
-  for (const uint32_t fill : {ycc::FillAlphaField<F>(0), ycc::FillAlphaField<F>(255)}) {
-    const __m128i word = _mm_set1_epi16(ycc::FillAlphaWord<F>(fill));
+  for (const uint32_t fill : {ycc::FillAlphaField<F, kConv>(0), ycc::FillAlphaField<F, kConv>(255)}) {
+    const __m128i word = _mm_set1_epi16(ycc::FillAlphaWord<F, kConv>(fill));
     __m128i lo = _mm_unpacklo_epi16(word, _mm_setzero_si128());
     if constexpr (kFloat) lo = ycc::AlphaFloats<kConv.floats>(lo);
     EXPECT_EQ(static_cast<uint32_t>(_mm_cvtsi128_si32(lo)), fill) << "layout " << F;
@@ -162,6 +163,12 @@ TEST(AlphaFields, EightCodesAtATimeEqualTheFieldValues) {
   AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc::kZeroBased>();
   AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc::kVideo>();     // float
   AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc::kZeroBased>();
+  // 10-bit codes, every field.
+  AlphaWordsEqualTheFieldValues<Fcc("BGRA"), ycc::kVideo10>();
+  AlphaWordsEqualTheFieldValues<Fcc("b64a"), ycc::kVideo10>();
+  AlphaWordsEqualTheFieldValues<Fcc("v408"), ycc::kVideo10>();
+  AlphaWordsEqualTheFieldValues<Fcc("V416"), ycc::kVideo10>();
+  AlphaWordsEqualTheFieldValues<Fcc("r4fl"), ycc::kVideo10>();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// Decoding the 8-bit 4:2:2 codings into the non-native layouts: every routine
-// against a reference written from the layout and conversion tables, the
-// worked values, row tails, alpha, twins and statuses.
+// Decoding the 4:2:2 codings of both precisions (the 8-bit family's and the
+// 10-bit family's) into the non-native layouts: every routine against a
+// reference written from the layout and conversion tables at each
+// precision, the worked values, row tails, alpha, twins and statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/byte_moves.h"
@@ -17,6 +20,8 @@
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/targets.h"
+#include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_422/rows.h"
 #include "families/ycbcr8_422_signed/routine_types.h"
 #include "support/band_rows.h"
 #include "support/coded_frames.h"
@@ -39,16 +44,24 @@ struct Px {
 };
 using Samples = std::vector<std::vector<Px>>;  // [row][pair]
 
+// A coding of either family: its samples' bits (8 or 10) pick the family.
 struct CodingCase {
   CodingFormat code;
   bool alpha, progressive;
   const char* name;
+  int bits;
 };
-const CodingCase kBYRy{cf::kYCbCr8bv422i, false, false, "BYRy"};
-const CodingCase kBYRY{cf::kYCbCr8bv422p, false, true, "BYRY"};
-const CodingCase kC82i{cf::kYCbCrA8bv4224i, true, false, "C82i"};
-const CodingCase kC82p{cf::kYCbCrA8bv4224p, true, true, "C82p"};
-const CodingCase kCodings[] = {kBYRy, kBYRY, kC82i, kC82p};
+const CodingCase kBYRy{cf::kYCbCr8bv422i, false, false, "BYRy", 8};
+const CodingCase kBYRY{cf::kYCbCr8bv422p, false, true, "BYRY", 8};
+const CodingCase kC82i{cf::kYCbCrA8bv4224i, true, false, "C82i", 8};
+const CodingCase kC82p{cf::kYCbCrA8bv4224p, true, true, "C82p", 8};
+const CodingCase k10i{cf::kYCbCr10bv422i, false, false, "YCbCr10bv422i", 10};
+const CodingCase k10p{cf::kYCbCr10bv422p, false, true, "YCbCr10bv422p", 10};
+const CodingCase kCA2i{cf::kYCbCrA10bv4224i, true, false, "CA2i", 10};
+const CodingCase kCA2p{cf::kYCbCrA10bv4224p, true, true, "CA2p", 10};
+const CodingCase kCodings8[] = {kBYRy, kBYRY, kC82i, kC82p};
+const CodingCase kCodings10[] = {k10i, k10p, kCA2i, kCA2p};
+const CodingCase kCodings[] = {kBYRy, kBYRY, kC82i, kC82p, k10i, k10p, kCA2i, kCA2p};
 
 // Rows of six-byte groups A0 Y0 Cb A1 Y1 Cr, the alpha codings' pairs as they stand.
 struct PairRows {
@@ -56,6 +69,17 @@ struct PairRows {
   explicit PairRows(const RoutineCall&) {}
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
     std::memcpy(out, row + 6 * k0, 6 * static_cast<size_t>(n));
+  }
+};
+// Rows of the 10-bit codings' groups as they stand, 16-bit samples: A0 Y0 Cb
+// A1 Y1 Cr, or without alpha Y0 Cb Y1 Cr.
+template <bool kAlpha>
+struct PairRows16 {
+  static constexpr PixelFormat kFormat = Fcc("V416");
+  static constexpr int kSlots = kAlpha ? 6 : 4;
+  explicit PairRows16(const RoutineCall&) {}
+  void Read(const unsigned char* row, int64_t k0, int n, uint16_t* out) const {
+    std::memcpy(out, row + 2 * kSlots * k0, 2 * kSlots * static_cast<size_t>(n));
   }
 };
 
@@ -70,15 +94,37 @@ int PairsOfWidth(int width) { return (width + 1) / 2; }
 
 // Codes the samples: the no-alpha codings through the "2vuy" encoders, the
 // alpha codings through the family's encoder with a pair source.
+// The 10-bit codings through the family's encoder with a pair source.
 Frame Encode(const CodingCase& c, int width, const Samples& s) {
   Frame f;
   f.width = width;
   f.height = static_cast<int>(s.size());
   const int pairs = PairsOfWidth(width);
-  const uint32_t bound = c.alpha ? YCbCrA8bv4224pCodingBufferSize(width, f.height)
-                                 : YCbCr8bv422pCodingBufferSize(width, f.height);
+  const uint32_t bound = c.bits == 10 ? ycc10::CodingBufferSize(c.alpha, width, f.height)
+                         : c.alpha    ? YCbCrA8bv4224pCodingBufferSize(width, f.height)
+                                      : YCbCr8bv422pCodingBufferSize(width, f.height);
   f.coded.assign(bound + 8, 0);
-  if (!c.alpha) {
+  if (c.bits == 10) {
+    const int slots = c.alpha ? 6 : 4, stride = 16 * pairs;
+    std::vector<uint8_t> img(static_cast<size_t>(stride) * f.height);
+    for (int y = 0; y < f.height; ++y)
+      for (int k = 0; k < pairs; ++k) {
+        const Px& p = s[y][k];
+        const int alphaFirst[6] = {p.a0, p.y0, p.cb, p.a1, p.y1, p.cr}, plain[4] = {p.y0, p.cb, p.y1, p.cr};
+        for (int i = 0; i < slots; ++i) {
+          const uint16_t v = static_cast<uint16_t>(c.alpha ? alphaFirst[i] : plain[i]);
+          std::memcpy(&img[static_cast<size_t>(y) * stride + 2 * (slots * k + i)], &v, 2);
+        }
+      }
+    const RoutineCall call{width, f.height, stride, img.data(), 0, &f.endWord, &f.endBit, f.coded.data(), nullptr, 1};
+    using ycc10::Coding10;
+    const CodecStatus st =
+        c.alpha ? (c.progressive ? Encoder<Coding10<true, true>, PairRows16<true>>::Run("test", call)
+                                 : Encoder<Coding10<true, false>, PairRows16<true>>::Run("test", call))
+                : (c.progressive ? Encoder<Coding10<false, true>, PairRows16<false>>::Run("test", call)
+                                 : Encoder<Coding10<false, false>, PairRows16<false>>::Run("test", call));
+    EXPECT_EQ(st, 0);
+  } else if (!c.alpha) {
     const int stride = 4 * pairs;
     std::vector<uint8_t> img(static_cast<size_t>(stride) * f.height);
     for (int y = 0; y < f.height; ++y)
@@ -111,16 +157,17 @@ Frame Encode(const CodingCase& c, int width, const Samples& s) {
 
 // Rows that alternate between smooth (coded) and noisy (stored raw), over
 // every code value.
-Samples RandomSamples(std::mt19937& rng, int width, int height) {
+Samples RandomSamples(std::mt19937& rng, int width, int height, int bits = 8) {
   Samples s(height, std::vector<Px>(PairsOfWidth(width)));
+  const int codes = 1 << bits;
   for (int y = 0; y < height; ++y) {
     const bool noisy = y % 3 == 1;
     int base[6];
-    for (int& b : base) b = static_cast<int>(rng() % 256);
+    for (int& b : base) b = static_cast<int>(rng() % codes);
     for (Px& p : s[y]) {
       int v[6];
       for (int i = 0; i < 6; ++i) {
-        v[i] = noisy ? static_cast<int>(rng() % 256) : (base[i] + static_cast<int>(rng() % 5) - 2) & 0xFF;
+        v[i] = noisy ? static_cast<int>(rng() % codes) : (base[i] + static_cast<int>(rng() % 5) - 2) & (codes - 1);
         if (!noisy) base[i] = v[i];
       }
       p = Px{v[0], v[1], v[2], v[3], v[4], v[5]};
@@ -133,10 +180,11 @@ Samples RandomSamples(std::mt19937& rng, int width, int height) {
 // Routines.
 
 const RoutineEntry* FindDecoder(PixelFormat format, CodingFormat coding) {
-  for (size_t i = 0; i < kYCbCrA8bv4224Routines.count; ++i) {
-    const RoutineEntry& e = kYCbCrA8bv4224Routines.entries[i];
-    if (e.direction == Direction::kDecode && !e.vector && e.format == format && e.coding == coding) return &e;
-  }
+  for (const RoutineTable* t : {&kYCbCrA8bv4224Routines, &kYCbCrA10bv4224Routines})
+    for (size_t i = 0; i < t->count; ++i) {
+      const RoutineEntry& e = t->entries[i];
+      if (e.direction == Direction::kDecode && !e.vector && e.format == format && e.coding == coding) return &e;
+    }
   return nullptr;
 }
 
@@ -175,8 +223,9 @@ Decoded DecodeInto(PixelFormat format, const CodingCase& c, const Frame& frame, 
   const int32_t stride = a.rowBytes == 0 ? static_cast<int32_t>(stored) : a.rowBytes;
   const size_t abs = static_cast<size_t>(stride < 0 ? -stride : stride);
   std::vector<uint8_t> image(abs * frame.height, kGuard);
-  const uint32_t keep = KeepsAlpha(format, c) ? YCbCrA8bv4224pRowBufferSize(frame.width)
-                                              : YCbCr8bv422pRowBufferSize(frame.width);
+  const uint32_t keep = c.bits == 10           ? ycc10::RowBufferSize(KeepsAlpha(format, c), frame.width)
+                        : KeepsAlpha(format, c) ? YCbCrA8bv4224pRowBufferSize(frame.width)
+                                                : YCbCr8bv422pRowBufferSize(frame.width);
   std::vector<uint8_t> rowBuffer(keep + a.rowBufferOffset);
   const RoutineCall call{frame.width, frame.height, stride, image.data(), a.matrix, &d.word, &d.bit,
                          const_cast<uint8_t*>(frame.coded.data()),
@@ -192,12 +241,19 @@ Decoded DecodeInto(PixelFormat format, const CodingCase& c, const Frame& frame, 
 }
 
 // ---------------------------------------------------------------------------
-// Reference: the conversion and layout tables, transcribed directly.
+// Reference: the conversion and layout tables, transcribed directly, at each
+// precision: the values of a pixel's fields, then the layout's packing.
 
 struct Weights {
   int kr, kb, kg, dr, db;
 };
-Weights WeightsOf(int matrix) {
+// Luma weights and chroma divisors on the 219 (8-bit) or 876 (10-bit) scale.
+Weights WeightsOf(int matrix, int bits = 8) {
+  if (bits == 10) {
+    if (matrix == 1) return {186, 63, 627, 690, 813};
+    if (matrix == 2) return {185, 76, 615, 691, 800};
+    return {261, 99, 516, 615, 777};
+  }
   if (matrix == 1) return {46, 15, 158, 173, 204};
   if (matrix == 2) return {46, 19, 154, 173, 200};
   return {65, 24, 130, 154, 195};
@@ -206,7 +262,9 @@ Weights WeightsOf(int matrix) {
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 int HalfAway(int n, int d) { return n >= 0 ? (n + d / 2) / d : (n - d / 2) / d; }
 
-enum class Cls { kFull8, kFull9, kVideo8, kVideo10 };
+// R'G'B' classes: full range at 8 or 9 bits (8-bit codes) or 8, 10, 12 bits
+// (10-bit codes); video range at 8 or 10 bits.
+enum class Cls { kFull8, kFull9, kFull10, kFull12, kVideo8, kVideo10 };
 
 struct Rgb3 {
   int r, g, b;
@@ -237,8 +295,35 @@ Rgb3 RefRgb(Cls cls, int y, int cb, int cr, int matrix) {
       const int g = (876 * yd - k.kr * r - k.kb * b + k.kg / 2) / k.kg;
       return {Clamp(r + 64, 4, 1019), Clamp(g + 64, 4, 1019), Clamp(b + 64, 4, 1019)};
     }
+    default:
+      break;
   }
+  ADD_FAILURE() << "no 8-bit R'G'B' class " << static_cast<int>(cls);
   return {};
+}
+
+// The same from 10-bit codes on the 876 scale: y = Y - 64, r = Cr - 512,
+// b = Cb - 512; full range at P bits with a = M / 3, R and B by 130816
+// (65408 added whatever the sign), G from the unclamped R and B, then the
+// clamps; video range by 448 (10 bits) or 1792 ("VRGB"), halves away from
+// zero, then black and the clamps.
+Rgb3 RefRgb10(Cls cls, int y, int cb, int cr, int matrix) {
+  const Weights k = WeightsOf(matrix, 10);
+  const int yd = y - 64;
+  const int xr = (cr - 512) * k.dr + 448 * yd;
+  const int xb = (cb - 512) * k.db + 448 * yd;
+  if (cls == Cls::kVideo8 || cls == Cls::kVideo10) {
+    const bool ten = cls == Cls::kVideo10;
+    const int r = HalfAway(xr, ten ? 448 : 1792), b = HalfAway(xb, ten ? 448 : 1792);
+    const int g = HalfAway((ten ? 876 : 219) * yd - k.kr * r - k.kb * b, k.kg);
+    const int black = ten ? 64 : 16, lo = ten ? 4 : 1, hi = ten ? 1019 : 254;
+    return {Clamp(r + black, lo, hi), Clamp(g + black, lo, hi), Clamp(b + black, lo, hi)};
+  }
+  const int p = cls == Cls::kFull8 ? 8 : cls == Cls::kFull10 ? 10 : 12;
+  const int m = (1 << p) - 1, a = m / 3;
+  const int r = (xr * a + 65408) / 130816, b = (xb * a + 65408) / 130816;
+  const int g = (m * yd - k.kr * r - k.kb * b + (k.kg >> 1)) / k.kg;
+  return {Clamp(r, 0, m), Clamp(g, 0, m), Clamp(b, 0, m)};
 }
 
 void PutLE16(uint8_t* p, uint32_t v) { p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF; }
@@ -253,6 +338,8 @@ uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Video-scale alpha A to 0..m.
 int FullAlpha(int a, int m) { return Clamp(((a - 16) * m + 109) / 219, 0, m); }
+// The same from 10-bit codes: ((A - 64) M + 438) / 876, clamped.
+int FullAlpha10(int a, int m) { return Clamp(((a - 64) * m + 438) / 876, 0, m); }
 
 // One pixel's inputs: luma, alpha, and its two chroma sources (the same pair
 // twice for an even pixel or the last pair's odd pixel).
@@ -264,75 +351,109 @@ struct PixelIn {
 int Mean8(int a, int b, bool own) { return own ? a : (a + b + 1) >> 1; }
 int Wide(int a, int b, bool own, int bits) { return own ? a << (bits - 8) : (a + b) << (bits - 9); }
 
-// The bytes of one pixel of a per-pixel layout.
-void RefPixel(PixelFormat f, uint8_t* p, const PixelIn& in, bool codedAlpha, int alphaFill, int matrix) {
-  const bool opaque = (alphaFill & 0xFF) != 0;
+// A pixel's field values as its layout stores them: R'G'B' each at the top
+// of its field (rgb16: in a 16-bit field, rgb10: in a 10-bit one, else the
+// byte), alpha as its field holds it, Y'CbCr the field values (floats as
+// their bits).
+struct FieldValues {
+  uint32_t r = 0, g = 0, b = 0, a = 0, y = 0, cb = 0, cr = 0;
+};
+
+// The R'G'B' class of a layout and the shift that puts its values at the top
+// of its fields, by the coding's bits.
+struct RgbClass {
+  Cls cls;
+  int shift;
+};
+RgbClass RgbClassOf(PixelFormat f, int bits) {
+  const bool wide = f == Fcc("b64a") || f == Fcc("L64A") || f == Fcc("A46L");
+  const bool ten = f == Fcc("F10k") || f == Fcc("F210");
+  if (f == Fcc("S10k") || f == Fcc("S210")) return {Cls::kVideo10, 0};
+  if (f == Fcc("VRGB")) return {Cls::kVideo8, 0};
+  if (bits == 8) return wide ? RgbClass{Cls::kFull9, 7} : ten ? RgbClass{Cls::kFull9, 1} : RgbClass{Cls::kFull8, 0};
+  return wide ? RgbClass{Cls::kFull12, 4} : ten ? RgbClass{Cls::kFull10, 0} : RgbClass{Cls::kFull8, 0};
+}
+
+// The field values of a pixel from codes of `bits` bits (8 or 10). The odd
+// pixel's chroma is the rounded mean at the codes' precision; 8-bit codes
+// go into the wider fields of "v410" and "V416" as the unrounded sum,
+// 10-bit codes into 8-bit fields as (C[k] + C[k + 1] + 1) >> 3.
+FieldValues Values(PixelFormat f, const PixelIn& in, bool codedAlpha, bool opaque, int matrix, int bits) {
+  FieldValues v;
   const int cb = Mean8(in.cb0, in.cb1, in.own), cr = Mean8(in.cr0, in.cr1, in.own);
-  const auto a8 = [&] { return codedAlpha ? FullAlpha(in.a, 255) : opaque ? 255 : 0; };
-  const auto a9 = [&] { return codedAlpha ? FullAlpha(in.a, 511) << 7 : opaque ? 0xFF80 : 0; };
-  const auto u8 = [](int v) { return static_cast<uint8_t>(v); };
-  const auto rgb = [&](Cls c) { return RefRgb(c, in.y, cb, cr, matrix); };
+  const int black = 16 << (bits - 8), top = (1 << bits) - 1;
+  const int zero = in.y > black ? in.y - black : 0;
+  const PixelFormatInfo& info = Info(f);
+  if (info.model == ColourModel::kRGB) {
+    const RgbClass c = RgbClassOf(f, bits);
+    const Rgb3 x = bits == 10 ? RefRgb10(c.cls, in.y, cb, cr, matrix) : RefRgb(c.cls, in.y, cb, cr, matrix);
+    v.r = uint32_t(x.r) << c.shift, v.g = uint32_t(x.g) << c.shift, v.b = uint32_t(x.b) << c.shift;
+  }
+  const auto full = [&](int m) { return bits == 10 ? FullAlpha10(in.a, m) : FullAlpha(in.a, m); };
+  const int p16 = bits == 10 ? 12 : 9;  // the 16-bit alpha's precision
+  switch (info.alpha) {
+    case AlphaKind::kFull8: v.a = codedAlpha ? full(255) : opaque ? 255 : 0; break;
+    case AlphaKind::kFull16:
+      v.a = codedAlpha ? full((1 << p16) - 1) << (16 - p16) : opaque ? ((1u << p16) - 1) << (16 - p16) : 0;
+      break;
+    case AlphaKind::kVideo8: v.a = codedAlpha ? in.a >> (bits - 8) : opaque ? 235 : 16; break;
+    case AlphaKind::kVideo16: v.a = codedAlpha ? in.a << (16 - bits) : opaque ? 0xEB00 : 0x1000; break;
+    case AlphaKind::kFloat:
+      v.a = FloatBits(codedAlpha ? static_cast<float>(full(top)) / static_cast<float>(top) : opaque ? 1.0f : 0.0f);
+      break;
+    case AlphaKind::kNone: break;
+  }
+  if (f == Fcc("r4fl")) {
+    const float t = static_cast<float>(top);
+    v.y = FloatBits(static_cast<float>(zero) / t);
+    v.cb = FloatBits(static_cast<float>(cb) / t), v.cr = FloatBits(static_cast<float>(cr) / t);
+  } else if (f == Fcc("v410") || f == Fcc("V416")) {
+    const int w = f == Fcc("v410") ? 10 : 16;
+    v.y = uint32_t(in.y) << (w - bits);
+    if (bits == 8) {
+      v.cb = Wide(in.cb0, in.cb1, in.own, w), v.cr = Wide(in.cr0, in.cr1, in.own, w);
+    } else {
+      v.cb = cb << (w - 10), v.cr = cr << (w - 10);
+    }
+  } else if (bits == 8) {
+    v.y = f == Fcc("r408") ? zero : in.y, v.cb = cb, v.cr = cr;
+  } else {
+    const auto field8 = [&](int c0, int c1) { return in.own ? c0 >> 2 : (c0 + c1 + 1) >> 3; };
+    v.y = (f == Fcc("r408") ? zero : in.y) >> 2, v.cb = field8(in.cb0, in.cb1), v.cr = field8(in.cr0, in.cr1);
+  }
+  return v;
+}
+
+// The bytes of one pixel of a per-pixel layout from its field values.
+void Pack(PixelFormat f, uint8_t* p, const FieldValues& v) {
+  const auto u8 = [](uint32_t x) { return static_cast<uint8_t>(x); };
   switch (f) {
-    case 32: case Fcc("VRGB"): {
-      const Rgb3 v = rgb(f == 32 ? Cls::kFull8 : Cls::kVideo8);
-      p[0] = u8(a8()), p[1] = u8(v.r), p[2] = u8(v.g), p[3] = u8(v.b);
-      return;
-    }
-    case Fcc("ABGR"): { const Rgb3 v = rgb(Cls::kFull8); p[0] = u8(a8()), p[1] = u8(v.b), p[2] = u8(v.g), p[3] = u8(v.r); return; }
-    case Fcc("RGBA"): { const Rgb3 v = rgb(Cls::kFull8); p[0] = u8(v.r), p[1] = u8(v.g), p[2] = u8(v.b), p[3] = u8(a8()); return; }
-    case Fcc("BGRA"): { const Rgb3 v = rgb(Cls::kFull8); p[0] = u8(v.b), p[1] = u8(v.g), p[2] = u8(v.r), p[3] = u8(a8()); return; }
-    case 24: { const Rgb3 v = rgb(Cls::kFull8); p[0] = u8(v.r), p[1] = u8(v.g), p[2] = u8(v.b); return; }
-    case Fcc("24BG"): { const Rgb3 v = rgb(Cls::kFull8); p[0] = u8(v.b), p[1] = u8(v.g), p[2] = u8(v.r); return; }
-    case Fcc("b64a"): {
-      const Rgb3 v = rgb(Cls::kFull9);
-      PutBE16(p, a9()), PutBE16(p + 2, v.r << 7), PutBE16(p + 4, v.g << 7), PutBE16(p + 6, v.b << 7);
-      return;
-    }
-    case Fcc("L64A"): {
-      const Rgb3 v = rgb(Cls::kFull9);
-      PutLE16(p, a9()), PutLE16(p + 2, v.r << 7), PutLE16(p + 4, v.g << 7), PutLE16(p + 6, v.b << 7);
-      return;
-    }
-    case Fcc("A46L"): {
-      const Rgb3 v = rgb(Cls::kFull9);
-      PutLE16(p, v.b << 7), PutLE16(p + 2, v.g << 7), PutLE16(p + 4, v.r << 7), PutLE16(p + 6, a9());
-      return;
-    }
-    case Fcc("F10k"): { const Rgb3 v = rgb(Cls::kFull9); PutBE32(p, (v.r << 23) | (v.g << 13) | (v.b << 3)); return; }
-    case Fcc("S10k"): { const Rgb3 v = rgb(Cls::kVideo10); PutBE32(p, (v.r << 22) | (v.g << 12) | (v.b << 2)); return; }
-    case Fcc("F210"): { const Rgb3 v = rgb(Cls::kFull9); PutBE32(p, (v.r << 21) | (v.g << 11) | (v.b << 1)); return; }
-    case Fcc("S210"): { const Rgb3 v = rgb(Cls::kVideo10); PutBE32(p, (v.r << 20) | (v.g << 10) | v.b); return; }
-    case Fcc("v408"): case Fcc("VUYA"): {
-      const uint8_t a = u8(codedAlpha ? in.a : opaque ? 235 : 16);
-      if (f == Fcc("v408")) {
-        p[0] = u8(cb), p[1] = u8(in.y), p[2] = u8(cr), p[3] = a;
-      } else {
-        p[0] = u8(cr), p[1] = u8(cb), p[2] = u8(in.y), p[3] = a;
-      }
-      return;
-    }
-    case Fcc("r408"):
-      p[0] = u8(a8()), p[1] = u8(in.y > 16 ? in.y - 16 : 0), p[2] = u8(cb), p[3] = u8(cr);
-      return;
-    case Fcc("v410"):
-      PutLE32(p, static_cast<uint32_t>(Wide(in.cb0, in.cb1, in.own, 10) << 2) | (in.y << 14) |
-                     (static_cast<uint32_t>(Wide(in.cr0, in.cr1, in.own, 10)) << 22));
-      return;
-    case Fcc("V416"):
-      PutLE16(p, Wide(in.cr0, in.cr1, in.own, 16)), PutLE16(p + 2, Wide(in.cb0, in.cb1, in.own, 16));
-      PutLE16(p + 4, in.y << 8), PutLE16(p + 6, codedAlpha ? in.a << 8 : opaque ? 0xEB00 : 0x1000);
-      return;
-    case Fcc("r4fl"): {
-      const float a = codedAlpha ? static_cast<float>(FullAlpha(in.a, 255)) / 255.0f : opaque ? 1.0f : 0.0f;
-      PutLE32(p, FloatBits(a));
-      PutLE32(p + 4, FloatBits(static_cast<float>(in.y > 16 ? in.y - 16 : 0) / 255.0f));
-      PutLE32(p + 8, FloatBits(static_cast<float>(cb) / 255.0f));
-      PutLE32(p + 12, FloatBits(static_cast<float>(cr) / 255.0f));
-      return;
-    }
+    case 32: case Fcc("VRGB"): p[0] = u8(v.a), p[1] = u8(v.r), p[2] = u8(v.g), p[3] = u8(v.b); return;
+    case Fcc("ABGR"): p[0] = u8(v.a), p[1] = u8(v.b), p[2] = u8(v.g), p[3] = u8(v.r); return;
+    case Fcc("RGBA"): p[0] = u8(v.r), p[1] = u8(v.g), p[2] = u8(v.b), p[3] = u8(v.a); return;
+    case Fcc("BGRA"): p[0] = u8(v.b), p[1] = u8(v.g), p[2] = u8(v.r), p[3] = u8(v.a); return;
+    case 24: p[0] = u8(v.r), p[1] = u8(v.g), p[2] = u8(v.b); return;
+    case Fcc("24BG"): p[0] = u8(v.b), p[1] = u8(v.g), p[2] = u8(v.r); return;
+    case Fcc("b64a"): PutBE16(p, v.a), PutBE16(p + 2, v.r), PutBE16(p + 4, v.g), PutBE16(p + 6, v.b); return;
+    case Fcc("L64A"): PutLE16(p, v.a), PutLE16(p + 2, v.r), PutLE16(p + 4, v.g), PutLE16(p + 6, v.b); return;
+    case Fcc("A46L"): PutLE16(p, v.b), PutLE16(p + 2, v.g), PutLE16(p + 4, v.r), PutLE16(p + 6, v.a); return;
+    case Fcc("F10k"): case Fcc("S10k"): PutBE32(p, (v.r << 22) | (v.g << 12) | (v.b << 2)); return;
+    case Fcc("F210"): case Fcc("S210"): PutBE32(p, (v.r << 20) | (v.g << 10) | v.b); return;
+    case Fcc("v408"): p[0] = u8(v.cb), p[1] = u8(v.y), p[2] = u8(v.cr), p[3] = u8(v.a); return;
+    case Fcc("VUYA"): p[0] = u8(v.cr), p[1] = u8(v.cb), p[2] = u8(v.y), p[3] = u8(v.a); return;
+    case Fcc("r408"): p[0] = u8(v.a), p[1] = u8(v.y), p[2] = u8(v.cb), p[3] = u8(v.cr); return;
+    case Fcc("v410"): PutLE32(p, (v.cb << 2) | (v.y << 12) | (v.cr << 22)); return;
+    case Fcc("V416"): PutLE16(p, v.cr), PutLE16(p + 2, v.cb), PutLE16(p + 4, v.y), PutLE16(p + 6, v.a); return;
+    case Fcc("r4fl"): PutLE32(p, v.a), PutLE32(p + 4, v.y), PutLE32(p + 8, v.cb), PutLE32(p + 12, v.cr); return;
     default:
       ADD_FAILURE() << "no reference pixel for " << f;
   }
+}
+
+// The bytes of one pixel of a per-pixel layout.
+void RefPixel(PixelFormat f, uint8_t* p, const PixelIn& in, bool codedAlpha, int alphaFill, int matrix, int bits = 8) {
+  const bool opaque = (alphaFill & 0xFF) != 0;
+  Pack(f, p, Values(f, in, codedAlpha, opaque, matrix, bits));
 }
 
 // The stored row the decoder must write for one row of pairs.
@@ -341,7 +462,8 @@ std::vector<uint8_t> RefRow(PixelFormat f, const CodingCase& c, const std::vecto
   const int pairs = PairsOfWidth(width);
   std::vector<uint8_t> out;
   if (f == Fcc("v216") || f == Fcc("Y216")) {
-    const int s = f == Fcc("v216") ? 8 : 6;
+    // The code at the top of 16 bits, or of 14 for "Y216".
+    const int s = (f == Fcc("v216") ? 16 : 14) - c.bits;
     out.resize(8 * static_cast<size_t>(pairs));
     for (int k = 0; k < pairs; ++k) {
       const Px& p = row[k];
@@ -357,7 +479,7 @@ std::vector<uint8_t> RefRow(PixelFormat f, const CodingCase& c, const std::vecto
     out.resize(4 * words);
     for (size_t w = 0; w < words; ++w) {
       uint32_t v = 0;
-      for (size_t i = 0; i < 3 && 3 * w + i < samples.size(); ++i) v |= (samples[3 * w + i] << 2) << (10 * i);
+      for (size_t i = 0; i < 3 && 3 * w + i < samples.size(); ++i) v |= (samples[3 * w + i] << (10 - c.bits)) << (10 * i);
       PutLE32(&out[4 * w], v);
     }
     return out;
@@ -372,7 +494,7 @@ std::vector<uint8_t> RefRow(PixelFormat f, const CodingCase& c, const std::vecto
     const bool own = !odd || k + 1 == pairs;
     const Px& q = own ? p : row[k + 1];
     const PixelIn in{odd ? p.y1 : p.y0, odd ? p.a1 : p.a0, p.cb, q.cb, p.cr, q.cr, own};
-    RefPixel(f, &out[static_cast<size_t>(bytes) * x], in, coded, alphaFill, matrix);
+    RefPixel(f, &out[static_cast<size_t>(bytes) * x], in, coded, alphaFill, matrix, c.bits);
   }
   return out;
 }
@@ -405,11 +527,13 @@ TEST(Ycc422Decoders, EveryRoutineIsInTheTableWithItsArgumentList) {
           {{Signature::kDec, Signature::kDecF}, {Signature::kDecM, Signature::kDecMF}},
           {{Signature::kDecP, Signature::kDecPF}, {Signature::kDecPM, Signature::kDecPMF}}};
       EXPECT_EQ(e->signature, expected[c.progressive][rgb][fill]) << e->name;
-      const std::string prefix = std::string(c.alpha ? "VorelYCbCrA8bv4224" : "VorelYCbCr8bv422") +
-                                 (c.progressive ? "p" : "i") + "To" + RoutineToken(Info(f), c.alpha) + "Decode";
+      const std::string family = c.bits == 10 ? (c.alpha ? "VorelYCbCrA10bv4224" : "VorelYCbCr10bv422")
+                                              : (c.alpha ? "VorelYCbCrA8bv4224" : "VorelYCbCr8bv422");
+      const std::string prefix =
+          family + (c.progressive ? "p" : "i") + "To" + RoutineToken(Info(f), c.alpha) + "Decode";
       EXPECT_EQ(std::string(e->name), prefix);
     }
-  EXPECT_EQ(found, 92);
+  EXPECT_EQ(found, 2 * 92);
 }
 
 TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
@@ -419,7 +543,7 @@ TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
   for (const CodingCase& c : kCodings) {
     for (int width : widths) {
       const int height = width > 100 ? 3 : 5;
-      const Samples s = RandomSamples(rng, width, height);
+      const Samples s = RandomSamples(rng, width, height, c.bits);
       const Frame frame = Encode(c, width, s);
       for (PixelFormat f : kFormats) {
         const int32_t stored = static_cast<int32_t>(StoredBytes(f, width));
@@ -448,12 +572,12 @@ TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
 TEST(Ycc422Decoders, FramesPastTheStreamingSizeWriteTheReferenceRows) {
   std::mt19937 rng(4096);
   const int width = 515;
-  for (const CodingCase* c : {&kBYRy, &kC82p}) {
-    for (PixelFormat f : {pf::k32, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv408, pf::kV416}) {
+  for (const CodingCase* c : {&kBYRy, &kC82p, &k10i, &kCA2p}) {
+    for (PixelFormat f : {pf::k32, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv408, pf::kV416, pf::kv410}) {
       const int64_t stored = StoredBytes(f, width);
       const int32_t stride = static_cast<int32_t>(((stored + 15) / 16) * 16 + 8);
       const int height = static_cast<int>(sse::RowStores::kStreamBytes / stride) + 2;
-      const Samples s = RandomSamples(rng, width, height);
+      const Samples s = RandomSamples(rng, width, height, c->bits);
       const Frame frame = Encode(*c, width, s);
       for (int32_t rowBytes : {stride, -stride}) {
         const Decoded d = DecodeInto(f, *c, frame, {rowBytes, 1, 0x100, 0});
@@ -468,11 +592,12 @@ TEST(Ycc422Decoders, FramesPastTheStreamingSizeWriteTheReferenceRows) {
 
 TEST(Ycc422Decoders, InterlacedAndProgressiveTwinsWriteTheSameBytes) {
   std::mt19937 rng(99);
+  for (int bits : {8, 10})
   for (bool alpha : {false, true}) {
-    const CodingCase& ci = alpha ? kC82i : kBYRy;
-    const CodingCase& cp = alpha ? kC82p : kBYRY;
-    for (int width : {1, 5, 16, 41}) {
-      const Samples s = RandomSamples(rng, width, 6);
+    const CodingCase& ci = bits == 10 ? (alpha ? kCA2i : k10i) : alpha ? kC82i : kBYRy;
+    const CodingCase& cp = bits == 10 ? (alpha ? kCA2p : k10p) : alpha ? kC82p : kBYRY;
+    for (int width : {1, 2, 5, 16, 41}) {
+      const Samples s = RandomSamples(rng, width, 6, bits);
       const Frame fi = Encode(ci, width, s), fp = Encode(cp, width, s);
       for (PixelFormat f : kFormats)
         for (int matrix : {0, 1, 2})
@@ -486,6 +611,34 @@ TEST(Ycc422Decoders, InterlacedAndProgressiveTwinsWriteTheSameBytes) {
           }
     }
   }
+}
+
+// The alpha codings' routines into the layouts without alpha write the
+// bytes of the no-alpha coding's routines for the same Y'CbCr samples,
+// whatever the alpha codes (random here, raw and coded rows).
+TEST(Ycc422Decoders, LayoutsWithoutAlphaIgnoreTheCodedAlpha) {
+  std::mt19937 rng(404);
+  for (int bits : {8, 10})
+    for (bool progressive : {false, true}) {
+      const CodingCase& ca = bits == 10 ? (progressive ? kCA2p : kCA2i) : progressive ? kC82p : kC82i;
+      const CodingCase& cp = bits == 10 ? (progressive ? k10p : k10i) : progressive ? kBYRY : kBYRy;
+      for (int width : {1, 2, 5, 16, 41}) {
+        const Samples s = RandomSamples(rng, width, 6, bits);
+        const Frame fa = Encode(ca, width, s), fp = Encode(cp, width, s);
+        for (PixelFormat f : kFormats) {
+          if (HasAlpha(Info(f))) continue;
+          for (int matrix : {0, 1, 2}) {
+            const Decoded da = DecodeInto(f, ca, fa, {0, matrix, 1, 0});
+            const Decoded dp = DecodeInto(f, cp, fp, {0, matrix, 1, 0});
+            ASSERT_EQ(da.status, 0);
+            ASSERT_EQ(dp.status, 0);
+            EXPECT_EQ(da.word, fa.endWord);
+            EXPECT_EQ(da.bit, fa.endBit);
+            ASSERT_EQ(da.rows, dp.rows) << ca.name << " " << Name(f) << " width " << width;
+          }
+        }
+      }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -567,7 +720,7 @@ TEST(Ycc422Decoders, WorkedRgbValues) {
       {"white, S210", Fcc("S210"), white, 2, 2, 0, 940, 940, 940},
   };
   for (const Case& t : cases) {
-    for (const CodingCase& c : kCodings) {
+    for (const CodingCase& c : kCodings8) {
       const std::vector<uint8_t> row = DecodeRow(t.format, c, {t.pair}, t.width, t.matrix);
       const Argb v = ReadRgb(t.format, row, t.x);
       EXPECT_EQ(v.r, t.r) << t.what << " (" << c.name << ")";
@@ -662,7 +815,7 @@ TEST(Ycc422Decoders, ZeroBasedLumaOfR408AndR4fl) {
   };
   const Case cases[] = {{0, 0}, {10, 0}, {16, 0}, {17, 1}, {235, 219}, {236, 220}, {255, 239}};
   for (const Case& t : cases)
-    for (const CodingCase& c : kCodings) {
+    for (const CodingCase& c : kCodings8) {
       const std::vector<Px> pairs{{t.y, 128, t.y, 128, 200, 200}};
       EXPECT_EQ(DecodeRow(Fcc("r408"), c, pairs, 2)[1], t.z) << c.name << " Y " << t.y;
       const std::vector<uint8_t> f = DecodeRow(Fcc("r4fl"), c, pairs, 2);
@@ -691,7 +844,7 @@ TEST(Ycc422Decoders, OddPixelChromaInEachField) {
        FloatBits(128.0f / 255.0f), FloatBits(1.0f)},
   };
   for (const Case& t : cases)
-    for (const CodingCase& c : kCodings) {
+    for (const CodingCase& c : kCodings8) {
       const std::vector<uint8_t> row = DecodeRow(t.format, c, pairs, 4);
       EXPECT_EQ(t.cb(row, 1), t.mean) << Name(t.format) << " " << c.name;
       EXPECT_EQ(t.cb(row, 3), t.lastOwn) << Name(t.format) << " " << c.name;
@@ -735,7 +888,7 @@ TEST(Ycc422Decoders, V210RowTails) {
   std::mt19937 rng(210);
   for (const Case& t : cases)
     for (const CodingCase& c : kCodings) {
-      const Samples s = RandomSamples(rng, t.width, 3);
+      const Samples s = RandomSamples(rng, t.width, 3, c.bits);
       const Frame frame = Encode(c, t.width, s);
       const int32_t stride = static_cast<int32_t>(t.bytes) + 16;
       const Decoded d = DecodeInto(Fcc("v210"), c, frame, {stride, 0, 1, 0});
@@ -755,17 +908,18 @@ TEST(Ycc422Decoders, V210RowTails) {
 
 TEST(Ycc422Decoders, RawAlphaRowsEndOnTheSameCursorInEveryLayout) {
   std::mt19937 rng(5);
-  for (const CodingCase& c : {kC82i, kC82p})
+  for (const CodingCase& c : {kC82i, kC82p, kCA2i, kCA2p})
     for (int width : {2, 4, 8}) {
       Samples s(4, std::vector<Px>(PairsOfWidth(width)));
+      const uint32_t codes = 1u << c.bits;
       for (auto& row : s)
-        for (Px& p : row) p = Px{int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256),
-                                 int(rng() % 256), int(rng() % 256)};
+        for (Px& p : row) p = Px{int(rng() % codes), int(rng() % codes), int(rng() % codes), int(rng() % codes),
+                                 int(rng() % codes), int(rng() % codes)};
       const Frame frame = Encode(c, width, s);
-      // Every row raw: 1 + 48 bits a pair.
-      EXPECT_EQ(int64_t{frame.endWord} * 32 + frame.endBit, 4 * (1 + 48 * PairsOfWidth(width)));
+      // Every row raw: 1 + 6 samples' bits a pair.
+      EXPECT_EQ(int64_t{frame.endWord} * 32 + frame.endBit, 4 * (1 + 6 * c.bits * PairsOfWidth(width)));
       for (PixelFormat f : {Fcc("v210"), Fcc("v216"), Fcc("v410"), Fcc("r408"), Fcc("v408"), PixelFormat{24},
-                            PixelFormat{32}}) {
+                            PixelFormat{32}, Fcc("b64a"), Fcc("r4fl")}) {
         const Decoded d = DecodeInto(f, c, frame, {});
         ASSERT_EQ(d.status, 0);
         EXPECT_EQ(d.word, frame.endWord) << Name(f);
@@ -776,15 +930,17 @@ TEST(Ycc422Decoders, RawAlphaRowsEndOnTheSameCursorInEveryLayout) {
 
 TEST(Ycc422Decoders, AlphaAndPlainCodingsGiveTheSameRgb) {
   // "C82p" into 24 (4-byte kept groups) and 32 (6-byte groups), and "BYRY"
-  // with the same Y'CbCr samples: the same R'G'B' bytes.
+  // with the same Y'CbCr samples: the same R'G'B' bytes; "CA2p" and
+  // YCbCr10bv422p alike.
   std::mt19937 rng(24);
+  for (const auto& [ca, cp] : {std::pair{kC82p, kBYRY}, std::pair{kCA2p, k10p}})
   for (int width : {1, 6, 13}) {
-    const Samples s = RandomSamples(rng, width, 5);
-    const Frame alpha = Encode(kC82p, width, s), plain = Encode(kBYRY, width, s);
+    const Samples s = RandomSamples(rng, width, 5, ca.bits);
+    const Frame alpha = Encode(ca, width, s), plain = Encode(cp, width, s);
     for (int matrix : {0, 1, 2}) {
-      const Decoded d24 = DecodeInto(24, kC82p, alpha, {0, matrix, 1, 0});
-      const Decoded d32 = DecodeInto(32, kC82p, alpha, {0, matrix, 1, 0});
-      const Decoded p24 = DecodeInto(24, kBYRY, plain, {0, matrix, 1, 0});
+      const Decoded d24 = DecodeInto(24, ca, alpha, {0, matrix, 1, 0});
+      const Decoded d32 = DecodeInto(32, ca, alpha, {0, matrix, 1, 0});
+      const Decoded p24 = DecodeInto(24, cp, plain, {0, matrix, 1, 0});
       ASSERT_EQ(d24.status, 0);
       ASSERT_EQ(d32.status, 0);
       EXPECT_EQ(d24.word, d32.word);
@@ -801,7 +957,8 @@ TEST(Ycc422Decoders, AlphaAndPlainCodingsGiveTheSameRgb) {
 // Statuses.
 
 TEST(Ycc422Decoders, ArgumentStatuses) {
-  const Frame frame = Encode(kC82p, 7, Samples(2, std::vector<Px>(4, Px{50, 60, 70, 80, 90, 100})));
+  for (const CodingCase& coding : {kC82p, kCA2p}) {
+  const Frame frame = Encode(coding, 7, Samples(2, std::vector<Px>(4, Px{50, 60, 70, 80, 90, 100})));
   struct Case {
     const char* what;
     PixelFormat format;
@@ -817,24 +974,29 @@ TEST(Ycc422Decoders, ArgumentStatuses) {
       {"stride below an r4fl row", Fcc("r4fl"), 7, 108, true, 10},
       {"stride below a b64a row", Fcc("b64a"), 7, 52, true, 10},
       {"stride below a v216 row", Fcc("v216"), 7, 28, true, 10},
+      {"stride below a V416 row", Fcc("V416"), 7, 52, true, 10},
+      {"stride below a v410 row", Fcc("v410"), 7, 24, true, 10},
+      {"stride below an F10k row", Fcc("F10k"), 7, 24, true, 10},
+      {"stride below a 32 row", 32, 7, 24, true, 10},
   };
   for (const Case& t : cases) {
     std::vector<uint8_t> image(256, kGuard);
-    std::vector<uint8_t> rowBuffer(YCbCrA8bv4224pRowBufferSize(7));
+    std::vector<uint8_t> rowBuffer(coding.bits == 10 ? ycc10::RowBufferSize(true, 7) : YCbCrA8bv4224pRowBufferSize(7));
     int32_t wp = 3;
     uint32_t bp = 5;
     const RoutineCall call{t.width, 2, t.rowBytes, image.data(), 0, &wp, &bp,
                            const_cast<uint8_t*>(frame.coded.data()), t.rowBuffer ? rowBuffer.data() : nullptr, 1};
-    EXPECT_EQ(FindDecoder(t.format, kC82p.code)->call(call), t.expected) << t.what;
+    EXPECT_EQ(FindDecoder(t.format, coding.code)->call(call), t.expected) << t.what << " " << coding.name;
     EXPECT_EQ(wp, 3) << t.what;
     EXPECT_EQ(bp, 5u) << t.what;
     EXPECT_EQ(image, std::vector<uint8_t>(256, kGuard)) << t.what;
+  }
   }
 }
 
 TEST(Ycc422Decoders, UnalignedImagesDecodeCompletely) {
   std::mt19937 rng(16);
-  const Samples s = RandomSamples(rng, 5, 3);
+  const Samples s = RandomSamples(rng, 5, 3);  // 8-bit codes, 10-bit codes too
   for (const CodingCase& c : kCodings) {
     const Frame frame = Encode(c, 5, s);
     struct Case {
@@ -844,7 +1006,7 @@ TEST(Ycc422Decoders, UnalignedImagesDecodeCompletely) {
     for (const Case& t : {Case{24, 0}, Case{Fcc("24BG"), 0}, Case{32, 16}, Case{Fcc("v210"), 16}}) {
       const int32_t stride = static_cast<int32_t>(StoredBytes(t.format, 5)) + 4;
       std::vector<uint8_t> image(static_cast<size_t>(stride) * 3 + 1);
-      std::vector<uint8_t> rowBuffer(YCbCrA8bv4224pRowBufferSize(5) + 1);
+      std::vector<uint8_t> rowBuffer(std::max(YCbCrA8bv4224pRowBufferSize(5), ycc10::RowBufferSize(true, 5)) + 1);
       int32_t wp = 0;
       uint32_t bp = 0;
       const RoutineCall call{5, 3, stride, image.data() + 1, 0, &wp, &bp, const_cast<uint8_t*>(frame.coded.data()),

@@ -16,6 +16,7 @@
 
 #include "core/colour.h"
 #include "core/float_samples.h"
+#include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 
 namespace vorel::ycc {
@@ -28,6 +29,8 @@ struct Convention {
   FloatCoding floats;  // how "r4fl" values map to the samples
 
   constexpr int32_t MaxSample() const { return (int32_t{1} << bits) - 1; }
+  // The coding kind whose working precisions the layouts give for it.
+  constexpr CodingKind Kind() const { return bits == 10 ? CodingKind::kYCbCr10 : CodingKind::kYCbCr8; }
 };
 
 inline constexpr Convention kVideo{8, 219, Luma::kVideo, false, FloatCoding::kYCbCr8v};

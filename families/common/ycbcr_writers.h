@@ -1,8 +1,9 @@
-// Pixel writers of the 8-bit Y'CbCr decoders: each stores one pixel of a
-// layout from the samples of a coding convention (Convention), at the
-// catalogue's places and through the core's conversions. The decoded codes
-// are taken as they come (0..255, no range check); each conversion clamps
-// into its field.
+// Pixel writers of the Y'CbCr decoders: each stores one pixel of a layout
+// from the samples of a coding convention (Convention: 8-bit codes on the
+// 219 scale, or 10-bit codes on the 876 scale), at the catalogue's places
+// and through the core's conversions. The decoded codes are taken as they
+// come (0..2^bits - 1, no range check); each conversion clamps into its
+// field.
 //
 // Writer: kFormat, kConv, kUp (how the family's chroma reaches the field: the
 // pixel's own chroma through UpEven<kUp>, a 4:2:2 family's mean of two pairs
@@ -39,21 +40,28 @@ namespace vorel::ycc {
   return _mm_packs_epi32(Low16(_mm_loadu_si128(q)), Low16(_mm_loadu_si128(q + 1)));
 }
 
-// The coding's alpha A in the layout's alpha field.
+// The coding's alpha A in the layout's alpha field. Video-scale alpha goes
+// into full-range fields by pix::VideoToFull at the field's working
+// precision (16-bit fields hold it at their top), into video-range fields
+// as the code itself, narrowed by truncation or widened by zero bits.
 template <PixelFormat F, Convention kConv = kVideo>
 inline uint32_t CodedAlphaField(int32_t a) {
   constexpr const PixelFormatInfo& I = kFormatInfo<F>;
+  constexpr int kP = WorkingPrecision(I, kConv.Kind());
+  constexpr int kB = kConv.bits;
+  static_assert(!kConv.fullAlpha || kB == 8, "full-range alpha codings are 8-bit");
   if constexpr (I.alpha == AlphaKind::kFull8) {
-    return static_cast<uint32_t>(kConv.fullAlpha ? a : pix::AlphaVideo8ToFull8(a));
+    return static_cast<uint32_t>(kConv.fullAlpha ? a : pix::VideoToFull<8, kB>(a));
   } else if constexpr (I.alpha == AlphaKind::kFull16) {
-    static_assert(WorkingPrecision(I, CodingKind::kYCbCr8) == 9, "16-bit alpha works at 9 bits");
+    static_assert(kP == (kB == 8 ? 9 : 12), "16-bit alpha works at 9 bits from 8-bit codes, at 12 from 10-bit");
     return kConv.fullAlpha ? static_cast<uint32_t>(pix::UAlphaToField16(a))
-                           : static_cast<uint32_t>(pix::AlphaVideo8ToFull9(a)) << 7;
+                           : static_cast<uint32_t>(pix::VideoToFull<kP, kB>(a)) << (16 - kP);
   } else if constexpr (I.alpha == AlphaKind::kVideo8) {
-    return static_cast<uint32_t>(kConv.fullAlpha ? pix::AlphaFull8ToVideo8(a) : a);
+    return static_cast<uint32_t>(kConv.fullAlpha ? pix::AlphaFull8ToVideo8(a) : a >> (kB - 8));
   } else if constexpr (I.alpha == AlphaKind::kVideo16) {
     // Full-range alpha reaches the 16-bit field through the 10-bit video scale.
-    return kConv.fullAlpha ? static_cast<uint32_t>(pix::AlphaFull8ToVideo10(a)) << 6 : static_cast<uint32_t>(a) << 8;
+    return kConv.fullAlpha ? static_cast<uint32_t>(pix::AlphaFull8ToVideo10(a)) << 6
+                           : static_cast<uint32_t>(a) << (16 - kB);
   } else if constexpr (I.alpha == AlphaKind::kFloat) {
     return std::bit_cast<uint32_t>(AlphaToFloat<kConv.floats>(a));
   } else {
@@ -85,33 +93,40 @@ struct FullToVideoWords {
   }
 };
 
-// pix::VideoToFull<kFullBits, 8> of eight 8-bit codes in 16-bit lanes:
-// min((a' M + 109) / 219, M) with a' = max(a - 16, 0) and M = 2^kFullBits - 1,
+// pix::VideoToFull<kFullBits, kBits> of eight kBits-bit codes (8 or 10) in
+// 16-bit lanes: min((a' M + R/2) / R, M) with a' = max(a - black, 0),
+// M = 2^kFullBits - 1 and R the video range (219 or 876). For 8-bit codes
 // as ((a' << shift) + bias) * mul >> (16 + post): one 16-bit multiply, its
 // constants found by trying every shift and post, checked at every code.
-template <int kFullBits>
+// 10-bit codes leave no such form at every precision: their numerators
+// are formed in 32-bit lanes and divided as colour_sse::TruncatedQuotients.
+template <int kFullBits, int kBits = 8>
 struct VideoToFullWords {
   static constexpr int32_t kM = (int32_t{1} << kFullBits) - 1;
+  static constexpr int32_t kBlack = 16 << (kBits - 8), kR = 219 << (kBits - 8), kTop = (1 << kBits) - 1;
+  static constexpr bool kOneMultiply = kBits == 8;
   struct Form {
     int shift, post;
     int32_t mul, bias;
   };
   static constexpr bool Exact(const Form& f) {
-    for (int32_t v = 0; v <= 239; ++v) {
+    for (int32_t v = 0; v <= kTop - kBlack; ++v) {
       const int64_t x = (int64_t{v} << f.shift) + f.bias;
-      if (x > 0xFFFF || ((x * f.mul) >> (16 + f.post)) != (kM * v + 109) / 219) return false;
+      const int64_t q = (x * f.mul) >> (16 + f.post), want = (kM * v + kR / 2) / kR;
+      // Above M both clamp.
+      if (x > 0xFFFF || (q > kM ? kM : q) != (want > kM ? kM : want)) return false;
     }
     return true;
   }
   // The widest shift first (the finest bias), then the largest post whose
-  // factor fits 16 bits; the bias near 109 / 219 of a step.
-  static constexpr Form kForm = [] {
+  // factor fits 16 bits; the bias near (R/2) / R of a step.
+  static constexpr Form Search() {
     for (int shift = 8; shift >= 0; --shift) {
       for (int post = 15; post >= 0; --post) {
         const int64_t unit = int64_t{1} << (16 + post);
-        const int64_t step = int64_t{219} << shift, mul = (kM * unit + step - 1) / step;
+        const int64_t step = int64_t{kR} << shift, mul = (kM * unit + step - 1) / step;
         if (mul > 0xFFFF) continue;
-        const int64_t bias = 109 * unit / (219 * mul);
+        const int64_t bias = (kR / 2) * unit / (kR * mul);
         for (int64_t c = bias > 2 ? bias - 2 : 0; c <= bias + 2; ++c) {
           const Form f{shift, post, static_cast<int32_t>(mul), static_cast<int32_t>(c)};
           if (Exact(f)) return f;
@@ -119,27 +134,37 @@ struct VideoToFullWords {
       }
     }
     throw "no 16-bit multiply takes video alpha to full range exactly";
-  }();
-  static_assert([] {
-    for (int32_t a = 0; a < 256; ++a) {
-      const int32_t v = a < 16 ? 0 : a - 16;
+  }
+  static constexpr Form kForm = kOneMultiply ? Search() : Form{};
+  static_assert(!kOneMultiply || [] {
+    for (int32_t a = 0; a <= kTop; ++a) {
+      const int32_t v = a < kBlack ? 0 : a - kBlack;
       const int32_t q = static_cast<int32_t>((((int64_t{v} << kForm.shift) + kForm.bias) * kForm.mul) >> (16 + kForm.post));
-      if ((q > kM ? kM : q) != pix::VideoToFull<kFullBits, 8>(a)) return false;
+      if ((q > kM ? kM : q) != pix::VideoToFull<kFullBits, kBits>(a)) return false;
     }
     return true;
   }());
   [[gnu::always_inline]] static __m128i Of(__m128i a) {
-    const __m128i v = _mm_subs_epu16(a, _mm_set1_epi16(16));
+    const __m128i v = _mm_subs_epu16(a, _mm_set1_epi16(kBlack));
+    if constexpr (!kOneMultiply) {
+      // a' M + R/2 as one pmaddwd of (a', 1) and (M, R/2).
+      const __m128i factors = _mm_set1_epi32((kR / 2) << 16 | kM);
+      const __m128i one = _mm_set1_epi16(1);
+      const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(kR));
+      const __m128i lo = colour_sse::TruncatedQuotients(_mm_madd_epi16(_mm_unpacklo_epi16(v, one), factors), r);
+      const __m128i hi = colour_sse::TruncatedQuotients(_mm_madd_epi16(_mm_unpackhi_epi16(v, one), factors), r);
+      return _mm_min_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(kM));
+    }
     const __m128i x = _mm_add_epi16(_mm_slli_epi16(v, kForm.shift), _mm_set1_epi16(static_cast<int16_t>(kForm.bias)));
     const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(kForm.mul))), kForm.post);
     return _mm_min_epi16(q, _mm_set1_epi16(kM));
   }
 };
 
-// CodedAlphaField of eight codes (0..255) in 16-bit lanes, for the alpha
-// fields of one or two bytes: the full- and video-range conversions above,
-// placed as the field takes them. A float field's words are the full-range
-// alpha, the numerator of its float (AlphaFloats).
+// CodedAlphaField of eight codes (0..2^bits - 1) in 16-bit lanes, for the
+// alpha fields of one or two bytes: the full- and video-range conversions
+// above, placed as the field takes them. A float field's words are the
+// full-range alpha, the numerator of its float (AlphaFloats).
 template <PixelFormat F>
 inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8 ||
                                     kFormatInfo<F>.alpha == AlphaKind::kFull16 ||
@@ -150,33 +175,40 @@ inline constexpr bool kAlphaWords = kFormatInfo<F>.alpha == AlphaKind::kFull8 ||
 template <PixelFormat F, Convention kConv = kVideo>
 [[gnu::always_inline]] inline __m128i CodedAlphaWords(__m128i a) {
   constexpr AlphaKind kKind = kFormatInfo<F>.alpha;
+  constexpr int kP = WorkingPrecision(kFormatInfo<F>, kConv.Kind());
+  constexpr int kB = kConv.bits;
   static_assert(kAlphaWords<F>);
   if constexpr (kKind == AlphaKind::kFull8) {
-    return kConv.fullAlpha ? a : VideoToFullWords<8>::Of(a);
+    return kConv.fullAlpha ? a : VideoToFullWords<8, kB>::Of(a);
   } else if constexpr (kKind == AlphaKind::kFull16) {
-    static_assert(WorkingPrecision(kFormatInfo<F>, CodingKind::kYCbCr8) == 9, "16-bit alpha works at 9 bits");
-    // pix::UAlphaToField16, or the 9-bit full-range value in the top bits
+    static_assert(kP == (kB == 8 ? 9 : 12), "16-bit alpha works at 9 bits from 8-bit codes, at 12 from 10-bit");
+    // pix::UAlphaToField16, or the full-range value in the top bits
     return kConv.fullAlpha ? _mm_or_si128(_mm_slli_epi16(a, 8), _mm_slli_epi16(_mm_srli_epi16(a, 7), 7))
-                           : _mm_slli_epi16(VideoToFullWords<9>::Of(a), 7);
+                           : _mm_slli_epi16(VideoToFullWords<kP, kB>::Of(a), 16 - kP);
   } else if constexpr (kKind == AlphaKind::kVideo8) {
-    return kConv.fullAlpha ? FullToVideoWords<8, 126>::Of(a) : a;
+    return kConv.fullAlpha ? FullToVideoWords<8, 126>::Of(a) : _mm_srli_epi16(a, kB - 8);
   } else if constexpr (kKind == AlphaKind::kVideo16) {
     // Full-range alpha reaches the 16-bit field through the 10-bit video scale.
-    return kConv.fullAlpha ? _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), 6) : _mm_slli_epi16(a, 8);
+    return kConv.fullAlpha ? _mm_slli_epi16(FullToVideoWords<10, 126>::Of(a), 6) : _mm_slli_epi16(a, 16 - kB);
   } else {
     // AlphaToFloat's numerator: video-scale alpha taken to full range.
     constexpr FloatCodingTraits t = kFloatCoding<kConv.floats>;
-    static_assert(t.alphaMax == 255 && (!t.videoAlpha || (t.alphaBlack == 16 && t.alphaRange == 219)));
-    return t.videoAlpha ? VideoToFullWords<8>::Of(a) : a;
+    static_assert(t.alphaMax == kConv.MaxSample() &&
+                  (!t.videoAlpha || (t.alphaBlack == 16 << (kB - 8) && t.alphaRange == 219 << (kB - 8))));
+    if constexpr (t.videoAlpha) {
+      return VideoToFullWords<kB, kB>::Of(a);
+    } else {
+      return a;
+    }
   }
 }
 
 // The alpha words of a fill field value (FillAlphaField): the value, or for
 // a float field the numerator of its 1.0 or 0.0.
-template <PixelFormat F>
+template <PixelFormat F, Convention kConv = kVideo>
 inline int16_t FillAlphaWord(uint32_t field) {
   if constexpr (kFormatInfo<F>.alpha == AlphaKind::kFloat) {
-    return field == std::bit_cast<uint32_t>(1.0f) ? 255 : 0;
+    return field == std::bit_cast<uint32_t>(1.0f) ? static_cast<int16_t>(kFloatCoding<kConv.floats>.alphaMax) : 0;
   } else {
     return static_cast<int16_t>(field);
   }
@@ -390,43 +422,49 @@ template <PixelFormat F, int kBits, class Stores>
 }
 
 // R'G'B' pixel. The class comes from the catalogue: full range at the
-// family's working precision (8 or 9 bits), or video range at 8 ("VRGB") or
-// 10 ("S10k", "S210") bits. Chroma reaches every class as an 8-bit code.
+// layout's working precision with the coding (8 or 9 bits from 8-bit codes;
+// 8, 10 or 12 from 10-bit codes), or video range at 8 ("VRGB") or 10
+// ("S10k", "S210") bits. Chroma reaches every class as a code of the
+// coding's precision.
 template <PixelFormat F, Convention kConv_ = kVideo>
 struct RgbWriter {
   using Place = pix::Fields<F>;
   static constexpr PixelFormat kFormat = F;
   static constexpr Convention kConv = kConv_;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<F>;
-  static constexpr int kP = WorkingPrecision(kInfo, CodingKind::kYCbCr8);
+  static constexpr int kP = WorkingPrecision(kInfo, kConv.Kind());
   static constexpr bool kVideo = kInfo.range == SampleRange::kVideo;
   static constexpr int kShift = kInfo.codeBits - kP;  // the value sits at the top of its field
   static constexpr ChromaUp kUp = ChromaUp::kSameWidth;
-  static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP == 8 || kP == 9));
+  static_assert(kShift >= 0 && (kVideo ? kP == 8 || kP == 10 : kP >= 8 && kP <= 12));
   // Full range converts eight pixels at a time in 16-bit lanes (PutEight);
   // video range one at a time.
   static constexpr bool kWords = !kVideo;
   struct NoWords {
     explicit NoWords(int32_t) {}
   };
-  using Words = std::conditional_t<kWords, YCbCr8ToRgbWords<kP, kConv.luma>, NoWords>;
+  using Words = std::conditional_t<kWords, YCbCrToRgbWords<kConv.scale, kP, kConv.luma>, NoWords>;
 
   CoefficientSet k;
   [[no_unique_address]] Words words;
   // Plain stores at every frame size: streaming them, or deciding each
   // store at run time, measured slower (about 9% into "b64a" from 4:2:2).
   [[no_unique_address]] sse::PlainStores stores;
-  explicit RgbWriter(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, 219)), words(c.ycbcrMatrix) {}
+  explicit RgbWriter(const RoutineCall& c)
+      : k(SelectCoefficients(c.ycbcrMatrix, kConv.scale)), words(c.ycbcrMatrix) {}
 
   Rgb Convert(int32_t y, int32_t cb, int32_t cr) const {
+    constexpr int S = kConv.scale;
     if constexpr (!kVideo) {
-      return YCbCrSampleToRgb<219, kP, kConv.luma>(y, cb, cr, k);
+      return YCbCrSampleToRgb<S, kP, kConv.luma>(y, cb, cr, k);
     } else if constexpr (kP == 8) {
-      return YCbCrToVideoRgb<219, VideoRgb::kVrgb, kConv.luma>(y, cb, cr, k);
+      return YCbCrToVideoRgb<S, VideoRgb::kVrgb, kConv.luma>(y, cb, cr, k);
     } else {
       // The 8-bit decoders add the half divisor whatever the sign into
-      // "S10k" and "S210": red -28/112 of a step gives 0, not -1.
-      return YCbCrToVideoRgb<219, VideoRgb::kS10k, kConv.luma, Rounding::kHalfUpTruncate>(y, cb, cr, k);
+      // "S10k" and "S210": red -28/112 of a step gives 0, not -1. The
+      // 10-bit ones round halves away from zero, as into "VRGB".
+      constexpr Rounding kRound = kConv.bits == 8 ? Rounding::kHalfUpTruncate : Rounding::kHalfAway;
+      return YCbCrToVideoRgb<S, VideoRgb::kS10k, kConv.luma, kRound>(y, cb, cr, k);
     }
   }
   void Put(uint8_t* p, int32_t y, int32_t cb, int32_t cr, uint32_t alpha) const {
@@ -508,11 +546,14 @@ template <class Place, FloatCoding K, class Stores>
   return i;
 }
 
-// Y'CbCr 4:4:4 pixel: codes widened to the field ("v410" 10, "V416" 16
-// bits), luma taken to the layout's range (video, or zero-based for "r408"),
-// or floats for "r4fl". In 8-bit fields and floats chroma is placed as the
-// 8-bit code (a 4:2:2 family's odd pixel the rounded mean); in the wider
-// fields as the code shifted up (the unrounded sum one bit lower).
+// Y'CbCr 4:4:4 pixel: codes widened or narrowed to the field ("v408",
+// "VUYA", "r408" 8, "v410" 10, "V416" 16 bits), luma taken to the layout's
+// range (video, or zero-based for "r408"), or floats for "r4fl". From 8-bit
+// codes, chroma is placed in 8-bit fields and floats as the code (a 4:2:2
+// family's odd pixel the rounded mean), in the wider fields as the code
+// shifted up (the unrounded sum one bit lower). From 10-bit codes the odd
+// pixel's chroma is the rounded 10-bit mean, truncated into 8-bit fields
+// and shifted up into 16-bit ones.
 template <PixelFormat F, Convention kConv_ = kVideo>
 struct YccWriter {
   using Place = pix::Fields<F>;
@@ -522,10 +563,16 @@ struct YccWriter {
   static constexpr bool kFloat = kInfo.range == SampleRange::kFloat;
   static constexpr bool kZeroBasedLayout = kInfo.range == SampleRange::kZeroBasedLuma;
   static constexpr int kBits = kInfo.codeBits;
-  static constexpr ChromaUp kUp = kFloat || kBits == 8 ? ChromaUp::kSameWidth
-                                  : kBits == 10        ? ChromaUp::k8To10Field
-                                                       : ChromaUp::k8To16Field;
+  static constexpr int kCodeBits = kConv.bits;
+  static constexpr ChromaUp kUp = kFloat || kBits == kCodeBits ? ChromaUp::kSameWidth
+                                  : kCodeBits == 10            ? (kBits == 8 ? ChromaUp::k10To8Field
+                                                                             : ChromaUp::k10To16Field)
+                                  : kBits == 10                ? ChromaUp::k8To10Field
+                                                               : ChromaUp::k8To16Field;
   static_assert(kFloat || kBits == 8 || kBits == 10 || kBits == 16);
+  static_assert(kCodeBits == 8 || kConv.luma == vorel::Luma::kVideo, "the 10-bit codings' luma is video");
+  // A video luma code in the layout's field of kBits bits.
+  static constexpr int32_t ToField(int32_t v) { return kBits >= kCodeBits ? v << (kBits - kCodeBits) : v >> (kCodeBits - kBits); }
 
   sse::RowStores stores;
   explicit YccWriter(const RoutineCall& c) : stores(c.rowBytes, c.height) {}
@@ -534,10 +581,11 @@ struct YccWriter {
     if constexpr (kFloat) {
       return std::bit_cast<uint32_t>(LumaToFloat<kConv.floats>(y));
     } else if constexpr (kZeroBasedLayout) {
-      return static_cast<uint32_t>(kConv.luma == vorel::Luma::kVideo ? pix::VideoToZeroBasedLuma(y, 8) : y);
+      const int32_t z = kConv.luma == vorel::Luma::kVideo ? pix::VideoToZeroBasedLuma(y, kCodeBits) : y;
+      return static_cast<uint32_t>(z >> (kCodeBits - 8));
     } else {
       const int32_t v = kConv.luma == vorel::Luma::kVideo ? y : pix::ZeroBasedToVideoLuma8(y);
-      return static_cast<uint32_t>(v) << (kBits - 8);
+      return static_cast<uint32_t>(ToField(v));
     }
   }
   static uint32_t Chroma(int32_t c) {
@@ -561,8 +609,8 @@ struct YccWriter {
   // Layouts of 10-bit fields packed in 32-bit words ("v410") likewise.
   static constexpr bool kPackedLanes = !kFloat && !kZeroBasedLayout && kBits == 10 && Place::kPacked &&
                                        Place::kWordBytes == 4 && kInfo.unitBytes == 4 && !Place::kHasAlpha;
-  // The video luma code of luma codes (0..255) in 16-bit lanes, or in
-  // 32-bit lanes: zero-based luma gains black, at most 254
+  // The video luma code of luma codes (0..2^bits - 1) in 16-bit lanes, or
+  // in 32-bit lanes: zero-based luma gains black, at most 254
   // (pix::ZeroBasedToVideoLuma8).
   template <bool kWords>
   [[gnu::always_inline]] static __m128i VideoLuma(__m128i y) {
@@ -574,15 +622,18 @@ struct YccWriter {
       return _mm_min_epi16(_mm_add_epi32(y, _mm_set1_epi32(16)), _mm_set1_epi32(254));  // high halves stay 0
     }
   }
-  // Luma codes (0..255, 16- or 32-bit lanes) as the layout's 8-bit field
-  // takes them (Luma): video codes lose black, at least 0
-  // (pix::VideoToZeroBasedLuma), for a zero-based layout.
+  // Luma codes (0..2^bits - 1, 16- or 32-bit lanes) as the layout's 8-bit
+  // field takes them (Luma): video codes lose black, at least 0
+  // (pix::VideoToZeroBasedLuma), for a zero-based layout; 10-bit codes
+  // lose their low two bits.
   template <bool kWords>
   [[gnu::always_inline]] static __m128i LayoutLuma(__m128i y) {
+    constexpr int kDown = kCodeBits - 8;
+    constexpr int16_t kBlack = 16 << kDown;
     if constexpr (!kZeroBasedLayout) {
-      return VideoLuma<kWords>(y);
+      return _mm_srli_epi16(VideoLuma<kWords>(y), kDown);  // high halves stay 0
     } else if constexpr (kConv.luma == vorel::Luma::kVideo) {
-      return _mm_subs_epu16(y, kWords ? _mm_set1_epi16(16) : _mm_set1_epi32(16));  // high halves stay 0
+      return _mm_srli_epi16(_mm_subs_epu16(y, kWords ? _mm_set1_epi16(kBlack) : _mm_set1_epi32(kBlack)), kDown);
     } else {
       return y;
     }
@@ -604,10 +655,10 @@ struct YccWriter {
       at[Place::kAt.a] = _mm_and_si128(alpha, _mm_set1_epi16(0xFF));
       StoreBytePixels(p, at, stores);
     } else if constexpr (kWideLanes) {
-      StoreWideWords<Place, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), 8), cb, cr, alpha, stores);
+      StoreWideWords<Place, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), 16 - kCodeBits), cb, cr, alpha, stores);
     } else {
       (void)alpha;
-      StorePackedWords<Place, kBits, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), kBits - 8), cb, cr, stores);
+      StorePackedWords<Place, kBits, 0>(p, _mm_slli_epi16(VideoLuma<true>(y), kBits - kCodeBits), cb, cr, stores);
     }
   }
 
@@ -617,7 +668,7 @@ struct YccWriter {
     if constexpr (kWideLanes) {
       const auto load = [](const int32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
       for (; i + 4 <= n; i += 4, p += 4 * kInfo.unitBytes) {
-        StoreWidePixels<Place>(p, _mm_slli_epi32(VideoLuma<false>(load(y + i)), 8), load(cb + i), load(cr + i),
+        StoreWidePixels<Place>(p, _mm_slli_epi32(VideoLuma<false>(load(y + i)), 16 - kCodeBits), load(cb + i), load(cr + i),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), stores);
       }
     }
@@ -642,11 +693,11 @@ struct YccWriter {
 
 // The alpha a decoder whose coding has no alpha writes into the layout of F,
 // from the low byte of alphaFill; 0 for a layout without alpha.
-template <PixelFormat F>
+template <PixelFormat F, Convention kConv = kVideo>
 inline uint32_t FillAlphaField(int32_t alphaFill) {
   constexpr const PixelFormatInfo& I = kFormatInfo<F>;
   if constexpr (HasAlpha(I)) {
-    return pix::AlphaFillValue(I, CodingKind::kYCbCr8, pix::AlphaFillOpaque(static_cast<uint32_t>(alphaFill)));
+    return pix::AlphaFillValue(I, kConv.Kind(), pix::AlphaFillOpaque(static_cast<uint32_t>(alphaFill)));
   } else {
     return 0;
   }

@@ -1,6 +1,7 @@
-// Readers and writers of the 10-bit 4:2:2 codings' own layouts: the 4:2:2
-// pair layouts "v210", "v216" and "Y216", whose samples are the codings' own,
-// and "V416", the 4:4:4 layout of 16-bit fields with alpha.
+// Readers and writers of the 10-bit 4:2:2 codings' layouts: the 4:2:2 pair
+// layouts "v210", "v216" and "Y216", whose samples are the codings' own;
+// "V416", the 4:4:4 layout of 16-bit fields with alpha, read here; and the
+// writers of every per-pixel layout (R'G'B', Y'CbCr 4:4:4 and floats).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include "core/pixel_io.h"
 #include "core/resample.h"
 #include "core/routine.h"
+#include "families/common/pair_targets.h"
 #include "families/common/pairs_422.h"
+#include "families/common/ycbcr_writers.h"
 #include "families/ycbcr10_422/rows.h"
 
 namespace vorel::ycc10 {
@@ -74,53 +77,17 @@ struct V416Source {
   }
 };
 
-// Decoders into "V416": pixel 2k takes pair k's chroma, pixel 2k + 1 the
-// rounded mean of pairs k and k + 1 (the last pair's own at the row end);
-// exactly `width` pixels are written. Alpha is the coded one (<< 6), or for
-// the codings without alpha the opaque 940 << 6, or 64 << 6 when the low
-// byte of alphaFill is 0.
-template <bool kCodingAlpha>
-struct V416Target {
-  static constexpr PixelFormat kFormat = pf::kV416;
-  using Layout = std::conditional_t<kCodingAlpha, pairs::Canonical4A, pairs::Canonical4>;
-  static constexpr bool kDirect = false;
-  static constexpr int kPieceUnits = 8;
-  static constexpr int S = Layout::kStride;
-  static constexpr ChromaUp kUp = ChromaUp::k10To16Field;
-  static constexpr int kShift = V416Fields::kShift;
-
-  int32_t width;
-  uint32_t fill;
-
-  explicit V416Target(const RoutineCall& c)
-      : width(c.width), fill(((c.alphaFill & 0xFF) != 0 ? 940u : 64u) << kShift) {}
-  uint16_t Fill() const { return 0; }
-
-  uint32_t Alpha(const uint16_t* g, int pos) const {
-    if constexpr (kCodingAlpha) {
-      return static_cast<uint32_t>(g[pos]) << kShift;
-    } else {
-      (void)g;
-      (void)pos;
-      return fill;
-    }
-  }
-
-  void Write(unsigned char* row, int64_t k0, int n, const uint16_t* groups, int64_t units) const {
-    unsigned char* p = row + 2 * V416Fields::kBytes * k0;
-    for (int j = 0; j < n; ++j, groups += S, p += 2 * V416Fields::kBytes) {
-      const int64_t k = k0 + j;
-      const uint16_t* next = k + 1 < units ? groups + S : groups;
-      V416Fields::Put(p, uint32_t{groups[Layout::Y0]} << kShift, UpEven<kUp>(groups[Layout::Cb]),
-                      UpEven<kUp>(groups[Layout::Cr]), Alpha(groups, Layout::A0));
-      if (2 * k + 1 < width) {
-        V416Fields::Put(p + V416Fields::kBytes, uint32_t{groups[Layout::Y1]} << kShift,
-                        UpMean<kUp>(groups[Layout::Cb], next[Layout::Cb]),
-                        UpMean<kUp>(groups[Layout::Cr], next[Layout::Cr]), Alpha(groups, Layout::A1));
-      }
-    }
-  }
-};
+// Decoders into the per-pixel layouts: the shared pixel writers in the
+// 10-bit video convention, pairs up-sampled by ycc::PixelTarget (pixel 2k
+// takes pair k's chroma, pixel 2k + 1 the rounded 10-bit mean of pairs k
+// and k + 1, the last pair's own at the row end; exactly `width` pixels are
+// written). Alpha is the coded one for the codings with alpha, else the
+// alphaFill value (for "V416" the opaque 940 << 6, or 64 << 6 when the low
+// byte of alphaFill is 0). A: the routine's coding carries alpha.
+template <PixelFormat F, bool A>
+using RgbTarget = ycc::PixelTarget<ycc::RgbWriter<F, ycc::kVideo10>, A>;
+template <PixelFormat F, bool A>
+using YccTarget = ycc::PixelTarget<ycc::YccWriter<F, ycc::kVideo10>, A>;
 
 using Srcv216 = WideSource<pf::kv216>;
 using SrcY216 = WideSource<pf::kY216>;
@@ -128,5 +95,25 @@ using Srcv210 = V210Source;
 using Dstv216 = WideTarget<pf::kv216>;
 using DstY216 = WideTarget<pf::kY216>;
 using Dstv210 = V210Target;
+template <bool A> using Dst32 = RgbTarget<pf::k32, A>;
+template <bool A> using DstABGR = RgbTarget<pf::kABGR, A>;
+template <bool A> using DstRGBA = RgbTarget<pf::kRGBA, A>;
+template <bool A> using DstBGRA = RgbTarget<pf::kBGRA, A>;
+template <bool A> using Dst24 = RgbTarget<pf::k24, A>;
+template <bool A> using Dst24BG = RgbTarget<pf::k24BG, A>;
+template <bool A> using DstVRGB = RgbTarget<pf::kVRGB, A>;
+template <bool A> using Dstb64a = RgbTarget<pf::kb64a, A>;
+template <bool A> using DstL64A = RgbTarget<pf::kL64A, A>;
+template <bool A> using DstA46L = RgbTarget<pf::kA46L, A>;
+template <bool A> using DstF10k = RgbTarget<pf::kF10k, A>;
+template <bool A> using DstS10k = RgbTarget<pf::kS10k, A>;
+template <bool A> using DstF210 = RgbTarget<pf::kF210, A>;
+template <bool A> using DstS210 = RgbTarget<pf::kS210, A>;
+template <bool A> using Dstr4fl = YccTarget<pf::kr4fl, A>;
+template <bool A> using DstV416 = YccTarget<pf::kV416, A>;
+template <bool A> using Dstv410 = YccTarget<pf::kv410, A>;
+template <bool A> using Dstv408 = YccTarget<pf::kv408, A>;
+template <bool A> using DstVUYA = YccTarget<pf::kVUYA, A>;
+template <bool A> using Dstr408 = YccTarget<pf::kr408, A>;
 
 }  // namespace vorel::ycc10
