@@ -4,6 +4,7 @@
 //
 //   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
 //   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group
+//                                             (and the "v210" codings' encoders from 32 and 24 each)
 //   <set>/convert/zstd -1/<layout>/encode     zstd -1 on the raw frames of a layout a converting encoder reads
 //   <set>/parallel/<coding>/<direction>       frames on N threads at once, each thread its own output
 //
@@ -317,7 +318,18 @@ void RegisterAll() {
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0 || r->vector || IsNative(r->coding, r->format) || r->format == RoutesOf(r->coding).layout) continue;
     const bool encode = r->direction == Direction::kEncode;
-    if (!seen.insert(std::to_string(r->coding) + (encode ? "E" : "D") + GroupOf(r->format)).second) continue;
+    // The encoders of the codings measured on "v210" from 32 and from 24
+    // are both measured, beside the coding's "v210" encoder: each stands
+    // for its group, and for the layout apart.
+    const std::string key = std::to_string(r->coding) + (encode ? "E" : "D");
+    const bool apart =
+        encode && RoutesOf(r->coding).layout == pf::kv210 && (r->format == pf::k32 || r->format == pf::k24);
+    if (apart) {
+      seen.insert(key + GroupOf(r->format));
+      if (!seen.insert(key + FormatText(r->format)).second) continue;
+    } else if (!seen.insert(key + GroupOf(r->format)).second) {
+      continue;
+    }
     if (RoutesOf(r->coding).encoder == nullptr) continue;
     const std::string name = first.name + "/convert/" + CodingTag(r->coding) + "/" + FormatText(r->format) +
                              (encode ? "/encode" : "/decode");
