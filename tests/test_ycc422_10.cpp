@@ -1207,6 +1207,14 @@ TEST(Ycc422x10Sources, AlphaKinds) {
     EXPECT_EQ((PixelOf<RgbSource<pf::kBGRA, true>>(Argb8(0, 0, 0, a[0]))[4]), a[1]) << a[0];
     EXPECT_EQ((PixelOf<YccSource<pf::kr408, true>>(Bytes({a[0], 0, 128, 128}))[4]), a[1]) << a[0];
   }
+  // The same values as a row of 4-byte pixels, converted four at a time.
+  std::vector<uint8_t> row;
+  for (int i = 0; i < 8; ++i) {
+    const std::vector<uint8_t> px = Argb8(0, 0, 0, a8[i % 5][0]);  // "BGRA": alpha in byte 3
+    row.insert(row.end(), px.begin(), px.end());
+  }
+  const std::vector<Six> pairs = PairsOfRow<RgbSource<pf::kBGRA, true>>(row, 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pairs[static_cast<size_t>(i / 2)][4 + i % 2], a8[i % 5][1]) << "pixel " << i;
   const int a16[][2] = {{0, 64},       {0x000F, 64},  {0x0010, 64}, {0x8000, 502},
                         {0x800F, 502}, {0xFFF0, 940}, {0xFFFF, 940}};
   for (const auto& a : a16) {
