@@ -4,6 +4,7 @@
 //
 //   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
 //   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group
+//                                             (and the "v210" codings' encoders from 32 and 24 each)
 //   <set>/convert/zstd -1/<layout>/encode     zstd -1 on the raw frames of a layout a converting encoder reads
 //   <set>/parallel/<coding>/<direction>       frames on N threads at once, each thread its own output
 //
@@ -320,7 +321,11 @@ void RegisterAll() {
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0 || r->vector || IsNative(r->coding, r->format) || r->format == RoutesOf(r->coding).layout) continue;
     const bool encode = r->direction == Direction::kEncode;
-    const bool held = !encode && std::find(std::begin(barred), std::end(barred), r->format) != std::end(barred);
+    // Each converting routine stands for its group of layouts, except those
+    // measured apart: the decoders into the layouts above, and the encoders
+    // from 32 and from 24 of the codings measured on "v210".
+    const bool held = encode ? RoutesOf(r->coding).layout == pf::kv210 && (r->format == pf::k32 || r->format == pf::k24)
+                             : std::find(std::begin(barred), std::end(barred), r->format) != std::end(barred);
     const std::string key = std::to_string(r->coding) + (encode ? "E" : "D");
     const bool groupFirst = seen.insert(key + GroupOf(r->format)).second;
     if (!(held ? seen.insert(key + FormatText(r->format)).second : groupFirst)) continue;

@@ -150,9 +150,15 @@ constexpr int32_t AlphaVideo10ToFull12(int32_t a) { return VideoToFull<12, 10>(a
 constexpr int32_t AlphaVideo12ToFull10(int32_t a) { return VideoToFull<10, 12>(a); }
 
 // Luma between zero-based ("r408", the `u` codings) and video. Zero-based
-// 8-bit y (0..255) gives video y + 16, at most 254; a P-bit video luma gives
-// Y' - black, at least 0 (still P bits: the "r408" field takes it by ToField).
-constexpr int32_t ZeroBasedToVideoLuma8(int32_t y) { return y + 16 > 254 ? 254 : y + 16; }
+// P-bit y (8-bit luma widened with zero low bits) gives video y + black, at
+// most the video limit 2^P - 2^(P-8) - 1: 8-bit y + 16 at most 254, 10-bit
+// y + 64 at most 1019; a P-bit video luma gives Y' - black, at least 0
+// (still P bits: the "r408" field takes it by ToField).
+constexpr int32_t ZeroBasedToVideoLuma(int32_t y, int p) {
+  const int32_t v = y + (int32_t{16} << (p - 8));
+  return v > VideoClampMax(p) ? VideoClampMax(p) : v;
+}
+constexpr int32_t ZeroBasedToVideoLuma8(int32_t y) { return ZeroBasedToVideoLuma(y, 8); }
 constexpr int32_t VideoToZeroBasedLuma(int32_t y, int p) {
   const int32_t z = y - (int32_t{16} << (p - 8));
   return z < 0 ? 0 : z;

@@ -290,11 +290,8 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t6[] = {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i};
     const std::vector<CodingFormat> t6All(std::begin(t6), std::end(t6));
-    // The 10-bit 4:2:2 family's encoders from the R'G'B' layouts and "v410",
-    // "v408", "VUYA", "r408" and "r4fl", and its decoders into the 8-bit
-    // 4:2:2 layouts, come later.
-    const std::vector<PixelFormat> t6Later = {k32,  kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L, kr4fl, kv408,
-                                              kVUYA, kr408, k24,  k24BG, kF10k, kS10k, kF210, kS210, kv410};
+    // The 10-bit 4:2:2 family's decoders into the 8-bit 4:2:2 layouts come
+    // later.
     const std::vector<PixelFormat> t6LaterDecode = {k2vuy, kyuvs, kUYVY};
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4224",
@@ -310,7 +307,7 @@ const std::vector<FamilyRow>& Rows() {
                     {{k2vuy, kyuvs, kUYVY}, {v422[0], v422[0], v422[1], v422[1]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
-        .pendingEncode = t6Later,
+        .pendingEncode = {},
         .pendingDecode = t6LaterDecode,
         .aliases = {{CodingBytes(0x82, 0x59, 0x52, 0x59), t6[0]},
                     {CodingBytes(0x82, 0x59, 0x72, 0x59), t6[0]},
@@ -567,6 +564,7 @@ std::pair<const Layout*, uint32_t> LayoutFor(const FamilyRow& row, CodingFormat 
 std::pair<PixelFormat, uint32_t> SourceOf(const FamilyRow& row, CodingFormat coding) {
   if (const auto [l, flags] = LayoutFor(row, coding); l != nullptr) return {l->format, flags};
   for (const PixelFormat f : EncodedFormats(row)) {
+    if (!Contains(DecodedFormats(row), f)) continue;  // its frames could not be read back
     for (uint32_t flags = 0; flags < 4; ++flags) {
       if (ChoiceOf(row, f, flags) == coding) return {f, flags};
     }
@@ -1196,9 +1194,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
       }
     }
     // The verify-decoder takes the same route for the coding the encoder
-    // writes, and has no routine where the encoder has none, but for the
-    // formats whose encoders are still to come: their decoders of the
-    // coding chosen for them run.
+    // writes, and has no routine where the encoder or the decoder has none.
     const std::vector<PixelFormat> encoded = EncodedFormats(row);
     for (const PixelFormat f : formats) {
       for (uint32_t codingFlags = 0; codingFlags < 4; ++codingFlags) {
@@ -1208,8 +1204,8 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
         for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
-            const bool routine = Contains(encoded, f) || (Contains(row.pendingEncode, f) && Contains(decoded, f));
-            const bool runs = routine && (!vectorRoute || (flags & kSse) != 0);
+            const bool decodes = FindRoutine(Direction::kDecode, f, coding, false) != nullptr;
+            const bool runs = Contains(encoded, f) && decodes && (!vectorRoute || (flags & kSse) != 0);
             std::vector<uint8_t> rowBuffer(8192);
             Cursor r{0, 0};
             EXPECT_EQ(Redecode(row, f, codingFlags, 2, 2, rowBytes, nullptr, r, buf.data(), flags, rowBuffer.data()),
@@ -1708,7 +1704,8 @@ TEST(EntryRedecode, KeepAlphaWithoutAlphaAndZeroWidth) {
   const int32_t width = 6, height = 3;
   for (const FamilyRow& row : Rows()) {
     for (const PixelFormat f : EncodedFormats(row)) {
-      if (HasAlphaGroup(row, f)) continue;
+      // (A format whose decoder is still to come has no verify-decoder.)
+      if (HasAlphaGroup(row, f) || !Contains(DecodedFormats(row), f)) continue;
       const int32_t stride = static_cast<int32_t>((StoredBytes(f, width) + 15) / 16 * 16);
       GuardedImage image(height, stride);
       image.Fill(PixelRows(static_cast<size_t>(stride), height, 5), static_cast<size_t>(stride));

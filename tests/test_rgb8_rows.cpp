@@ -2,7 +2,6 @@
 // worked frames against the reference coder, the coded-size bound and its
 // retry, sizes, decoder statuses and cursors.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "families/rgb8/routines.h"
+#include "support/buffers.h"
 #include "support/images.h"
 #include "support/reference_coder.h"
 #include "support/stream.h"
@@ -565,15 +565,10 @@ TEST(Rgb8Decode, StatusesOfTheChecks) {
 // below 2^28). Row 0 lies at base + (height - 1) x |rowBytes|; the routine
 // stops after it.
 TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
-  const uintptr_t base = 0x01000000u;
-  const int32_t stride = 0x08000000;
-  void* page = mmap(reinterpret_cast<void*>(base + static_cast<uintptr_t>(stride)), 4096, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (page == MAP_FAILED || page != reinterpret_cast<void*>(base + static_cast<uintptr_t>(stride))) {
-    if (page != MAP_FAILED) munmap(page, 4096);
-    GTEST_SKIP() << "no page at the low address this test needs";
-  }
-  unsigned char* row0 = static_cast<unsigned char*>(page);
+  const vorel::test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const int32_t stride = vorel::test::WrappingRows::kStride;
+  unsigned char* row0 = wrap.Row0();
   for (int i = 0; i < 12; ++i) row0[i] = static_cast<unsigned char>(40 + i);
   const Image one = {{{0, 40, 41, 42}, {0, 43, 44, 45}, {0, 46, 47, 48}, {0, 49, 50, 51}}};
   for (const RefCoding& coding : {kRGBi, kRGBp}) {
@@ -585,7 +580,7 @@ TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
     a.width = 4;
     a.height = 2;
     a.rowBytes = -stride;
-    a.baseAddr = reinterpret_cast<void*>(base);
+    a.baseAddr = vorel::test::WrappingRows::Base();
     a.codedBuffer = coded.data();
     const std::string encoder = RoutineName(coding, kPacked[0], true);
     EXPECT_EQ(CallRoutine(*RoutineNamed(encoder), a, c), kVorelSourceRow) << encoder;
@@ -603,7 +598,6 @@ TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
     EXPECT_EQ(d, c) << decoder;
     for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
   }
-  munmap(page, 4096);
 }
 
 }  // namespace

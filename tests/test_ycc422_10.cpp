@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -18,7 +19,9 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
+#include "families/ycbcr10_422/formats.h"
 #include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_422/sources.h"
 #include "support/buffers.h"
 #include "support/images.h"
 #include "support/routines.h"
@@ -1384,6 +1387,277 @@ TEST(Ycc422x10RoundTrip, V416ThroughTheFourCodings) {
       }
     }
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Encoders from the other layouts: the worked values of the conversions, the
+// alpha kinds, the clamps, the chroma filter and odd widths, read through
+// each layout's pair source as the encoders read it.
+namespace {
+
+using namespace vorel;
+namespace pf = vorel::pf;
+using ycc10::RgbSource;
+using ycc10::YccSource;
+
+// A pair as Y0, Cb, Y1, Cr, A0, A1 (10-bit samples).
+using Six = std::array<int, 6>;
+Six One(int y, int cb, int cr, int a = 0) { return {y, cb, y, cr, a, a}; }
+
+// The pairs a source gives for one stored row.
+template <class Src>
+std::vector<Six> PairsOfRow(const std::vector<uint8_t>& row, int32_t width, int32_t matrix = 0) {
+  RoutineCall c{};
+  c.width = width;
+  c.ycbcrMatrix = matrix;
+  const Src src(c);
+  const int n = (width + 1) / 2;
+  constexpr int K = Src::kAlpha ? 6 : 4;
+  std::vector<uint16_t> s(static_cast<size_t>(n * K));
+  src.Read(row.data(), 0, n, s.data());
+  std::vector<Six> out;
+  for (int k = 0; k < n; ++k) {
+    const uint16_t* p = &s[static_cast<size_t>(k * K)];
+    out.push_back(Src::kAlpha ? Six{p[1], p[2], p[4], p[5], p[0], p[3]} : Six{p[0], p[1], p[2], p[3], 0, 0});
+  }
+  return out;
+}
+template <class Src>
+Six PixelOf(const std::vector<uint8_t>& px, int32_t matrix = 0) {
+  return PairsOfRow<Src>(px, 1, matrix)[0];
+}
+
+// Pixels of the R'G'B' layouts from A, R, G, B levels.
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+  std::vector<uint8_t> out;
+  for (int b : v) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+std::vector<uint8_t> Argb8(int a, int r, int g, int b) { return Bytes({a, r, g, b}); }
+std::vector<uint8_t> B64a(int a, int r, int g, int b) {
+  std::vector<uint8_t> p(8);
+  for (int i = 0; i < 4; ++i) pix::StoreBE16(&p[2 * i], static_cast<uint16_t>(std::array<int, 4>{a, r, g, b}[i]));
+  return p;
+}
+std::vector<uint8_t> L64a(int a, int r, int g, int b) {
+  std::vector<uint8_t> p(8);
+  for (int i = 0; i < 4; ++i) pix::StoreLE16(&p[2 * i], static_cast<uint16_t>(std::array<int, 4>{a, r, g, b}[i]));
+  return p;
+}
+std::vector<uint8_t> A46l(int a, int r, int g, int b) {
+  std::vector<uint8_t> p(8);
+  for (int i = 0; i < 4; ++i) pix::StoreLE16(&p[2 * i], static_cast<uint16_t>(std::array<int, 4>{b, g, r, a}[i]));
+  return p;
+}
+// "F10k"/"S10k" (R at bit 22) and "F210"/"S210" (R at bit 20), big-endian.
+std::vector<uint8_t> Word10(int r, int g, int b, int shift, uint32_t spare = 0) {
+  std::vector<uint8_t> p(4);
+  pix::StoreBE32(p.data(), (static_cast<uint32_t>(r) << (20 + shift)) | (static_cast<uint32_t>(g) << (10 + shift)) |
+                               (static_cast<uint32_t>(b) << shift) | spare);
+  return p;
+}
+
+// Every full-range R'G'B' layout's reading of one colour given at 8 bits
+// (8-bit layouts), widened to 10 and 16 bits by repetition.
+struct RgbCase {
+  const char* what;
+  int a, r, g, b;  // 8-bit levels
+};
+template <bool kAlpha>
+std::vector<std::pair<std::string, Six>> FullRangeReadings(const RgbCase& c, int matrix) {
+  const auto w10 = [](int v) { return v * 4 + v / 64; };
+  const auto w16 = [](int v) { return v * 257; };
+  std::vector<std::pair<std::string, Six>> v = {
+      {"32", PixelOf<RgbSource<pf::k32, kAlpha>>(Argb8(c.a, c.r, c.g, c.b), matrix)},
+      {"ABGR", PixelOf<RgbSource<pf::kABGR, kAlpha>>(Argb8(c.a, c.b, c.g, c.r), matrix)},
+      {"RGBA", PixelOf<RgbSource<pf::kRGBA, kAlpha>>(Argb8(c.r, c.g, c.b, c.a), matrix)},
+      {"BGRA", PixelOf<RgbSource<pf::kBGRA, kAlpha>>(Argb8(c.b, c.g, c.r, c.a), matrix)},
+      {"b64a", PixelOf<RgbSource<pf::kb64a, kAlpha>>(B64a(w16(c.a), w16(c.r), w16(c.g), w16(c.b)), matrix)},
+      {"L64A", PixelOf<RgbSource<pf::kL64A, kAlpha>>(L64a(w16(c.a), w16(c.r), w16(c.g), w16(c.b)), matrix)},
+      {"A46L", PixelOf<RgbSource<pf::kA46L, kAlpha>>(A46l(w16(c.a), w16(c.r), w16(c.g), w16(c.b)), matrix)},
+  };
+  if constexpr (!kAlpha) {
+    v.push_back({"24", PixelOf<RgbSource<pf::k24, false>>(Bytes({c.r, c.g, c.b}), matrix)});
+    v.push_back({"24BG", PixelOf<RgbSource<pf::k24BG, false>>(Bytes({c.b, c.g, c.r}), matrix)});
+    v.push_back({"F10k", PixelOf<RgbSource<pf::kF10k, false>>(Word10(w10(c.r), w10(c.g), w10(c.b), 2, 3), matrix)});
+    v.push_back({"F210", PixelOf<RgbSource<pf::kF210, false>>(
+                             Word10(w10(c.r), w10(c.g), w10(c.b), 0, 0xC0000000u), matrix)});
+  }
+  return v;
+}
+
+TEST(Ycc422x10Sources, PureRedWhiteBlackAndGreyInEveryRgbLayout) {
+  const struct {
+    RgbCase c;
+    Six want[3];  // BT.601, BT.709, SMPTE 240M
+  } cases[] = {
+      {{"red", 255, 255, 0, 0}, {One(325, 362, 960, 940), One(250, 410, 960, 940), One(249, 408, 960, 940)}},
+      {{"white", 0, 255, 255, 255}, {One(940, 512, 512, 64), One(940, 512, 512, 64), One(940, 512, 512, 64)}},
+      {{"black", 128, 0, 0, 0}, {One(64, 512, 512, 504), One(64, 512, 512, 504), One(64, 512, 512, 504)}},
+      {{"grey 128", 255, 128, 128, 128}, {One(504, 512, 512, 940), One(504, 512, 512, 940), One(504, 512, 512, 940)}},
+  };
+  for (const auto& k : cases) {
+    for (int m = 0; m < 3; ++m) {
+      // Matrix numbers beyond 2 are BT.601 too.
+      for (int matrix : m == 0 ? std::vector<int>{0, 3, -1} : std::vector<int>{m}) {
+        for (const auto& [name, got] : FullRangeReadings<true>(k.c, matrix)) {
+          Six want = k.want[m];
+          // 16-bit alpha 0x8080 (128 widened) is A12 2056: (2056 x 876 + 2047) / 4095 + 64.
+          if (name == "b64a" || name == "L64A" || name == "A46L") {
+            want[4] = want[5] = (k.c.a * 257 / 16 * 876 + 2047) / 4095 + 64;
+          }
+          EXPECT_EQ(got, want) << k.c.what << " " << name << " matrix " << matrix;
+        }
+        for (const auto& [name, got] : FullRangeReadings<false>(k.c, matrix)) {
+          Six want = k.want[m];
+          want[4] = want[5] = 0;
+          EXPECT_EQ(got, want) << k.c.what << " " << name << " matrix " << matrix;
+        }
+      }
+    }
+  }
+  // Pure red at 10 and 16 bits: (1023, 0, 0) and (65535, 0, 0).
+  EXPECT_EQ((PixelOf<RgbSource<pf::kF10k, false>>(Word10(1023, 0, 0, 2))), One(325, 362, 960));
+  EXPECT_EQ((PixelOf<RgbSource<pf::kF210, false>>(Word10(1023, 0, 0, 0), 1)), One(250, 410, 960));
+  EXPECT_EQ((PixelOf<RgbSource<pf::kb64a, false>>(B64a(0, 65535, 0, 0), 2)), One(249, 408, 960));
+}
+
+TEST(Ycc422x10Sources, VideoRangeRgbUnderEachMatrixAndBelowBlack) {
+  const Six red[3] = {One(325, 362, 960), One(250, 410, 960), One(249, 408, 960)};
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 235, 16, 16), m)), red[m]) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kS10k, false>>(Word10(940, 64, 64, 2), m)), red[m]) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kS210, false>>(Word10(940, 64, 64, 0), m)), red[m]) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 235, 235, 235), m)), One(940, 512, 512)) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 16, 16, 16), m)), One(64, 512, 512)) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kS10k, false>>(Word10(940, 940, 940, 2), m)), One(940, 512, 512)) << m;
+    EXPECT_EQ((PixelOf<RgbSource<pf::kS210, false>>(Word10(64, 64, 64, 0), m)), One(64, 512, 512)) << m;
+  }
+  // Below black, luma rounds half away from zero: under SMPTE 240M the sum
+  // 185 x 4 + 615 x (-2) + 76 x 5 = -110 gives -1 and 185 x (-1) + 76 = -109
+  // gives 0.
+  EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 20, 14, 21), 2)), One(63, 524, 523));
+  EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 15, 16, 17), 2)), One(64, 514, 509));
+  // Full-range alpha of "VRGB" onto the video scale.
+  EXPECT_EQ((PixelOf<RgbSource<pf::kVRGB, true>>(Argb8(128, 16, 16, 16))), One(64, 512, 512, 504));
+}
+
+TEST(Ycc422x10Sources, AlphaKinds) {
+  // a: (A8 x 876 + 127) / 255 + 64; b: (A12 x 876 + 2047) / 4095 + 64, A12
+  // the top 12 bits; c: A16 >> 6; d: 4 x A8; e below.
+  const int a8[][2] = {{0, 64}, {1, 67}, {128, 504}, {254, 937}, {255, 940}};
+  for (const auto& a : a8) {
+    EXPECT_EQ((PixelOf<RgbSource<pf::kBGRA, true>>(Argb8(0, 0, 0, a[0]))[4]), a[1]) << a[0];
+    EXPECT_EQ((PixelOf<YccSource<pf::kr408, true>>(Bytes({a[0], 0, 128, 128}))[4]), a[1]) << a[0];
+  }
+  // The same values as a row of 4-byte pixels, converted four at a time.
+  std::vector<uint8_t> row;
+  for (int i = 0; i < 8; ++i) {
+    const std::vector<uint8_t> px = Argb8(0, 0, 0, a8[i % 5][0]);  // "BGRA": alpha in byte 3
+    row.insert(row.end(), px.begin(), px.end());
+  }
+  const std::vector<Six> pairs = PairsOfRow<RgbSource<pf::kBGRA, true>>(row, 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pairs[static_cast<size_t>(i / 2)][4 + i % 2], a8[i % 5][1]) << "pixel " << i;
+  const int a16[][2] = {{0, 64},       {0x000F, 64},  {0x0010, 64}, {0x8000, 502},
+                        {0x800F, 502}, {0xFFF0, 940}, {0xFFFF, 940}};
+  for (const auto& a : a16) {
+    EXPECT_EQ((PixelOf<RgbSource<pf::kb64a, true>>(B64a(a[0], 0, 0, 0))[4]), a[1]) << a[0];
+    EXPECT_EQ((PixelOf<RgbSource<pf::kA46L, true>>(A46l(a[0], 0, 0, 0))[4]), a[1]) << a[0];
+  }
+  EXPECT_EQ((PixelOf<RgbSource<pf::kb64a, true>>(B64a(0x0020, 0, 0, 0))[4]), (2 * 876 + 2047) / 4095 + 64);
+  for (int a : {0, 16, 128, 235, 255}) {
+    EXPECT_EQ((PixelOf<YccSource<pf::kv408, true>>(Bytes({128, 16, 128, a}))), One(64, 512, 512, 4 * a)) << a;
+    EXPECT_EQ((PixelOf<YccSource<pf::kVUYA, true>>(Bytes({128, 128, 16, a}))), One(64, 512, 512, 4 * a)) << a;
+  }
+  const auto v416 = [](int cr, int cb, int y, int a) {
+    std::vector<uint8_t> p(8);
+    for (int i = 0; i < 4; ++i) pix::StoreLE16(&p[2 * i], static_cast<uint16_t>(std::array<int, 4>{cr, cb, y, a}[i]));
+    return p;
+  };
+  // "V416" and "b64a": the low bits below the sample never count.
+  EXPECT_EQ((PairsOfRow<ycc10::V416Source<true>>(v416(0x803F, 0x7FFF, 0xEB3F, 0x803F), 1)[0]), One(940, 511, 512, 512));
+  EXPECT_EQ((PixelOf<RgbSource<pf::kb64a, true>>(B64a(0x800F, 0xFFFF, 0x000F, 0x000F))),
+            (PixelOf<RgbSource<pf::kb64a, true>>(B64a(0x8000, 0xFFF0, 0x0000, 0x0000))));
+}
+
+// The floats' worked values are rows of Ycc422SourcesFloat.WorkedPixelAndLimits
+// (test_ycc422_sources.cpp), with the 8-bit codings' ones.
+
+TEST(Ycc422x10Sources, YCbCr444Layouts) {
+  // "r408": Y' = 4 Y + 64, at most 1019; chroma 4 C.
+  const int luma[][2] = {{0, 64}, {1, 68}, {219, 940}, {238, 1016}, {239, 1019}, {255, 1019}};
+  for (const auto& l : luma) {
+    EXPECT_EQ((PixelOf<YccSource<pf::kr408, false>>(Bytes({0, l[0], 100, 200}))), One(l[1], 400, 800)) << l[0];
+  }
+  // "v408" and "VUYA": every sample times 4; "v410": the fields as stored.
+  EXPECT_EQ((PixelOf<YccSource<pf::kv408, true>>(Bytes({100, 200, 50, 255}))), One(800, 400, 200, 1020));
+  EXPECT_EQ((PixelOf<YccSource<pf::kVUYA, true>>(Bytes({50, 100, 200, 255}))), One(800, 400, 200, 1020));
+  std::vector<uint8_t> v410(4);
+  pix::StoreLE32(v410.data(), (1023u << 22) | (4u << 12) | (600u << 2) | 3u);
+  EXPECT_EQ((PixelOf<YccSource<pf::kv410, false>>(v410)), One(4, 600, 1023));
+}
+
+// Chroma (C[2k - 1] + 2 C[2k] + C[2k + 1] + 2) >> 2 with C[-1] = C[0]; an odd
+// width's last pair copies its pixel: (C[2k - 1] + 3 C[2k] + 2) >> 2, Y1 =
+// Y0 and A1 = A0.
+TEST(Ycc422x10Sources, ChromaFilterAndOddWidths) {
+  std::vector<uint8_t> row;
+  const int cb[5] = {10, 201, 77, 255, 3}, cr[5] = {250, 0, 131, 9, 64};
+  for (int i = 0; i < 5; ++i) {
+    const std::vector<uint8_t> px = Bytes({cb[i], 20 + i, cr[i], 30 + i});  // "v408": Cb, Y', Cr, A
+    row.insert(row.end(), px.begin(), px.end());
+  }
+  const auto c = [](const int* v, int i) { return 4 * v[i < 0 ? 0 : i > 4 ? 4 : i]; };
+  const auto f = [&](const int* v, int k, int width) {
+    const int next = 2 * k + 1 < width ? c(v, 2 * k + 1) : c(v, 2 * k);
+    return (c(v, 2 * k - 1) + 2 * c(v, 2 * k) + next + 2) >> 2;
+  };
+  for (int width = 1; width <= 5; ++width) {
+    const std::vector<Six> got = PairsOfRow<YccSource<pf::kv408, true>>(row, width);
+    ASSERT_EQ(got.size(), static_cast<size_t>((width + 1) / 2));
+    for (int k = 0; k < static_cast<int>(got.size()); ++k) {
+      const int odd = 2 * k + 1 < width ? 2 * k + 1 : 2 * k;
+      const Six want = {4 * (20 + 2 * k), f(cb, k, width), 4 * (20 + odd), f(cr, k, width), 4 * (30 + 2 * k),
+                        4 * (30 + odd)};
+      EXPECT_EQ(got[k], want) << "width " << width << " pair " << k;
+    }
+  }
+  // Width 1: the pixel's own chroma; width 3: the last pair's chroma is
+  // (C[1] + 3 C[2] + 2) >> 2.
+  EXPECT_EQ((PairsOfRow<YccSource<pf::kv408, false>>(row, 1)[0]), One(80, 40, 1000));
+  EXPECT_EQ((PairsOfRow<YccSource<pf::kv408, false>>(row, 3)[1][1]), (4 * 201 + 3 * 4 * 77 + 2) >> 2);
+}
+
+// Video-range R'G'B' beyond its nominal range gives chroma from -10 to 1035:
+// the pair's filtered chroma is clamped to 0..1023 (unclamped values in the
+// comments), and the filter works on the unclamped values.
+TEST(Ycc422x10Sources, OutOfRangeChromaClampedAfterTheFilter) {
+  const struct {
+    const char* what;
+    Six got, want;
+  } cases[] = {
+      {"VRGB 0, 0, 255: Cb 1034", PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 0, 0, 255)), One(115, 1023, 428)},
+      {"VRGB yellow: Cb -9", PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 255, 255, 0)), One(905, 0, 596)},
+      {"VRGB yellow, BT.709: Cb -9", PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 255, 255, 0), 1),
+       One(947, 0, 559)},
+      {"VRGB cyan: Cr -9", PixelOf<RgbSource<pf::kVRGB, false>>(Argb8(0, 0, 255, 255)), One(716, 687, 0)},
+      {"S10k 0, 0, 1023: Cb 1035", PixelOf<RgbSource<pf::kS10k, false>>(Word10(0, 0, 1023, 2)), One(116, 1023, 427)},
+      {"S10k grey 1023", PixelOf<RgbSource<pf::kS10k, false>>(Word10(1023, 1023, 1023, 2)), One(1023, 512, 512)},
+      {"S210 4, 4, 1019: Cb 1031", PixelOf<RgbSource<pf::kS210, false>>(Word10(4, 4, 1019, 0)), One(119, 1023, 428)},
+      {"S210 1019, 1019, 4: Cb -6", PixelOf<RgbSource<pf::kS210, false>>(Word10(1019, 1019, 4, 0)), One(904, 0, 596)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  // Blue beyond white beside black: (3 x 1034 + 512 + 2) >> 2 = 904; two
+  // such pixels 1034, clamped.
+  std::vector<uint8_t> row = Argb8(0, 0, 0, 255);
+  const std::vector<uint8_t> black = Argb8(0, 16, 16, 16);
+  row.insert(row.end(), black.begin(), black.end());
+  EXPECT_EQ((PairsOfRow<RgbSource<pf::kVRGB, false>>(row, 2)[0][1]), (3 * 1034 + 512 + 2) >> 2);
+  std::vector<uint8_t> blues = Argb8(0, 0, 0, 255);
+  blues.insert(blues.end(), blues.begin(), blues.end());
+  EXPECT_EQ((PairsOfRow<RgbSource<pf::kVRGB, false>>(blues, 2)[0][1]), 1023);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// Encoders of the 8-bit 4:2:2 codings from the converted layouts: the
-// readers' samples (worked conversions, mappings, reductions, clamps, chroma
-// filter, odd widths), the named routines of the family table, frames that
-// decode to the readers' samples and equal the native encoder's frame on
-// those samples, layouts that must give identical frames, and the statuses
-// of each kind of reader.
+// Encoders of the 8- and 10-bit 4:2:2 codings from the converted layouts:
+// the 8-bit readers' samples (worked conversions, mappings, reductions,
+// clamps, chroma filter, odd widths; the 10-bit ones are worked in
+// test_ycc422_10.cpp), the named routines of both family tables, frames that
+// decode to the 8-bit readers' samples and equal the native encoder's frame
+// on those samples, 10-bit frames that equal the "V416" encoder's frame on
+// the pixels converted here from the codings' formulas, layouts that must
+// give identical frames, the alpha the routines without alpha ignore, and
+// the statuses of each kind of reader. The tests over both families take
+// their rows from kFamilies.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +18,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/codec_api.h"
@@ -21,9 +26,13 @@
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 #include "core/codec.h"
-#include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_422/rows.h"
+#include "families/ycbcr10_422/sources.h"
+#include "tables/code_sets.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/sources.h"
+#include "support/buffers.h"
 #include "support/routines.h"
 
 using vorel::Fcc;
@@ -38,8 +47,8 @@ using test::FormatText;
 // Pair samples as Y0, Cb, Y1, Cr, A0, A1.
 using Six = std::array<int, 6>;
 // A reader's samples of one pair, in its coding's slot order.
-template <class Src>
-Six S(const uint8_t* p) {
+template <class Src, class Sample>
+Six S(const Sample* p) {
   if constexpr (Src::kAlpha) {
     return {p[1], p[2], p[4], p[5], p[0], p[3]};
   } else {
@@ -67,7 +76,7 @@ std::vector<Six> ReadRow(const uint8_t* row, int width, int matrix) {
   const Src src(c);
   const int n = PairsOf(width);
   constexpr int K = kSlotsOf<Src>;
-  std::vector<uint8_t> pairs(static_cast<size_t>(n * K));
+  std::vector<typename Src::Sample> pairs(static_cast<size_t>(n * K));
   src.Read(row, 0, n, pairs.data());
   std::vector<Six> out;
   for (int k = 0; k < n; ++k) out.push_back(S<Src>(pairs.data() + K * k));
@@ -83,7 +92,7 @@ std::vector<Six> ReadRowInPieces(const uint8_t* row, int width, int matrix, int 
   const Src src(c);
   const int n = PairsOf(width);
   constexpr int K = kSlotsOf<Src>;
-  std::vector<uint8_t> pairs(static_cast<size_t>(n * K));
+  std::vector<typename Src::Sample> pairs(static_cast<size_t>(n * K));
   src.Read(row, b, n - b, pairs.data() + K * b);
   src.Read(row, 0, a, pairs.data());
   src.Read(row, a, b - a, pairs.data() + K * a);
@@ -392,28 +401,48 @@ std::vector<uint8_t> FloatRow(const std::vector<std::array<float, 4>>& px) {  //
   return row;
 }
 
+// The floats of both families: the 8-bit codings' codes over 255, the
+// 10-bit codings' over 1023, truncated, offset and clamped.
 TEST(Ycc422SourcesFloat, WorkedPixelAndLimits) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
+    int bits;
     std::array<float, 4> px;  // A, Y', Cb, Cr
     int a, y, cb, cr;
   } cases[] = {
-      {{0.5f, 0.5f, 0.5f, 1.0f}, 125, 143, 127, 254},
-      {{0.0f, 0.0f, 0.0f, 128.0f / 255}, 16, 16, 1, 128},
-      {{1.0f, 219.0f / 255, 1.0f, 128.0f / 255}, 235, 235, 254, 128},
-      {{0.999f, 1.0f, 2.0f, -1.0f}, 234, 254, 254, 1},
-      {{-0.1f, -0.5f, 0.5f, 0.5f}, 1, 1, 127, 127},
-      {{2.0f, -0.001f, 0.5f, 0.5f}, 254, 16, 127, 127},
-      {{1.0f, -15.0f / 255, 0.5f, 0.5f}, 235, 1, 127, 127},
+      {8, {0.5f, 0.5f, 0.5f, 1.0f}, 125, 143, 127, 254},
+      {8, {0.0f, 0.0f, 0.0f, 128.0f / 255}, 16, 16, 1, 128},
+      {8, {1.0f, 219.0f / 255, 1.0f, 128.0f / 255}, 235, 235, 254, 128},
+      {8, {0.999f, 1.0f, 2.0f, -1.0f}, 234, 254, 254, 1},
+      {8, {-0.1f, -0.5f, 0.5f, 0.5f}, 1, 1, 127, 127},
+      {8, {2.0f, -0.001f, 0.5f, 0.5f}, 254, 16, 127, 127},
+      {8, {1.0f, -15.0f / 255, 0.5f, 0.5f}, 235, 1, 127, 127},
       // Values with no truncated integer: NaN reads as 0, the rest saturate.
-      {{nan, nan, nan, nan}, 16, 16, 1, 1},
-      {{inf, inf, -inf, 1e30f}, 254, 254, 1, 254},
+      {8, {nan, nan, nan, nan}, 16, 16, 1, 1},
+      {8, {inf, inf, -inf, 1e30f}, 254, 254, 1, 254},
+      {10, {0.5f, 0.5f, 0.5f, 0.5f}, 502, 575, 511, 511},
+      {10, {1.0f, 1.0f, 1.0f, 1.0f}, 940, 1019, 1019, 1019},
+      {10, {0.0f, -0.01f, 3.0f / 1023, 3.9f / 1023}, 64, 54, 4, 4},
+      {10, {1.0f, 876.0f / 1023, 4.0f / 1023, 1019.0f / 1023}, 940, 940, 4, 1019},
+      // Alpha -511: (-511 x 876 + 510) / 1023 = -437, + 64, clamped.
+      {10, {-0.5f, -1.0f, -1.0f, 2.0f}, 4, 4, 4, 1019},
+      // NaN gives 0 before the offset and the clamps; infinities and
+      // products beyond 32 bits saturate, alpha computed without overflow.
+      {10, {nan, nan, nan, nan}, 64, 64, 4, 4},
+      {10, {inf, inf, -inf, 1e30f}, 1019, 1019, 4, 1019},
+      {10, {-inf, -1e30f, inf, -1e30f}, 4, 4, 1019, 4},
+      {10, {3e9f, 0.0f, 0.5f, 0.5f}, 1019, 64, 511, 511},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> row = FloatRow({c.px});
-    EXPECT_EQ(ReadRow<Srcr4fl<true>>(row.data(), 1, 0)[0], One(c.y, c.cb, c.cr, c.a)) << c.px[0] << " " << c.px[1];
-    EXPECT_EQ(ReadRow<Srcr4fl<false>>(row.data(), 1, 0)[0], One(c.y, c.cb, c.cr));
+    const bool ten = c.bits == 10;
+    const Six withAlpha = ten ? ReadRow<ycc10::FloatSource<true>>(row.data(), 1, 0)[0]
+                              : ReadRow<Srcr4fl<true>>(row.data(), 1, 0)[0];
+    const Six without = ten ? ReadRow<ycc10::FloatSource<false>>(row.data(), 1, 0)[0]
+                            : ReadRow<Srcr4fl<false>>(row.data(), 1, 0)[0];
+    EXPECT_EQ(withAlpha, One(c.y, c.cb, c.cr, c.a)) << c.bits << ": " << c.px[0] << " " << c.px[1];
+    EXPECT_EQ(without, One(c.y, c.cb, c.cr)) << c.bits << ": " << c.px[0] << " " << c.px[1];
   }
 }
 
@@ -661,42 +690,88 @@ const Kind kKinds[] = {
 const PixelFormatInfo& Info(PixelFormat f) { return *FindPixelFormat(f); }
 bool IsRgb(PixelFormat f) { return Info(f).model == ColourModel::kRGB; }
 
-CodingFormat CodingOf(bool alpha, bool progressive) {
-  return alpha ? (progressive ? cf::kYCbCrA8bv4224p : cf::kYCbCrA8bv4224i)
-               : (progressive ? cf::kYCbCr8bv422p : cf::kYCbCr8bv422i);
-}
+// The two 4:2:2 families whose encoders read the converted layouts: the
+// samples' bits, the codings' names and codes, and the coded-size bound the
+// routines use.
+struct Family422 {
+  const char* name;
+  int bits;
+  const char* codingName[2];   // without, with alpha
+  CodingFormat coding[2][2];   // [alpha][progressive]
+  int64_t (*bound)(bool alpha, int32_t width, int32_t height);
+  CodingFormat Coding(bool alpha, bool progressive) const { return coding[alpha ? 1 : 0][progressive ? 1 : 0]; }
+};
+const Family422 k8Bit{"8-bit",
+                      8,
+                      {"YCbCr8bv422", "YCbCrA8bv4224"},
+                      {{cf::kYCbCr8bv422i, cf::kYCbCr8bv422p}, {cf::kYCbCrA8bv4224i, cf::kYCbCrA8bv4224p}},
+                      &RoutineBound};
+const Family422 k10Bit{"10-bit",
+                       10,
+                       {"YCbCr10bv422", "YCbCrA10bv4224"},
+                       {{cf::kYCbCr10bv422i, cf::kYCbCr10bv422p}, {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p}},
+                       &ycc10::RoutineBound};
+const Family422* const kFamilies[] = {&k8Bit, &k10Bit};
 
-const RoutineEntry& RoutineFor(PixelFormat f, bool alpha, bool progressive) {
-  const RoutineEntry* e = FindRoutine(Direction::kEncode, f, CodingOf(alpha, progressive), false);
+const RoutineEntry& RoutineFor(const Family422& fam, PixelFormat f, bool alpha, bool progressive) {
+  const RoutineEntry* e = FindRoutine(Direction::kEncode, f, fam.Coding(alpha, progressive), false);
   if (e == nullptr) {
-    ADD_FAILURE() << "no routine for " << FormatText(f);
+    ADD_FAILURE() << "no " << fam.name << " routine for " << FormatText(f);
     static const RoutineEntry none{};
     return none;
   }
   return *e;
 }
 
+// Each family has an encoder of every kind, 72 in all, each in the family's
+// routine table, which its encode entry point reaches.
 TEST(Ycc422SourcesTable, SeventyTwoNamedRoutines) {
-  int count = 0;
+  for (const Family422* fam : kFamilies) {
+    int count = 0;
+    for (const Kind& k : kKinds) {
+      for (bool progressive : {false, true}) {
+        const RoutineEntry* e = FindRoutine(Direction::kEncode, k.format, fam->Coding(k.alpha, progressive), false);
+        ASSERT_NE(e, nullptr) << fam->name << " " << FormatText(k.format);
+        const std::string name = "Vorel" + std::string(fam->codingName[k.alpha ? 1 : 0]) + (progressive ? "p" : "i") +
+                                 "From" + RoutineToken(Info(k.format), k.alpha) + "Encode";
+        EXPECT_EQ(e->name, name);
+        EXPECT_EQ(e->signature, IsRgb(k.format) ? Signature::kEncM : Signature::kEnc) << name;
+        ++count;
+      }
+    }
+    EXPECT_EQ(count, 72) << fam->name;
+  }
+  const struct {
+    PixelFormat format;
+    CodingFormat coding;
+    const char* name;
+  } names[] = {
+      {32, cf::kYCbCrA8bv4224p, "VorelYCbCrA8bv4224pFromARGBEncode"},
+      {Fcc("VUYA"), cf::kYCbCr8bv422i, "VorelYCbCr8bv422iFromVUY_Encode"},
+      {32, cf::kYCbCrA10bv4224p, "VorelYCbCrA10bv4224pFromARGBEncode"},
+      {Fcc("VUYA"), cf::kYCbCr10bv422i, "VorelYCbCr10bv422iFromVUY_Encode"},
+      {Fcc("A46L"), cf::kYCbCr10bv422p, "VorelYCbCr10bv422pFrom_46LEncode"},
+      {24, cf::kYCbCr10bv422i, "VorelYCbCr10bv422iFromRGBEncode"},
+      {Fcc("r4fl"), cf::kYCbCrA10bv4224i, "VorelYCbCrA10bv4224iFromAr4flEncode"},
+  };
+  for (const auto& n : names) {
+    const RoutineEntry* e = FindRoutine(Direction::kEncode, n.format, n.coding, false);
+    ASSERT_NE(e, nullptr) << n.name;
+    EXPECT_STREQ(e->name, n.name);
+  }
+  // The universal encoder writes a 10-bit 4:2:2 coding only from the
+  // layouts of its own samples: never from a converted one.
   for (const Kind& k : kKinds) {
-    for (bool progressive : {false, true}) {
-      const RoutineEntry* e = FindRoutine(Direction::kEncode, k.format, CodingOf(k.alpha, progressive), false);
-      ASSERT_NE(e, nullptr) << FormatText(k.format);
-      const std::string coding = k.alpha ? "YCbCrA8bv4224" : "YCbCr8bv422";
-      const std::string name =
-          "Vorel" + coding + (progressive ? "p" : "i") + "From" + RoutineToken(Info(k.format), k.alpha) + "Encode";
-      EXPECT_EQ(e->name, name);
-      EXPECT_EQ(e->signature, IsRgb(k.format) ? Signature::kEncM : Signature::kEnc) << name;
-      ++count;
+    if (Info(k.format).chroma == ChromaSampling::k422) continue;
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const CodingFormat c = Lf(k.format, flags);
+      for (bool alpha : {false, true}) {
+        for (bool progressive : {false, true}) {
+          EXPECT_NE(c, k10Bit.Coding(alpha, progressive)) << FormatText(k.format) << " flags " << flags;
+        }
+      }
     }
   }
-  EXPECT_EQ(count, 72);
-  const RoutineEntry* e = FindRoutine(Direction::kEncode, 32, cf::kYCbCrA8bv4224p, false);
-  ASSERT_NE(e, nullptr);
-  EXPECT_STREQ(e->name, "VorelYCbCrA8bv4224pFromARGBEncode");
-  e = FindRoutine(Direction::kEncode, Fcc("VUYA"), cf::kYCbCr8bv422i, false);
-  ASSERT_NE(e, nullptr);
-  EXPECT_STREQ(e->name, "VorelYCbCr8bv422iFromVUY_Encode");
 }
 
 TEST(Ycc422SourcesTable, ReadsAreRandomAccess) {
@@ -729,13 +804,13 @@ Frame Finish(CodecStatus s, int32_t wp, uint32_t bp, std::vector<uint8_t> coded)
   return Frame{s, wp, bp, coded};
 }
 
-size_t BufferBytes(bool alpha, int width, int height) {
-  return static_cast<size_t>(RoutineBound(alpha, width, height)) + 64;
+size_t BufferBytes(const Family422& fam, bool alpha, int width, int height) {
+  return static_cast<size_t>(fam.bound(alpha, width, height)) + 64;
 }
 
-Frame EncodeWith(const RoutineEntry& e, bool alpha, int width, int height, int32_t rowBytes, const void* base,
-                 int matrix) {
-  std::vector<uint8_t> coded(BufferBytes(alpha, width, height), 0xA5);
+Frame EncodeWith(const Family422& fam, const RoutineEntry& e, bool alpha, int width, int height, int32_t rowBytes,
+                 const void* base, int matrix) {
+  std::vector<uint8_t> coded(BufferBytes(fam, alpha, width, height), 0xA5);
   int32_t wp = 0;
   uint32_t bp = 0;
   const RoutineCall c{width, height, rowBytes, const_cast<void*>(base), matrix, &wp, &bp, coded.data(), nullptr, 1};
@@ -766,7 +841,7 @@ struct PairTarget {
 // same coding fed the pairs as they stand.
 Frame EncodePairs(bool alpha, bool progressive, int width, int height, const std::vector<std::vector<Six>>& rows) {
   const int pairs = PairsOf(width);
-  std::vector<uint8_t> coded(BufferBytes(alpha, width, height), 0xA5);
+  std::vector<uint8_t> coded(BufferBytes(k8Bit, alpha, width, height), 0xA5);
   int32_t wp = 0;
   uint32_t bp = 0;
   CodecStatus s;
@@ -891,7 +966,7 @@ TEST(Ycc422SourcesFrames, DecodeToTheReadersPairsAndEqualTheNativeFrame) {
   const int widths[] = {1, 2, 3, 6, 7, 11, 520};
   for (const Kind& k : kKinds) {
     for (bool progressive : {false, true}) {
-      const RoutineEntry& e = RoutineFor(k.format, k.alpha, progressive);
+      const RoutineEntry& e = RoutineFor(k8Bit, k.format, k.alpha, progressive);
       int matrix = 0;
       int codedFrames = 0;
       for (int width : widths) {
@@ -905,7 +980,7 @@ TEST(Ycc422SourcesFrames, DecodeToTheReadersPairsAndEqualTheNativeFrame) {
               FillImage(k.format, runs, rng, img.data(), height, stride);
               matrix = (matrix + 1) % 4;
               const int32_t rowBytes = sign * static_cast<int32_t>(stride);
-              const Frame f = EncodeWith(e, k.alpha, width, height, rowBytes, img.data(), matrix);
+              const Frame f = EncodeWith(k8Bit, e, k.alpha, width, height, rowBytes, img.data(), matrix);
               ASSERT_EQ(f.status, 0);
               std::vector<std::vector<Six>> want;
               for (int y = 0; y < height; ++y) {
@@ -944,6 +1019,7 @@ struct Group {
   bool rgb;
   std::array<int, 4> (*logical)(std::mt19937&);
   bool pairsUnit;  // logical values are per pair (4:2:2 layouts)
+  int onlyBits = 0;  // the group's layouts hold the same samples only for this family's bits (0: both)
 };
 
 template <int kLayout>
@@ -1080,47 +1156,52 @@ TEST(Ycc422SourcesFrames, LayoutsHoldingTheSameSamplesGiveTheSameFrame) {
        false,
        RandomYcc8,
        false},
-      {"wide Y'CbCr 4:4:4", {Fcc("v410"), Fcc("V416")}, {WriteV410, WriteV416}, false, false, RandomYcc10, false},
+      // The low-bit noise of these two groups is below 8 bits, not below 10.
+      {"wide Y'CbCr 4:4:4", {Fcc("v410"), Fcc("V416")}, {WriteV410, WriteV416}, false, false, RandomYcc10, false, 8},
       {"wide Y'CbCr 4:2:2",
        {Fcc("v216"), Fcc("Y216"), Fcc("v210")},
        {WriteV216, WriteY216, WriteV210},
        false,
        false,
        RandomPair,
-       true},
+       true,
+       8},
   };
   std::mt19937 rng(5);
-  for (const Group& g : groups) {
-    for (int width : {1, 5, 8}) {
-      const int height = 3;
-      const int units = g.pairsUnit ? PairsOf(width) : width;
-      std::vector<std::vector<std::array<int, 4>>> logical(height);
-      for (auto& row : logical)
-        for (int i = 0; i < units; ++i) row.push_back(g.logical(rng));
-      for (bool alpha : {false, true}) {
-        if (alpha && !g.alpha) continue;
-        for (bool progressive : {false, true}) {
-          for (int matrix : {0, 1, 2}) {
-            if (matrix > 0 && !g.rgb) continue;
-            std::vector<Frame> frames;
-            for (size_t i = 0; i < g.formats.size(); ++i) {
-              std::vector<uint8_t> img;
-              size_t stride = 0;
-              for (const auto& row : logical) {
-                std::vector<uint8_t> bytes = g.writers[i](row);
-                stride = (static_cast<size_t>(StoredRowBytes(g.formats[i], width)) + 3) / 4 * 4;
-                bytes.resize(stride, 0);
-                img.insert(img.end(), bytes.begin(), bytes.end());
+  for (const Family422* fam : kFamilies) {
+    for (const Group& g : groups) {
+      if (g.onlyBits != 0 && g.onlyBits != fam->bits) continue;
+      for (int width : {1, 5, 8}) {
+        const int height = 3;
+        const int units = g.pairsUnit ? PairsOf(width) : width;
+        std::vector<std::vector<std::array<int, 4>>> logical(height);
+        for (auto& row : logical)
+          for (int i = 0; i < units; ++i) row.push_back(g.logical(rng));
+        for (bool alpha : {false, true}) {
+          if (alpha && !g.alpha) continue;
+          for (bool progressive : {false, true}) {
+            for (int matrix : {0, 1, 2}) {
+              if (matrix > 0 && !g.rgb) continue;
+              std::vector<Frame> frames;
+              for (size_t i = 0; i < g.formats.size(); ++i) {
+                std::vector<uint8_t> img;
+                size_t stride = 0;
+                for (const auto& row : logical) {
+                  std::vector<uint8_t> bytes = g.writers[i](row);
+                  stride = (static_cast<size_t>(StoredRowBytes(g.formats[i], width)) + 3) / 4 * 4;
+                  bytes.resize(stride, 0);
+                  img.insert(img.end(), bytes.begin(), bytes.end());
+                }
+                frames.push_back(EncodeWith(*fam, RoutineFor(*fam, g.formats[i], alpha, progressive), alpha, width,
+                                            height, static_cast<int32_t>(stride), img.data(), matrix));
+                ASSERT_EQ(frames.back().status, 0) << FormatText(g.formats[i]);
               }
-              frames.push_back(EncodeWith(RoutineFor(g.formats[i], alpha, progressive), alpha, width, height,
-                                          static_cast<int32_t>(stride), img.data(), matrix));
-              ASSERT_EQ(frames.back().status, 0) << FormatText(g.formats[i]);
-            }
-            for (size_t i = 1; i < frames.size(); ++i) {
-              EXPECT_EQ(frames[i].bytes, frames[0].bytes)
-                  << g.what << ": " << FormatText(g.formats[i]) << " width " << width << (alpha ? " alpha" : "")
-                  << (progressive ? " progressive" : "") << " matrix " << matrix;
-              EXPECT_EQ(frames[i].bitPos, frames[0].bitPos);
+              for (size_t i = 1; i < frames.size(); ++i) {
+                EXPECT_EQ(frames[i].bytes, frames[0].bytes)
+                    << fam->name << " " << g.what << ": " << FormatText(g.formats[i]) << " width " << width
+                    << (alpha ? " alpha" : "") << (progressive ? " progressive" : "") << " matrix " << matrix;
+                EXPECT_EQ(frames[i].bitPos, frames[0].bitPos);
+              }
             }
           }
         }
@@ -1151,18 +1232,25 @@ TEST(Ycc422SourcesFrames, AlphaIgnoredWithoutAlphaCoding) {
       {Fcc("r408"), 4, {0}},
   };
   std::mt19937 rng(9);
-  for (const auto& l : layouts) {
-    const int width = 7, height = 4, stride = 8 * l.unit;
-    std::vector<uint8_t> img(static_cast<size_t>(stride) * height);
-    FillImage(l.format, true, rng, img.data(), height, static_cast<size_t>(stride));
-    for (bool progressive : {false, true}) {
-      const RoutineEntry& e = RoutineFor(l.format, false, progressive);
-      const Frame before = EncodeWith(e, false, width, height, stride, img.data(), 0);
-      std::vector<uint8_t> other = img;
-      for (size_t p = 0; p < other.size(); p += static_cast<size_t>(l.unit))
-        for (int b : l.alphaBytes) other[p + static_cast<size_t>(b)] = static_cast<uint8_t>(rng());
-      const Frame after = EncodeWith(e, false, width, height, stride, other.data(), 0);
-      EXPECT_EQ(after.bytes, before.bytes) << e.name;
+  for (const Family422* fam : kFamilies) {
+    for (const auto& l : layouts) {
+      const int width = 7, height = 4, stride = 8 * l.unit;
+      std::vector<uint8_t> img(static_cast<size_t>(stride) * height);
+      FillImage(l.format, true, rng, img.data(), height, static_cast<size_t>(stride));
+      for (bool progressive : {false, true}) {
+        const RoutineEntry& e = RoutineFor(*fam, l.format, false, progressive);
+        const Frame before = EncodeWith(*fam, e, false, width, height, stride, img.data(), 0);
+        std::vector<uint8_t> other = img;
+        for (size_t p = 0; p < other.size(); p += static_cast<size_t>(l.unit))
+          for (int b : l.alphaBytes) other[p + static_cast<size_t>(b)] = static_cast<uint8_t>(rng());
+        const Frame after = EncodeWith(*fam, e, false, width, height, stride, other.data(), 0);
+        EXPECT_EQ(after.bytes, before.bytes) << e.name;
+        // The alpha routine of the same layout does read it.
+        const RoutineEntry& withAlpha = RoutineFor(*fam, l.format, true, progressive);
+        EXPECT_NE(EncodeWith(*fam, withAlpha, true, width, height, stride, other.data(), 0).bytes,
+                  EncodeWith(*fam, withAlpha, true, width, height, stride, img.data(), 0).bytes)
+            << withAlpha.name;
+      }
     }
   }
 }
@@ -1181,49 +1269,511 @@ TEST(Ycc422SourcesStatuses, OncePerReaderKind) {
       {Fcc("V416"), false, true},  {Fcc("Y216"), false, false}, {Fcc("v210"), false, true},
   };
   std::mt19937 rng(13);
-  for (const auto& kind : kinds) {
-    const RoutineEntry& e = RoutineFor(kind.format, kind.alpha, kind.progressive);
-    SCOPED_TRACE(e.name);
-    const int width = 7, height = 3;
-    const int32_t stored = static_cast<int32_t>(StoredRowBytes(kind.format, width));
-    const bool aligned = Info(kind.format).alignMask != 0;
-    const int32_t stride = (stored + 3) / 4 * 4;
-    std::vector<uint8_t> storage(static_cast<size_t>(stride) * height + 16);
-    uint8_t* base = storage.data() + 4;
-    FillImage(kind.format, true, rng, base, height, static_cast<size_t>(stride));
-    std::vector<uint8_t> coded(BufferBytes(kind.alpha, width, height) + 16);
-    const auto run = [&](int32_t w, int32_t h, int32_t rb, const void* b, int32_t* wp, uint32_t* bp, void* out) {
-      const RoutineCall c{w, h, rb, const_cast<void*>(b), 0, wp, bp, out, nullptr, 1};
-      return e.call(c);
+  for (const Family422* fam : kFamilies) {
+    for (const auto& kind : kinds) {
+      const RoutineEntry& e = RoutineFor(*fam, kind.format, kind.alpha, kind.progressive);
+      SCOPED_TRACE(e.name);
+      const int width = 7, height = 3;
+      const int32_t stored = static_cast<int32_t>(StoredRowBytes(kind.format, width));
+      const bool aligned = Info(kind.format).alignMask != 0;
+      const int32_t stride = (stored + 3) / 4 * 4;
+      std::vector<uint8_t> storage(static_cast<size_t>(stride) * height + 16);
+      uint8_t* base = storage.data() + 4;
+      FillImage(kind.format, true, rng, base, height, static_cast<size_t>(stride));
+      std::vector<uint8_t> coded(BufferBytes(*fam, kind.alpha, width, height) + 16);
+      const auto run = [&](int32_t w, int32_t h, int32_t rb, const void* b, int32_t* wp, uint32_t* bp, void* out) {
+        const RoutineCall c{w, h, rb, const_cast<void*>(b), 0, wp, bp, out, nullptr, 1};
+        return e.call(c);
+      };
+      int32_t wp = 0;
+      uint32_t bp = 0;
+      EXPECT_EQ(run(0, height, stride, base, &wp, &bp, coded.data()), 8);
+      EXPECT_EQ(run(width, 0, stride, base, &wp, &bp, coded.data()), 9);
+      // A stride one byte short of a stored row, whatever the bits per pixel allow.
+      EXPECT_EQ(run(width, height, stored - 1, base, &wp, &bp, coded.data()), 10);
+      EXPECT_EQ(run(width, height, -(stored - 1), base, &wp, &bp, coded.data()), 10);
+      EXPECT_EQ(run(width, height, stride, nullptr, &wp, &bp, coded.data()), 11);
+      EXPECT_EQ(run(width, height, stride, base, nullptr, &bp, coded.data()), 12);
+      EXPECT_EQ(run(width, height, stride, base, &wp, nullptr, coded.data()), 13);
+      EXPECT_EQ(run(width, height, stride, base, &wp, &bp, nullptr), 14);
+      EXPECT_EQ(wp, 0);
+      EXPECT_EQ(bp, 0u);
+      // A misaligned image codes in full, as an aligned copy does, then warns.
+      const Frame good = EncodeWith(*fam, e, kind.alpha, width, height, stride, base, 0);
+      ASSERT_EQ(good.status, 0);
+      std::memmove(base + 1, base, static_cast<size_t>(stride) * height);
+      const Frame shifted = EncodeWith(*fam, e, kind.alpha, width, height, stride, base + 1, 0);
+      EXPECT_EQ(shifted.status, aligned ? 16 : 0);
+      EXPECT_EQ(shifted.bytes, good.bytes);
+      // A stride that is no multiple of 4.
+      std::vector<uint8_t> wide(static_cast<size_t>(stride + 2) * height);
+      for (int y = 0; y < height; ++y)
+        std::memcpy(&wide[static_cast<size_t>(y) * (stride + 2)], base + 1 + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(stride));
+      const Frame odd = EncodeWith(*fam, e, kind.alpha, width, height, stride + 2, wide.data(), 0);
+      EXPECT_EQ(odd.status, aligned ? 17 : 0);
+      EXPECT_EQ(odd.bytes, good.bytes);
+      // Cursor pointers and the coded buffer off their boundaries: the whole
+      // frame, then 18, 19 or 20.
+      const std::vector<uint8_t> again(base + 1, base + 1 + static_cast<size_t>(stride) * height);
+      alignas(4) unsigned char cursor[16] = {};
+      for (const auto& [wAt, bAt, want] : {std::tuple{1, 8, 18}, std::tuple{0, 6, 19}}) {
+        std::memset(cursor, 0, sizeof cursor);
+        std::vector<uint8_t> out(BufferBytes(*fam, kind.alpha, width, height), 0xA5);
+        int32_t* wpAt = reinterpret_cast<int32_t*>(cursor + wAt);
+        uint32_t* bpAt = reinterpret_cast<uint32_t*>(cursor + bAt);
+        EXPECT_EQ(run(width, height, stride, again.data(), wpAt, bpAt, out.data()), want);
+        int32_t endWord;
+        uint32_t endBit;
+        std::memcpy(&endWord, cursor + wAt, 4);
+        std::memcpy(&endBit, cursor + bAt, 4);
+        EXPECT_EQ(endWord, good.wordPos);
+        EXPECT_EQ(endBit, good.bitPos);
+        out.resize(good.bytes.size());
+        EXPECT_EQ(out, good.bytes);
+      }
+      std::vector<uint8_t> off(BufferBytes(*fam, kind.alpha, width, height) + 4, 0xA5);
+      int32_t wpOff = 0;
+      uint32_t bpOff = 0;
+      EXPECT_EQ(run(width, height, stride, again.data(), &wpOff, &bpOff, off.data() + 1), 20);
+      EXPECT_EQ(wpOff, good.wordPos);
+      EXPECT_EQ(bpOff, good.bitPos);
+      EXPECT_EQ(std::vector<uint8_t>(off.begin() + 1, off.begin() + 1 + static_cast<std::ptrdiff_t>(good.bytes.size())),
+                good.bytes);
+    }
+  }
+}
+
+
+// ---------------------------------------------------------------------------
+// The 10-bit codings: each pixel's samples written from the codings'
+// formulas, and the frames of the "V416" encoder on them.
+
+// Y', Cb, Cr (chroma before the filter) and A of one pixel, 10 bits.
+struct Px10 {
+  int y, cb, cr, a;
+};
+
+// Luma weights on the 876 scale by ycbcrMatrix: 1 BT.709, 2 SMPTE 240M,
+// any other BT.601.
+struct Weights {
+  int kr, kg, kb;
+};
+Weights WeightsOf(int matrix) {
+  return matrix == 1 ? Weights{186, 627, 63} : matrix == 2 ? Weights{185, 615, 76} : Weights{261, 516, 99};
+}
+// ((X' - Y) 448 + D 512 + D / 2) / D, truncated toward zero.
+int Chroma10(int x, int y, int d) { return ((x - y) * 448 + d * 512 + d / 2) / d; }
+
+// Full-range R'G'B' at n bits.
+Px10 FullRgb10(int r, int g, int b, int n, int matrix) {
+  const Weights k = WeightsOf(matrix);
+  const int m = (1 << n) - 1, h = m >> 1, t3 = m / 3, t = t3 >> 1;
+  const int y = (k.kr * r + k.kg * g + k.kb * b + h) / m;
+  return {y + 64, Chroma10((292 * b + t) / t3, y, 876 - k.kb), Chroma10((292 * r + t) / t3, y, 876 - k.kr), 0};
+}
+// Video-range R'G'B': "VRGB" (8 bits) or "S10k"/"S210" (10 bits); luma
+// rounded half away from zero.
+Px10 VideoRgb10(int r, int g, int b, bool eightBit, int matrix) {
+  const Weights k = WeightsOf(matrix);
+  const int black = eightBit ? 16 : 64, d = eightBit ? 219 : 876, s = eightBit ? 4 : 1;
+  r -= black, g -= black, b -= black;
+  const int sum = k.kr * r + k.kg * g + k.kb * b;
+  const int y = sum >= 0 ? (sum + d / 2) / d : (sum - d / 2) / d;
+  return {y + 64, Chroma10(s * b, y, 876 - k.kb), Chroma10(s * r, y, 876 - k.kr), 0};
+}
+int AlphaOf8(int a8) { return (a8 * 876 + 127) / 255 + 64; }
+int AlphaOf16(int a16) { return ((a16 >> 4) * 876 + 2047) / 4095 + 64; }
+int Clamp10(int64_t v, int lo, int hi) { return static_cast<int>(v < lo ? lo : v > hi ? hi : v); }
+// A float times 1023 in single precision, truncated; NaN 0, saturated.
+int64_t FloatCode(float f) {
+  const float p = f * 1023.0f;
+  if (std::isnan(p)) return 0;
+  if (p >= 2147483648.0f) return INT32_MAX;
+  if (p < -2147483648.0f) return INT32_MIN;
+  return static_cast<int64_t>(p);
+}
+
+Px10 Reference10(PixelFormat f, const uint8_t* p, int matrix) {
+  const auto be16 = [&](int at) { return (p[at] << 8) | p[at + 1]; };
+  const auto le16 = [&](int at) { return p[at] | (p[at + 1] << 8); };
+  // 10-bit fields of the pixel's one big- or little-endian word (4-byte
+  // layouts only: a 3-byte pixel is read byte by byte).
+  const auto be = [&](int lo) {
+    const uint32_t w = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return static_cast<int>((w >> lo) & 0x3FFu);
+  };
+  const auto le = [&](int lo) {
+    const uint32_t w = (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    return static_cast<int>((w >> lo) & 0x3FFu);
+  };
+  const auto with = [](Px10 v, int a) { return Px10{v.y, v.cb, v.cr, a}; };
+  switch (f) {
+    case 32: return with(FullRgb10(p[1], p[2], p[3], 8, matrix), AlphaOf8(p[0]));
+    case Fcc("ABGR"): return with(FullRgb10(p[3], p[2], p[1], 8, matrix), AlphaOf8(p[0]));
+    case Fcc("RGBA"): return with(FullRgb10(p[0], p[1], p[2], 8, matrix), AlphaOf8(p[3]));
+    case Fcc("BGRA"): return with(FullRgb10(p[2], p[1], p[0], 8, matrix), AlphaOf8(p[3]));
+    case Fcc("VRGB"): return with(VideoRgb10(p[1], p[2], p[3], true, matrix), AlphaOf8(p[0]));
+    case 24: return FullRgb10(p[0], p[1], p[2], 8, matrix);
+    case Fcc("24BG"): return FullRgb10(p[2], p[1], p[0], 8, matrix);
+    case Fcc("b64a"):
+      return with(FullRgb10(be16(2) >> 4, be16(4) >> 4, be16(6) >> 4, 12, matrix), AlphaOf16(be16(0)));
+    case Fcc("L64A"):
+      return with(FullRgb10(le16(2) >> 4, le16(4) >> 4, le16(6) >> 4, 12, matrix), AlphaOf16(le16(0)));
+    case Fcc("A46L"):
+      return with(FullRgb10(le16(4) >> 4, le16(2) >> 4, le16(0) >> 4, 12, matrix), AlphaOf16(le16(6)));
+    case Fcc("F10k"): return FullRgb10(be(22), be(12), be(2), 10, matrix);
+    case Fcc("S10k"): return VideoRgb10(be(22), be(12), be(2), false, matrix);
+    case Fcc("F210"): return FullRgb10(be(20), be(10), be(0), 10, matrix);
+    case Fcc("S210"): return VideoRgb10(be(20), be(10), be(0), false, matrix);
+    case Fcc("r4fl"): {
+      float v[4];  // A, Y', Cb, Cr
+      std::memcpy(v, p, sizeof v);
+      const int64_t a = FloatCode(v[0]);
+      return {Clamp10(FloatCode(v[1]) + 64, 4, 1019), Clamp10(FloatCode(v[2]), 4, 1019),
+              Clamp10(FloatCode(v[3]), 4, 1019), Clamp10((a * 876 + 510) / 1023 + 64, 4, 1019)};
+    }
+    case Fcc("v410"): return {le(12), le(2), le(22), 0};
+    case Fcc("v408"): return {4 * p[1], 4 * p[0], 4 * p[2], 4 * p[3]};
+    case Fcc("VUYA"): return {4 * p[2], 4 * p[1], 4 * p[0], 4 * p[3]};
+    case Fcc("r408"): return {std::min(4 * p[1] + 64, 1019), 4 * p[2], 4 * p[3], AlphaOf8(p[0])};
+    default: ADD_FAILURE() << "no reference for " << FormatText(f); return {};
+  }
+}
+
+// A frame into a coded buffer of exactly the routine's bound, the whole
+// buffer kept.
+Frame EncodeExact(const RoutineEntry& e, int64_t bound, int width, int height, int32_t rowBytes, const uint8_t* base,
+                  int matrix) {
+  std::vector<uint8_t> coded(static_cast<size_t>(bound), 0xA5);
+  int32_t wp = 0;
+  uint32_t bp = 0;
+  const RoutineCall c{width, height, rowBytes, const_cast<uint8_t*>(base), matrix, &wp, &bp, coded.data(), nullptr, 1};
+  const CodecStatus s = e.call(c);
+  return Frame{s, wp, bp, std::move(coded)};
+}
+
+// An image of `height` rows of exactly `stride` bytes (the base address
+// is its lowest row for either stride sign).
+struct Image10 {
+  std::vector<uint8_t> bytes;
+  size_t stride;
+  int height;
+  uint8_t* Row(int y) { return &bytes[static_cast<size_t>(y) * stride]; }
+};
+
+// The "V416" image of the reference pixels of `src` (read at `matrix`),
+// each sample << 6 over low bits of noise, which the encoder ignores.
+Image10 V416Of(PixelFormat f, const Image10& src, int width, int matrix, std::mt19937& rng) {
+  const size_t unit = Info(f).unitBytes;
+  Image10 out{std::vector<uint8_t>(static_cast<size_t>(8 * width) * src.height), static_cast<size_t>(8 * width),
+              src.height};
+  for (int y = 0; y < src.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Px10 v = Reference10(f, &src.bytes[y * src.stride + x * unit], matrix);
+      EXPECT_TRUE(v.y >= 0 && v.y <= 1023 && v.cb >= 0 && v.cb <= 1023 && v.cr >= 0 && v.cr <= 1023)
+          << FormatText(f) << " pixel " << x << " row " << y << " outside 10 bits";
+      uint8_t* q = out.Row(y) + 8 * x;
+      const int s[4] = {v.cr, v.cb, v.y, v.a};
+      for (int i = 0; i < 4; ++i) pix::StoreLE16(q + 2 * i, static_cast<uint16_t>((s[i] << 6) | (rng() & 63u)));
+    }
+  }
+  return out;
+}
+
+// Video-range R'G'B' kept inside its nominal range (the "V416" image cannot
+// hold the chroma beyond it).
+void KeepVideoInRange(PixelFormat f, Image10& img, int width) {
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = img.Row(y) + 4 * x;
+      if (f == pf::kVRGB) {
+        for (int i = 1; i < 4; ++i) p[i] = static_cast<uint8_t>(16 + p[i] % 220);
+      } else if (f == pf::kS10k || f == pf::kS210) {
+        const int lo = f == pf::kS10k ? 2 : 0;
+        uint32_t w = pix::LoadBE32(p);
+        for (int c = 0; c < 3; ++c) {
+          const int at = lo + 10 * c;
+          const uint32_t v = 64 + ((w >> at) & 0x3FFu) % 877;
+          w = (w & ~(0x3FFu << at)) | (v << at);
+        }
+        pix::StoreBE32(p, w);
+      }
+    }
+  }
+}
+
+// The kinds of the 10-bit converting encoders: every kind but the 4:2:2
+// layouts and "V416", whose own encoder is the one compared with.
+bool Converts10(const Kind& k) {
+  return Info(k.format).chroma != ChromaSampling::k422 && k.format != pf::kV416;
+}
+
+// Every converting encoder of the 10-bit codings codes the frame that the
+// "V416" encoder of its coding codes from the pixels converted here: widths
+// 1 to 40 and two of more pairs than a reading chunk holds, noise and runs,
+// both scans and stride signs, every matrix, rows
+// exactly as long as the layout's pixels, coded buffers of exactly the
+// bound.
+TEST(Ycc422SourcesFrames, TenBitEncodersEqualTheV416FrameOfTheConvertedPixels) {
+  std::mt19937 rng(17);
+  int routines = 0;
+  for (const Kind& k : kKinds) {
+    if (!Converts10(k)) continue;
+    for (bool progressive : {false, true}) {
+      const RoutineEntry& e = RoutineFor(k10Bit, k.format, k.alpha, progressive);
+      const RoutineEntry& v416 = RoutineFor(k10Bit, pf::kV416, k.alpha, progressive);
+      ++routines;
+      int matrix = 0;
+      const auto check = [&](int width, int height, bool runs, int sign) {
+        SCOPED_TRACE(std::string(e.name) + " width " + std::to_string(width) + " height " + std::to_string(height) +
+                     (runs ? " runs" : " noise") + (sign < 0 ? " bottom-up" : "") + " matrix " +
+                     std::to_string(matrix));
+        const size_t stride = static_cast<size_t>(StoredRowBytes(k.format, width));
+        Image10 img{std::vector<uint8_t>(stride * height), stride, height};
+        FillImage(k.format, runs, rng, img.bytes.data(), height, stride);
+        KeepVideoInRange(k.format, img, width);
+        const Image10 ref = V416Of(k.format, img, width, matrix, rng);
+        const int64_t bound = k10Bit.bound(k.alpha, width, height);
+        const int32_t s = sign;
+        const Frame got =
+            EncodeExact(e, bound, width, height, s * static_cast<int32_t>(stride), img.bytes.data(), matrix);
+        const Frame want =
+            EncodeExact(v416, bound, width, height, s * static_cast<int32_t>(ref.stride), ref.bytes.data(), matrix);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.wordPos, want.wordPos);
+        EXPECT_EQ(got.bitPos, want.bitPos);
+        EXPECT_EQ(got.bytes, want.bytes);
+        EXPECT_EQ(got.status, 0);
+      };
+      for (int width = 1; width <= 40; ++width) {
+        for (int sign : {1, -1}) {
+          matrix = (matrix + 1) % 4;
+          check(width, 3, width % 2 == 0, sign);
+        }
+      }
+      // Rows of more pairs than one reading chunk.
+      check(520, 2, true, 1);
+      check(523, 2, false, -1);
+    }
+  }
+  EXPECT_EQ(routines, 62);
+}
+
+// Video-range R'G'B' beyond its nominal range gives chroma below 0 and above
+// 1023: the pair's filtered chroma is clamped to 0..1023 alike in the coded
+// row, the raw row and the row above, so that the frame is the "V416"
+// encoder's on the clamped samples. Rows of one colour each (the filter
+// keeps a flat row's chroma): one pixel wide, the two colours beyond the
+// range in turn, every row goes raw; eight wide, each colour twice, rows
+// stay coded and the second of each pair predicts from the first above.
+TEST(Ycc422SourcesFrames, TenBitChromaBeyondTheRangeClampedInCodedRawAndAboveRows) {
+  struct Colour {
+    int r, g, b;
+  };
+  const struct {
+    PixelFormat format;
+    std::vector<Colour> colours;  // the first two beyond the chroma range
+  } layouts[] = {
+      {pf::kVRGB, {{0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {16, 100, 235}, {128, 128, 128}}},
+      {pf::kS10k, {{0, 0, 1023}, {1019, 1019, 4}, {4, 1023, 1023}, {64, 400, 940}, {512, 512, 512}}},
+      {pf::kS210, {{4, 4, 1019}, {1023, 1023, 0}, {0, 1023, 1023}, {940, 64, 500}, {64, 64, 64}}},
+  };
+  for (const auto& l : layouts) {
+    const auto pixel = [&](uint8_t* p, const Colour& c) {
+      if (l.format == pf::kVRGB) {
+        const int v[4] = {255, c.r, c.g, c.b};
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v[i]);
+      } else {
+        const int at = l.format == pf::kS10k ? 2 : 0;
+        pix::StoreBE32(p, (static_cast<uint32_t>(c.r) << (at + 20)) | (static_cast<uint32_t>(c.g) << (at + 10)) |
+                              (static_cast<uint32_t>(c.b) << at));
+      }
     };
-    int32_t wp = 0;
-    uint32_t bp = 0;
-    EXPECT_EQ(run(0, height, stride, base, &wp, &bp, coded.data()), 8);
-    EXPECT_EQ(run(width, 0, stride, base, &wp, &bp, coded.data()), 9);
-    // A stride one byte short of a stored row, whatever the bits per pixel allow.
-    EXPECT_EQ(run(width, height, stored - 1, base, &wp, &bp, coded.data()), 10);
-    EXPECT_EQ(run(width, height, -(stored - 1), base, &wp, &bp, coded.data()), 10);
-    EXPECT_EQ(run(width, height, stride, nullptr, &wp, &bp, coded.data()), 11);
-    EXPECT_EQ(run(width, height, stride, base, nullptr, &bp, coded.data()), 12);
-    EXPECT_EQ(run(width, height, stride, base, &wp, nullptr, coded.data()), 13);
-    EXPECT_EQ(run(width, height, stride, base, &wp, &bp, nullptr), 14);
-    EXPECT_EQ(wp, 0);
-    EXPECT_EQ(bp, 0u);
-    // A misaligned image codes in full, as an aligned copy does, then warns.
-    const Frame good = EncodeWith(e, kind.alpha, width, height, stride, base, 0);
-    ASSERT_EQ(good.status, 0);
-    std::memmove(base + 1, base, static_cast<size_t>(stride) * height);
-    const Frame shifted = EncodeWith(e, kind.alpha, width, height, stride, base + 1, 0);
-    EXPECT_EQ(shifted.status, aligned ? 16 : 0);
-    EXPECT_EQ(shifted.bytes, good.bytes);
-    // A stride that is no multiple of 4.
-    std::vector<uint8_t> wide(static_cast<size_t>(stride + 2) * height);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&wide[static_cast<size_t>(y) * (stride + 2)], base + 1 + static_cast<size_t>(y) * stride,
-                  static_cast<size_t>(stride));
-    const Frame odd = EncodeWith(e, kind.alpha, width, height, stride + 2, wide.data(), 0);
-    EXPECT_EQ(odd.status, aligned ? 17 : 0);
-    EXPECT_EQ(odd.bytes, good.bytes);
+    // The first two colours are beyond the chroma range under every matrix.
+    for (int c = 0; c < 2; ++c) {
+      for (int m = 0; m < 3; ++m) {
+        uint8_t p[4];
+        pixel(p, l.colours[static_cast<size_t>(c)]);
+        const Px10 v = Reference10(l.format, p, m);
+        EXPECT_TRUE(v.cb > 1023 || v.cr > 1023 || v.cb < 0 || v.cr < 0) << FormatText(l.format) << " " << c << " " << m;
+      }
+    }
+    for (const auto& [width, repeat] : {std::pair{1, 1}, std::pair{8, 2}}) {
+      const int height = 10;
+      Image10 img{std::vector<uint8_t>(static_cast<size_t>(4 * width * height)), static_cast<size_t>(4 * width),
+                  height};
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          // One pixel wide: the two colours beyond the range in turn.
+          const size_t n = width == 1 ? 2 : l.colours.size();
+          pixel(img.Row(y) + 4 * x, l.colours[static_cast<size_t>(y / repeat) % n]);
+        }
+      for (bool progressive : {false, true}) {
+        for (int matrix : {0, 1, 2}) {
+          for (int sign : {1, -1}) {
+            SCOPED_TRACE(FormatText(l.format) + " width " + std::to_string(width) +
+                         (progressive ? " progressive" : "") +
+                         " matrix " + std::to_string(matrix) + (sign < 0 ? " bottom-up" : ""));
+            // The reference pixels with their chroma clamped.
+            Image10 ref{std::vector<uint8_t>(static_cast<size_t>(8 * width * height)), static_cast<size_t>(8 * width),
+                        height};
+            for (int y = 0; y < height; ++y) {
+              for (int x = 0; x < width; ++x) {
+                const Px10 v = Reference10(l.format, img.Row(y) + 4 * x, matrix);
+                const int c[4] = {Clamp10(v.cr, 0, 1023), Clamp10(v.cb, 0, 1023), v.y, 0};
+                for (int i = 0; i < 4; ++i) {
+                  pix::StoreLE16(ref.Row(y) + 8 * x + 2 * i, static_cast<uint16_t>(c[i] << 6));
+                }
+              }
+            }
+            const int64_t bound = k10Bit.bound(false, width, height);
+            const Frame got = EncodeExact(RoutineFor(k10Bit, l.format, false, progressive), bound, width, height,
+                                          sign * static_cast<int32_t>(img.stride), img.bytes.data(), matrix);
+            const Frame want = EncodeExact(RoutineFor(k10Bit, pf::kV416, false, progressive), bound, width, height,
+                                           sign * static_cast<int32_t>(ref.stride), ref.bytes.data(), matrix);
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.wordPos, want.wordPos);
+            EXPECT_EQ(got.bitPos, want.bitPos);
+            EXPECT_EQ(got.bytes, want.bytes);
+            const int64_t bits = 32 * static_cast<int64_t>(got.wordPos) + got.bitPos;
+            const int64_t raw = height * (1 + 40 * static_cast<int64_t>((width + 1) / 2));
+            if (width == 1) {
+              EXPECT_EQ(bits, raw) << "every row raw";
+            } else {
+              EXPECT_LT(bits, raw) << "rows coded";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Luma and alpha of "v408" and "VUYA" are their 8-bit codes times 4 in the
+// 10-bit codings, and come back exactly through the codings' decoders into
+// the same layout (chroma is filtered and does not). The decoders are looked
+// up in the registry; the test is skipped while one is missing.
+TEST(Ycc422SourcesFrames, TenBitV408AndVuyaLumaAndAlphaComeBackThroughTheDecoders) {
+  const struct {
+    PixelFormat format;
+    int y, a;  // byte places
+  } layouts[] = {{pf::kv408, 1, 3}, {pf::kVUYA, 2, 3}};
+  std::mt19937 rng(31);
+  for (const auto& l : layouts) {
+    for (bool alpha : {false, true}) {
+      for (bool progressive : {false, true}) {
+        const RoutineEntry* dec = FindRoutine(Direction::kDecode, l.format, k10Bit.Coding(alpha, progressive), false);
+        if (dec == nullptr) {
+          GTEST_SKIP() << "no decoder of " << test::CodingText(k10Bit.Coding(alpha, progressive)) << " into "
+                       << FormatText(l.format) << " yet";
+        }
+        const RoutineEntry& enc = RoutineFor(k10Bit, l.format, alpha, progressive);
+        for (int width : {1, 2, 7, 40}) {
+          const int height = 4;
+          SCOPED_TRACE(std::string(enc.name) + " width " + std::to_string(width));
+          const size_t stride = static_cast<size_t>(4 * width);
+          std::vector<uint8_t> img(stride * height);
+          FillImage(l.format, width % 2 == 0, rng, img.data(), height, stride);
+          const Frame f =
+              EncodeExact(enc, k10Bit.bound(alpha, width, height), width, height, static_cast<int32_t>(stride),
+                          img.data(), 0);
+          ASSERT_EQ(f.status, 0);
+          std::vector<uint8_t> out(img.size(), 0);
+          std::vector<uint8_t> rowBuffer(alpha ? YCbCrA10bv4224pRowBufferSize(width)
+                                               : YCbCr10bv422pRowBufferSize(width));
+          int32_t wp = 0;
+          uint32_t bp = 0;
+          const RoutineCall c{width, height, static_cast<int32_t>(stride), out.data(), 0, &wp, &bp,
+                              const_cast<uint8_t*>(f.bytes.data()), rowBuffer.data(), 1};
+          ASSERT_EQ(dec->call(c), 0);
+          EXPECT_EQ(wp, f.wordPos);
+          EXPECT_EQ(bp, f.bitPos);
+          for (size_t p = 0; p < img.size(); p += 4) {
+            ASSERT_EQ(out[p + l.y], img[p + l.y]) << "pixel " << p / 4;
+            if (alpha) {
+              ASSERT_EQ(out[p + l.a], img[p + l.a]) << "pixel " << p / 4;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Interlaced rows of one pair whose codes take 57 bits stay coded when they
+// start in the first 7 bits of a word (the threshold counts whole words),
+// 16 bits more than their raw form. Eight such rows fit the bound: four
+// coded, four raw (4 x 57 + 4 x 41 bits). Sixty-four would pass it, and the
+// frame is coded again with every row raw, which fits a coded buffer of
+// exactly the bound: status 1 never comes from these encoders. The
+// converting encoder gives the frame of the "V416" encoder both times.
+TEST(Ycc422SourcesFrames, TenBitRowsJustAboveTheirRawSizeStayInTheBound) {
+  // Y0 502 + 351 (a 16-bit code), Cb 512 + 99 (16), Y1 Y0 + 106 (12), Cr
+  // 512 + 34 (12), both pixels of the pair the same chroma.
+  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[351][0] >> 24, 16u);
+  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[99][1] >> 24, 16u);
+  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[106][0] >> 24, 12u);
+  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[34][1] >> 24, 12u);
+  const int width = 2;
+  for (const auto& [height, bits] : {std::pair{8, 4 * 57 + 4 * 41}, std::pair{64, 64 * 41}}) {
+    Image10 img{std::vector<uint8_t>(static_cast<size_t>(8 * height)), 8, height};
+    for (int y = 0; y < height; ++y) {
+      pix::StoreLE32(img.Row(y), (546u << 22) | (853u << 12) | (611u << 2));
+      pix::StoreLE32(img.Row(y) + 4, (546u << 22) | (959u << 12) | (611u << 2));
+    }
+    std::mt19937 rng(19);
+    const Image10 ref = V416Of(pf::kv410, img, width, 0, rng);
+    const int64_t bound = k10Bit.bound(false, width, height);
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE("height " + std::to_string(height) + (sign < 0 ? " bottom-up" : ""));
+      const Frame got = EncodeExact(RoutineFor(k10Bit, pf::kv410, false, false), bound, width, height, sign * 8,
+                                    img.bytes.data(), 0);
+      const Frame want = EncodeExact(RoutineFor(k10Bit, pf::kV416, false, false), bound, width, height, sign * 16,
+                                     ref.bytes.data(), 0);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(32 * static_cast<int64_t>(got.wordPos) + got.bitPos, bits);
+      EXPECT_EQ(got.wordPos, want.wordPos);
+      EXPECT_EQ(got.bitPos, want.bitPos);
+      EXPECT_EQ(got.bytes, want.bytes);
+    }
+  }
+}
+
+// Status 5 comes only from row addresses that wrap the address space: a
+// negative stride larger than the base address. Row 0 lies at base +
+// (height - 1) x |rowBytes|; each converting encoder codes it and stops
+// (a row too long coded stays coded: the check comes before the rewrite),
+// as the "V416" encoder does on the same pixels.
+TEST(Ycc422SourcesStatuses, TenBitSourceRowThatWouldWrapTheAddressSpace) {
+  const test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const int32_t stride = test::WrappingRows::kStride;
+  std::mt19937 rng(23);
+  const int width = 5;
+  for (const Kind& k : kKinds) {
+    if (!Converts10(k)) continue;
+    for (bool progressive : {false, true}) {
+      const RoutineEntry& e = RoutineFor(k10Bit, k.format, k.alpha, progressive);
+      SCOPED_TRACE(e.name);
+      const size_t bytes = static_cast<size_t>(StoredRowBytes(k.format, width));
+      Image10 img{std::vector<uint8_t>(bytes), bytes, 1};
+      FillImage(k.format, false, rng, img.bytes.data(), 1, bytes);
+      KeepVideoInRange(k.format, img, width);
+      std::memcpy(wrap.Row0(), img.bytes.data(), bytes);
+      const int64_t bound = k10Bit.bound(k.alpha, width, 2);
+      const Frame got = EncodeExact(e, bound, width, 2, -stride, static_cast<const uint8_t*>(wrap.Base()), 1);
+      EXPECT_EQ(got.status, kVorelSourceRow);
+      // The "V416" encoder on the same pixels, its row 0 in the same page.
+      const Image10 ref = V416Of(k.format, img, width, 1, rng);
+      std::memcpy(wrap.Row0(2048), ref.bytes.data(), ref.stride);
+      const Frame want = EncodeExact(RoutineFor(k10Bit, pf::kV416, k.alpha, progressive), bound, width, 2, -stride,
+                                     static_cast<const uint8_t*>(wrap.Base(2048)), 1);
+      EXPECT_EQ(want.status, kVorelSourceRow);
+      EXPECT_EQ(got.wordPos, want.wordPos);
+      EXPECT_EQ(got.bitPos, want.bitPos);
+      EXPECT_EQ(got.bytes, want.bytes);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/coding_format.h"
 #include "families/ycbcr10_422/formats.h"
 #include "families/ycbcr10_422/rows.h"
+#include "families/ycbcr10_422/sources.h"
 
 using namespace vorel;        // NOLINT: for the routine list
 using namespace vorel::ycc10;  // NOLINT

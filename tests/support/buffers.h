@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VOREL_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -97,6 +99,41 @@ class PlacedBuffer {
   size_t size_;
   uint8_t guard_;
   uint8_t* data_;
+};
+
+// Row addresses that wrap the address space (statuses 2 and 5) need an
+// image whose row 0 lies high and whose base address lies low: with the
+// stride kStride (below the 2^28 the checks allow) and the base address
+// kBase, one page mapped where row 0 of a two-row image at stride -kStride
+// lies. Valid() is false when that page cannot be had, and the test skips.
+class WrappingRows {
+ public:
+  static constexpr uintptr_t kBase = 0x01000000u;
+  static constexpr int32_t kStride = 0x08000000;
+  WrappingRows() {
+    void* want = reinterpret_cast<void*>(kBase + static_cast<uintptr_t>(kStride));
+    void* p = mmap(want, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED) return;
+    if (p != want) {
+      munmap(p, kPage);
+      return;
+    }
+    page_ = static_cast<uint8_t*>(p);
+  }
+  ~WrappingRows() {
+    if (page_ != nullptr) munmap(page_, kPage);
+  }
+  WrappingRows(const WrappingRows&) = delete;
+  WrappingRows& operator=(const WrappingRows&) = delete;
+
+  bool Valid() const { return page_ != nullptr; }
+  // Row 0 (4096 bytes of it) of the image at Base(offset), stride -kStride.
+  uint8_t* Row0(size_t offset = 0) const { return page_ + offset; }
+  static void* Base(size_t offset = 0) { return reinterpret_cast<void*>(kBase + offset); }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  uint8_t* page_ = nullptr;
 };
 
 }  // namespace vorel::test
