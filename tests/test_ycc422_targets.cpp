@@ -60,7 +60,6 @@ const CodingCase k10p{cf::kYCbCr10bv422p, false, true, "YCbCr10bv422p", 10};
 const CodingCase kCA2i{cf::kYCbCrA10bv4224i, true, false, "CA2i", 10};
 const CodingCase kCA2p{cf::kYCbCrA10bv4224p, true, true, "CA2p", 10};
 const CodingCase kCodings8[] = {kBYRy, kBYRY, kC82i, kC82p};
-const CodingCase kCodings10[] = {k10i, k10p, kCA2i, kCA2p};
 const CodingCase kCodings[] = {kBYRy, kBYRY, kC82i, kC82p, k10i, k10p, kCA2i, kCA2p};
 
 // Rows of six-byte groups A0 Y0 Cb A1 Y1 Cr, the alpha codings' pairs as they stand.
