@@ -1577,7 +1577,7 @@ TEST(Ycc422x10Sources, AlphaKinds) {
     return p;
   };
   // "V416" and "b64a": the low bits below the sample never count.
-  EXPECT_EQ((PairsOfRow<ycc10::V416Source<true>>(v416(0x803F, 0x7FFF, 0xEB3F, 0x803F), 1)[0]), One(940, 511, 512, 512));
+  EXPECT_EQ((PairsOfRow<YccSource<pf::kV416, true>>(v416(0x803F, 0x7FFF, 0xEB3F, 0x803F), 1)[0]), One(940, 511, 512, 512));
   EXPECT_EQ((PixelOf<RgbSource<pf::kb64a, true>>(B64a(0x800F, 0xFFFF, 0x000F, 0x000F))),
             (PixelOf<RgbSource<pf::kb64a, true>>(B64a(0x8000, 0xFFF0, 0x0000, 0x0000))));
 }

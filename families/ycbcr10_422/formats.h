@@ -1,7 +1,7 @@
 // Readers and writers of the 10-bit 4:2:2 codings' layouts: the 4:2:2 pair
 // layouts "v210", "v216" and "Y216", whose samples are the codings' own;
-// "V416", the 4:4:4 layout of 16-bit fields with alpha, read here; and the
-// writers of every per-pixel layout (R'G'B', Y'CbCr 4:4:4 and floats).
+// and the writers of every per-pixel layout (R'G'B', Y'CbCr 4:4:4 and
+// floats, "V416" among them).
 #pragma once
 
 #include <cstdint>
@@ -28,54 +28,6 @@ using V210Source = ycc::Pairs422Source<ycc::V210PairReaderAt<kBits>>;
 template <PixelFormat F>
 using WideTarget = ycc::PairsTargetOf<ycc::PairWordsWriter<F, kBits>>;
 using V210Target = ycc::PairsTargetOf<ycc::V210WriterAt<kBits>>;
-
-// "V416": little-endian 16-bit Cr, Cb, Y', A a pixel, each 10-bit code << 6.
-struct V416Fields {
-  static constexpr PixelFormat kFormat = pf::kV416;
-  static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
-  static constexpr SamplePlaces kAt = kInfo.places;
-  static constexpr int kShift = 16 - kBits;
-  static constexpr int64_t kBytes = kInfo.unitBytes;
-  static_assert(kInfo.unit == PixelUnit::kPixel && kInfo.byteOrder == ByteOrder::kLittle);
-
-  struct Pixel {
-    int32_t y, cb, cr, a;
-  };
-  static Pixel At(const unsigned char* p) {
-    return {static_cast<int32_t>(pix::LoadLE16(p + kAt.y) >> kShift),
-            static_cast<int32_t>(pix::LoadLE16(p + kAt.cb) >> kShift),
-            static_cast<int32_t>(pix::LoadLE16(p + kAt.cr) >> kShift),
-            static_cast<int32_t>(pix::LoadLE16(p + kAt.a) >> kShift)};
-  }
-  // Fields already in place (chroma up-sampled onto the field, alpha the
-  // coded one shifted, or the fill).
-  static void Put(unsigned char* p, uint32_t y16, uint32_t cb16, uint32_t cr16, uint32_t a16) {
-    pix::StoreLE16(p + kAt.y, static_cast<uint16_t>(y16));
-    pix::StoreLE16(p + kAt.cb, static_cast<uint16_t>(cb16));
-    pix::StoreLE16(p + kAt.cr, static_cast<uint16_t>(cr16));
-    pix::StoreLE16(p + kAt.a, static_cast<uint16_t>(a16));
-  }
-};
-
-// Encoders from "V416": each sample's top 10 bits; chroma filtered 1, 2, 1
-// around the even pixel of each pair; alpha where the coding has it.
-template <bool kAlpha_>
-struct V416Source {
-  static constexpr PixelFormat kFormat = pf::kV416;
-  static constexpr bool kAlpha = kAlpha_;
-  int32_t width;
-
-  explicit V416Source(const RoutineCall& c) : width(c.width) {}
-
-  void Read(const unsigned char* row, int64_t k0, int n, uint16_t* out) const {
-    using P = V416Fields::Pixel;
-    ycc::PairsFromPixels<kAlpha, ChromaDown::kSameWidth>(
-        [](const unsigned char* p) VOREL_INLINE { return V416Fields::At(p); }, V416Fields::kBytes, width, row, k0, n,
-        out, [](uint16_t* o, const P& even, const P& odd, int32_t cb, int32_t cr) VOREL_INLINE {
-          pairs::PutPair<kAlpha>(o, even.y, cb, odd.y, cr, even.a, odd.a);
-        });
-  }
-};
 
 // Decoders into the per-pixel layouts: the shared pixel writers in the
 // 10-bit video convention, pairs up-sampled by ycc::PixelTarget (pixel 2k
