@@ -291,12 +291,10 @@ const std::vector<FamilyRow>& Rows() {
     const CodingFormat t6[] = {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i};
     const std::vector<CodingFormat> t6All(std::begin(t6), std::end(t6));
     // The 10-bit 4:2:2 family's routines into and from the R'G'B' layouts and
-    // "v410", "v408", "VUYA", "r408" and "r4fl", and its decoders into the
-    // 8-bit 4:2:2 layouts, come later.
+    // "v410", "v408", "VUYA", "r408" and "r4fl" come later.
     const std::vector<PixelFormat> t6Later = {k32,  kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L, kr4fl, kv408,
                                               kVUYA, kr408, k24,  k24BG, kF10k, kS10k, kF210, kS210, kv410};
-    std::vector<PixelFormat> t6LaterDecode = t6Later;
-    t6LaterDecode.insert(t6LaterDecode.end(), {k2vuy, kyuvs, kUYVY});
+    const std::vector<PixelFormat> t6LaterDecode = t6Later;
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4224",
         .family = Family::kYCbCrA10bv4224,

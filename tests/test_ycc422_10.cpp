@@ -60,6 +60,15 @@ constexpr Pair kStart{502, 512, 502, 512, 502, 502};  // every sample at its sta
 
 int32_t PairsOf(int32_t width) { return (width + 1) / 2; }
 
+// A raw pair's samples in the coding's order, 10 bits each: [A0,] Y0, Cb,
+// [A1,] Y1, Cr.
+void PutRawPair(StreamBuilder& b, const Pair& p, bool alpha) {
+  if (alpha) b.Bits(p.a0, 10);
+  b.Bits(p.y0, 10).Bits(p.cb, 10);
+  if (alpha) b.Bits(p.a1, 10);
+  b.Bits(p.y1, 10).Bits(p.cr, 10);
+}
+
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -401,12 +410,7 @@ TEST(Ycc422x10Progressive, PlanarAndChromaPredictorsOnAHandMadeFrame) {
     const CodingFormat coding = alpha ? cf::kYCbCrA10bv4224p : cf::kYCbCr10bv422p;
     StreamBuilder b(256, 5, 0);
     b.Bits(1, 1);
-    for (const Pair& p : above) {
-      if (alpha) b.Bits(p.a0, 10);
-      b.Bits(p.y0, 10).Bits(p.cb, 10);
-      if (alpha) b.Bits(p.a1, 10);
-      b.Bits(p.y1, 10).Bits(p.cr, 10);
-    }
+    for (const Pair& p : above) PutRawPair(b, p, alpha);
     b.Bits(0, 1);
     for (int k = 0; k < 2; ++k) {
       const uint32_t* r = residual0;
@@ -1034,6 +1038,125 @@ TEST(Ycc422x10RoundTrip, V416ThroughTheFourCodings) {
               ASSERT_EQ(Get16(px + 6), (flags & kKeepAlpha) ? (x % 2 ? p.a1 : p.a0) << 6 : 0xEB00u)
                   << label << " row " << y << " pixel " << x;
             }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into the 8-bit 4:2:2 pair layouts "2vuy", "yuvs" and "UYVY": each
+// sample the top 8 bits of its 10-bit code (no rounding), at the
+// catalogue's places, the last pair of an odd width whole; the alpha of the
+// 4:2:2:4 codings read and dropped.
+
+const PixelFormat k2vuy = Fcc("2vuy"), kyuvs = Fcc("yuvs"), kUYVY = Fcc("UYVY");
+constexpr CodingFormat kFourCodings[] = {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i,
+                                         cf::kYCbCrA10bv4224p};
+
+// A pair of the byte layouts: the byte of each sample at its place.
+std::vector<uint8_t> PairBytes(PixelFormat format, const Pair& p) {
+  const uint8_t y0 = static_cast<uint8_t>(p.y0 >> 2), cb = static_cast<uint8_t>(p.cb >> 2),
+                y1 = static_cast<uint8_t>(p.y1 >> 2), cr = static_cast<uint8_t>(p.cr >> 2);
+  if (format == k2vuy) return {cb, y0, cr, y1};
+  if (format == kyuvs) return {y0, cb, y1, cr};
+  return {y0, cr, y1, cb};
+}
+
+// A frame of raw rows of `coding` from word 0: every row's flag 1, then
+// each pair's samples in the coding's order, 10 bits each.
+std::vector<uint8_t> RawRowsFrame(CodingFormat coding, const std::vector<PairRow>& rows) {
+  const bool alpha = coding == cf::kYCbCrA10bv4224i || coding == cf::kYCbCrA10bv4224p;
+  StreamBuilder b(20 + 16 * 64, 5, 0);
+  for (const PairRow& r : rows) {
+    b.Bits(1, 1);
+    for (const Pair& p : r) PutRawPair(b, p, alpha);
+  }
+  std::vector<uint8_t> frame = b.Finish();
+  PutHeader(frame.data(), coding);
+  return frame;
+}
+
+// Width 3, two raw rows: 1023 gives 255, 3 gives 0, 4 gives 1, 514 and 517
+// give 128 and 129 (the latter the second luma of the last pair, beyond the
+// image); the alpha codings, whatever their alpha, give the same bytes;
+// nothing past a row's two pairs is written.
+TEST(Ycc422x10Bytes, TopEightBitsOfEachCodeAtTheLayoutsPlaces) {
+  const std::vector<PairRow> rows = {{{1023, 3, 4, 514, 0, 1023}, {0, 1020, 517, 255, 77, 5}},
+                                     {{1, 1022, 1021, 2, 600, 601}, {515, 516, 255, 256, 1, 2}}};
+  for (const CodingFormat coding : kFourCodings) {
+    const PlacedBuffer coded(RawRowsFrame(coding, rows), 0);
+    for (const PixelFormat format : {k2vuy, kyuvs, kUYVY}) {
+      const std::string label = FormatText(format) + " from " + vorel::test::CodingText(coding);
+      GuardedImage out(2, 16, 0, 0x5B);
+      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 3), 0, 0x33);
+      Cursor c{0, 0};
+      for (const uint32_t flags : {0u, kVec | kSse}) {
+        ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, 3, 2, 16, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(),
+                                            flags, rowBuffer.data()),
+                  0)
+            << label;
+        std::vector<std::vector<uint8_t>> want;
+        for (const PairRow& r : rows) want.push_back(Joined({PairBytes(format, r[0]), PairBytes(format, r[1])}));
+        EXPECT_EQ(out.Packed(8), Joined(want)) << label << " flags " << flags;
+        EXPECT_TRUE(out.OnlyRowsWritten(8)) << label;
+        c = Cursor{0, 0};
+      }
+    }
+  }
+  // The hand-made bytes themselves, "2vuy" Cb Y0 Cr Y1, "yuvs" Y0 Cb Y1 Cr,
+  // "UYVY" Y0 Cr Y1 Cb.
+  EXPECT_EQ(PairBytes(k2vuy, rows[0][0]), (std::vector<uint8_t>{0, 255, 128, 1}));
+  EXPECT_EQ(PairBytes(kyuvs, rows[0][1]), (std::vector<uint8_t>{0, 255, 129, 63}));
+  EXPECT_EQ(PairBytes(kUYVY, rows[0][0]), (std::vector<uint8_t>{255, 128, 1, 0}));
+}
+
+// Coded frames, from the encoders ("v216" for the codings without alpha,
+// "V416" with keepAlpha for those with it), at widths about the four-pair
+// steps and chunks: the bytes are the top bytes of the frame's "v216"
+// words, as the decoder writes them with and without the vector flags, and
+// nothing else of the image is written.
+TEST(Ycc422x10Bytes, CodedFramesGiveTheTopBytesOfTheirV216Words) {
+  uint32_t seed = 500;
+  for (const int32_t width : {1, 2, 3, 7, 8, 31, 33, 64, 515}) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const int32_t height = 4;
+      const bool alpha = (flags & kKeepAlpha) != 0;
+      const PixelFormat source = alpha ? kV416 : kv216;
+      const size_t used = RowBytesOf(source, width);
+      GuardedImage image(height, static_cast<int32_t>(used));
+      FillImage(image, source, RandomRows(width, height, ++seed), width);
+      const Frame f = EncodeFrame(source, flags, width, image);
+      ASSERT_EQ(f.status, 0);
+      GuardedImage words(height, static_cast<int32_t>(RowBytesOf(kv216, width)));
+      ASSERT_EQ(DecodeInto(kv216, flags, width, f, words).status, 0);
+      const PlacedBuffer coded(f.bytes, 0);
+      for (const PixelFormat format : {k2vuy, kyuvs, kUYVY}) {
+        const size_t bytes = RowBytesOf(format, width);
+        for (const int32_t stride : {static_cast<int32_t>((bytes + 15) / 16 * 16), -static_cast<int32_t>(bytes + 4)}) {
+          for (const uint32_t decodeFlags : {0u, kVec | kSse}) {
+            const std::string label = FormatText(format) + " width " + std::to_string(width) + " flags " +
+                                      std::to_string(flags) + " stride " + std::to_string(stride) + " decode flags " +
+                                      std::to_string(decodeFlags);
+            GuardedImage out(height, stride, 4, 0x5B);
+            PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+            Cursor c{0, 0};
+            ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                                coded.data(), decodeFlags, rowBuffer.data()),
+                      0)
+                << label;
+            EXPECT_EQ(c, f.end) << label;
+            for (int32_t y = 0; y < height; ++y) {
+              for (int32_t k = 0; k < PairsOf(width); ++k) {
+                const uint8_t* w = words.Row(y) + 8 * k;
+                const Pair p{Get16(w + 2) >> 6, Get16(w) >> 6, Get16(w + 6) >> 6, Get16(w + 4) >> 6, 0, 0};
+                const std::vector<uint8_t> got(out.Row(y) + 4 * k, out.Row(y) + 4 * k + 4);
+                ASSERT_EQ(got, PairBytes(format, p)) << label << " row " << y << " pair " << k;
+              }
+            }
+            EXPECT_TRUE(out.OnlyRowsWritten(bytes)) << label;
+            EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
           }
         }
       }

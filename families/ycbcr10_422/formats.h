@@ -1,6 +1,7 @@
 // Readers and writers of the 10-bit 4:2:2 codings' own layouts: the 4:2:2
 // pair layouts "v210", "v216" and "Y216", whose samples are the codings' own,
-// and "V416", the 4:4:4 layout of 16-bit fields with alpha.
+// and "V416", the 4:4:4 layout of 16-bit fields with alpha; and the writers
+// of the 8-bit 4:2:2 pair layouts, which keep each code's top 8 bits.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ using V210Source = ycc::Pairs422Source<ycc::V210PairReaderAt<kBits>>;
 template <PixelFormat F>
 using WideTarget = ycc::PairsTargetOf<ycc::PairWordsWriter<F, kBits>>;
 using V210Target = ycc::PairsTargetOf<ycc::V210WriterAt<kBits>>;
+// "2vuy", "yuvs", "UYVY": the top 8 bits of each code.
+template <PixelFormat F>
+using BytesTarget = ycc::PairsTargetOf<ycc::PairBytesWriter<F, kBits>>;
 
 // "V416": little-endian 16-bit Cr, Cb, Y', A a pixel, each 10-bit code << 6.
 struct V416Fields {
@@ -128,5 +132,8 @@ using Srcv210 = V210Source;
 using Dstv216 = WideTarget<pf::kv216>;
 using DstY216 = WideTarget<pf::kY216>;
 using Dstv210 = V210Target;
+using Dst2vuy = BytesTarget<pf::k2vuy>;
+using DstYuvs = BytesTarget<pf::kyuvs>;
+using DstUYVY = BytesTarget<pf::kUYVY>;
 
 }  // namespace vorel::ycc10
