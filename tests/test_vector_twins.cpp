@@ -112,15 +112,18 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
   const std::vector<VectorTwin> twins = VectorTwins();
   if (twins.empty()) GTEST_SKIP() << "no vector routine is built";
   constexpr int32_t kHeights[] = {1, 2, 3, 5};
+  constexpr int32_t kWideHeights[] = {1, 2, 3, 4, 5};  // rows of 10-bit samples
   std::mt19937 rng(20240611);
   for (const VectorTwin& t : twins) {
     int n = 0;
-    for (int32_t w : Widths(FindCoding((*t.vec)->coding)->bits > 8)) {
+    const bool wide = FindCoding((*t.vec)->coding)->bits > 8;
+    for (int32_t w : Widths(wide)) {
       for (int sign : {1, -1}) {
         for (size_t phase = 0; phase < 16; ++phase, ++n) {
           // Wide rows take fewer phases: their chunks are the point.
           if (w > 65 && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
-          const int32_t h = kHeights[static_cast<size_t>(n) % std::size(kHeights)];
+          const int32_t h = wide ? kWideHeights[static_cast<size_t>(n) % std::size(kWideHeights)]
+                                 : kHeights[static_cast<size_t>(n) % std::size(kHeights)];
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};
           if (!PlacementAllowed(*t.vec, p)) continue;
           const CodedCursor start{static_cast<int32_t>(n % 3), static_cast<uint32_t>((n * 7) % 32)};
