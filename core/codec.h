@@ -259,7 +259,10 @@ using RowRebuildOf = typename RowRebuildChoice<C, Target, kAbove>::type;
 //       target's Layout into samples[1 .. count]: the same rows, kSlots
 //       samples a unit, or, for a target whose groups are the destination
 //       and keep only some of the samples (kCodeBytes more than a group's
-//       bytes), the destination rows
+//       bytes), the destination rows; the groups of a target that keeps
+//       only some samples and writes them elsewhere go into the same rows,
+//       from their start (kTakesSomeCodes: the band takes a unit's codes
+//       before it stores over them)
 //     int64_t Steps() const;   // the steps of the band left
 //     void Step();             // one of them (none when none is left)
 //     void Finish();           // the rest
@@ -289,7 +292,7 @@ template <class C, class Target>
 concept RebuildsBands =
     requires { Target::template RowsFromAbove<C>::kRows; } && C::kProgressive &&
     Target::template RowsFromAbove<C>::kCodeBytes == C::kSlots * static_cast<int>(sizeof(typename C::Sample)) &&
-    (Target::Layout::kStride == C::kSlots || Target::kDirect);
+    (Target::Layout::kStride == C::kSlots || Target::kDirect || Target::template RowsFromAbove<C>::kTakesSomeCodes);
 
 // The units of a piece a converting writer writes beside the lookups
 // (`fallback` unless it names them, kPieceUnits): the dearer a unit is to

@@ -32,11 +32,14 @@ struct VectorDecoder : Decoder<C, Target> {
   // within 16 bytes, so that its blocks line up with the destination's, when
   // that still leaves the whole row inside the twin's row-buffer size;
   // otherwise (an odd width with a large shift) where the twin keeps it.
+  // Samples of more than a byte start from the row buffer's first 4-byte
+  // boundary, as the twin's do, and keep to 4-byte boundaries after it.
   static int64_t KeptOffset(const RoutineCall& c) {
+    constexpr bool kWide = sizeof(typename C::Sample) > 1;
     const uintptr_t rb = reinterpret_cast<uintptr_t>(c.rowBuffer);
-    // Whole samples from the row buffer's start.
-    const int64_t shift = static_cast<int64_t>((reinterpret_cast<uintptr_t>(c.baseAddr) - rb) & 15u &
-                                               ~(uintptr_t{sizeof(typename C::Sample)} - 1u));
+    const uintptr_t first = kWide ? static_cast<uintptr_t>(KeptRowOffset(c.rowBuffer)) : 0u;
+    const int64_t shift = static_cast<int64_t>(
+        first + ((reinterpret_cast<uintptr_t>(c.baseAddr) - rb - first) & 15u & ~uintptr_t{kWide ? 3u : 0u}));
     const int64_t row = UnitsOf<C>(c.width) * Target::Layout::kStride * static_cast<int64_t>(sizeof(typename C::Sample));
     if (shift + row <= Twin::RowBufferBytes(c.width)) return shift;
     return KeptRowOffset(c.rowBuffer);

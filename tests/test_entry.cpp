@@ -290,9 +290,6 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t6[] = {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i};
     const std::vector<CodingFormat> t6All(std::begin(t6), std::end(t6));
-    // The 10-bit 4:2:2 family's decoders into the 8-bit 4:2:2 layouts come
-    // later.
-    const std::vector<PixelFormat> t6LaterDecode = {k2vuy, kyuvs, kUYVY};
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4224",
         .family = Family::kYCbCrA10bv4224,
@@ -308,7 +305,7 @@ const std::vector<FamilyRow>& Rows() {
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
         .pendingEncode = {},
-        .pendingDecode = t6LaterDecode,
+        .pendingDecode = {},
         .aliases = {{CodingBytes(0x82, 0x59, 0x52, 0x59), t6[0]},
                     {CodingBytes(0x82, 0x59, 0x72, 0x59), t6[0]},
                     {CodingBytes(0x59, 0x52, 0x59, 0xA2), t6[0]},

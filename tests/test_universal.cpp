@@ -169,13 +169,13 @@ const VectorRow kVectorForms[] = {
      {Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
 };
 
-// Vector routines that need a 16-byte aligned baseAddr or rowBuffer.
+// Vector routines that need a 16-byte aligned baseAddr or rowBuffer. The
+// 10-bit 4:2:2 ones take any base address (their 16-byte stores are
+// unaligned ones).
 const VectorRow kNeedsBase16[] = {
     {{"YCbCr10bv444p", "YCbCrA10bv4444p"},
      {Fcc("v410"), Fcc("v408"), Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
     {{"YCbCr10bv444i", "YCbCrA10bv4444i"}, {Fcc("v216"), Fcc("v210")}},
-    {{"YCbCr10bv422p", "YCbCrA10bv4224p"}, {Fcc("UYVY"), Fcc("2vuy"), Fcc("yuvs"), Fcc("v210")}},
-    {{"YCbCr10bv422i", "YCbCrA10bv4224i"}, {Fcc("v210")}},
 };
 const VectorRow kNeedsRowBuffer16[] = {
     {{"YCbCr8bv444p", "YCbCrA8bv4444p", "YCbCr8bu444p", "YCbCrA8bu4444p"}, {Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
@@ -645,9 +645,10 @@ TEST(AnyDecode, ArgumentListsOfTheWorkedCases) {
   }
 }
 
-// A vector choice whose vector routine is not built runs the scalar twin
-// behind the vector routine's check: the "b64a" and "v216" vector routines
-// take an 8-byte mask, so a baseAddr 4 bytes off gives 16 after the decode.
+// A vector choice runs the vector routine, or where it is not built the
+// scalar twin behind the vector routine's check: the "b64a" and "v216"
+// vector routines take an 8-byte mask, so a baseAddr 4 bytes off gives 16
+// after the decode.
 TEST(AnyDecode, VectorChoiceKeepsTheVectorMaskOfB64aAndV216) {
   size_t pairs = 0;
   for (const CodingRow& c : kCodings) {
@@ -665,10 +666,12 @@ TEST(AnyDecode, VectorChoiceKeepsTheVectorMaskOfB64aAndV216) {
       const Outcome any = RunDecode(s, 0, 0, [&](void* base, int32_t* wp, uint32_t* bp, void* rb) {
         return VorelAnyDecode(format, s.width, s.height, s.rowBytes, base, 1, wp, bp, frame.data(), 3, rb);
       });
+      const RoutineEntry* vector = Built(DecodeName(c, f, true));
       Outcome want = RunDecode(s, 5, 0, [&](void* base, int32_t* wp, uint32_t* bp, void* rb) {
-        return CallRoutine(*scalar, s, base, wp, bp, frame.data(), rb, 1);
+        return CallRoutine(vector != nullptr ? *vector : *scalar, s, base, wp, bp, frame.data(), rb, 1);
       });
-      if (want.status == kVorelOk) want.status = kVorelMisalignedBaseAddr;
+      if (vector == nullptr && want.status == kVorelOk) want.status = kVorelMisalignedBaseAddr;
+      EXPECT_EQ(want.status, kVorelMisalignedBaseAddr) << Label(c, format, 3, 4096);
       ExpectSame(any, want, Label(c, format, 3, 4096));
     }
   }

@@ -51,9 +51,16 @@ void ExpectTwins(const VectorTwin& t, const Placement& p, const PlacedFrame& f, 
 // then around the 16-byte blocks and the 256-unit chunks of both one-pixel
 // and two-pixel units, rows of two chunks ending on every remainder of the
 // eight units the vector blocks take between two tests, and one of more
-// than four chunks.
-std::vector<int32_t> Widths() {
+// than four chunks. Rows of 10-bit samples take every width to 66, which
+// holds the first steps of four pairs and of three ("v210") with every
+// remainder after them, and 1920, a row of several chunks.
+std::vector<int32_t> Widths(bool wideSamples) {
   std::vector<int32_t> w;
+  if (wideSamples) {
+    for (int32_t i = 1; i <= 66; ++i) w.push_back(i);
+    w.push_back(1920);
+    return w;
+  }
   for (int32_t i = 1; i <= 65; ++i) w.push_back(i);
   for (int32_t i : {127, 128, 129, 255, 256, 257, 300, 511, 512, 513, 514, 515, 516, 517, 518, 519, 700, 1024,
                     1025, 1026, 1027, 1029, 1031, 1033, 1035, 1037, 1100, 2100}) {
@@ -105,15 +112,18 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
   const std::vector<VectorTwin> twins = VectorTwins();
   if (twins.empty()) GTEST_SKIP() << "no vector routine is built";
   constexpr int32_t kHeights[] = {1, 2, 3, 5};
+  constexpr int32_t kWideHeights[] = {1, 2, 3, 4, 5};  // rows of 10-bit samples
   std::mt19937 rng(20240611);
   for (const VectorTwin& t : twins) {
     int n = 0;
-    for (int32_t w : Widths()) {
+    const bool wide = FindCoding((*t.vec)->coding)->bits > 8;
+    for (int32_t w : Widths(wide)) {
       for (int sign : {1, -1}) {
         for (size_t phase = 0; phase < 16; ++phase, ++n) {
           // Wide rows take fewer phases: their chunks are the point.
           if (w > 65 && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
-          const int32_t h = kHeights[static_cast<size_t>(n) % std::size(kHeights)];
+          const int32_t h = wide ? kWideHeights[static_cast<size_t>(n) % std::size(kWideHeights)]
+                                 : kHeights[static_cast<size_t>(n) % std::size(kHeights)];
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};
           if (!PlacementAllowed(*t.vec, p)) continue;
           const CodedCursor start{static_cast<int32_t>(n % 3), static_cast<uint32_t>((n * 7) % 32)};
@@ -177,13 +187,25 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
 
 // A coding with vector decoders: its scan, and the codes of one unit in
 // stream order (their code-table columns), the unit covering `pixels`
-// pixels; a raw row holds each of them in 8 bits.
+// pixels; a raw row holds each of them in 8 bits, or in 10 for the codings
+// of the 10-bit code sets.
 struct CodingRow {
   CodingFormat coding;
   bool progressive;  // rows from above: a row buffer, and a stride of whole 16-byte blocks
   const CodeSet256* codes;
   std::vector<int> columns;
   int pixels;
+  const CodeSet1024* wideCodes = nullptr;  // in place of codes
+  int Bits() const { return wideCodes != nullptr ? 10 : 8; }
+  // f(codes) with the row's code set.
+  template <class F>
+  void WithCodes(F&& f) const {
+    if (wideCodes != nullptr) {
+      f(*wideCodes);
+    } else {
+      f(*codes);
+    }
+  }
 };
 
 const CodingRow kCodingRows[] = {
@@ -206,6 +228,11 @@ const CodingRow kCodingRows[] = {
     {cf::kYCbCr8bv422p, true, &kYCbCrA8bv4224pCodes, {0, 1, 0, 1}, 2},
     {cf::kYCbCrA8bv4224i, false, &kYCbCrA8bv4224iCodes, {1, 0, 1, 1, 0, 1}, 2},
     {cf::kYCbCrA8bv4224p, true, &kYCbCrA8bv4224pCodes, {1, 0, 1, 1, 0, 1}, 2},
+    // The same pairs at 10 bits a sample; column 0 codes Y'.
+    {cf::kYCbCr10bv422i, false, nullptr, {0, 1, 0, 1}, 2, &kYCbCrA10bv4224iCodes},
+    {cf::kYCbCr10bv422p, true, nullptr, {0, 1, 0, 1}, 2, &kYCbCrA10bv4224pCodes},
+    {cf::kYCbCrA10bv4224i, false, nullptr, {1, 0, 1, 1, 0, 1}, 2, &kYCbCrA10bv4224iCodes},
+    {cf::kYCbCrA10bv4224p, true, nullptr, {1, 0, 1, 1, 0, 1}, 2, &kYCbCrA10bv4224pCodes},
 };
 
 // A layout vector routines write: its unit, and the alignment the vector
@@ -221,6 +248,7 @@ struct LayoutRow {
 const LayoutRow kLayoutRows[] = {
     {pf::k32, 4, 1, 4},   {pf::kv408, 4, 1, 4}, {pf::kr408, 4, 1, 4},
     {pf::k2vuy, 4, 2, 4}, {pf::kyuvs, 4, 2, 4}, {pf::kUYVY, 4, 2, 4},
+    {pf::kv216, 8, 2, 8}, {pf::kv210, 16, 6, 4},
 };
 
 // The stored row of `width` pixels, as the catalogue packs it (whole units
@@ -255,6 +283,10 @@ const FormRow kFormRows[] = {
      {cf::kYCbCr8bv422i, cf::kYCbCr8bv422p, cf::kYCbCrA8bv4224i, cf::kYCbCrA8bv4224p},
      {pf::k2vuy, pf::kyuvs, pf::kUYVY},
      false},
+    {Family::kYCbCrA10bv4224,
+     {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
+     {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY},
+     false},
 };
 
 // Vector forms a family lists whose vector routines are not built yet: the
@@ -267,11 +299,7 @@ struct UnbuiltRow {
   std::vector<PixelFormat> layouts;
 };
 
-const UnbuiltRow kUnbuiltRows[] = {
-    {Family::kYCbCrA10bv4224,
-     {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
-     {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
-};
+const std::vector<UnbuiltRow> kUnbuiltRows = {};
 
 // One form of the tables, with its routine and its twin.
 struct Form {
@@ -498,7 +526,9 @@ PlacedFrame StreamFrame(const Form& f, int32_t width, int32_t height, CodedCurso
   if (kind == Stream::kRandom) return HostileFrame(*f.scalar, width, height, start, rng);
   if (kind == Stream::kEncoded) return ValidFrame(*f.scalar, width, height, start, rng);
   const CodingRow& c = *f.coding;
-  const int longest[2] = {LongestResidual(*c.codes, 0), LongestResidual(*c.codes, 1)};
+  const uint32_t range = 1u << c.Bits();
+  int longest[2] = {};
+  c.WithCodes([&](const auto& codes) { longest[0] = LongestResidual(codes, 0), longest[1] = LongestResidual(codes, 1); });
   StreamBuilder s(FrameBufferBytes(*f.scalar, width, height, start.wordPos), start.wordPos, start.bitPos);
   const auto small = [&] { return static_cast<int>(rng() % 7) - 3; };
   for (int32_t y = 0; y < height; ++y) {
@@ -507,15 +537,15 @@ PlacedFrame StreamFrame(const Form& f, int32_t width, int32_t height, CodedCurso
     for (int32_t u = 0; u < (width + c.pixels - 1) / c.pixels; ++u) {
       for (int column : c.columns) {
         if (raw) {
-          s.Bits(rng() & 0xFFu, 8);
+          s.Bits(rng() & (range - 1), static_cast<unsigned>(c.Bits()));
           continue;
         }
         const int v = kind == Stream::kLong     ? longest[column]
                       : kind == Stream::kShort  ? static_cast<int>(rng() % 4 == 0)
                       : kind == Stream::kSmooth ? small()
-                      : rng() % 4 == 0          ? static_cast<int>(rng() % 256)
+                      : rng() % 4 == 0          ? static_cast<int>(rng() % range)
                                                 : small();
-        s.Code(*c.codes, column, static_cast<uint32_t>(v) & 0xFFu);
+        c.WithCodes([&](const auto& codes) { s.Code(codes, column, static_cast<uint32_t>(v) & (range - 1)); });
       }
     }
   }

@@ -64,6 +64,15 @@ constexpr Pair kStart{502, 512, 502, 512, 502, 502};  // every sample at its sta
 
 int32_t PairsOf(int32_t width) { return (width + 1) / 2; }
 
+// A raw pair's samples in the coding's order, 10 bits each: [A0,] Y0, Cb,
+// [A1,] Y1, Cr.
+void PutRawPair(StreamBuilder& b, const Pair& p, bool alpha) {
+  if (alpha) b.Bits(p.a0, 10);
+  b.Bits(p.y0, 10).Bits(p.cb, 10);
+  if (alpha) b.Bits(p.a1, 10);
+  b.Bits(p.y1, 10).Bits(p.cr, 10);
+}
+
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -405,12 +414,7 @@ TEST(Ycc422x10Progressive, PlanarAndChromaPredictorsOnAHandMadeFrame) {
     const CodingFormat coding = alpha ? cf::kYCbCrA10bv4224p : cf::kYCbCr10bv422p;
     StreamBuilder b(256, 5, 0);
     b.Bits(1, 1);
-    for (const Pair& p : above) {
-      if (alpha) b.Bits(p.a0, 10);
-      b.Bits(p.y0, 10).Bits(p.cb, 10);
-      if (alpha) b.Bits(p.a1, 10);
-      b.Bits(p.y1, 10).Bits(p.cr, 10);
-    }
+    for (const Pair& p : above) PutRawPair(b, p, alpha);
     b.Bits(0, 1);
     for (int k = 0; k < 2; ++k) {
       const uint32_t* r = residual0;
@@ -1384,6 +1388,358 @@ TEST(Ycc422x10RoundTrip, V416ThroughTheFourCodings) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into the 8-bit 4:2:2 pair layouts "2vuy", "yuvs" and "UYVY": each
+// sample the top 8 bits of its 10-bit code (no rounding), at the
+// catalogue's places, the last pair of an odd width whole; the alpha of the
+// 4:2:2:4 codings read and dropped.
+
+const PixelFormat k2vuy = Fcc("2vuy"), kyuvs = Fcc("yuvs"), kUYVY = Fcc("UYVY");
+constexpr CodingFormat kFourCodings[] = {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i,
+                                         cf::kYCbCrA10bv4224p};
+
+// A pair of the byte layouts: the byte of each sample at its place.
+std::vector<uint8_t> PairBytes(PixelFormat format, const Pair& p) {
+  const uint8_t y0 = static_cast<uint8_t>(p.y0 >> 2), cb = static_cast<uint8_t>(p.cb >> 2),
+                y1 = static_cast<uint8_t>(p.y1 >> 2), cr = static_cast<uint8_t>(p.cr >> 2);
+  if (format == k2vuy) return {cb, y0, cr, y1};
+  if (format == kyuvs) return {y0, cb, y1, cr};
+  return {y0, cr, y1, cb};
+}
+
+// A frame of raw rows of `coding` from word 0: every row's flag 1, then
+// each pair's samples in the coding's order, 10 bits each.
+std::vector<uint8_t> RawRowsFrame(CodingFormat coding, const std::vector<PairRow>& rows) {
+  const bool alpha = coding == cf::kYCbCrA10bv4224i || coding == cf::kYCbCrA10bv4224p;
+  StreamBuilder b(20 + 16 * 64, 5, 0);
+  for (const PairRow& r : rows) {
+    b.Bits(1, 1);
+    for (const Pair& p : r) PutRawPair(b, p, alpha);
+  }
+  std::vector<uint8_t> frame = b.Finish();
+  PutHeader(frame.data(), coding);
+  return frame;
+}
+
+// Width 3, two raw rows: 1023 gives 255, 3 gives 0, 4 gives 1, 514 and 517
+// give 128 and 129 (the latter the second luma of the last pair, beyond the
+// image); the alpha codings, whatever their alpha, give the same bytes;
+// nothing past a row's two pairs is written.
+TEST(Ycc422x10Bytes, TopEightBitsOfEachCodeAtTheLayoutsPlaces) {
+  const std::vector<PairRow> rows = {{{1023, 3, 4, 514, 0, 1023}, {0, 1020, 517, 255, 77, 5}},
+                                     {{1, 1022, 1021, 2, 600, 601}, {515, 516, 255, 256, 1, 2}}};
+  for (const CodingFormat coding : kFourCodings) {
+    const PlacedBuffer coded(RawRowsFrame(coding, rows), 0);
+    for (const PixelFormat format : {k2vuy, kyuvs, kUYVY}) {
+      const std::string label = FormatText(format) + " from " + vorel::test::CodingText(coding);
+      GuardedImage out(2, 16, 0, 0x5B);
+      PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 3), 0, 0x33);
+      Cursor c{0, 0};
+      for (const uint32_t flags : {0u, kVec | kSse}) {
+        ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, 3, 2, 16, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(),
+                                            flags, rowBuffer.data()),
+                  0)
+            << label;
+        std::vector<std::vector<uint8_t>> want;
+        for (const PairRow& r : rows) want.push_back(Joined({PairBytes(format, r[0]), PairBytes(format, r[1])}));
+        EXPECT_EQ(out.Packed(8), Joined(want)) << label << " flags " << flags;
+        EXPECT_TRUE(out.OnlyRowsWritten(8)) << label;
+        c = Cursor{0, 0};
+      }
+    }
+  }
+  // The hand-made bytes themselves, "2vuy" Cb Y0 Cr Y1, "yuvs" Y0 Cb Y1 Cr,
+  // "UYVY" Y0 Cr Y1 Cb.
+  EXPECT_EQ(PairBytes(k2vuy, rows[0][0]), (std::vector<uint8_t>{0, 255, 128, 1}));
+  EXPECT_EQ(PairBytes(kyuvs, rows[0][1]), (std::vector<uint8_t>{0, 255, 129, 63}));
+  EXPECT_EQ(PairBytes(kUYVY, rows[0][0]), (std::vector<uint8_t>{255, 128, 1, 0}));
+}
+
+// Coded frames, from the encoders ("v216" for the codings without alpha,
+// "V416" with keepAlpha for those with it), at widths about the four-pair
+// steps and chunks: the bytes are the top bytes of the frame's "v216"
+// words, as the decoder writes them with and without the vector flags, and
+// nothing else of the image is written.
+TEST(Ycc422x10Bytes, CodedFramesGiveTheTopBytesOfTheirV216Words) {
+  uint32_t seed = 500;
+  for (const int32_t width : {1, 2, 3, 7, 8, 31, 33, 64, 515}) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const int32_t height = 4;
+      const bool alpha = (flags & kKeepAlpha) != 0;
+      const PixelFormat source = alpha ? kV416 : kv216;
+      const size_t used = RowBytesOf(source, width);
+      GuardedImage image(height, static_cast<int32_t>(used));
+      FillImage(image, source, RandomRows(width, height, ++seed), width);
+      const Frame f = EncodeFrame(source, flags, width, image);
+      ASSERT_EQ(f.status, 0);
+      GuardedImage words(height, static_cast<int32_t>(RowBytesOf(kv216, width)));
+      ASSERT_EQ(DecodeInto(kv216, flags, width, f, words).status, 0);
+      const PlacedBuffer coded(f.bytes, 0);
+      for (const PixelFormat format : {k2vuy, kyuvs, kUYVY}) {
+        const size_t bytes = RowBytesOf(format, width);
+        for (const int32_t stride : {static_cast<int32_t>((bytes + 15) / 16 * 16), -static_cast<int32_t>(bytes + 4)}) {
+          for (const uint32_t decodeFlags : {0u, kVec | kSse}) {
+            const std::string label = FormatText(format) + " width " + std::to_string(width) + " flags " +
+                                      std::to_string(flags) + " stride " + std::to_string(stride) + " decode flags " +
+                                      std::to_string(decodeFlags);
+            GuardedImage out(height, stride, 4, 0x5B);
+            PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
+            Cursor c{0, 0};
+            ASSERT_EQ(VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                                coded.data(), decodeFlags, rowBuffer.data()),
+                      0)
+                << label;
+            EXPECT_EQ(c, f.end) << label;
+            for (int32_t y = 0; y < height; ++y) {
+              for (int32_t k = 0; k < PairsOf(width); ++k) {
+                const uint8_t* w = words.Row(y) + 8 * k;
+                const Pair p{Get16(w + 2) >> 6, Get16(w) >> 6, Get16(w + 6) >> 6, Get16(w + 4) >> 6, 0, 0};
+                const std::vector<uint8_t> got(out.Row(y) + 4 * k, out.Row(y) + 4 * k + 4);
+                ASSERT_EQ(got, PairBytes(format, p)) << label << " row " << y << " pair " << k;
+              }
+            }
+            EXPECT_TRUE(out.OnlyRowsWritten(bytes)) << label;
+            EXPECT_TRUE(rowBuffer.GuardsIntact()) << label;
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The vector routines on worked frames, through the decoder with the vector
+// flags and a stride of whole 16-byte blocks: the same bytes as the scalar
+// routines' (decode flags 0), which the frames pin down.
+
+const PixelFormat kPairLayouts[] = {kv216, kv210, k2vuy, kyuvs, kUYVY};
+
+bool HasAlphaCoding(CodingFormat coding) { return coding == cf::kYCbCrA10bv4224i || coding == cf::kYCbCrA10bv4224p; }
+bool Progressive(CodingFormat coding) { return coding == cf::kYCbCr10bv422p || coding == cf::kYCbCrA10bv4224p; }
+uint32_t CodingFlagsOf(CodingFormat coding) {
+  return (HasAlphaCoding(coding) ? kKeepAlpha : 0) | (Progressive(coding) ? 0 : kInterlaced);
+}
+
+// A frame of `coding` from word 0 decoded into `format` through the
+// decoder: the image (rows of `stride` at `phase` past a 16-byte boundary,
+// 0x5B around and between the rows; top row first), status and end cursor.
+struct Through {
+  CodecStatus status = 0;
+  Cursor end;
+  std::vector<uint8_t> rows;
+  bool onlyRows = false;
+};
+Through DecodeThrough(const std::vector<uint8_t>& frame, CodingFormat coding, PixelFormat format, int32_t width,
+                      int32_t height, int32_t stride, size_t phase, uint32_t decodeFlags) {
+  const PlacedBuffer coded(frame, 0);
+  GuardedImage out(height, stride, phase, 0x5B);
+  PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(CodingFlagsOf(coding), width), 0, 0x33);
+  Through t;
+  t.status = VorelYCbCrA10bv4224Decode(format, width, height, stride, out.base(), 0, &t.end.wordPos, &t.end.bitPos,
+                                       coded.data(), decodeFlags, rowBuffer.data());
+  const size_t used = RowBytesOf(format, width);
+  t.rows = out.Packed(static_cast<size_t>(std::abs(stride)));
+  t.onlyRows = out.OnlyRowsWritten(used) && rowBuffer.GuardsIntact();
+  return t;
+}
+
+// The stored row of these pairs in one of the pair layouts.
+std::vector<uint8_t> PairLayoutRow(PixelFormat format, const PairRow& row) {
+  if (format == kv210) return V210Row(row);
+  if (format == kv216) return PairWords(row, 6);
+  std::vector<std::vector<uint8_t>> pairs;
+  for (const Pair& p : row) pairs.push_back(PairBytes(format, p));
+  return Joined(pairs);
+}
+
+// Width 32 (16 pairs, every row longer than the four-pair steps need),
+// every sample 1023: the coded rows take residual 521 for the first luma
+// (from 502), 511 for the first chroma (from 512) and 0 after them, and the
+// progressive rows below the first predict 1023 throughout. "v216" gives
+// 0xFFC0 in every word, the byte layouts 0xFF, "v210" 0x3FFFFFFF (its
+// last word 0x3FF, of the 64th sample alone), at every base phase the check
+// allows.
+TEST(Ycc422x10Vector, TopCodesAtEveryBasePhase) {
+  const int32_t width = 32, height = 3;
+  for (const CodingFormat coding : kFourCodings) {
+    const bool alpha = HasAlphaCoding(coding);
+    const vorel::CodeSet1024& codes = Progressive(coding) ? kProgressiveCodes : kInterlacedCodes;
+    StreamBuilder b(20 + 16 * 1024, 5, 0);
+    for (int32_t y = 0; y < height; ++y) {
+      b.Bits(0, 1);
+      for (int32_t k = 0; k < PairsOf(width); ++k) {
+        const bool first = k == 0 && (y == 0 || !Progressive(coding));
+        if (alpha) b.Code(codes, kChroma, 0);
+        b.Code(codes, kLuma, first ? 521 : 0).Code(codes, kChroma, first ? 511 : 0);
+        if (alpha) b.Code(codes, kChroma, 0);
+        b.Code(codes, kLuma, 0).Code(codes, kChroma, first ? 511 : 0);
+      }
+    }
+    std::vector<uint8_t> frame = b.Finish();
+    PutHeader(frame.data(), coding);
+    for (const PixelFormat format : kPairLayouts) {
+      const size_t used = RowBytesOf(format, width);
+      const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16 + 16);
+      const std::vector<uint8_t> row = PairLayoutRow(format, PairRow(PairsOf(width), Pair{1023, 1023, 1023, 1023, 0, 0}));
+      if (format == kv216) {
+        EXPECT_EQ(Get16(&row[0]), 0xFFC0u);
+      }
+      if (format == kv210) {
+        EXPECT_EQ(Get16(&row[0]) | Get16(&row[2]) << 16, 0x3FFFFFFFu);
+        EXPECT_EQ(Get16(&row[used - 4]) | Get16(&row[used - 2]) << 16, 0x3FFu);
+      }
+      const size_t step = format == kv216 ? 8 : 4;
+      for (size_t phase = 0; phase < 16; phase += step) {
+        const std::string label = FormatText(format) + " from " + vorel::test::CodingText(coding) + " base phase " +
+                                  std::to_string(phase);
+        const Through t = DecodeThrough(frame, coding, format, width, height, stride, phase, kVec | kSse);
+        ASSERT_EQ(t.status, 0) << label;
+        for (int32_t y = 0; y < height; ++y) {
+          EXPECT_EQ(std::vector<uint8_t>(t.rows.begin() + y * stride, t.rows.begin() + y * stride + static_cast<long>(used)),
+                    row)
+              << label << " row " << y;
+        }
+        EXPECT_TRUE(t.onlyRows) << label;
+      }
+    }
+  }
+}
+
+// "v210" rows of 1 to 6 pixels (8, 8, 12, 12, 16 and 16 bytes), 30 to 36
+// (80 to 96 bytes) and 1920 (5120 bytes): the vector routines write each
+// row's words and nothing after them, the bytes the scalar routines write;
+// the codings without alpha give the coded image back.
+TEST(Ycc422x10Vector, V210RowLengthsAndTheBytesAfterThem) {
+  std::vector<int32_t> widths = {1, 2, 3, 4, 5, 6};
+  for (int32_t w = 30; w <= 36; ++w) widths.push_back(w);
+  widths.push_back(1920);
+  EXPECT_EQ(RowBytesOf(kv210, 1), 8u);
+  EXPECT_EQ(RowBytesOf(kv210, 3), 12u);
+  EXPECT_EQ(RowBytesOf(kv210, 6), 16u);
+  EXPECT_EQ(RowBytesOf(kv210, 31), 88u);
+  EXPECT_EQ(RowBytesOf(kv210, 34), 92u);
+  EXPECT_EQ(RowBytesOf(kv210, 36), 96u);
+  EXPECT_EQ(RowBytesOf(kv210, 1920), 5120u);
+  uint32_t seed = 900;
+  for (const int32_t width : widths) {
+    for (const uint32_t flags : {0u, kInterlaced}) {
+      const int32_t height = 4;
+      const size_t used = RowBytesOf(kv210, width);
+      const std::vector<PairRow> rows = RandomRows(width, height, ++seed);
+      GuardedImage image(height, static_cast<int32_t>(used));
+      FillImage(image, kv210, rows, width);
+      const Frame f = EncodeFrame(kv210, flags, width, image);
+      ASSERT_EQ(f.status, 0);
+      const CodingFormat coding = flags == 0 ? cf::kYCbCr10bv422p : cf::kYCbCr10bv422i;
+      const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16 + 16);
+      for (const int sign : {1, -1}) {
+        const std::string label = "width " + std::to_string(width) + " flags " + std::to_string(flags) + " stride " +
+                                  std::to_string(sign * stride);
+        const Through vec = DecodeThrough(f.bytes, coding, kv210, width, height, sign * stride, 0, kVec | kSse);
+        const Through scalar = DecodeThrough(f.bytes, coding, kv210, width, height, sign * stride, 0, 0);
+        ASSERT_EQ(vec.status, 0) << label;
+        EXPECT_EQ(vec.end, f.end) << label;
+        EXPECT_EQ(vec.rows, scalar.rows) << label;
+        EXPECT_TRUE(vec.onlyRows) << label;
+        for (int32_t y = 0; y < height; ++y) {
+          EXPECT_EQ(std::vector<uint8_t>(vec.rows.begin() + y * stride, vec.rows.begin() + y * stride + static_cast<long>(used)),
+                    V210Row(rows[static_cast<size_t>(y)]))
+              << label << " row " << y;
+        }
+      }
+    }
+  }
+}
+
+// Width 40, height 8, YCbCr10bv422p, every code 16 bits long (residual 512
+// in both columns): a row takes 1 + 80 x 16 = 1281 bits and the bound is
+// 965 bytes, so the word after the seventh row ends past it: status 4 after
+// seven rows, the eighth untouched, the cursor the scalar routine's, in
+// every layout.
+TEST(Ycc422x10Vector, SixteenBitCodesStopAfterTheSeventhRow) {
+  const int32_t width = 40, height = 8;
+  const uint32_t bound = VorelYCbCrA10bv4224CodingBufferSize(3, width, height);
+  ASSERT_EQ(bound, 965u);
+  ASSERT_EQ(kProgressiveCodes.encode[512][kLuma] >> 24, 16u);
+  ASSERT_EQ(kProgressiveCodes.encode[512][kChroma] >> 24, 16u);
+  StreamBuilder b(20 + 2048, 5, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    b.Bits(0, 1);
+    for (int32_t j = 0; j < 4 * PairsOf(width); ++j) b.Code(kProgressiveCodes, j % 2 ? kChroma : kLuma, 512);
+  }
+  ASSERT_EQ(b.Position(), 160 + 8 * 1281);
+  std::vector<uint8_t> frame = b.Finish();
+  PutHeader(frame.data(), cf::kYCbCr10bv422p);
+  frame.resize(20 + bound);
+  for (const PixelFormat format : kPairLayouts) {
+    const size_t used = RowBytesOf(format, width);
+    const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16);
+    const Through vec = DecodeThrough(frame, cf::kYCbCr10bv422p, format, width, height, stride, 0, kVec | kSse);
+    const Through scalar = DecodeThrough(frame, cf::kYCbCr10bv422p, format, width, height, stride, 0, 0);
+    EXPECT_EQ(vec.status, kVorelReadBoundExceeded) << FormatText(format);
+    EXPECT_EQ(scalar.status, kVorelReadBoundExceeded) << FormatText(format);
+    EXPECT_EQ(vec.end, scalar.end) << FormatText(format);
+    EXPECT_EQ(vec.rows, scalar.rows) << FormatText(format);
+    EXPECT_TRUE(vec.onlyRows) << FormatText(format);
+    for (int32_t y = 0; y < height; ++y) {
+      const std::vector<uint8_t> row(vec.rows.begin() + y * stride, vec.rows.begin() + (y + 1) * stride);
+      EXPECT_EQ(row != std::vector<uint8_t>(static_cast<size_t>(stride), 0x5B), y < 7)
+          << FormatText(format) << " row " << y;
+    }
+  }
+}
+
+// A 4:2:2:4 frame decodes to the bytes of the 4:2:2 frame of the same luma
+// and chroma codes and raw samples, whatever its alpha codes and raw alpha:
+// hand-made rows, raw and coded, of codes of every length, widths about the
+// four-pair steps, both scans, through the vector routines.
+TEST(Ycc422x10Vector, AlphaCodingsGiveTheBytesOfTheCodingsWithout) {
+  std::mt19937 rng(31);
+  for (const bool progressive : {false, true}) {
+    const vorel::CodeSet1024& codes = progressive ? kProgressiveCodes : kInterlacedCodes;
+    const CodingFormat plain = progressive ? cf::kYCbCr10bv422p : cf::kYCbCr10bv422i;
+    const CodingFormat alpha = progressive ? cf::kYCbCrA10bv4224p : cf::kYCbCrA10bv4224i;
+    for (const int32_t width : {7, 31, 33, 64, 70}) {
+      const int32_t height = 5;
+      StreamBuilder with(20 + 64 * 1024, 5, 0), without(20 + 64 * 1024, 5, 0);
+      for (int32_t y = 0; y < height; ++y) {
+        const bool raw = y == 2;
+        with.Bits(raw, 1);
+        without.Bits(raw, 1);
+        for (int32_t k = 0; k < PairsOf(width); ++k) {
+          const auto any = [&] { return static_cast<uint32_t>(rng() % 1024); };
+          const auto value = [&] { return rng() % 4 == 0 ? any() : static_cast<uint32_t>(rng() % 7 + 1021) % 1024; };
+          const Pair p{value(), value(), value(), value(), any(), any()};
+          if (raw) {
+            PutRawPair(with, p, true);
+            PutRawPair(without, p, false);
+            continue;
+          }
+          with.Code(codes, kChroma, p.a0).Code(codes, kLuma, p.y0).Code(codes, kChroma, p.cb);
+          with.Code(codes, kChroma, p.a1).Code(codes, kLuma, p.y1).Code(codes, kChroma, p.cr);
+          without.Code(codes, kLuma, p.y0).Code(codes, kChroma, p.cb).Code(codes, kLuma, p.y1).Code(codes, kChroma, p.cr);
+        }
+      }
+      std::vector<uint8_t> a = with.Finish(), n = without.Finish();
+      PutHeader(a.data(), alpha);
+      PutHeader(n.data(), plain);
+      for (const PixelFormat format : kPairLayouts) {
+        const std::string label = FormatText(format) + " width " + std::to_string(width) +
+                                  (progressive ? " progressive" : " interlaced");
+        const int32_t stride = static_cast<int32_t>((RowBytesOf(format, width) + 15) / 16 * 16);
+        const Through ta = DecodeThrough(a, alpha, format, width, height, stride, 0, kVec | kSse);
+        const Through tn = DecodeThrough(n, plain, format, width, height, stride, 0, kVec | kSse);
+        const Through scalar = DecodeThrough(n, plain, format, width, height, stride, 0, 0);
+        ASSERT_EQ(ta.status, 0) << label;
+        ASSERT_EQ(tn.status, 0) << label;
+        EXPECT_EQ(ta.rows, tn.rows) << label;
+        EXPECT_EQ(tn.rows, scalar.rows) << label;
+        EXPECT_TRUE(ta.onlyRows && tn.onlyRows) << label;
       }
     }
   }

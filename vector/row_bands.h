@@ -103,13 +103,15 @@ struct PlanarBytes {
 //     the words of those steps in slot order in, in the layout out; at
 //     steps below 8 (kStart), lane t starts its row at step t
 //   static __m128i AboveToSlots(__m128i);  // the row above's bytes in slot order
-//   static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t units);
+//   static void KeepAbove(Sample* kept, const Sample* groups, int64_t units);
 // optionally
+//   using Sample;                         // the rows' samples (uint8_t; uint16_t: a lane a sample)
 //   static constexpr int kUnitsPerStep;   // the coding's units a step (1)
 //   static constexpr int kTileBytes;      // a row's bytes a tile, 16 or 48 (16)
 //   static constexpr int kParts;          // the parts a tile is worked in (2)
 // and, where the band's rows hold more codes a unit than the form takes
-// (the samples then go into other rows, see Start):
+// (the samples then go into other rows, or over the codes' rows from their
+// start, see Start):
 //   static constexpr int kCodeBytes;         // a unit's codes in a band row
 //   static constexpr std::array<int, kUnitBytes> kCodeAt;  // the codes taken, by place
 //   static constexpr int kCodeReach;         // the bytes Codes reads from its first unit
@@ -117,10 +119,23 @@ struct PlanarBytes {
 template <class Form>
 constexpr bool kTakesSomeCodes = requires { Form::kCodeBytes; };
 
+// The samples of a form's rows.
+template <class Form>
+struct BandSampleOf {
+  using type = uint8_t;
+};
+template <class Form>
+  requires requires { typename Form::Sample; }
+struct BandSampleOf<Form> {
+  using type = typename Form::Sample;
+};
+
 template <class Form>
 struct BandRows {
+  using Sample = typename BandSampleOf<Form>::type;
   static constexpr int kRows = 7;
   static constexpr int S = Form::kUnitBytes;
+  static_assert(S % sizeof(Sample) == 0);
   static constexpr int kUnitsPerStep = [] {
     if constexpr (requires { Form::kUnitsPerStep; }) {
       return Form::kUnitsPerStep;
@@ -138,6 +153,9 @@ struct BandRows {
   static constexpr int kTileRegs = kTileBytes / 16;
   static constexpr int kPerTile = kTileBytes / S;
   static constexpr bool kSome = kTakesSomeCodes<Form>;
+  // Whether the form takes only some of a unit's codes: its groups, fewer
+  // bytes than the codes, may then be rebuilt over the codes' rows.
+  static constexpr bool kTakesSomeCodes = kSome;
   static_assert(S % kUnitsPerStep == 0 && kTileBytes % 16 == 0 && ((kUnitsPerStep == 1 && kTileBytes == 16) || !kSome));
   // A unit's codes in the band's rows (row 0, the row above, holds samples).
   static constexpr int kCodeBytes = [] {
@@ -181,15 +199,17 @@ struct BandRows {
   int64_t steps = 0;  // lane i works on step t - i at step t: the last lane ends at units - 1 + count
   __m128i r[8 * kTileRegs];  // the tile in hand, between its parts
   alignas(16) uint8_t edge[8][kTileBytes];
+  Sample* rows[8]{};  // out, as the caller's
 
   // A band: codes[1 .. n] its rows' codes (or raw samples), samples[0] the
   // row above it and samples[1 .. n] where its rows are rebuilt (the same
   // rows as the codes' unless the form takes only some codes).
-  void Start(uint8_t* const* codes, uint8_t* const* samples, const bool* raw, int n, int64_t unitCount) {
+  void Start(Sample* const* codes, Sample* const* samples, const bool* raw, int n, int64_t unitCount) {
     alignas(16) uint16_t kept[8];
     for (int i = 0; i < 8; ++i) {
-      row[i] = i <= n ? codes[i] : nullptr;
-      out[i] = i <= n ? samples[i] : nullptr;
+      row[i] = i <= n ? reinterpret_cast<uint8_t*>(codes[i]) : nullptr;
+      rows[i] = i <= n ? samples[i] : nullptr;
+      out[i] = reinterpret_cast<uint8_t*>(rows[i]);
       kept[i] = i == 0 || i > n || raw[i] ? 0 : 0xFFFF;
     }
     lanes = Form::Begin(_mm_load_si128(reinterpret_cast<const __m128i*>(kept)));
@@ -202,7 +222,7 @@ struct BandRows {
     steps = units + n;
   }
   int Rows() const { return count; }
-  uint8_t* const* RowList() const { return out; }
+  Sample* const* RowList() const { return rows; }
   void Clear() {
     count = 0;
     t0 = steps = 0;
@@ -215,7 +235,7 @@ struct BandRows {
   [[gnu::always_inline]] inline void Step() {
     if (t0 < steps) Part();
   }
-  static void KeepAbove(uint8_t* kept, const uint8_t* groups, int64_t n) { Form::KeepAbove(kept, groups, n); }
+  static void KeepAbove(Sample* kept, const Sample* groups, int64_t n) { Form::KeepAbove(kept, groups, n); }
 
  private:
   // Whether the tile in hand lies inside the band's rows.

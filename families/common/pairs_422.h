@@ -108,20 +108,25 @@ using V210PairReader = V210PairReaderAt<8>;
 // Writers: Write(row, k0, n, pairs) stores pairs k0 .. k0 + n - 1 from n pair
 // groups; nothing of the row beyond those pairs is touched.
 
-// "2vuy", "yuvs", "UYVY": four bytes a pair at the catalogue's places.
-template <PixelFormat F>
+// "2vuy", "yuvs", "UYVY": four bytes a pair at the catalogue's places, each
+// the top 8 bits of its kBits-bit code (wider codes lose their low bits).
+template <PixelFormat F, int kBits = 8>
 struct PairBytesWriter {
   static constexpr PixelFormat kFormat = F;
   static constexpr SamplePlaces kAt = kFormatInfo<F>.places;
-  static_assert(kFormatInfo<F>.unit == PixelUnit::kPair && kFormatInfo<F>.unitBytes == 4);
+  static constexpr int kShift = kBits - 8;
+  static_assert(kFormatInfo<F>.unit == PixelUnit::kPair && kFormatInfo<F>.unitBytes == 4 && kShift >= 0);
+  using Sample = PairSample<kBits>;
 
-  static void Write(unsigned char* row, int64_t k0, int n, const unsigned char* pairs) {
+  static unsigned char Byte(const Sample* pair, int at) { return static_cast<unsigned char>(pair[at] >> kShift); }
+
+  static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
     unsigned char* p = row + 4 * k0;
     for (int j = 0; j < n; ++j, p += 4, pairs += kPairGroupBytes) {
-      p[kAt.y] = pairs[kPairY0];
-      p[kAt.cb] = pairs[kPairCb];
-      p[kAt.y1] = pairs[kPairY1];
-      p[kAt.cr] = pairs[kPairCr];
+      p[kAt.y] = Byte(pairs, kPairY0);
+      p[kAt.cb] = Byte(pairs, kPairCb);
+      p[kAt.y1] = Byte(pairs, kPairY1);
+      p[kAt.cr] = Byte(pairs, kPairCr);
     }
   }
 };

@@ -1,7 +1,8 @@
 // Readers and writers of the 10-bit 4:2:2 codings' layouts: the 4:2:2 pair
 // layouts "v210", "v216" and "Y216", whose samples are the codings' own;
-// and the writers of every per-pixel layout (R'G'B', Y'CbCr 4:4:4 and
-// floats, "V416" among them).
+// the writers of the 8-bit 4:2:2 pair layouts, which keep each code's top
+// 8 bits; and the writers of every per-pixel layout (R'G'B', Y'CbCr 4:4:4
+// and floats, "V416" among them).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ using V210Source = ycc::Pairs422Source<ycc::V210PairReaderAt<kBits>>;
 template <PixelFormat F>
 using WideTarget = ycc::PairsTargetOf<ycc::PairWordsWriter<F, kBits>>;
 using V210Target = ycc::PairsTargetOf<ycc::V210WriterAt<kBits>>;
+// "2vuy", "yuvs", "UYVY": the top 8 bits of each code.
+template <PixelFormat F>
+using BytesTarget = ycc::PairsTargetOf<ycc::PairBytesWriter<F, kBits>>;
 
 // Decoders into the per-pixel layouts: the shared pixel writers in the
 // 10-bit video convention, pairs up-sampled by ycc::PixelTarget (pixel 2k
@@ -67,5 +71,8 @@ template <bool A> using Dstv410 = YccTarget<pf::kv410, A>;
 template <bool A> using Dstv408 = YccTarget<pf::kv408, A>;
 template <bool A> using DstVUYA = YccTarget<pf::kVUYA, A>;
 template <bool A> using Dstr408 = YccTarget<pf::kr408, A>;
+using Dst2vuy = BytesTarget<pf::k2vuy>;
+using DstYuvs = BytesTarget<pf::kyuvs>;
+using DstUYVY = BytesTarget<pf::kUYVY>;
 
 }  // namespace vorel::ycc10

@@ -124,9 +124,10 @@ inline std::vector<EntryTwins> TwinsIn(const RoutineTable& table) {
 }
 
 // The residual with the longest code of a column.
-inline int LongestResidual(const CodeSet256& set, int column) {
+template <class Set>
+int LongestResidual(const Set& set, int column) {
   int best = 0;
-  for (int v = 0; v < 256; ++v) {
+  for (int v = 0; v < static_cast<int>(set.encode.size()); ++v) {
     if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
   }
   return best;
