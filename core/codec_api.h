@@ -629,20 +629,39 @@ VOREL_API uint32_t VorelYCbCrA8bv4444ImageBufferSize(uint32_t codingFlags, int32
  * layouts without alpha (24, "24BG", "F10k", "S10k", "F210", "S210", "v410",
  * "v216", "Y216", "v210") in the others; "2vuy", "yuvs" and "UYVY" in the
  * 8-bit 4:2:2 codings "BYRY" and "BYRy"; 7 with nothing written for every
- * other layout, 7 after the header for "R10k" and "r210". Built so far: the
- * native layouts "v210", "v216" (codes << 6) and "Y216" (codes << 4, read
- * clamped to 4..1019) both ways in the codings without alpha, and from every
- * coding; "V416" both ways in all four codings (the codings without alpha
- * write alpha 940 << 6, or 64 << 6 for a zero low byte of alphaFill). The
- * other pairs answer 7. An odd width codes whole pairs: the pair layouts
- * keep the luma stored after the last pixel, the others repeat the last
- * pixel. Decode takes only a header in its written form and one of the
+ * other layout, 7 after the header for "R10k" and "r210" (no routine
+ * serves them). Every other pair of a coding and a layout is built both
+ * ways:
+ * - the native layouts "v210", "v216" (codes << 6) and "Y216" (codes << 4,
+ *   read clamped to 4..1019) keep the samples; "2vuy", "yuvs" and "UYVY"
+ *   take each code's top 8 bits;
+ * - the per-pixel layouts: decoding gives pixel 2k its pair's chroma and
+ *   pixel 2k + 1 the rounded mean of pairs k and k + 1 (the last pair's own
+ *   at the row end); R'G'B' converts with ycbcrMatrix (1 BT.709, 2 SMPTE
+ *   240M, any other value BT.601) at the layout's precision (8 bits for the
+ *   byte layouts, 10 for "F10k"/"F210", 12 in the top bits of the 16-bit
+ *   fields), video range for "VRGB" (16..235) and "S10k"/"S210"
+ *   (64..940), clamped; "v410" keeps the codes, "V416" codes << 6, "v408",
+ *   "VUYA", "r408" the top 8 bits (luma zero-based in "r408"), "r4fl"
+ *   code / 1023 (luma less black, at least 0). Encoding converts each pixel
+ *   the same way back, filters chroma 1, 2, 1 around each pair's even pixel
+ *   (the first pixel standing in for the one before it; an odd width
+ *   repeats the last pixel) and clamps the pair's samples to 0..1023.
+ * - Alpha: the codings without alpha decode alpha opaque (transparent
+ *   for a zero low byte of alphaFill: the entry points pass 1); the alpha
+ *   codings write the coded alpha, (A - 64) x M / 876 rounded and clamped
+ *   into a full-range field of M = 255 or 4095 ("r4fl" 1023, as a float),
+ *   A << 6 into "V416", A >> 2 into "v408" and "VUYA", and their encoders
+ *   take a layout's alpha back onto that scale; layouts without alpha
+ *   ignore it.
+ * An odd width codes whole pairs: the pair layouts keep the luma stored
+ * after the last pixel, the others repeat the last pixel. Decode takes only a header in its written form and one of the
  * family's four codings (with their aliases 82 59 52 59, 82 59 72 59,
  * 59 52 59 A2 and 82 59 52 79, 82 59 72 79, 79 52 59 A2); any other coding,
  * "BYRY" included, is 7 with wordPos unchanged, bitPos realigned. Vector
- * route: "v216", "v210", "2vuy", "yuvs" and "UYVY" in every coding (the
- * scalar routines run behind the vector routines' own check until those
- * are built). ycbcrMatrix is used by the R'G'B' layouts only. */
+ * route: "v216", "v210", "2vuy", "yuvs" and "UYVY" in every coding, SSE2
+ * routines that take any base address. ycbcrMatrix is used by the R'G'B'
+ * layouts only. */
 VOREL_API CodecStatus VorelYCbCrA10bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                 int32_t height, int32_t rowBytes, const void* baseAddr,
                                                 int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
