@@ -9,6 +9,7 @@
 #include "families/ycbcr10_422/formats.h"
 #include "families/ycbcr10_422/rows.h"
 #include "families/ycbcr10_422/sources.h"
+#include "families/ycbcr10_422/targets.h"
 #include "vector/ycbcr10_422_sse.h"
 
 using namespace vorel;        // NOLINT: for the routine list
