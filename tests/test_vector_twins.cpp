@@ -271,6 +271,9 @@ const UnbuiltRow kUnbuiltRows[] = {
     {Family::kYCbCrA10bv4224,
      {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
      {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
+    {Family::kYCbCrA10bv4444,
+     {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
+     {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
 };
 
 // One form of the tables, with its routine and its twin.
