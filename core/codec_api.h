@@ -687,6 +687,57 @@ VOREL_API uint32_t VorelYCbCrA10bv4224CodingBufferSize(int32_t codingIndex, int3
  * words rounded up to a multiple of 128. */
 VOREL_API uint32_t VorelYCbCrA10bv4224ImageBufferSize(uint32_t codingFlags, int32_t width);
 
+/* ------------------------------------------------------------------------ */
+/* 10-bit Y'CbCr 4:4:4 family (YCbCrA10bv4444, codec type "Tul5")           */
+/* ------------------------------------------------------------------------ */
+
+/* Codings of 10-bit video-range samples (luma 64..940, chroma centred on
+ * 512), a unit a pixel: YCbCr10bv444p (bytes 59 42 52 0A, progressive),
+ * YCbCr10bv444i (79 42 52 0A, interlaced), and with an alpha sample a pixel
+ * (on the luma scale, 64 transparent, 940 opaque) "CA4p" and "CA4i". Encode
+ * codes the layouts with alpha 32, "ABGR", "RGBA", "BGRA", "VRGB", "b64a",
+ * "L64A", "A46L", "V416" and "r4fl" in the alpha codings when keepAlpha is
+ * set, and they and 24, "24BG", "F10k", "S10k", "F210", "S210" and "v410" in
+ * the others; "v408" and "VUYA" in the 8-bit video-range 4:4:4 codings,
+ * "r408" in the zero-based ones, "v210", "v216" and "Y216" in the 10-bit
+ * 4:2:2 codings and "2vuy", "yuvs" and "UYVY" in the 8-bit 4:2:2 codings
+ * (the header then names that coding and its family's routine codes the
+ * image); 7 with nothing written for every other layout, 7 after the header
+ * for "R10k" and "r210". Built so far: "v410" (10-bit fields, the low two
+ * bits of each word zero when decoded) both ways in the codings without
+ * alpha, and from the alpha codings; "V416" (codes << 6) both ways in all
+ * four codings (the codings without alpha write alpha 940 << 6, or 64 << 6
+ * for a zero low byte of alphaFill). The other layouts answer 7. Decode
+ * takes only a header in its written form and one of the family's four
+ * codings (their byte-reversed forms folded in); any other coding, those
+ * that Encode writes for other families included, is 7 with wordPos
+ * unchanged, bitPos realigned; Redecode checks those in their own family.
+ * Vector route: "v410", "v408", "v216", "v210", "2vuy", "yuvs" and "UYVY"
+ * in every coding (the scalar routines run behind the vector routines' own
+ * check until those are built). ycbcrMatrix is used by the R'G'B' layouts
+ * only. */
+VOREL_API CodecStatus VorelYCbCrA10bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                int32_t height, int32_t rowBytes, const void* baseAddr,
+                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                void* codedBuffer);
+VOREL_API CodecStatus VorelYCbCrA10bv4444Decode(PixelFormat pixelFormat, int32_t width, int32_t height,
+                                                int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                                int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                                uint32_t decodeFlags, void* rowBuffer);
+VOREL_API CodecStatus VorelYCbCrA10bv4444Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                                  int32_t height, int32_t rowBytes, void* baseAddr,
+                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+
+/* codingIndex 0 "CA4i", 1 YCbCr10bv444i, 2 "CA4p", 3 YCbCr10bv444p, any
+ * other value the alpha bound: ((30 x width x height + 48 x width + height
+ * + 7) >> 3) + 4 without alpha, ((40 x width x height + 64 x width + height
+ * + 7) >> 3) + 4 with it; 0 for a width or height of 0. */
+VOREL_API uint32_t VorelYCbCrA10bv4444CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* 8 x width + 24 for every coding, whatever codingFlags holds. */
+VOREL_API uint32_t VorelYCbCrA10bv4444ImageBufferSize(uint32_t codingFlags, int32_t width);
+
 /* Processor queries */
 
 /* Always 1. */

@@ -54,13 +54,16 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
 // progressive; every other index takes the alpha bound.
 constexpr bool CodingIndexHasAlpha(int32_t codingIndex) { return codingIndex != 1 && codingIndex != 3; }
 
-// Two lists of choices as one.
-template <size_t N, size_t M>
-constexpr std::array<CodingChoice, N + M> JoinChoices(const std::array<CodingChoice, N>& a,
-                                                     const std::array<CodingChoice, M>& b) {
-  std::array<CodingChoice, N + M> rows{};
-  for (size_t i = 0; i < N; ++i) rows[i] = a[i];
-  for (size_t i = 0; i < M; ++i) rows[N + i] = b[i];
+// Lists of choices as one.
+template <size_t... N>
+constexpr std::array<CodingChoice, (N + ...)> JoinChoices(const std::array<CodingChoice, N>&... parts) {
+  std::array<CodingChoice, (N + ...)> rows{};
+  size_t i = 0;
+  ((
+       [&] {
+         for (const CodingChoice& c : parts) rows[i++] = c;
+       }()),
+   ...);
   return rows;
 }
 

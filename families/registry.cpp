@@ -3,6 +3,7 @@
 #include "core/routine_registry.h"
 #include "families/rgb8/routines.h"
 #include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_444/routines.h"
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422_signed/routines.h"
 #include "families/ycbcr8_444/routines.h"
@@ -15,6 +16,7 @@ const FamilyDescription* const kFamilies[] = {
     &kYCbCr8bw422Family,
     &kYCbCrA8bv4444Family,
     &kYCbCrA10bv4224Family,
+    &kYCbCrA10bv4444Family,
 };
 const size_t kFamilyCount = std::size(kFamilies);
 

@@ -43,6 +43,10 @@ const MultiCodeTableOf<CodeSet1024> kMultiTables1024[] = {
     VOREL_MULTI(kYCbCrA10bv4224pCodes, kGroupLC, kYCbCrA10bv4224pMultiLC),
     VOREL_MULTI(kYCbCrA10bv4224iCodes, kGroupCLC, kYCbCrA10bv4224iMultiCLC),
     VOREL_MULTI(kYCbCrA10bv4224pCodes, kGroupCLC, kYCbCrA10bv4224pMultiCLC),
+    VOREL_MULTI(kYCbCrA10bv4444iCodes, kGroupLCC, kYCbCrA10bv4444iMultiLCC),
+    VOREL_MULTI(kYCbCrA10bv4444pCodes, kGroupLCC, kYCbCrA10bv4444pMultiLCC),
+    VOREL_MULTI(kYCbCrA10bv4444iCodes, kGroupCLCC, kYCbCrA10bv4444iMultiCLCC),
+    VOREL_MULTI(kYCbCrA10bv4444pCodes, kGroupCLCC, kYCbCrA10bv4444pMultiCLCC),
 };
 const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024{kMultiTables1024};
 #undef VOREL_MULTI

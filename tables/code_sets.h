@@ -97,9 +97,14 @@ extern const MultiCodeTableFor<kGroupLCC> kYCbCrA8bv4444pMultiLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444iMultiCLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kYCbCrA8bv4444pMultiCLCC;
 
-// 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma.
+// 10-bit Y'CbCr 4:4:4: column 0 chroma, column 1 luma, with multi-code
+// tables as the 8-bit pixel sets have, in 10-bit lanes.
 extern const CodeSet1024 kYCbCrA10bv4444iCodes;
 extern const CodeSet1024 kYCbCrA10bv4444pCodes;
+extern const MultiCodeTableFor<kGroupLCC, 1024> kYCbCrA10bv4444iMultiLCC;
+extern const MultiCodeTableFor<kGroupLCC, 1024> kYCbCrA10bv4444pMultiLCC;
+extern const MultiCodeTableFor<kGroupCLCC, 1024> kYCbCrA10bv4444iMultiCLCC;
+extern const MultiCodeTableFor<kGroupCLCC, 1024> kYCbCrA10bv4444pMultiCLCC;
 
 // 10-bit Y'CbCr 4:2:2: column 0 luma, column 1 chroma (and alpha), with
 // multi-code tables as the 8-bit 4:2:2 sets have, in 10-bit lanes.

@@ -37,6 +37,7 @@ extern const FamilyEntryPoints kYCbCrA8bv4224EntryPoints;
 extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
 extern const FamilyEntryPoints kYCbCrA10bv4224EntryPoints;
+extern const FamilyEntryPoints kYCbCrA10bv4444EntryPoints;
 }  // namespace vorel
 
 namespace {
@@ -104,6 +105,10 @@ void KeptY216(uint8_t* row, size_t used) {
     row[i] = static_cast<uint8_t>(code << 4);
     row[i + 1] = static_cast<uint8_t>(code >> 4);
   }
+}
+// "v410" keeps the three 10-bit fields of each word, bits 2 to 31.
+void KeptV410(uint8_t* row, size_t used) {
+  for (size_t i = 0; i < used; i += 4) row[i] &= 0xFC;
 }
 void KeptV210(uint8_t* row, size_t used) {
   const size_t words = used / 4;
@@ -320,6 +325,46 @@ const std::vector<FamilyRow>& Rows() {
                     {kY216, 8, -1, 0, true, false, KeptY216},
                     {kv210, 16, -1, 0, true, false, KeptV210}},
     });
+    const CodingFormat t5[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i};
+    const std::vector<CodingFormat> t5All(std::begin(t5), std::end(t5));
+    // The 10-bit 4:4:4 family codes "v410" and "V416" so far; the other
+    // layouts of its own codings come later both ways, and its decoders
+    // into the layouts of the other families' codings too.
+    const std::vector<PixelFormat> t5LaterEncode = {k32,   kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L,
+                                                    kr4fl, k24,   k24BG, kF10k, kS10k, kF210, kS210};
+    std::vector<PixelFormat> t5LaterDecode = t5LaterEncode;
+    t5LaterDecode.insert(t5LaterDecode.end(), {kv408, kVUYA, kr408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY});
+    v.push_back(FamilyRow{
+        .name = "YCbCrA10bv4444",
+        .family = Family::kYCbCrA10bv4444,
+        .codecType = Fcc("Tul5"),
+        .entry = &vorel::kYCbCrA10bv4444EntryPoints,
+        .takesMatrix = true,
+        .codingIndex = {{t5[3], 0}, {t5[1], 1}, {t5[2], 2}, {t5[0], 3}},
+        .choices = {{{k32, kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L, kV416, kr4fl},
+                     {t5[0], t5[2], t5[1], t5[3]}},
+                    {{k24, k24BG, kF10k, kS10k, kF210, kS210, kv410, kR10k, kr210}, {t5[0], t5[0], t5[1], t5[1]}},
+                    {{kv408, kVUYA}, {v444[0], v444[2], v444[1], v444[3]}},
+                    {{kr408}, {u444[0], u444[2], u444[1], u444[3]}},
+                    {{kv210, kv216, kY216}, {t6[0], t6[0], t6[1], t6[1]}},
+                    {{k2vuy, kyuvs, kUYVY}, {v422[0], v422[0], v422[1], v422[1]}}},
+        .noRoutine = {kR10k, kr210},
+        .decodeOnly = {},
+        .pendingEncode = t5LaterEncode,
+        .pendingDecode = t5LaterDecode,
+        .aliases = {{CodingBytes(0x0A, 0x52, 0x42, 0x59), t5[0]}, {CodingBytes(0x0A, 0x52, 0x42, 0x79), t5[1]}},
+        .lenientHeader = false,
+        .realignForeign = true,
+        .vectorForms = {{kv410, t5All},
+                        {kv408, t5All},
+                        {kv216, t5All},
+                        {kv210, t5All},
+                        {k2vuy, t5All},
+                        {kyuvs, t5All},
+                        {kUYVY, t5All}},
+        .scalarProbes = {kV416},
+        .layouts = {{kv410, 4, -1, 0, true, false, KeptV410}},
+    });
     return v;
   }();
   return rows;
@@ -332,8 +377,6 @@ const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("RGBX"),
                                     Coding("XBGR"),
                                     Coding(" RGX"),
-                                    Coding("CA4p"),
-                                    CodingBytes(0x59, 0x42, 0x52, 0x0A),
                                     Coding("p28C"),
                                     Coding("i28C"),
                                     Coding("RBYa"),
@@ -715,6 +758,24 @@ const CodingSize kCodingSizes[] = {
     {"YCbCrA10bv4224", 1, 20, 10, 586},
     {"YCbCrA10bv4224", 2, 20, 10, 876},
     {"YCbCrA10bv4224", 3, 20, 10, 586},
+    {"YCbCrA10bv4444", 0, 1, 1, 18},
+    {"YCbCrA10bv4444", 1, 1, 1, 14},
+    {"YCbCrA10bv4444", 2, 1, 1, 18},
+    {"YCbCrA10bv4444", 3, 1, 1, 14},
+    {"YCbCrA10bv4444", 4, 1, 1, 18},  // outside 0..3: alpha
+    {"YCbCrA10bv4444", 255, 1, 1, 18},
+    {"YCbCrA10bv4444", -1, 1, 1, 18},
+    {"YCbCrA10bv4444", 1, 2, 2, 32},
+    {"YCbCrA10bv4444", 3, 16, 1, 161},
+    {"YCbCrA10bv4444", 2, 4, 1, 57},
+    {"YCbCrA10bv4444", 3, 1, 100, 398},
+    {"YCbCrA10bv4444", 2, 1, 100, 525},
+    {"YCbCrA10bv4444", 1, 720, 486, 1316585},
+    {"YCbCrA10bv4444", 0, 720, 486, 1755425},
+    {"YCbCrA10bv4444", 3, 1920, 1080, 7787659},
+    {"YCbCrA10bv4444", 2, 1920, 1080, 10383499},
+    {"YCbCrA10bv4444", 0, 0, 1080, 0},
+    {"YCbCrA10bv4444", 3, 1920, 0, 0},
 };
 
 struct ImageSize {
@@ -768,6 +829,12 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA10bv4224", 0, 48, 216},
     {"YCbCrA10bv4224", 1, 20, 156},
     {"YCbCrA10bv4224", 0, 20, 128},
+    {"YCbCrA10bv4444", 0, 100, 824},
+    {"YCbCrA10bv4444", 1, 100, 824},
+    {"YCbCrA10bv4444", 0xFFFFFFFFu, 100, 824},
+    {"YCbCrA10bv4444", 0, 0, 24},
+    {"YCbCrA10bv4444", 1, 1, 32},
+    {"YCbCrA10bv4444", 2, 1920, 15384},
 };
 
 const FamilyRow& RowNamed(const char* name) {

@@ -116,7 +116,8 @@ Fields ByteFieldsOf(const PixelFormatInfo& f) {
 // 12 bits and clamps them to 4..1019; "v210" 32-bit words of three 10-bit
 // fields, the pairs' Cb, Y'0, Cr, Y'1 in turn; "V416" pixels of 16-bit
 // fields Cr, Cb, Y', A, the code from bit 6, alpha filled with 0x1000 or
-// 0xEB00 (the video range's ends).
+// 0xEB00 (the video range's ends); "v410" pixels of one 32-bit word, Cb,
+// Y', Cr from bit 2, 10 bits apart (a layout of the 4:4:4 codings only).
 Fields TenBitFields(PixelFormat format) {
   using S = RefSample;
   Fields f;
@@ -136,6 +137,13 @@ Fields TenBitFields(PixelFormat format) {
     f.fieldBytes = 4;
     f.perField = 3;
     f.step = 10;
+  } else if (format == pf::kv410) {
+    f.pixels = 1;
+    f.positions = {S::kCb, S::kY, S::kCr};
+    f.fieldBytes = 4;
+    f.perField = 3;
+    f.step = 10;
+    f.shift = 2;
   } else if (format == pf::kV416) {
     f.pixels = 1;
     f.positions = {S::kCr, S::kCb, S::kY, S::kA};
@@ -157,6 +165,7 @@ std::optional<Fields> FieldsFor(const ReferenceCoding& c, const PixelFormatInfo&
     Fields t = TenBitFields(f.code);
     const bool videoYcc = coding->model == ColourModel::kYCbCr && coding->range == SampleRange::kVideo;
     if (!videoYcc || t.positions.empty() || t.pixels > c.pixels) return std::nullopt;
+    if (f.code == pf::kv410 && c.pixels != 1) return std::nullopt;
     return t;
   }
   if (c.bits == 8 && IsNative(c.code, f.code) && f.codeBits == 8 && f.unit != PixelUnit::kGroup6) {
@@ -842,6 +851,66 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
                    90});
   table.push_back({"10-bit 4:2:2 two equal rows", cf::kYCbCr10bv422p, RefImage{2, {flat, flat}}, 0, {false, false},
                    61});
+  // 10-bit 4:4:4, width 16 without alpha: a row stays coded while its coded
+  // pass completes at most 15 words (32 x 15 <= 30 x 16). Nine pixels of
+  // 16-bit codes (residual 500), five of Y' residual 1 (5 + 2 + 2 bits) and
+  // two at their left (3 + 2 + 2) are 1 + 491 bits: from bit 0 or bit 8 it
+  // completes 15 words and stays coded, longer than its 481-bit raw form;
+  // ten loud pixels and six quiet ones (523 bits) complete 16: raw.
+  const ReferenceCoding& ten444 = *ReferenceFor(cf::kYCbCr10bv444i);
+  const Codes loud{500, 500, 500}, one{1, 0, 0};
+  Codes tie, pastTie;
+  for (int x = 0; x < 16; ++x) {
+    const Codes& p = x < 9 ? loud : x < 14 ? one : zero;
+    tie.insert(tie.end(), p.begin(), p.end());
+    const Codes& q = x < 10 ? loud : zero;
+    pastTie.insert(pastTie.end(), q.begin(), q.end());
+  }
+  for (const uint32_t bit : {0u, 8u}) {
+    table.push_back({"10-bit 4:4:4 width 16", cf::kYCbCr10bv444i, FirstRowOfCodes(ten444, 16, tie), bit, {false}, 492});
+    table.push_back(
+        {"10-bit 4:4:4 width 16", cf::kYCbCr10bv444i, FirstRowOfCodes(ten444, 16, pastTie), bit, {true}, 481});
+  }
+  // With alpha, width 4: 40 x 4 = 160 bits, five words. Two pixels of 16-bit
+  // codes, one of a 16-bit alpha code with the rest at their left (16 + 3 +
+  // 2 + 2) and one at its left (2 + 3 + 2 + 2) are 1 + 160 bits, five words:
+  // coded; three loud pixels complete six: raw, 1 + 160 bits.
+  const ReferenceCoding& ten4444 = *ReferenceFor(cf::kYCbCrA10bv4444i);
+  const Codes loudA{500, 500, 500, 500}, alphaOnly{500, 0, 0, 0}, zeroA{0, 0, 0, 0};
+  const auto pixelsOf = [](std::initializer_list<Codes> pixels) {
+    Codes out;
+    for (const Codes& p : pixels) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  table.push_back({"10-bit 4:4:4:4 width 4", cf::kYCbCrA10bv4444i,
+                   FirstRowOfCodes(ten4444, 4, pixelsOf({loudA, loudA, alphaOnly, zeroA})), 0, {false}, 161});
+  table.push_back({"10-bit 4:4:4:4 width 4", cf::kYCbCrA10bv4444i,
+                   FirstRowOfCodes(ten4444, 4, pixelsOf({loudA, loudA, loudA, zeroA})), 0, {true}, 161});
+  // Samples at the start values code a pixel in 3 + 2 + 2 bits interlaced,
+  // with alpha 2 + 3 + 2 + 2: 1 + 7 x width and 1 + 9 x width bits.
+  for (const int32_t width : {1, 5}) {
+    std::vector<int32_t> plain, alpha;
+    for (int32_t x = 0; x < width; ++x) {
+      plain.insert(plain.end(), {502, 512, 512});
+      alpha.insert(alpha.end(), {502, 502, 512, 512});
+    }
+    table.push_back({"10-bit 4:4:4 at the start values", cf::kYCbCr10bv444i, RefImage{width, {plain}}, 0, {false},
+                     1 + 7 * width});
+    table.push_back({"10-bit 4:4:4:4 at the start values", cf::kYCbCrA10bv4444i, RefImage{width, {alpha}}, 0,
+                     {false}, 1 + 9 * width});
+  }
+  // Two equal rows of four pixels of Y', Cb, Cr 600: interlaced each row
+  // starts from the start values, 1 + 11 + 16 + 16 + 3 x 7 bits (residuals
+  // 98, 88, 88, then 0). Progressive the first row is 1 + 11 + 16 + 16 + 3 x
+  // 8, the second its samples above, 1 + 8 x 4; with alpha 600 too the
+  // first row is 1 + 16 + 11 + 16 + 16 + 3 x 10, the second 1 + 10 x 4.
+  const std::vector<int32_t> flat444(12, 600), flat4444(16, 600);
+  table.push_back(
+      {"10-bit 4:4:4 two equal rows", cf::kYCbCr10bv444i, RefImage{4, {flat444, flat444}}, 0, {false, false}, 130});
+  table.push_back(
+      {"10-bit 4:4:4 two equal rows", cf::kYCbCr10bv444p, RefImage{4, {flat444, flat444}}, 0, {false, false}, 101});
+  table.push_back({"10-bit 4:4:4:4 two equal rows", cf::kYCbCrA10bv4444p, RefImage{4, {flat4444, flat4444}}, 0,
+                   {false, false}, 131});
 
   std::mt19937 rng(68);
   for (const Worked& k : table) {
@@ -861,11 +930,14 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
 // time, each row the one among rows of random steps from the row above that
 // ends latest under the word rule; every routine of the native layouts is
 // held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
-// codings, for which none is found: the rows that stay coded outgrow their
-// raw form by little against the room their bound leaves.
+// codings and the 10-bit 4:4:4 codings without alpha, for which none is
+// found: the rows that stay coded outgrow their raw form by little against
+// the room their bound leaves (the latter's worked frame of width 16 is in
+// TenBitPixelFrameRecodedUnderTheBitRule).
 TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   constexpr int64_t kUnbounded = int64_t{1} << 40;
-  const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p};
+  const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p, cf::kYCbCr10bv444i,
+                                       cf::kYCbCr10bv444p};
   for (const ReferenceCoding& c : ReferenceCodings()) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
     std::mt19937 rng(c.code ^ 0xB175u);
@@ -903,6 +975,40 @@ TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
     if (std::find(std::begin(neverRecoded), std::end(neverRecoded), c.code) == std::end(neverRecoded)) {
       EXPECT_TRUE(built) << CodingText(c.code) << ": no frame passes the bound under the word rule";
     }
+  }
+}
+
+// 10-bit 4:4:4 without alpha, width 16, from bit 0: rows alternate between
+// one whose coded pass is 511 bits (it completes 15 words, within 30 x 16 /
+// 32, and stands; nine pixels of 16-bit codes, five of an 8-bit luma code,
+// one of a 7-bit one and one at its left) and one of 16-bit codes only (769
+// bits: raw, 481 bits from bit 31), 31 words a pair of rows. With 34 rows
+// the word rule's frame passes the bound at the last raw rewrite, with 40 in
+// the last row's coded pass: both frames are coded again under the bit
+// rule, every row raw, and fit.
+TEST(ReferenceCoder, TenBitPixelFrameRecodedUnderTheBitRule) {
+  const ReferenceCoding& c = *ReferenceFor(cf::kYCbCr10bv444i);
+  std::vector<int32_t> standing, loud;
+  for (int x = 0; x < 16; ++x) {
+    const int32_t luma = x < 9 ? 500 : x < 14 ? 21 : x < 15 ? 12 : 0;
+    const int32_t chroma = x < 9 ? 500 : 0;
+    standing.insert(standing.end(), {luma, chroma, chroma});
+    loud.insert(loud.end(), {500, 500, 500});
+  }
+  const RefImage a = FirstRowOfCodes(c, 16, standing), b = FirstRowOfCodes(c, 16, loud);
+  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {a.rows[0]}}, 0, RefRule::kWords).Bits(), 511);
+  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {b.rows[0]}}, 31, RefRule::kWords).Bits(), 481);
+  std::mt19937 rng(1634);
+  for (const int32_t height : {34, 40}) {
+    RefImage img{16, {}};
+    for (int32_t y = 0; y < height; ++y) img.rows.push_back(y % 2 == 0 ? a.rows[0] : b.rows[0]);
+    const std::string label = "width 16, " + std::to_string(height) + " rows";
+    EXPECT_TRUE(ReferenceEncode(c, img, 0, RefRule::kWords).boundPassed) << label;
+    const RefFrame ref = ReferenceEncode(c, img, 0);
+    EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << label;
+    EXPECT_EQ(ref.rowRaw, std::vector<bool>(static_cast<size_t>(height), true)) << label;
+    EXPECT_EQ(ref.Bits(), 481 * height) << label;
+    ExpectRoutines(c, NativeLayoutsOf(c), img, Start{0, 0}, rng, label);
   }
 }
 

@@ -299,7 +299,11 @@ struct UnbuiltRow {
   std::vector<PixelFormat> layouts;
 };
 
-const std::vector<UnbuiltRow> kUnbuiltRows = {};
+const UnbuiltRow kUnbuiltRows[] = {
+    {Family::kYCbCrA10bv4444,
+     {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
+     {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
+};
 
 // One form of the tables, with its routine and its twin.
 struct Form {

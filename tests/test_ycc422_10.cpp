@@ -23,6 +23,7 @@
 #include "families/ycbcr10_422/routines.h"
 #include "families/ycbcr10_422/sources.h"
 #include "support/buffers.h"
+#include "support/entry_frames.h"
 #include "support/images.h"
 #include "support/routines.h"
 #include "support/stream.h"
@@ -138,46 +139,31 @@ std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& rows) {
 // A frame coded through the family's encoder from `start` into a buffer of
 // exactly the words before the rows and the coding's bound, with guards
 // around it that the encoder must leave alone.
-struct Frame {
-  CodecStatus status = 0;
-  Cursor end;
-  std::vector<uint8_t> bytes;
-  bool guards = true;
-};
-size_t FrameBytes(Cursor start, uint32_t bound) {
-  return 4 * (static_cast<size_t>(start.wordPos) + 5 + (start.bitPos >> 5)) + bound;
-}
+using Frame = vorel::test::EntryFrame;
+using vorel::test::EntryFrameBytes;
 Frame EncodeFrame(PixelFormat format, uint32_t flags, int32_t width, const GuardedImage& image, Cursor start = {},
                   bool universal = false) {
   const bool alpha = format == kV416 && (flags & kKeepAlpha) != 0;
   const uint32_t bound =
       VorelYCbCrA10bv4224CodingBufferSize(IndexOf(alpha, (flags & kInterlaced) != 0), width, image.height());
-  PlacedBuffer buf(FrameBytes(start, bound), 0, 0xC5);
-  Frame f;
-  f.end = start;
-  f.status = universal ? VorelAnyEncode(format, flags, width, image.height(), image.rowBytes(), image.base(),
-                                        &f.end.wordPos, &f.end.bitPos, buf.data())
-                       : VorelYCbCrA10bv4224Encode(format, flags, width, image.height(), image.rowBytes(),
-                                                   image.base(), 1, &f.end.wordPos, &f.end.bitPos, buf.data());
-  f.bytes = buf.bytes();
-  f.guards = buf.GuardsIntact();
-  return f;
+  return vorel::test::EncodeEntryFrame(bound, start, [&](int32_t* wordPos, uint32_t* bitPos, void* coded) {
+    return universal ? VorelAnyEncode(format, flags, width, image.height(), image.rowBytes(), image.base(), wordPos,
+                                      bitPos, coded)
+                     : VorelYCbCrA10bv4224Encode(format, flags, width, image.height(), image.rowBytes(),
+                                                 image.base(), 1, wordPos, bitPos, coded);
+  });
 }
 
 // A frame decoded from word 0 through the family's decoder into `out`, with
 // a row buffer of the family's size: the status and the end cursor.
-struct Decoded {
-  CodecStatus status = 0;
-  Cursor end;
-};
+using Decoded = vorel::test::EntryDecoded;
 Decoded DecodeInto(PixelFormat format, uint32_t flags, int32_t width, const Frame& f, GuardedImage& out) {
-  const PlacedBuffer coded(f.bytes, 0);
-  PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(flags, width), 0, 0x33);
-  Decoded d;
-  d.end = Cursor{0, 0};
-  d.status = VorelYCbCrA10bv4224Decode(format, width, out.height(), out.rowBytes(), out.base(), 0, &d.end.wordPos,
-                                       &d.end.bitPos, coded.data(), 0, rowBuffer.data());
-  return d;
+  return vorel::test::DecodeEntryFrame(
+      f, VorelYCbCrA10bv4224ImageBufferSize(flags, width), Cursor{0, 0},
+      [&](int32_t* wordPos, uint32_t* bitPos, const void* coded, void* rowBuffer) {
+        return VorelYCbCrA10bv4224Decode(format, width, out.height(), out.rowBytes(), out.base(), 0, wordPos,
+                                         bitPos, coded, 0, rowBuffer);
+      });
 }
 
 // An image of these rows of pairs in `format`, at `rowBytes` (whose
@@ -1055,21 +1041,9 @@ TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
 // A null base address lets the routine the decoder chose answer 11 without
 // touching anything, which tells that the header passed.
 TEST(Ycc422x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
-  struct Case {
-    const char* what;
-    CodingFormat stored;
-    const char* lead;
-    uint8_t marker;
-    PixelFormat format;
-    uint32_t decodeFlags;
-    int32_t rowBytes;
-    size_t offset;  // of codedBuffer past a 4-byte boundary
-    uint32_t bitIn;
-    CodecStatus status;
-    Cursor end;
-  };
+
   const CodingFormat i10 = cf::kYCbCr10bv422i;
-  const Case cases[] = {
+  const vorel::test::DecoderHeaderCase cases[] = {
       {"59 52 59 A2", CodingBytes(0x59, 0x52, 0x59, 0xA2), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
       {"82 59 52 59", CodingBytes(0x82, 0x59, 0x52, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
       {"82 59 72 59", CodingBytes(0x82, 0x59, 0x72, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
@@ -1092,17 +1066,8 @@ TEST(Ycc422x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
       {"BYRY, 3 above, bit 16", cf::kYCbCr8bv422p, "Tuli", 0xFF, kv216, 0, 64, 3, 16, 7, {0, 8}},
       {"Drov, 1 above", i10, "Drov", 0xFF, kv216, 0, 64, 1, 0, 7, {5, 8}},
   };
-  for (const Case& k : cases) {
-    PlacedBuffer mem(64, k.offset, 0);
-    PutHeader(mem.data(), k.stored, k.lead, k.marker);
-    PlacedBuffer rowBuffer(VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 8), 0, 0x33);
-    Cursor c{0, k.bitIn};
-    EXPECT_EQ(VorelYCbCrA10bv4224Decode(k.format, 8, 2, k.rowBytes, nullptr, 0, &c.wordPos, &c.bitPos, mem.data(),
-                                        k.decodeFlags, rowBuffer.data()),
-              k.status)
-        << k.what;
-    EXPECT_EQ(c, k.end) << k.what;
-  }
+  vorel::test::ExpectDecoderHeaderCases(cases, VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 8),
+                                        &VorelYCbCrA10bv4224Decode);
 }
 
 // On whole frames the vector choice gives the scalar routine's image and
@@ -1224,7 +1189,7 @@ TEST(Ycc422x10Redecode, RefusalsAndTheCursor) {
   for (const Case& k : cases) {
     for (const Cursor start : {Cursor{0, 0}, Cursor{3, 7}}) {
       const std::string label = std::string(k.what) + " from word " + std::to_string(start.wordPos);
-      std::vector<uint8_t> frame(FrameBytes(start, 400), 0);
+      std::vector<uint8_t> frame(EntryFrameBytes(start, 400), 0);
       Cursor e = start;
       if (k.encoded != 0) {
         const size_t stored = RowBytesOf(k.encoded, width);

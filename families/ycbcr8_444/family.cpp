@@ -1,6 +1,5 @@
 // The 8-bit Y'CbCr 4:4:4 family: its description and its exported entry
 // points (encoder, decoder, verify-decoder, buffer-size queries).
-#include <array>
 #include <cstddef>
 
 #include "core/entry.h"
@@ -21,18 +20,6 @@ constexpr PixelFormat kFullRange[] = {k24, k24BG, kF10k, kF210, kR10k};
 constexpr PixelFormat kFullRangeAlpha[] = {k32, kABGR, kBGRA, kRGBA, kA46L, kL64A, kb64a, kr4fl, kr408};
 constexpr PixelFormat kVideoRange[] = {kS10k, kS210, kr210, kv410, kv216, kY216, kv210};
 constexpr PixelFormat kVideoRangeAlpha[] = {kVRGB, kV416, kVUYA, kv408};
-
-template <size_t... N>
-constexpr auto JoinChoices(const std::array<CodingChoice, N>&... parts) {
-  std::array<CodingChoice, (N + ...)> out{};
-  size_t i = 0;
-  (
-      [&] {
-        for (const CodingChoice& c : parts) out[i++] = c;
-      }(),
-      ...);
-  return out;
-}
 
 constexpr auto kChoices = JoinChoices(
     SameChoice(kPairLayouts, cf::kYCbCr8bv422p, cf::kYCbCr8bv422i, 0, 0),

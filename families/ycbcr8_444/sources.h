@@ -28,23 +28,28 @@
 
 namespace vorel::ycc444 {
 
-using ycc::Sample8;
-
-// Stores one pixel's samples in slot order.
-template <bool kAlpha>
-[[gnu::always_inline]] inline uint8_t* PutPixel(uint8_t* out, int32_t y, int32_t cb, int32_t cr, int32_t a) {
-  if constexpr (kAlpha) *out++ = Sample8(a);
-  out[0] = Sample8(y);
-  out[1] = Sample8(cb);
-  out[2] = Sample8(cr);
+// Stores one pixel's samples in slot order, clamped to the samples of the
+// convention kConv (8-bit samples for the 8-bit codings, 16-bit ones
+// holding 10 bits for the 10-bit codings).
+template <bool kAlpha, ycc::Convention kConv = ycc::kVideo>
+[[gnu::always_inline]] inline ycc::SampleOf<kConv>* PutPixel(ycc::SampleOf<kConv>* out, int32_t y, int32_t cb,
+                                                             int32_t cr, int32_t a) {
+  if constexpr (kAlpha) *out++ = ycc::SampleAt<kConv>(a);
+  out[0] = ycc::SampleAt<kConv>(y);
+  out[1] = ycc::SampleAt<kConv>(cb);
+  out[2] = ycc::SampleAt<kConv>(cr);
   return out + 3;
 }
 
-// Pixels of a layout of one pixel per unit; Pixel converts one pixel.
+// Pixels of a layout of one pixel per unit; Pixel converts one pixel into
+// the samples of its convention, which both 4:4:4 families use: bytes for
+// the 8-bit codings, 16-bit samples for the 10-bit ones.
 template <class Pixel, bool kAlpha_>
 struct PixelSource {
   static constexpr PixelFormat kFormat = Pixel::kFormat;
   static constexpr bool kAlpha = kAlpha_;
+  static constexpr ycc::Convention kConv = Pixel::kConvention;
+  using Sample = ycc::SampleOf<kConv>;
   static constexpr int64_t kBytes = kFormatInfo<kFormat>.unitBytes;
   static_assert(kFormatInfo<kFormat>.unit == PixelUnit::kPixel);
 
@@ -52,22 +57,22 @@ struct PixelSource {
 
   explicit PixelSource(const RoutineCall& c) : pixel(c) {}
 
-  void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
+  void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
     const unsigned char* p = row + k0 * kBytes;
     if constexpr (ycc::ReadsRuns<Pixel>) {
       if (n <= kChunkUnits) {
         // A run converted four pixels at a time.
         int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
-        uint8_t a[kAlpha ? kChunkUnits : 1] = {};
+        Sample a[kAlpha ? kChunkUnits : 1] = {};
         pixel.Run(p, n, y, cb, cr);
         if constexpr (kAlpha) Pixel::AlphaRun(p, n, a);
-        for (int k = 0; k < n; ++k) out = PutPixel<kAlpha>(out, y[k], cb[k], cr[k], kAlpha ? a[k] : 0);
+        for (int k = 0; k < n; ++k) out = PutPixel<kAlpha, kConv>(out, y[k], cb[k], cr[k], kAlpha ? a[k] : 0);
         return;
       }
     }
     for (int k = 0; k < n; ++k, p += kBytes) {
       const ycc::PixelSamples s = pixel.template At<kAlpha>(p);
-      out = PutPixel<kAlpha>(out, s.y, s.cb, s.cr, s.a);
+      out = PutPixel<kAlpha, kConv>(out, s.y, s.cb, s.cr, s.a);
     }
   }
 };

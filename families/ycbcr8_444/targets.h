@@ -63,11 +63,15 @@ struct NativeTarget {
 struct NoRebuild {};
 
 // A per-pixel layout written through Writer (core conversions at the
-// catalogue's places). Alpha is the coded one when the coding has it and the
-// layout keeps it, else the alphaFill value.
+// catalogue's places), from the samples of the writer's convention: bytes
+// for the 8-bit codings, 16-bit samples for the 10-bit ones, whose rows are
+// rebuilt by the scalar predictions. Alpha is the coded one when the coding
+// has it and the layout keeps it, else the alphaFill value.
 template <class Writer, bool kCodingAlpha>
-struct PixelTarget : PixelRebuild {
+struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8, PixelRebuild, NoRebuild> {
   static constexpr PixelFormat kFormat = Writer::kFormat;
+  static constexpr ycc::Convention kConv = Writer::kConv;
+  using Sample = ycc::SampleOf<kConv>;
   static constexpr const PixelFormatInfo& kInfo = kFormatInfo<kFormat>;
   static constexpr bool kCodedAlpha = kCodingAlpha && HasAlpha(kInfo);
   using Layout = CanonicalPixel<kCodedAlpha>;
@@ -79,24 +83,51 @@ struct PixelTarget : PixelRebuild {
   Writer writer;
   uint32_t fill;
 
-  explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc::FillAlphaField<kFormat>(c.alphaFill)) {}
-  uint8_t Fill() const { return 0; }
+  explicit PixelTarget(const RoutineCall& c) : writer(c), fill(ycc::FillAlphaField<kFormat, kConv>(c.alphaFill)) {}
+  Sample Fill() const { return 0; }
 
   // Writers that take eight pixels in 16-bit lanes (PutEight) are handed
   // them straight from the groups.
   static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
 
-  uint32_t Alpha(const unsigned char* g) const {
+  uint32_t Alpha(const Sample* g) const {
     if constexpr (kCodedAlpha) {
-      return ycc::CodedAlphaField<kFormat, Writer::kConv>(g[Layout::A]);
+      return ycc::CodedAlphaField<kFormat, kConv>(g[Layout::A]);
     } else {
       (void)g;
       return fill;
     }
   }
 
+  // The samples of the eight groups at g in 16-bit lanes, by their place in
+  // the group: from bytes each place picked out of two loads, from 16-bit
+  // samples four loads of two groups each transposed.
+  struct EightLanes {
+    __m128i y, cb, cr, a;
+  };
+  static EightLanes Lanes(const Sample* g) {
+    using L = Layout;
+    static_assert(L::kStride == 4);
+    const auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + at)); };
+    if constexpr (sizeof(Sample) == 1) {
+      const __m128i v0 = load(0), v1 = load(16);
+      const auto place = [&](int pos) { return pos >= 0 ? colour_sse::BytesOfLanes(v0, v1, pos) : __m128i{}; };
+      return {place(L::Y), place(L::Cb), place(L::Cr), place(L::A)};
+    } else {
+      const __m128i r0 = load(0), r1 = load(8), r2 = load(16), r3 = load(24);
+      const __m128i t0 = _mm_unpacklo_epi16(r0, r1), t1 = _mm_unpackhi_epi16(r0, r1);
+      const __m128i t2 = _mm_unpacklo_epi16(r2, r3), t3 = _mm_unpackhi_epi16(r2, r3);
+      const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+      const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+      const __m128i at[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                             _mm_unpackhi_epi64(u1, u3)};
+      const auto place = [&](int pos) { return pos >= 0 ? at[pos] : __m128i{}; };
+      return {place(L::Y), place(L::Cb), place(L::Cr), place(L::A)};
+    }
+  }
+
   // Runs of up to kChunkUnits pixels.
-  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
+  void Write(unsigned char* row, int64_t k0, int n, const Sample* groups, int64_t) const {
     using L = Layout;
     int32_t y[kChunkUnits], cb[kChunkUnits], cr[kChunkUnits];
     uint32_t alpha[kChunkUnits];
@@ -104,16 +135,13 @@ struct PixelTarget : PixelRebuild {
       const int m = std::min(kChunkUnits, n - j0);
       int j = 0;
       if constexpr (kEight) {
-        static_assert(L::kStride == 4);
         constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
         const auto up = [&](__m128i c) { return _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight); };
-        __m128i va = _mm_set1_epi16(ycc::FillAlphaWord<kFormat>(fill));
+        __m128i va = _mm_set1_epi16(ycc::FillAlphaWord<kFormat, kConv>(fill));
         for (; j + 8 <= m; j += 8, groups += 8 * L::kStride) {
-          const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups));
-          const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groups + 16));
-          const auto lanes = [&](int pos) { return colour_sse::BytesOfLanes(v0, v1, pos); };
-          if constexpr (kCodedAlpha) va = ycc::CodedAlphaWords<kFormat, Writer::kConv>(lanes(L::A));
-          writer.PutEight(row + kBytes * (k0 + j0 + j), lanes(L::Y), up(lanes(L::Cb)), up(lanes(L::Cr)), va);
+          const EightLanes v = Lanes(groups);
+          if constexpr (kCodedAlpha) va = ycc::CodedAlphaWords<kFormat, kConv>(v.a);
+          writer.PutEight(row + kBytes * (k0 + j0 + j), v.y, up(v.cb), up(v.cr), va);
         }
       }
       const int j1 = j;

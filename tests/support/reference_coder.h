@@ -172,6 +172,20 @@ inline ReferenceCoding Ycc422Ten(CodingFormat code, bool alpha, bool progressive
                RefCodes::Of(progressive ? kYCbCrA10bv4224pCodes : kYCbCrA10bv4224iCodes));
 }
 
+inline ReferenceCoding Ycc444Ten(CodingFormat code, bool alpha, bool progressive) {
+  // Every interlaced row, and the first progressive one, starts from Y' 502,
+  // Cb and Cr 512, A 502; raw past 32 x words > 30 bits a pixel, 40 with
+  // alpha.
+  ReferenceCoding c =
+      Pixel(code, alpha, progressive,
+            {{RefSample::kY, kY, 1, false}, {RefSample::kCb, kCb, 0, false}, {RefSample::kCr, kCr, 0, false}},
+            {502, 512, 512, 502}, RefCodes::Of(progressive ? kYCbCrA10bv4444pCodes : kYCbCrA10bv4444iCodes));
+  c.bits = 10;
+  c.rowStartFromAbove = false;
+  c.raw = alpha ? RefRawRule{4, 5, false} : RefRawRule{16, 15, false};
+  return c;
+}
+
 }  // namespace ref_detail
 
 // Every coding the reference coder knows.
@@ -200,6 +214,10 @@ inline const std::vector<ReferenceCoding>& ReferenceCodings() {
       Ycc422Ten(cf::kYCbCr10bv422p, false, true),
       Ycc422Ten(cf::kYCbCrA10bv4224i, true, false),
       Ycc422Ten(cf::kYCbCrA10bv4224p, true, true),
+      Ycc444Ten(cf::kYCbCr10bv444i, false, false),
+      Ycc444Ten(cf::kYCbCr10bv444p, false, true),
+      Ycc444Ten(cf::kYCbCrA10bv4444i, true, false),
+      Ycc444Ten(cf::kYCbCrA10bv4444p, true, true),
   };
   return all;
 }

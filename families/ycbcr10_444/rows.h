@@ -1,0 +1,87 @@
+// Coded rows of the 10-bit Y'CbCr 4:4:4 codings YCbCr10bv444i, YCbCr10bv444p,
+// "CA4i" and "CA4p": the pixel rows (families/common/pixel_coding.h) at 10
+// bits a sample. A unit is one pixel: Y', Cb, Cr, and with alpha A, Y', Cb,
+// Cr; luma is coded with column 1 of the code sets, chroma and alpha with
+// column 0. Every interlaced row starts from fixed values (luma and alpha
+// 502, chroma 512); a row goes raw when its coded form takes more words than
+// 30 bits a pixel fill (40 with alpha).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "core/unit_rows.h"
+#include "families/common/pixel_coding.h"
+#include "tables/code_sets.h"
+
+namespace vorel::ycc444_10 {
+
+enum Channel444 : uint8_t { kY = 0, kCb = 1, kCr = 2, kA = 3 };
+// The samples of a pixel, as layouts place them.
+enum PixelSample : uint8_t { kYS = 0, kCbS = 1, kCrS = 2, kAS = 3 };
+
+inline constexpr int kChroma = 0;
+inline constexpr int kLuma = 1;
+
+// The coded-size bound: every row raw (its flag and 30 or 40 bits a pixel)
+// and one more row of 16-bit codes (48 or 64 bits a pixel), plus 4 bytes;
+// unsigned 32-bit arithmetic, 0 for an empty image.
+inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+  if (width == 0 || height == 0) return 0;
+  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+  return alpha ? ((40 * w * h + 64 * w + h + 7) >> 3) + 4 : ((30 * w * h + 48 * w + h + 7) >> 3) + 4;
+}
+
+// The bound a routine uses: the same formula without wrap-around; a value
+// that does not fit 32 bits makes the routine refuse the image.
+inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
+  const int64_t w = width, h = height;
+  return alpha ? ((40 * w * h + 64 * w + h + 7) >> 3) + 4 : ((30 * w * h + 48 * w + h + 7) >> 3) + 4;
+}
+
+// Row buffer of the progressive decoders: four 16-bit samples a pixel and
+// room to move them to a 4-byte boundary, with or without alpha.
+inline uint32_t RowBufferSize(int32_t width) { return 8 * static_cast<uint32_t>(width) + 24; }
+
+struct Video10Traits {
+  using Sample = uint16_t;
+  static constexpr int kBits = 10;
+  using Set = CodeSet1024;
+  static constexpr ColourModel kModel = ColourModel::kYCbCr;
+  static constexpr bool TestedStores(bool) { return false; }
+  // Coded samples of one pixel, in coded order.
+  template <bool kAlpha>
+  static constexpr std::array<Slot, kAlpha ? 4 : 3> kSlots = [] {
+    constexpr Slot y{kY, kLuma, false, kYS}, cb{kCb, kChroma, false, kCbS}, cr{kCr, kChroma, false, kCrS};
+    if constexpr (kAlpha) {
+      return std::array<Slot, 4>{{{kA, kChroma, false, kAS}, y, cb, cr}};
+    } else {
+      return std::array<Slot, 3>{{y, cb, cr}};
+    }
+  }();
+  static constexpr CodingFormat Code(bool alpha, bool progressive) {
+    return alpha ? (progressive ? cf::kYCbCrA10bv4444p : cf::kYCbCrA10bv4444i)
+                 : (progressive ? cf::kYCbCr10bv444p : cf::kYCbCr10bv444i);
+  }
+  static constexpr std::array<int32_t, kMaxChannels> Start(bool) { return {502, 512, 512, 502}; }
+  static constexpr bool RowStartFromAbove(bool) { return false; }
+  static const CodeSet1024& Codes(bool progressive) {
+    return progressive ? kYCbCrA10bv4444pCodes : kYCbCrA10bv4444iCodes;
+  }
+  static const uint64_t* Multi(bool alpha, bool progressive) {
+    if (alpha) return progressive ? kYCbCrA10bv4444pMultiCLCC.data() : kYCbCrA10bv4444iMultiCLCC.data();
+    return progressive ? kYCbCrA10bv4444pMultiLCC.data() : kYCbCrA10bv4444iMultiLCC.data();
+  }
+  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
+  static bool TooLong(bool alpha, int64_t words, int32_t width) {
+    return 32 * words > (alpha ? 40 : 30) * static_cast<int64_t>(width);
+  }
+  static int64_t RowBufferBytes(int32_t width) { return RowBufferSize(width); }
+};
+
+template <bool kAlpha, bool kProgressive>
+using Coding10 = pixels::PixelCoding<kAlpha, kProgressive, Video10Traits>;
+
+}  // namespace vorel::ycc444_10
