@@ -499,6 +499,15 @@ std::vector<PairRow> RandomRows(int32_t width, int32_t height, uint32_t seed, ui
   return rows;
 }
 
+// A frame of random pairs coded through the family's encoder from "v216",
+// or with keepAlpha from "V416" (whose alpha the alpha codings keep).
+Frame RandomFrame(int32_t width, int32_t height, uint32_t flags, uint32_t seed) {
+  const PixelFormat from = (flags & kKeepAlpha) != 0 ? kV416 : kv216;
+  GuardedImage image(height, static_cast<int32_t>(RowBytesOf(from, width)));
+  FillImage(image, from, RandomRows(width, height, seed), width);
+  return EncodeFrame(from, flags, width, image);
+}
+
 // "v210" rows of widths 1 to 8 hold 2, 2, 3, 3, 4, 4, 6 and 6 words. The
 // encoder reads nothing but the samples' fields: top bits, the spare fields
 // of a row's last word and the padding do not change the frame; the decoder
@@ -914,11 +923,7 @@ TEST(Ycc422x10Pixels, EntryPointsGiveTheRoutinesBytesAndCursor) {
     for (uint32_t flags = 0; flags < 4; ++flags) {
       const int32_t height = 3;
       const bool alpha = (flags & kKeepAlpha) != 0;
-      const PixelFormat from = alpha ? kV416 : kv216;
-      const size_t in = RowBytesOf(from, width);
-      GuardedImage image(height, static_cast<int32_t>(in));
-      FillImage(image, from, RandomRows(width, height, ++seed), width);
-      const Frame f = EncodeFrame(from, flags, width, image);
+      const Frame f = RandomFrame(width, height, flags, ++seed);
       ASSERT_EQ(f.status, 0);
       const PlacedBuffer coded(f.bytes, 0);
       const CodingFormat coding = alpha ? ((flags & kInterlaced) ? cf::kYCbCrA10bv4224i : cf::kYCbCrA10bv4224p)
@@ -1435,12 +1440,7 @@ TEST(Ycc422x10Bytes, CodedFramesGiveTheTopBytesOfTheirV216Words) {
   for (const int32_t width : {1, 2, 3, 7, 8, 31, 33, 64, 515}) {
     for (uint32_t flags = 0; flags < 4; ++flags) {
       const int32_t height = 4;
-      const bool alpha = (flags & kKeepAlpha) != 0;
-      const PixelFormat source = alpha ? kV416 : kv216;
-      const size_t used = RowBytesOf(source, width);
-      GuardedImage image(height, static_cast<int32_t>(used));
-      FillImage(image, source, RandomRows(width, height, ++seed), width);
-      const Frame f = EncodeFrame(source, flags, width, image);
+      const Frame f = RandomFrame(width, height, flags, ++seed);
       ASSERT_EQ(f.status, 0);
       GuardedImage words(height, static_cast<int32_t>(RowBytesOf(kv216, width)));
       ASSERT_EQ(DecodeInto(kv216, flags, width, f, words).status, 0);
