@@ -480,8 +480,10 @@ TEST(Ycc444x10Rgb, ValuesByClassAndMatrix) {
       {"luma 0", {0, 512, 512, 0}, all, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 4, 4}, {1, 1, 1}}}},
       {"luma 1023", {1023, 512, 512, 0}, all,
        {{{255, 255, 255}, {1023, 1023, 1023}, {4095, 4095, 4095}, {1019, 1019, 1019}, {254, 254, 254}}}},
-      {"red below 0, BT.601", {64, 512, 0, 0}, {0}, {{{0, 103, 0}, {0, 415, 0}, {0, 1662, 0}, {4, 420, 64}, {1, 105, 16}}}},
-      {"red below 0, BT.709", {64, 512, 0, 0}, {1}, {{{0, 68, 0}, {0, 273, 0}, {0, 1093, 0}, {4, 298, 64}, {1, 74, 16}}}},
+      {"red below 0, BT.601", {64, 512, 0, 0}, {0},
+       {{{0, 103, 0}, {0, 415, 0}, {0, 1662, 0}, {4, 420, 64}, {1, 105, 16}}}},
+      {"red below 0, BT.709", {64, 512, 0, 0}, {1},
+       {{{0, 68, 0}, {0, 273, 0}, {0, 1093, 0}, {4, 298, 64}, {1, 74, 16}}}},
       {"red below 0, SMPTE 240M", {64, 512, 0, 0}, {2},
        {{{0, 69, 0}, {0, 277, 0}, {0, 1110, 0}, {4, 302, 64}, {1, 75, 16}}}},
       {"red above, BT.709", {300, 512, 1023, 0}, {1},
@@ -506,8 +508,9 @@ TEST(Ycc444x10Rgb, ValuesByClassAndMatrix) {
       }
     }
   }
-  // Red's sum (NR a + 65408) just below 0: R is 0, and green the value
-  // with R 0 (with R -1 green would be 1, 6 and 29).
+  // Red's or blue's sum (N a + 65408) just below 0: the value is 0, and
+  // green the value with that 0 (with -1 green would be 1, 6 and 29 from
+  // red, 1, 2 and 279 from blue).
   struct Rounding {
     Pixel p;
     PixelFormat format;
@@ -515,7 +518,10 @@ TEST(Ycc444x10Rgb, ValuesByClassAndMatrix) {
   };
   const Rounding rounding[] = {{{64, 512, 509, 0}, 32, {0, 0, 0}},
                                {{67, 512, 509, 0}, Fcc("F10k"), {0, 5, 4}},
-                               {{68, 512, 509, 0}, Fcc("b64a"), {0, 28 << 4, 19 << 4}}};
+                               {{68, 512, 509, 0}, Fcc("b64a"), {0, 28 << 4, 19 << 4}},
+                               {{65, 509, 512, 0}, 32, {0, 0, 0}},
+                               {{65, 511, 512, 0}, Fcc("F10k"), {1, 1, 0}},
+                               {{114, 483, 512, 0}, Fcc("b64a"), {234 << 4, 278 << 4, 0}}};
   for (const Rounding& k : rounding) {
     for (const CodingFormat coding : kCodings10) {
       const RgbField got = RgbOf(k.format, DecodeRow(k.format, coding, {k.p}, 0));
@@ -683,8 +689,8 @@ TEST(Ycc444x10Rgb, EightBitRgbComesBackExactly) {
             const size_t bytes = f == 24 ? 3 : 4;
             for (int32_t x = 0; x < width; ++x) {
               const Rgba& c = colours[static_cast<size_t>(y * width + x)];
-              const RgbField got = RgbOf(f, std::vector<uint8_t>(out.begin() + static_cast<ptrdiff_t>(bytes * x),
-                                                                 out.begin() + static_cast<ptrdiff_t>(bytes * (x + 1))));
+              const auto at = out.begin() + static_cast<ptrdiff_t>(bytes * x);
+              const RgbField got = RgbOf(f, std::vector<uint8_t>(at, at + static_cast<ptrdiff_t>(bytes)));
               const bool alphaBack = f == 24 || !CodingAlpha(coding) || got.a == c.a;
               if (got.r != static_cast<uint32_t>(c.r) || got.g != static_cast<uint32_t>(c.g) ||
                   got.b != static_cast<uint32_t>(c.b) || !alphaBack) {

@@ -108,8 +108,8 @@ std::vector<uint8_t> Frame(const CodingCase& c, const Samples& s) {
       }
     }
   }
-  std::vector<uint8_t> coded(
-      64 + static_cast<size_t>(bytes) * (static_cast<size_t>(w * h) + 2 * static_cast<size_t>(w)) + static_cast<size_t>(h), 0);
+  const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h + 2);
+  std::vector<uint8_t> coded(64 + static_cast<size_t>(bytes) * pixels + static_cast<size_t>(h), 0);
   int32_t word = 0;
   uint32_t bit = 0;
   const RoutineCall call{w, h, bytes * w, img.base(), 0, &word, &bit, coded.data(), nullptr, 1};
@@ -128,7 +128,8 @@ struct Decoded {
 
 Decoded Decode(const RoutineEntry& e, const std::vector<uint8_t>& coded, int32_t w, int32_t h, int32_t rowBytes,
                int32_t matrix, int32_t alphaFill, size_t basePhase = 0, size_t rowBufferPhase = 0) {
-  Decoded d{0, 0, 0, ImageBlock(h, rowBytes, 0xC7, basePhase), std::vector<uint8_t>(8 * static_cast<size_t>(w) + 32, 0x3D)};
+  Decoded d{0, 0, 0, ImageBlock(h, rowBytes, 0xC7, basePhase),
+            std::vector<uint8_t>(8 * static_cast<size_t>(w) + 32, 0x3D)};
   const RoutineCall call{w,       h,       rowBytes, d.image.base(), matrix, &d.word, &d.bit, const_cast<uint8_t*>(coded.data()),
                          d.rowBuffer.data() + rowBufferPhase, alphaFill};
   d.status = e.call(call);
@@ -260,7 +261,9 @@ void PutLE32(uint8_t* q, uint32_t v) {
 void PutBE32(uint8_t* q, uint32_t v) {
   for (int i = 0; i < 4; ++i) q[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
-uint32_t FloatBits(int v, int scale) { return std::bit_cast<uint32_t>(static_cast<float>(v) / static_cast<float>(scale)); }
+uint32_t FloatBits(int v, int scale) {
+  return std::bit_cast<uint32_t>(static_cast<float>(v) / static_cast<float>(scale));
+}
 
 // The stored row of `f` the rules give for a row of coding samples.
 std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Pix>& px, const CodingCase& c, int32_t matrix,
@@ -300,7 +303,9 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Pix>& px, con
     if (f == Fcc("v210")) {
       for (size_t i = 0; i < samples.size(); i += 3) {
         uint32_t word = 0;
-        for (size_t j = 0; j < 3 && i + j < samples.size(); ++j) word |= static_cast<uint32_t>(samples[i + j]) << (10 * j);
+        for (size_t j = 0; j < 3 && i + j < samples.size(); ++j) {
+          word |= static_cast<uint32_t>(samples[i + j]) << (10 * j);
+        }
         PutLE32(row.data() + 4 * (i / 3), word);
       }
     }
