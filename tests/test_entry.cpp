@@ -328,12 +328,11 @@ const std::vector<FamilyRow>& Rows() {
     const CodingFormat t5[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i};
     const std::vector<CodingFormat> t5All(std::begin(t5), std::end(t5));
     // The 10-bit 4:4:4 family codes "v410" and "V416" so far; the other
-    // layouts of its own codings come later both ways, and its decoders
-    // into the layouts of the other families' codings too.
+    // layouts of its own codings come later as encoders, and its decoders
+    // into "v408" and the 4:2:2 layouts.
     const std::vector<PixelFormat> t5LaterEncode = {k32,   kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L,
                                                     kr4fl, k24,   k24BG, kF10k, kS10k, kF210, kS210};
-    std::vector<PixelFormat> t5LaterDecode = t5LaterEncode;
-    t5LaterDecode.insert(t5LaterDecode.end(), {kv408, kVUYA, kr408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY});
+    const std::vector<PixelFormat> t5LaterDecode = {kv408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY};
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4444",
         .family = Family::kYCbCrA10bv4444,
@@ -1258,8 +1257,8 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
       }
     }
     // The verify-decoder takes the same route for the coding the encoder
-    // writes, and has no routine where the encoder or the decoder has none.
-    const std::vector<PixelFormat> encoded = EncodedFormats(row);
+    // writes, and has no routine where the decoder of that coding has none
+    // (whether or not the encoder is built yet).
     for (const PixelFormat f : formats) {
       for (uint32_t codingFlags = 0; codingFlags < 4; ++codingFlags) {
         const CodingFormat coding = ChoiceOf(row, f, codingFlags);
@@ -1269,7 +1268,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
             const bool decodes = FindRoutine(Direction::kDecode, f, coding, false) != nullptr;
-            const bool runs = Contains(encoded, f) && decodes && (!vectorRoute || (flags & kSse) != 0);
+            const bool runs = decodes && (!vectorRoute || (flags & kSse) != 0);
             std::vector<uint8_t> rowBuffer(8192);
             Cursor r{0, 0};
             EXPECT_EQ(Redecode(row, f, codingFlags, 2, 2, rowBytes, nullptr, r, buf.data(), flags, rowBuffer.data()),

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -19,6 +21,8 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
+#include "core/routine.h"
+#include "core/routine_registry.h"
 #include "support/buffers.h"
 #include "support/entry_frames.h"
 #include "support/images.h"
@@ -325,7 +329,8 @@ TEST(Ycc444x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
       {"Drov", p10, "Drov", 0xFF, kv410, 0, 32, 0, 0, 7, {5, 0}},
       {"0xAD", p10, "Tuli", 0xAD, kv410, 0, 32, 0, 0, 7, {5, 0}},
       {"target yuvu", p10, "Tuli", 0xFF, Fcc("yuvu"), 0, 32, 0, 0, 7, {5, 0}},
-      {"target 24, not built", p10, "Tuli", 0xFF, 24, 0, 32, 0, 0, 7, {5, 0}},
+      {"target 24", p10, "Tuli", 0xFF, 24, 0, 32, 0, 0, 11, {5, 0}},
+      {"target R10k, no routine", p10, "Tuli", 0xFF, Fcc("R10k"), 0, 32, 0, 0, 7, {5, 0}},
       {"vector", p10, "Tuli", 0xFF, kv410, kVec | kSse, 4096, 0, 0, 11, {5, 0}},
       {"vector, negative", p10, "Tuli", 0xFF, kv410, kVec | kSse, -4096, 0, 0, 11, {5, 0}},
       {"scalar, stride", p10, "Tuli", 0xFF, kv410, kVec | kSse, 4100, 0, 0, 11, {5, 0}},
@@ -375,6 +380,329 @@ TEST(Ycc444x10Redecode, OtherFamiliesFramesEndOnTheEncodersCursor) {
                 kVorelUnsupported)
           << label;
       EXPECT_EQ(d, (Cursor{1, 13})) << label;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into the R'G'B' layouts, "r4fl", "VUYA" and "r408": worked
+// values of single pixels, and 8-bit R'G'B' coming back exactly.
+
+const CodingFormat kCodings10[] = {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i,
+                                   cf::kYCbCrA10bv4444p};
+bool CodingAlpha(CodingFormat c) { return c == cf::kYCbCrA10bv4444i || c == cf::kYCbCrA10bv4444p; }
+
+// A row of pixels (10-bit codes) coded by the "V416" encoder of `coding`
+// and decoded by its routine into `format`: the stored row.
+std::vector<uint8_t> DecodeRow(PixelFormat format, CodingFormat coding, const PixelRow& row, int32_t matrix = 0,
+                               int32_t alphaFill = 1) {
+  const int32_t w = static_cast<int32_t>(row.size());
+  std::vector<uint8_t> in = V416Row(row);
+  std::vector<uint8_t> coded(64 + 16 * row.size(), 0);
+  int32_t word = 0;
+  uint32_t bit = 0;
+  const vorel::RoutineEntry* enc = vorel::FindRoutine(vorel::Direction::kEncode, kV416, coding, false);
+  const vorel::RoutineEntry* dec = vorel::FindRoutine(vorel::Direction::kDecode, format, coding, false);
+  EXPECT_NE(dec, nullptr) << FormatText(format);
+  if (enc == nullptr || dec == nullptr) return {};
+  EXPECT_EQ(enc->call({w, 1, 8 * w, in.data(), 0, &word, &bit, coded.data(), nullptr, 1}), 0);
+  const size_t stored = RowBytesOf(format, w);
+  std::vector<uint8_t> out(stored, 0xC7), rowBuffer(8 * row.size() + 24);
+  int32_t dw = 0;
+  uint32_t db = 0;
+  EXPECT_EQ(dec->call({w, 1, static_cast<int32_t>(stored), out.data(), matrix, &dw, &db, coded.data(), rowBuffer.data(),
+                       alphaFill}),
+            0)
+      << FormatText(format);
+  EXPECT_EQ(dw, word);
+  EXPECT_EQ(db, bit);
+  return out;
+}
+
+uint32_t Be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+
+// R', G', B' and alpha of a layout's first pixel as field values (16-bit
+// fields as stored; -1 where the layout has no alpha).
+struct RgbField {
+  uint32_t r, g, b;
+  int64_t a;
+};
+RgbField RgbOf(PixelFormat f, const std::vector<uint8_t>& v) {
+  const uint8_t* p = v.data();
+  if (f == 32 || f == Fcc("VRGB")) return {p[1], p[2], p[3], p[0]};
+  if (f == Fcc("ABGR")) return {p[3], p[2], p[1], p[0]};
+  if (f == Fcc("RGBA")) return {p[0], p[1], p[2], p[3]};
+  if (f == Fcc("BGRA")) return {p[2], p[1], p[0], p[3]};
+  if (f == 24) return {p[0], p[1], p[2], -1};
+  if (f == Fcc("24BG")) return {p[2], p[1], p[0], -1};
+  if (f == Fcc("b64a")) return {Be16(p + 2), Be16(p + 4), Be16(p + 6), Be16(p)};
+  if (f == Fcc("L64A")) return {Le16(p + 2), Le16(p + 4), Le16(p + 6), Le16(p)};
+  if (f == Fcc("A46L")) return {Le16(p + 4), Le16(p + 2), Le16(p), Le16(p + 6)};
+  const uint32_t w = Be32(p);
+  if (f == Fcc("F10k") || f == Fcc("S10k")) return {w >> 22, (w >> 12) & 1023, (w >> 2) & 1023, -1};
+  return {(w >> 20) & 1023, (w >> 10) & 1023, w & 1023, -1};  // "F210", "S210"
+}
+
+// The fourteen layouts by class: the value triples of each class.
+enum Class { kFull8, kFull10, kFull12, kVideo10, kVideo8 };
+struct Layout {
+  PixelFormat format;
+  Class cls;
+};
+const Layout kRgbLayouts[] = {
+    {32, kFull8},           {Fcc("ABGR"), kFull8},  {Fcc("RGBA"), kFull8},  {Fcc("BGRA"), kFull8},
+    {24, kFull8},           {Fcc("24BG"), kFull8},  {Fcc("VRGB"), kVideo8}, {Fcc("b64a"), kFull12},
+    {Fcc("L64A"), kFull12}, {Fcc("A46L"), kFull12}, {Fcc("F10k"), kFull10}, {Fcc("F210"), kFull10},
+    {Fcc("S10k"), kVideo10}, {Fcc("S210"), kVideo10}};
+// 12-bit values sit at the top of their 16-bit fields.
+uint32_t Field(Class cls, uint32_t v) { return cls == kFull12 ? v << 4 : v; }
+
+// Each pixel's R', G', B' by class (8, 10, 12 bits full range; 10 and 8
+// bits video range) and matrix: black and white, luma below black and above
+// white, red beyond the range entering green unclamped, the rounding of
+// sums just below 0 (R 0, not -1, and green computed with that 0), and a
+// colour. Every coding and every layout of the class.
+TEST(Ycc444x10Rgb, ValuesByClassAndMatrix) {
+  struct Case {
+    const char* what;
+    Pixel p;
+    std::vector<int32_t> matrices;
+    std::array<std::array<uint32_t, 3>, 5> want;  // by Class
+  };
+  const std::vector<int32_t> all = {0, 1, 2, 3, 4, -1, 0x101};
+  const Case cases[] = {
+      {"black", {64, 512, 512, 0}, all, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {64, 64, 64}, {16, 16, 16}}}},
+      {"white", {940, 512, 512, 0}, all,
+       {{{255, 255, 255}, {1023, 1023, 1023}, {4095, 4095, 4095}, {940, 940, 940}, {235, 235, 235}}}},
+      {"luma 0", {0, 512, 512, 0}, all, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 4, 4}, {1, 1, 1}}}},
+      {"luma 1023", {1023, 512, 512, 0}, all,
+       {{{255, 255, 255}, {1023, 1023, 1023}, {4095, 4095, 4095}, {1019, 1019, 1019}, {254, 254, 254}}}},
+      {"red below 0, BT.601", {64, 512, 0, 0}, {0},
+       {{{0, 103, 0}, {0, 415, 0}, {0, 1662, 0}, {4, 420, 64}, {1, 105, 16}}}},
+      {"red below 0, BT.709", {64, 512, 0, 0}, {1},
+       {{{0, 68, 0}, {0, 273, 0}, {0, 1093, 0}, {4, 298, 64}, {1, 74, 16}}}},
+      {"red below 0, SMPTE 240M", {64, 512, 0, 0}, {2},
+       {{{0, 69, 0}, {0, 277, 0}, {0, 1110, 0}, {4, 302, 64}, {1, 75, 16}}}},
+      {"red above, BT.709", {300, 512, 1023, 0}, {1},
+       {{{255, 1, 69}, {1023, 3, 276}, {4095, 12, 1103}, {1019, 67, 300}, {254, 17, 75}}}},
+      {"colour, BT.601", {502, 300, 700, 0}, {0},
+       {{{203, 110, 20}, {813, 441, 82}, {3254, 1767, 329}, {760, 442, 134}, {190, 110, 34}}}},
+      {"colour, BT.709", {502, 300, 700, 0}, {1},
+       {{{212, 114, 16}, {850, 456, 62}, {3401, 1827, 249}, {792, 455, 117}, {198, 114, 29}}}},
+      {"colour, SMPTE 240M", {502, 300, 700, 0}, {2},
+       {{{212, 116, 17}, {850, 464, 69}, {3403, 1858, 278}, {792, 462, 123}, {198, 115, 31}}}},
+  };
+  for (const Case& k : cases) {
+    for (const int32_t m : k.matrices) {
+      for (const CodingFormat coding : kCodings10) {
+        for (const Layout& l : kRgbLayouts) {
+          const RgbField got = RgbOf(l.format, DecodeRow(l.format, coding, {k.p}, m));
+          const std::array<uint32_t, 3>& want = k.want[l.cls];
+          EXPECT_EQ((std::array<uint32_t, 3>{got.r, got.g, got.b}),
+                    (std::array<uint32_t, 3>{Field(l.cls, want[0]), Field(l.cls, want[1]), Field(l.cls, want[2])}))
+              << k.what << " matrix " << m << " " << FormatText(l.format) << " from " << FormatText(coding);
+        }
+      }
+    }
+  }
+  // Red's or blue's sum (N a + 65408) just below 0: the value is 0, and
+  // green the value with that 0 (with -1 green would be 1, 6 and 29 from
+  // red, 1, 2 and 279 from blue).
+  struct Rounding {
+    Pixel p;
+    PixelFormat format;
+    std::array<uint32_t, 3> want;
+  };
+  const Rounding rounding[] = {{{64, 512, 509, 0}, 32, {0, 0, 0}},
+                               {{67, 512, 509, 0}, Fcc("F10k"), {0, 5, 4}},
+                               {{68, 512, 509, 0}, Fcc("b64a"), {0, 28 << 4, 19 << 4}},
+                               {{65, 509, 512, 0}, 32, {0, 0, 0}},
+                               {{65, 511, 512, 0}, Fcc("F10k"), {1, 1, 0}},
+                               {{114, 483, 512, 0}, Fcc("b64a"), {234 << 4, 278 << 4, 0}}};
+  for (const Rounding& k : rounding) {
+    for (const CodingFormat coding : kCodings10) {
+      const RgbField got = RgbOf(k.format, DecodeRow(k.format, coding, {k.p}, 0));
+      EXPECT_EQ((std::array<uint32_t, 3>{got.r, got.g, got.b}), k.want) << FormatText(k.format);
+    }
+  }
+}
+
+// Alpha: the alpha codings' A to 8 bits and to 12 bits at the top of the
+// 16-bit fields (((A - 64) M + 438) / 876, clamped), into "r408" as into the
+// 8-bit R'G'B' fields, into "r4fl" the 10-bit value over 1023, into "VUYA"
+// the code's top 8 bits; the codings without alpha write the alphaFill
+// value from its low byte.
+TEST(Ycc444x10Rgb, AlphaCodedAndFilled) {
+  struct Case {
+    uint32_t a;
+    uint32_t a8, a12, a10, vuya;
+  };
+  const Case cases[] = {{0, 0, 0, 0, 0},           {63, 0, 0, 0, 15},           {64, 0, 0, 0, 16},
+                        {65, 0, 5, 1, 16},         {66, 1, 9, 2, 16},           {502, 128, 2048, 512, 125},
+                        {938, 254, 4086, 1021, 234}, {939, 255, 4090, 1022, 234}, {940, 255, 4095, 1023, 235},
+                        {1023, 255, 4095, 1023, 255}};
+  for (const CodingFormat coding : {cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p}) {
+    for (const Case& k : cases) {
+      const Pixel p{500, 400, 600, k.a};
+      for (const Layout& l : kRgbLayouts) {
+        const RgbField got = RgbOf(l.format, DecodeRow(l.format, coding, {p}));
+        const int64_t want = l.cls == kFull12 ? static_cast<int64_t>(k.a12 << 4)
+                             : l.format == 32 || l.format == Fcc("ABGR") || l.format == Fcc("RGBA") ||
+                                     l.format == Fcc("BGRA") || l.format == Fcc("VRGB")
+                                 ? static_cast<int64_t>(k.a8)
+                                 : -1;
+        EXPECT_EQ(got.a, want) << "A " << k.a << " " << FormatText(l.format);
+      }
+      EXPECT_EQ(DecodeRow(Fcc("r408"), coding, {p})[0], k.a8) << "A " << k.a;
+      EXPECT_EQ(DecodeRow(Fcc("VUYA"), coding, {p})[3], k.vuya) << "A " << k.a;
+      EXPECT_EQ(Le32(DecodeRow(Fcc("r4fl"), coding, {p}).data()),
+                std::bit_cast<uint32_t>(static_cast<float>(k.a10) / 1023.0f))
+          << "A " << k.a;
+    }
+  }
+  struct Fill {
+    int32_t alphaFill;
+    bool opaque;
+  };
+  const Fill fills[] = {{1, true}, {2, true}, {255, true}, {0x1FF, true}, {0, false}, {256, false}};
+  for (const CodingFormat coding : {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p}) {
+    for (const Fill& k : fills) {
+      const Pixel p{500, 400, 600, 0};
+      for (const Layout& l : kRgbLayouts) {
+        const RgbField got = RgbOf(l.format, DecodeRow(l.format, coding, {p}, 0, k.alphaFill));
+        const int64_t want = l.cls == kFull12 ? (k.opaque ? 0xFFF0 : 0)
+                             : l.cls == kFull8 || l.cls == kVideo8
+                                 ? (l.format == 24 || l.format == Fcc("24BG") ? -1 : (k.opaque ? 255 : 0))
+                                 : -1;
+        EXPECT_EQ(got.a, want) << "alphaFill " << k.alphaFill << " " << FormatText(l.format);
+      }
+      EXPECT_EQ(DecodeRow(Fcc("r408"), coding, {p}, 0, k.alphaFill)[0], k.opaque ? 255 : 0);
+      EXPECT_EQ(DecodeRow(Fcc("VUYA"), coding, {p}, 0, k.alphaFill)[3], k.opaque ? 235 : 16);
+      EXPECT_EQ(Le32(DecodeRow(Fcc("r4fl"), coding, {p}, 0, k.alphaFill).data()),
+                std::bit_cast<uint32_t>(k.opaque ? 1.0f : 0.0f));
+    }
+  }
+}
+
+// Y'CbCr values: "r408" luma is the code's top 8 bits less 16, at least 0
+// (67 gives 0, 68 gives 1, 1023 gives 239), chroma the top 8 bits; "VUYA"
+// the top 8 bits of each; "r4fl" luma max(Y - 64, 0) and chroma the codes,
+// over 1023.
+TEST(Ycc444x10Rgb, YCbCrValues) {
+  struct Case {
+    Pixel p;
+    std::array<uint32_t, 3> r408;  // Y', Cb, Cr
+    std::array<uint32_t, 3> vuya;  // Y', Cb, Cr
+    std::array<int, 3> r4fl;       // numerators over 1023
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+      {{63, 3, 4, 0}, {0, 0, 1}, {15, 0, 1}, {0, 3, 4}},
+      {{67, 512, 512, 0}, {0, 128, 128}, {16, 128, 128}, {3, 512, 512}},
+      {{68, 511, 513, 0}, {1, 127, 128}, {17, 127, 128}, {4, 511, 513}},
+      {{940, 64, 960, 0}, {219, 16, 240}, {235, 16, 240}, {876, 64, 960}},
+      {{1023, 1023, 1023, 0}, {239, 255, 255}, {255, 255, 255}, {959, 1023, 1023}},
+  };
+  for (const CodingFormat coding : kCodings10) {
+    for (const Case& k : cases) {
+      const std::vector<uint8_t> r = DecodeRow(Fcc("r408"), coding, {k.p});
+      EXPECT_EQ((std::array<uint32_t, 3>{r[1], r[2], r[3]}), k.r408) << "Y " << k.p.y;
+      const std::vector<uint8_t> v = DecodeRow(Fcc("VUYA"), coding, {k.p});
+      EXPECT_EQ((std::array<uint32_t, 3>{v[2], v[1], v[0]}), k.vuya) << "Y " << k.p.y;
+      const std::vector<uint8_t> f = DecodeRow(Fcc("r4fl"), coding, {k.p});
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Le32(f.data() + 4 + 4 * i), std::bit_cast<uint32_t>(static_cast<float>(k.r4fl[i]) / 1023.0f))
+            << "Y " << k.p.y << " field " << i;
+      }
+    }
+  }
+  EXPECT_EQ(Le32(DecodeRow(Fcc("r4fl"), cf::kYCbCr10bv444p, {{1023, 1023, 1023, 0}}).data() + 8),
+            std::bit_cast<uint32_t>(1.0f));
+}
+
+// 8-bit R'G'B' comes back exactly from the samples the encoder's formulas
+// give: Y = (Kr R + Kg G + Kb B + 127) / 255, R' and B' on the 876 scale
+// (292 v + 42) / 85, Cb = ((B' - Y) 448 + 512 Db + Db / 2) / Db and Cr
+// likewise, Y' = Y + 64, alpha (876 a + 127) / 255 + 64; "VRGB" (16 .. 235)
+// from r = R - 16 etc., Y the sum over 219 halves away from zero, R' = 4r,
+// B' = 4b. Into 24, 32 (alpha kept) and "VRGB", every matrix, a lattice of
+// colours with every value of each component.
+TEST(Ycc444x10Rgb, EightBitRgbComesBackExactly) {
+  struct Weights {
+    int kr, kg, kb, dr, db;
+  };
+  const auto weights = [](int32_t m) {
+    if (m == 1) return Weights{186, 627, 63, 690, 813};
+    if (m == 2) return Weights{185, 615, 76, 691, 800};
+    return Weights{261, 516, 99, 615, 777};
+  };
+  const auto halfAway = [](int n, int d) { return n >= 0 ? (n + d / 2) / d : (n - d / 2) / d; };
+  struct Rgba {
+    int r, g, b, a;
+  };
+  for (const bool video : {false, true}) {
+    // Every value of each component against a lattice of the other two.
+    std::vector<Rgba> colours;
+    const int lo = video ? 16 : 0, hi = video ? 235 : 255;
+    for (int v = lo; v <= hi; ++v) {
+      for (int u = lo; u <= hi; u += 17) {
+        for (int t = lo; t <= hi; t += 31) {
+          const int a = (v + 3 * u + 7 * t) & 255;
+          colours.push_back({v, u, t, a});
+          colours.push_back({u, v, t, a});
+          colours.push_back({t, u, v, a});
+        }
+      }
+    }
+    const int32_t width = 256;
+    const int32_t height = static_cast<int32_t>((colours.size() + width - 1) / width);
+    colours.resize(static_cast<size_t>(width * height), Rgba{lo, lo, lo, 0});
+    for (const int32_t m : {0, 1, 2}) {
+      const Weights k = weights(m);
+      std::vector<PixelRow> rows(static_cast<size_t>(height), PixelRow(width));
+      for (size_t i = 0; i < colours.size(); ++i) {
+        const Rgba& c = colours[i];
+        int y, rs, bs;
+        if (video) {
+          const int r = c.r - 16, g = c.g - 16, b = c.b - 16;
+          y = halfAway(k.kr * r + k.kg * g + k.kb * b, 219), rs = 4 * r, bs = 4 * b;
+        } else {
+          y = (k.kr * c.r + k.kg * c.g + k.kb * c.b + 127) / 255;
+          rs = (292 * c.r + 42) / 85, bs = (292 * c.b + 42) / 85;
+        }
+        const int cb = ((bs - y) * 448 + 512 * k.db + k.db / 2) / k.db;
+        const int cr = ((rs - y) * 448 + 512 * k.dr + k.dr / 2) / k.dr;
+        const int a = (876 * c.a + 127) / 255 + 64;
+        rows[i / width][i % width] = {static_cast<uint32_t>(y + 64), static_cast<uint32_t>(cb),
+                                      static_cast<uint32_t>(cr), static_cast<uint32_t>(a)};
+      }
+      const std::vector<PixelFormat> targets =
+          video ? std::vector<PixelFormat>{Fcc("VRGB")} : std::vector<PixelFormat>{24, 32};
+      for (const CodingFormat coding : kCodings10) {
+        for (const PixelFormat f : targets) {
+          size_t wrong = 0;
+          for (int32_t y = 0; y < height && wrong < 5; ++y) {
+            const std::vector<uint8_t> out = DecodeRow(f, coding, rows[static_cast<size_t>(y)], m);
+            const size_t bytes = f == 24 ? 3 : 4;
+            for (int32_t x = 0; x < width; ++x) {
+              const Rgba& c = colours[static_cast<size_t>(y * width + x)];
+              const auto at = out.begin() + static_cast<ptrdiff_t>(bytes * x);
+              const RgbField got = RgbOf(f, std::vector<uint8_t>(at, at + static_cast<ptrdiff_t>(bytes)));
+              const bool alphaBack = f == 24 || !CodingAlpha(coding) || got.a == c.a;
+              if (got.r != static_cast<uint32_t>(c.r) || got.g != static_cast<uint32_t>(c.g) ||
+                  got.b != static_cast<uint32_t>(c.b) || !alphaBack) {
+                ADD_FAILURE() << FormatText(f) << " from " << FormatText(coding) << " matrix " << m << ": " << c.r
+                              << " " << c.g << " " << c.b << " alpha " << c.a << " gives " << got.r << " " << got.g
+                              << " " << got.b << " alpha " << got.a;
+                ++wrong;
+              }
+            }
+          }
+        }
+      }
     }
   }
 }

@@ -1,5 +1,5 @@
 // Everything the 10-bit 4:4:4 routine list names: the rows and the readers
-// and writers of its layouts, the 4:4:4 pixel source and target shared with
+// and writers of its layouts, the 4:4:4 pixel source and targets shared with
 // the 8-bit 4:4:4 family at the 10-bit video convention. The list's
 // implementation types are written unqualified.
 #pragma once
@@ -21,13 +21,34 @@ using SrcYcc = ycc444::PixelSource<ycc::YccPixel<F, ycc::kVideo10>, kAlpha>;
 using Srcv410 = SrcYcc<pf::kv410, false>;
 template <bool A> using SrcV416 = SrcYcc<pf::kV416, A>;
 
-// Decoders: the shared per-pixel writers at 10 bits. A: the routine's coding
-// carries alpha; a coding without it writes the alphaFill value into "V416"
-// (940 << 6 opaque, 64 << 6 for a zero low byte).
-template <PixelFormat F, bool A>
-using DstYcc = ycc444::PixelTarget<ycc::YccWriter<F, ycc::kVideo10>, A>;
-template <bool A> using Dstv410 = DstYcc<pf::kv410, A>;
-template <bool A> using DstV416 = DstYcc<pf::kV416, A>;
+// Decoders: the 8-bit 4:4:4 family's per-pixel target and its aliases at
+// the 10-bit video convention, through the shared writers. A: the routine's
+// coding carries alpha; a coding without it writes the alphaFill value
+// (from its low byte) into the layouts with alpha, and an alpha coding into
+// a layout without alpha reads the alpha codes for their length only.
+struct Video10Samples {
+  static constexpr ycc::Convention kSamples = ycc::kVideo10;
+};
+using S10 = Video10Samples;
+template <bool A> using Dstv410 = ycc444::Dstv410<S10, A>;
+template <bool A> using DstV416 = ycc444::DstV416<S10, A>;
+template <bool A> using Dst32 = ycc444::Dst32<S10, A>;
+template <bool A> using DstABGR = ycc444::DstABGR<S10, A>;
+template <bool A> using DstRGBA = ycc444::DstRGBA<S10, A>;
+template <bool A> using DstBGRA = ycc444::DstBGRA<S10, A>;
+template <bool A> using Dst24 = ycc444::Dst24<S10, A>;
+template <bool A> using Dst24BG = ycc444::Dst24BG<S10, A>;
+template <bool A> using DstVRGB = ycc444::DstVRGB<S10, A>;
+template <bool A> using Dstb64a = ycc444::Dstb64a<S10, A>;
+template <bool A> using DstL64A = ycc444::DstL64A<S10, A>;
+template <bool A> using DstA46L = ycc444::DstA46L<S10, A>;
+template <bool A> using DstF10k = ycc444::DstF10k<S10, A>;
+template <bool A> using DstS10k = ycc444::DstS10k<S10, A>;
+template <bool A> using DstF210 = ycc444::DstF210<S10, A>;
+template <bool A> using DstS210 = ycc444::DstS210<S10, A>;
+template <bool A> using Dstr4fl = ycc444::Dstr4fl<S10, A>;
+template <bool A> using DstVUYA = ycc444::DstVUYA<S10, A>;
+template <bool A> using Dstr408 = ycc444::Dstr408<S10, A>;
 
 }  // namespace vorel::ycc444_10
 

@@ -229,7 +229,8 @@ struct DownsampledTarget
 };
 
 // The writers of each layout; A: the routine's coding carries alpha; S: its
-// sample convention (VideoSamples or ZeroBasedSamples).
+// sample convention (VideoSamples or ZeroBasedSamples, or the 10-bit
+// family's Video10Samples).
 template <class S, PixelFormat F, bool A>
 using RgbTarget = PixelTarget<ycc::RgbWriter<F, S::kSamples>, A>;
 template <class S, PixelFormat F, bool A>
@@ -254,9 +255,11 @@ template <class S, bool A> using DstS210 = RgbTarget<S, pf::kS210, A>;
 template <class S, bool A> using Dstr4fl = YccTarget<S, pf::kr4fl, A>;
 template <class S, bool A> using DstV416 = YccTarget<S, pf::kV416, A>;
 template <class S, bool A> using Dstv410 = YccTarget<S, pf::kv410, A>;
-// "v408" and "VUYA" hold the video-range samples, "r408" the zero-based ones.
+// "v408" and "VUYA" hold the 8-bit video-range samples, "r408" the 8-bit
+// zero-based ones; the 10-bit samples reach them through the writers.
 template <class S, PixelFormat F, bool A>
-using Ycc8Target = std::conditional_t<S::kSamples.luma == (F == pf::kr408 ? Luma::kZeroBased : Luma::kVideo),
+using Ycc8Target = std::conditional_t<S::kSamples.bits == 8 && S::kSamples.luma == (F == pf::kr408 ? Luma::kZeroBased
+                                                                                                   : Luma::kVideo),
                                       NativeTarget<F, A>, YccTarget<S, F, A>>;
 template <class S, bool A> using Dstv408 = Ycc8Target<S, pf::kv408, A>;
 template <class S, bool A> using DstVUYA = Ycc8Target<S, pf::kVUYA, A>;
