@@ -78,6 +78,32 @@ if(at EQUAL -1)
   message(FATAL_ERROR "README.md does not show tests/install/round_trip.c as it stands")
 endif()
 
+# The component bundle: a C program on the installed headers opens every
+# component, asks its version and closes it, with nothing left alive, under
+# AddressSanitizer (its leak check covers the bundle's allocations too).
+foreach(header components.h host_control.h)
+  if(NOT EXISTS ${PREFIX}/include/vorel/${header})
+    message(FATAL_ERROR "header not installed as <vorel/${header}>")
+  endif()
+endforeach()
+execute_process(COMMAND cc -std=c99 -Wall -Wextra -Werror -fsanitize=address -fno-omit-frame-pointer
+                        ${SOURCE_DIR}/components.c -I${PREFIX}/include -L${libdir} -lvorel_components
+                        -Wl,-rpath,${libdir} -o ${WORK_DIR}/components
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "components.c does not build on the installed headers")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 ${WORK_DIR}/components
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the component bundle fails its outside check:\n${out}${err}")
+endif()
+string(REGEX MATCHALL "version 0x280" answers "${out}")
+list(LENGTH answers count)
+if(NOT count EQUAL 21)
+  message(FATAL_ERROR "not every component answered its version:\n${out}")
+endif()
+
 # find_package consumer.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake_consumer -DCMAKE_PREFIX_PATH=${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)

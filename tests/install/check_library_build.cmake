@@ -1,6 +1,7 @@
 # Configures the source tree as the README's install commands do, on a
 # machine without GoogleTest, and lists what the default build would make:
-# the installed library and nothing else (no test program, no tool). The
+# the installed libraries (the codec and the component bundle) and nothing
+# else (no test program, no tool). The
 # commands are Ninja's, as in the README.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
@@ -21,7 +22,7 @@ if(NOT outputs MATCHES "libvorel[.]")
   message(FATAL_ERROR "the default build does not make the library:\n${plan}")
 endif()
 foreach(made ${outputs})
-  if(NOT made MATCHES "^ -o libvorel[.]")
+  if(NOT made MATCHES "^ -o libvorel(_components)?[.]")
     message(FATAL_ERROR "the default build makes more than the library:${made}")
   endif()
 endforeach()

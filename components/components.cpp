@@ -1,0 +1,73 @@
+// The 21 components as the host knows them, the tables by component, and
+// the codec-information copy every GetCodecInfo makes.
+#include <cstring>
+
+#include "components/dispatch.h"
+#include "components/instance.h"
+#include "components/kinds.h"
+
+namespace vorel::components {
+namespace {
+
+constexpr uint32_t kDecompressorType = VOREL_FOURCC('i', 'm', 'd', 'c');
+constexpr uint32_t kCompressorType = VOREL_FOURCC('i', 'm', 'c', 'o');
+constexpr uint32_t kTranscoderType = VOREL_FOURCC('i', 'm', 't', 'c');
+
+constexpr VorelComponent Component(const char* name, uint32_t type, uint32_t codecType, VorelEntryPoint entry) {
+  return VorelComponent{name, type, codecType, entry, kResources, kResourceCount};
+}
+
+constexpr VorelComponent kComponents[VOREL_COMPONENT_COUNT] = {
+    Component("Qd_", kDecompressorType, 0, &Qd_),
+    Component("Qd0", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '7'), &Qd0),
+    Component("Qd1", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '1'), &Qd1),
+    Component("Qd2", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '5'), &Qd2),
+    Component("Qd3", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '2'), &Qd3),
+    Component("Qd4", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '6'), &Qd4),
+    Component("Qd5", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '3'), &Qd5),
+    Component("Qd6", kDecompressorType, VOREL_FOURCC('T', 'u', 'l', '4'), &Qd6),
+    Component("Qe_", kCompressorType, 0, &Qe_),
+    Component("Qe0", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '7'), &Qe0),
+    Component("Qe1", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '1'), &Qe1),
+    Component("Qe2", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '5'), &Qe2),
+    Component("Qe3", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '2'), &Qe3),
+    Component("Qe4", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '6'), &Qe4),
+    Component("Qe5", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '3'), &Qe5),
+    Component("Qe6", kCompressorType, VOREL_FOURCC('T', 'u', 'l', '4'), &Qe6),
+    Component("Qt2", kTranscoderType, VOREL_FOURCC('T', 'u', 'l', '5'), &Qt2),
+    Component("Qt3", kTranscoderType, VOREL_FOURCC('T', 'u', 'l', '2'), &Qt3),
+    Component("Qt4", kTranscoderType, VOREL_FOURCC('T', 'u', 'l', '6'), &Qt4),
+    Component("Qt5", kTranscoderType, VOREL_FOURCC('T', 'u', 'l', '3'), &Qt5),
+    Component("Qt6", kTranscoderType, VOREL_FOURCC('T', 'u', 'l', '4'), &Qt6),
+};
+
+}  // namespace
+
+Kind KindOf(size_t component) {
+  return component < 8 ? Kind::kDecompressor : component < 16 ? Kind::kCompressor : Kind::kTranscoder;
+}
+
+const SelectorTable& SelectorTableOf(size_t component) {
+  if (component < 8) return kDecompressorTables[component]();
+  if (component < 16) return kCompressorTables[component - 8]();
+  return kTranscoderTables[component - 16]();
+}
+
+int32_t CopyCodecInfo(VorelInstance self, int16_t id, VorelCodecInfo* info) {
+  VorelHandle resource = nullptr;
+  const int16_t loaded = platform::GetComponentResource(self, kCodecInfoType, id, &resource);
+  if (loaded != 0) return loaded;
+  int32_t result = VOREL_HOST_RESOURCE_NOT_FOUND;
+  if (*resource != nullptr && platform::GetHandleSize(resource) >= sizeof(VorelCodecInfo)) {
+    std::memcpy(info, *resource, sizeof(VorelCodecInfo));
+    result = 0;
+  }
+  platform::DisposeHandle(resource);
+  return result;
+}
+
+}  // namespace vorel::components
+
+extern "C" VOREL_HOST_API const VorelComponent* VorelComponentAt(size_t index) {
+  return index < VOREL_COMPONENT_COUNT ? &vorel::components::kComponents[index] : nullptr;
+}

@@ -1,0 +1,209 @@
+/* The component layer (installed as <vorel/components.h>): the 21 component
+ * entry points, the components' records and the helpers of the layer.
+ *
+ * Eight decompressors (Qd_, generic, and Qd0 to Qd6), eight compressors
+ * (Qe_, generic, and Qe0 to Qe6) and five image transcoders (Qt2 to Qt6),
+ * each serving one codec type ("Tul0", the generic pair, serves every
+ * coding). A host reaches them through the stand-in platform
+ * (<vorel/host_control.h>): VorelComponentAt(i) names the component, its
+ * entry point and its resources, VorelHostOpen opens an instance,
+ * VorelHostCall sends it a request, VorelHostClose closes it.
+ *
+ * Requests (selectors) every component answers: -1 open, -2 close, -3 can
+ * do (parameter: a selector; 1 when the component implements it), -4
+ * version (0x280), -6 target (parameter: the target instance); a
+ * decompressor also 0 (codec information: a pointer to a 72-byte
+ * VorelCodecInfo) and passes every selector outside its table to its base
+ * decompressor, a compressor 0 (the same) and answers 0x80008002 for a
+ * selector outside its table. The frame requests answer -8962 until they
+ * are built.
+ */
+#ifndef VOREL_COMPONENTS_H
+#define VOREL_COMPONENTS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "host_control.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Platform results beyond the host's own. */
+#define VOREL_COMPONENT_NO_FRAMEWORK_VERSION (-2093)
+#define VOREL_COMPONENT_CODEC_ERROR (-8972)
+#define VOREL_COMPONENT_NOT_IMPLEMENTED (-8962)
+#define VOREL_COMPONENT_DICTIONARY_FAILED (-4960)
+#define VOREL_COMPONENT_VERSION 0x280
+
+/* The 21 entry points. */
+#define VOREL_COMPONENT_ENTRY(name) VOREL_HOST_API int32_t name(VorelParameters* params, void* storage)
+VOREL_COMPONENT_ENTRY(Qd_);
+VOREL_COMPONENT_ENTRY(Qd0);
+VOREL_COMPONENT_ENTRY(Qd1);
+VOREL_COMPONENT_ENTRY(Qd2);
+VOREL_COMPONENT_ENTRY(Qd3);
+VOREL_COMPONENT_ENTRY(Qd4);
+VOREL_COMPONENT_ENTRY(Qd5);
+VOREL_COMPONENT_ENTRY(Qd6);
+VOREL_COMPONENT_ENTRY(Qe_);
+VOREL_COMPONENT_ENTRY(Qe0);
+VOREL_COMPONENT_ENTRY(Qe1);
+VOREL_COMPONENT_ENTRY(Qe2);
+VOREL_COMPONENT_ENTRY(Qe3);
+VOREL_COMPONENT_ENTRY(Qe4);
+VOREL_COMPONENT_ENTRY(Qe5);
+VOREL_COMPONENT_ENTRY(Qe6);
+VOREL_COMPONENT_ENTRY(Qt2);
+VOREL_COMPONENT_ENTRY(Qt3);
+VOREL_COMPONENT_ENTRY(Qt4);
+VOREL_COMPONENT_ENTRY(Qt5);
+VOREL_COMPONENT_ENTRY(Qt6);
+#undef VOREL_COMPONENT_ENTRY
+
+/* The components in the order above (index 0 to 20), with their type
+ * ("imdc", "imco" or "imtc"), codec type and resources; null past the end. */
+#define VOREL_COMPONENT_COUNT 21
+VOREL_HOST_API const VorelComponent* VorelComponentAt(size_t index);
+
+/* Codec information ("cdci" resource, 72 bytes): the name as a
+ * length-prefixed string of at most 31 characters, then what the component
+ * tells of itself. Multi-byte fields in the processor's byte order. */
+typedef struct VorelCodecInfo {
+  unsigned char name[32];
+  int16_t version;
+  int16_t revision;
+  uint32_t vendor;
+  uint32_t decompressFlags;
+  uint32_t compressFlags;
+  uint32_t formatFlags;
+  uint8_t compressionAccuracy;
+  uint8_t decompressionAccuracy;
+  uint16_t compressionSpeed;
+  uint16_t decompressionSpeed;
+  uint8_t compressionLevel;
+  uint8_t reserved;
+  int16_t minimumHeight;
+  int16_t minimumWidth;
+  int16_t decompressLatency;
+  int16_t compressLatency;
+  int32_t privateData;
+} VorelCodecInfo;
+
+/* A decompressor's record, one per instance (zero-filled at Open). The
+ * "Tul4" decompressor leaves videoStandard, hostFlag, hostIsFXTC,
+ * applePixelFormatsOnly and range at 0. */
+typedef struct VorelDecompressorGlobals {
+  VorelInstance self;
+  VorelInstance baseCodec;
+  VorelInstance target;
+  VorelHandle wantedFormats;
+  void* drawBandProc;
+  int32_t gamma;
+  int32_t mmxAvailable;
+  int32_t vectorEnabled;
+  int32_t sseAvailable;
+  int32_t videoStandard;
+  int32_t hostFlag;
+  int32_t hostIsFXTC;
+  int32_t applePixelFormatsOnly;
+  uint32_t quickTimeVersion;
+  int32_t range;
+  uint32_t slotMask;
+  void* slots[32];
+  uint32_t slotSize;
+  char notice[95];
+} VorelDecompressorGlobals;
+
+/* A compressor's record. codecType is used by the generic compressor only;
+ * the "Tul4" compressor leaves hostFlag, hostIsFXTC, destSetting,
+ * videoSetting, rangeSetting and hasAlpha at 0. */
+typedef struct VorelCompressorGlobals {
+  VorelInstance self;
+  VorelInstance target;
+  int32_t mmxAvailable;
+  int32_t vectorEnabled;
+  int32_t sseAvailable;
+  int32_t hostFlag;
+  int32_t hostIsFXTC;
+  uint32_t quickTimeVersion;
+  int32_t busy;
+  uint32_t codecType;
+  int32_t fieldScan;
+  int32_t scanSetting;
+  int32_t hasAlpha;
+  int32_t gamma;
+  int32_t verifySetting;
+  int32_t destSetting;
+  int32_t videoSetting;
+  int32_t rangeSetting;
+  void* verifyRowBuffer;
+  uint32_t verifyRowBufferSize;
+  uint32_t codingFormat;
+  void* verifyImage;
+  int32_t verifyImageRowBytes;
+  uint32_t verifyImageSize;
+  char notice[95];
+} VorelCompressorGlobals;
+
+/* An image transcoder's record; hasAlpha is used by the "Tul2" transcoder
+ * only. */
+typedef struct VorelTranscoderGlobals {
+  VorelInstance self;
+  VorelInstance target;
+  int32_t hasAlpha;
+  int32_t mmxAvailable;
+  int32_t vectorEnabled;
+  int32_t sseAvailable;
+  VorelHandle codedDescription;
+  int32_t scan;
+  int32_t verify;
+  uint32_t sourceFormat;
+  void* verifyRowBuffer;
+  uint32_t verifyRowBufferSize;
+  uint32_t codingFormat;
+  void* verifyImage;
+  int32_t verifyImageRowBytes;
+  uint32_t verifyImageSize;
+  char notice[95];
+} VorelTranscoderGlobals;
+
+/* Pixel-format information record (100 bytes) the platform's image layer
+ * keeps per format; bytes not named are 0. */
+typedef struct VorelPixelFormatInfo {
+  int32_t size; /* 100 */
+  uint32_t formatFlags; /* 0x80: has an alpha channel */
+  int16_t bitsPerPixel[14];
+  int32_t defaultGammaLevel; /* 16.16 */
+  int16_t horizontalSubsampling[14];
+  int16_t verticalSubsampling[14];
+  int16_t componentCount;
+  int16_t bitsPerComponent;
+} VorelPixelFormatInfo;
+
+/* Host checks: suz() always 0; su5() 1 when the host process's creator code
+ * is "FXTC"; ApplePixelFormatsOnly() 1 in the hosts that take only the
+ * platform's standard pixel formats ("Hway", "TVOD", and "????" named
+ * exactly "QTPlayerHelper"); su9() the processor speed. */
+VOREL_HOST_API int32_t suz(void);
+VOREL_HOST_API int32_t su5(void);
+VOREL_HOST_API int32_t ApplePixelFormatsOnly(void);
+VOREL_HOST_API int32_t su9(void);
+
+/* Describes the codec's fourteen own pixel formats to the platform, each
+ * only when the platform does not know it yet. */
+VOREL_HOST_API void sq3(void);
+
+/* Describes one format (0, or an error of the platform; -4960 when a
+ * dictionary or number cannot be made). */
+VOREL_HOST_API int32_t RegisterPixelFormat(uint32_t format, int32_t hasAlpha, int32_t bitsPerPixel,
+                                           int32_t components, int32_t bitsPerComponent, int32_t defaultGamma,
+                                           int32_t blockWidth, int32_t blockHeight, int32_t bitsPerBlock,
+                                           uint32_t frameworkVersion);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VOREL_COMPONENTS_H */

@@ -1,0 +1,51 @@
+// The codec family of each codec type, as the components' handlers reach
+// it: read from the family registry, so a family that lands is bound here
+// with no edit. The generic components ("Tul0", codec type 0) reach every
+// family through the universal entry points. A family not built answers 7
+// to every coding call and 0 to its size queries; a handler turns every
+// non-zero status into -8972 (ComponentResult).
+#pragma once
+
+#include <cstdint>
+
+#include "core/codec_api.h"
+#include "components/components.h"
+#include "core/routine_registry.h"
+
+namespace vorel::components {
+
+struct FamilyBinding {
+  uint32_t codecType;                // "Tul0".."Tul7" (0 is "Tul0")
+  const FamilyDescription* family;   // null for "Tul0" and while the family is not built
+
+  bool Generic() const;
+  bool Built() const { return Generic() || family != nullptr; }
+
+  // The family's decode, encode and verify-decode entry points (the
+  // universal ones for "Tul0"); the colour matrix goes where they take one.
+  CodecStatus Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes, void* baseAddr,
+                     int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                     uint32_t decodeFlags, void* rowBuffer) const;
+  CodecStatus Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height, int32_t rowBytes,
+                     const void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                     void* codedBuffer) const;
+  CodecStatus Redecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
+                       int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                       const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) const;
+
+  // A coding's coded-size bound (without the 20 header bytes) and
+  // progressive row-buffer size; 0 for a coding of another family or a
+  // family not built.
+  uint32_t CodingBufferSize(CodingFormat coding, int32_t width, int32_t height) const;
+  uint32_t RowBufferSize(CodingFormat coding, int32_t width) const;
+
+  // The coding routine the transcoders call directly, or null.
+  const RoutineEntry* Routine(Direction direction, PixelFormat format, CodingFormat coding, bool vector) const;
+};
+
+FamilyBinding BindingOf(uint32_t codecType);
+
+// A handler's result for a codec status: 0, or -8972 for any failure.
+constexpr int32_t ComponentResult(CodecStatus status) { return status == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR; }
+
+}  // namespace vorel::components

@@ -1,0 +1,170 @@
+/* The stand-in host platform's C control interface (installed as
+ * <vorel/host_control.h>).
+ *
+ * The components (<vorel/components.h>) run on a small host platform of our
+ * own: handles, allocations, published values, the host process, component
+ * instances and their parameter blocks, component resources and the
+ * pixel-format registry. Its state is process-wide, behind one reset, and
+ * guarded by one lock, so any thread may call it. Tests, outside checks and
+ * a simulated host drive it through the calls below: they set the host
+ * process, publish values, make an operation fail, open a component, send
+ * it requests and close it, and read what is left alive.
+ *
+ * Results are platform codes: 0 for success, negative for an error, and
+ * 0x80008002 for a request a component does not implement.
+ */
+#ifndef VOREL_HOST_CONTROL_H
+#define VOREL_HOST_CONTROL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(VOREL_BUILDING_LIBRARY) && !defined(_WIN32)
+#define VOREL_HOST_API __attribute__((visibility("default")))
+#else
+#define VOREL_HOST_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Four-character code from a string literal: VOREL_FOURCC('T','u','l','3'). */
+#define VOREL_FOURCC(a, b, c, d) \
+  (((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d))
+
+/* Codes the platform itself answers with. */
+#define VOREL_HOST_OK 0
+#define VOREL_HOST_BAD_ARGUMENT (-50)
+#define VOREL_HOST_OUT_OF_MEMORY (-108)
+#define VOREL_HOST_RESOURCE_NOT_FOUND (-192)
+#define VOREL_HOST_NO_VALUE (-5551) /* a published value that is not there */
+#define VOREL_HOST_NO_PROCESS (-600) /* the process query fails */
+#define VOREL_HOST_NO_COMPONENT (-3000) /* no component of that type and subtype */
+#define VOREL_HOST_NOT_REGISTERED (-8981) /* the pixel-format registry refuses a record */
+#define VOREL_HOST_BAD_SELECTOR ((int32_t)0x80008002u)
+
+/* A handle: a pointer to a master pointer, which points to the bytes (or is
+ * null for an empty handle). */
+typedef char** VorelHandle;
+
+/* A component instance, opened by the host or by a component. */
+typedef struct VorelInstanceRecord* VorelInstance;
+
+/* Parameter block of one request: the selector, a signed 16-bit number, at
+ * byte 2; then one pointer-sized slot per parameter, in the request's
+ * order. paramSize is the number of slot bytes in use. */
+#define VOREL_MAX_PARAMETERS 12
+typedef struct VorelParameters {
+  uint8_t flags;
+  uint8_t paramSize;
+  int16_t selector;
+  uint32_t reserved;
+  uintptr_t params[VOREL_MAX_PARAMETERS];
+} VorelParameters;
+
+/* A component's entry point: every request of an instance, with the
+ * instance's storage (null until its Open has set one). */
+typedef int32_t (*VorelEntryPoint)(VorelParameters* params, void* storage);
+
+/* A component resource: type, id and bytes. A string list ("STR#") holds a
+ * 16-bit big-endian count and then length-prefixed strings. */
+typedef struct VorelResource {
+  uint32_t type;
+  int16_t id;
+  uint32_t size;
+  const void* bytes;
+} VorelResource;
+
+/* What the host knows of a component: its type, subtype, entry point and
+ * resources (in place of a bundle's resource file). */
+typedef struct VorelComponent {
+  const char* name;
+  uint32_t type;
+  uint32_t subtype;
+  VorelEntryPoint entry;
+  const VorelResource* resources;
+  size_t resourceCount;
+} VorelComponent;
+
+/* The operations that can be made to fail. */
+typedef enum VorelHostOperation {
+  VOREL_OP_ALLOCATE = 0,       /* a component's heap allocation: null */
+  VOREL_OP_NEW_HANDLE,         /* a new handle: null, MemError -108 */
+  VOREL_OP_READ_VALUE,         /* reading a published value: VOREL_HOST_NO_VALUE */
+  VOREL_OP_PROCESS_QUERY,      /* the host-process query: VOREL_HOST_NO_PROCESS */
+  VOREL_OP_OPEN_INSTANCE,      /* opening a component instance: -108 */
+  VOREL_OP_GET_RESOURCE,       /* loading a component resource: -108 */
+  VOREL_OP_GET_STRING,         /* an indexed string of a string list: -108 */
+  VOREL_OP_SET_PIXEL_FORMAT,   /* registering a pixel-format record: VOREL_HOST_NOT_REGISTERED */
+  VOREL_OP_NEW_DICTIONARY,     /* a new mutable dictionary: null */
+  VOREL_OP_NEW_NUMBER,         /* a new number: null */
+  VOREL_OP_COUNT
+} VorelHostOperation;
+
+/* What is alive: component allocations, handles, dictionaries and numbers,
+ * and component instances (the base decompressor's among them). */
+typedef struct VorelHostCounters {
+  int64_t allocations;
+  int64_t handles;
+  int64_t registryObjects;
+  int64_t instances;
+} VorelHostCounters;
+
+/* Back to the state after loading: no published value but the media
+ * framework's version "qtim" = 0x07000000, host process "????" with an
+ * empty name, processor speed 0, no registered pixel formats beyond the
+ * built-in ones, no failure set, the base decompressor available and
+ * answering 0, its log empty. Everything still alive is released and the
+ * counters restart at 0. */
+VOREL_HOST_API void VorelHostReset(void);
+
+/* The host process's creator code and name (at most 255 bytes kept). */
+VOREL_HOST_API void VorelHostSetProcess(uint32_t creator, const char* name);
+VOREL_HOST_API void VorelHostSetProcessorSpeed(int32_t speed);
+
+/* Publish, remove and read a process-wide value; reading answers
+ * VOREL_HOST_NO_VALUE and leaves *value alone when there is none. */
+VOREL_HOST_API void VorelHostPublish(uint32_t selector, int32_t value);
+VOREL_HOST_API void VorelHostRemove(uint32_t selector);
+VOREL_HOST_API int32_t VorelHostRead(uint32_t selector, int32_t* value);
+
+/* The nth use of the operation from now on fails once (n = 1: the next);
+ * n = 0 clears it. */
+VOREL_HOST_API void VorelHostFailNth(VorelHostOperation operation, uint32_t n);
+
+VOREL_HOST_API VorelHostCounters VorelHostGetCounters(void);
+
+/* Opens an instance of a component: its Open request (selector -1, the new
+ * instance as parameter). On an error its Close request follows (with
+ * whatever storage Open left) and the instance is gone. */
+VOREL_HOST_API int32_t VorelHostOpen(const VorelComponent* component, VorelInstance* instance);
+
+/* Sends a request with count parameters (each a pointer-sized slot). */
+VOREL_HOST_API int32_t VorelHostCall(VorelInstance instance, int16_t selector, size_t count,
+                                     const uintptr_t* params);
+
+/* Its Close request (selector -2, the instance as parameter); the instance
+ * is gone whatever the answer, which is returned. */
+VOREL_HOST_API int32_t VorelHostClose(VorelInstance instance);
+
+/* The simulated base decompressor ("imdc", "base"): whether it can be
+ * opened, its can-do answer per selector (0 unless set), the answer to every
+ * request passed on to it (0 unless set), and its log of requests. */
+VOREL_HOST_API void VorelHostSetBaseAvailable(int available);
+VOREL_HOST_API void VorelHostSetBaseCanDo(int16_t selector, int32_t answer);
+VOREL_HOST_API void VorelHostSetBaseAnswer(int32_t answer);
+
+typedef struct VorelBaseRequest {
+  int16_t selector;
+  uint8_t count;
+  uintptr_t params[4]; /* the first four slots */
+} VorelBaseRequest;
+/* Number of logged requests; copies the one at index when index is below. */
+VOREL_HOST_API size_t VorelHostBaseLog(size_t index, VorelBaseRequest* request);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VOREL_HOST_CONTROL_H */

@@ -1,0 +1,55 @@
+// The stand-in host as the component tests drive it: a fixture that resets
+// it, requests with their parameters as a list, and the counters as one
+// comparable value.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "components/components.h"
+
+namespace vorel::test {
+
+inline int32_t Call(VorelInstance instance, int16_t selector, std::initializer_list<uintptr_t> params = {}) {
+  const std::vector<uintptr_t> slots(params);
+  return VorelHostCall(instance, selector, slots.size(), slots.data());
+}
+
+template <class T>
+uintptr_t Slot(T* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+
+// A request straight to an entry point, with `count` parameter slots.
+inline int32_t Direct(VorelEntryPoint entry, void* storage, int16_t selector, size_t count,
+                      std::initializer_list<uintptr_t> params = {}) {
+  VorelParameters block{};
+  block.selector = selector;
+  block.paramSize = static_cast<uint8_t>(count * sizeof(uintptr_t));
+  size_t i = 0;
+  for (uintptr_t p : params) block.params[i++] = p;
+  return entry(&block, storage);
+}
+
+
+inline ::testing::AssertionResult NothingAlive() {
+  const VorelHostCounters c = VorelHostGetCounters();
+  if (c.allocations == 0 && c.handles == 0 && c.registryObjects == 0 && c.instances == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "alive: " << c.allocations << " allocations, " << c.handles
+                                       << " handles, " << c.registryObjects << " registry objects, "
+                                       << c.instances << " instances";
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { VorelHostReset(); }
+  void TearDown() override { VorelHostReset(); }
+};
+
+constexpr uint32_t Fcc(const char (&s)[5]) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
+
+}  // namespace vorel::test

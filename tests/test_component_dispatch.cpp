@@ -1,0 +1,249 @@
+// Every selector from -10 to 0x310 on every entry point: what the entry
+// point answers (its handler, 0, 0x80008002 or the base decompressor's
+// answer), what CanDo answers, and the procedure-information word of every
+// table entry. The expected tables are written here from the components'
+// request lists, never read from the selector tables.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "components/dispatch.h"
+#include "support/host.h"
+
+namespace vorel::test {
+namespace {
+
+using components::EntryKind;
+
+// What an entry holds: a handler built here, a handler that answers -8962
+// until its change lands, the 0 marker or the unimplemented marker.
+enum class Expect { kAbsent, kBuilt, kPending, kNoError, kUnimplemented };
+struct Row {
+  Expect expect;
+  uint32_t procInfo;
+};
+using Table = std::map<int, Row>;
+
+Table DecompressorTable() {
+  Table t{{-8, {Expect::kPending, 0xFF0}},  {-7, {Expect::kUnimplemented, 0}}, {-6, {Expect::kBuilt, 0x3F0}},
+          {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},       {-3, {Expect::kBuilt, 0x2F0}},
+          {-2, {Expect::kBuilt, 0x3F0}},     {-1, {Expect::kBuilt, 0x3F0}},      {0x000, {Expect::kBuilt, 0x3F0}},
+          {0x008, {Expect::kPending, 0x3FFF0}}, {0x028, {Expect::kPending, 0x3FF0}},
+          {0x029, {Expect::kPending, 0x3F0}},   {0x200, {Expect::kPending, 0x3F0}},
+          {0x201, {Expect::kPending, 0x3F0}},   {0x202, {Expect::kPending, 0x3FF0}},
+          {0x203, {Expect::kPending, 0x3F0}},   {0x204, {Expect::kPending, 0x3BF0}},
+          {0x205, {Expect::kNoError, 0}},       {0x206, {Expect::kNoError, 0}}};
+  return t;
+}
+
+Table CompressorTable() {
+  Table t{{-6, {Expect::kBuilt, 0x3F0}}, {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},
+          {-3, {Expect::kBuilt, 0x2F0}}, {-2, {Expect::kBuilt, 0x3F0}},       {-1, {Expect::kBuilt, 0x3F0}},
+          {0x000, {Expect::kBuilt, 0x3F0}}};
+  const std::pair<int, uint32_t> pending[] = {
+      {0x01, 0xFEFF0},  {0x02, 0x3EFF0},   {0x03, 0x3F0},   {0x04, 0x3F0},  {0x07, 0x3F0},  {0x0A, 0x3FFFFF0},
+      {0x0B, 0x3FF0},   {0x0C, 0x3F0},     {0x0D, 0x3F0},   {0x11, 0x3FFF0}, {0x12, 0x3F0},  {0x14, 0xFFF0},
+      {0x15, 0xFFFFFF0}, {0x16, 0xFEFF0},  {0x17, 0x3F0},   {0x18, 0xFFF0}, {0x1A, 0x3F0},  {0x1B, 0x3F0},
+      {0x1C, 0x3F0},    {0x1D, 0xEFFF0},   {0x1E, 0xFF0},   {0x1F, 0x3F0},  {0x20, 0x3FF0}, {0x21, 0x3FF0},
+      {0x22, 0x3F0}};
+  for (auto [s, p] : pending) t[s] = {Expect::kPending, p};
+  for (int s : {0x05, 0x06, 0x08, 0x09, 0x0E, 0x0F, 0x10, 0x13, 0x19}) t[s] = {Expect::kUnimplemented, 0};
+  for (int s = 0x200; s <= 0x206; ++s) t[s] = {Expect::kUnimplemented, 0};
+  return t;
+}
+
+Table TranscoderTable() {
+  return Table{{-6, {Expect::kBuilt, 0x3F0}},     {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},
+               {-3, {Expect::kBuilt, 0x2F0}},     {-2, {Expect::kBuilt, 0x3F0}},       {-1, {Expect::kBuilt, 0x3F0}},
+               {0x000, {Expect::kUnimplemented, 0}}, {0x001, {Expect::kPending, 0xFFF0}},
+               {0x002, {Expect::kPending, 0xFFF0}},  {0x003, {Expect::kPending, 0x3F0}},
+               {0x004, {Expect::kPending, 0xF0}}};
+}
+
+// Parameters after the storage, read off a procedure-information word.
+int Arity(uint32_t procInfo) {
+  int fields = 0;
+  for (uint32_t w = procInfo >> 6; w != 0; w >>= 2) ++fields;
+  return fields - 1;
+}
+
+constexpr int32_t kBaseAnswer = 0x0BA5E;
+
+struct Component {
+  size_t index;
+  std::string name;
+  bool decompressor;
+  Table table;
+};
+
+std::vector<Component> Components() {
+  std::vector<Component> all;
+  for (size_t i = 0; i < VOREL_COMPONENT_COUNT; ++i) {
+    const std::string name = VorelComponentAt(i)->name;
+    const Table t = i < 8 ? DecompressorTable() : i < 16 ? CompressorTable() : TranscoderTable();
+    all.push_back({i, name, i < 8, t});
+  }
+  return all;
+}
+
+class SelectorTest : public HostTest {};
+
+TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
+  for (const Component& c : Components()) {
+    SCOPED_TRACE(c.name);
+    VorelHostReset();
+    VorelHostSetBaseAnswer(kBaseAnswer);
+    // The base answers can-do 1 for odd selectors, 0 for even ones.
+    for (int s = -10; s <= 0x310; ++s) VorelHostSetBaseCanDo(static_cast<int16_t>(s), s & 1);
+    const VorelComponent* component = VorelComponentAt(c.index);
+    VorelInstance instance = nullptr;
+    ASSERT_EQ(VorelHostOpen(component, &instance), 0);
+    for (int s = -10; s <= 0x310; ++s) {
+      SCOPED_TRACE(s);
+      const auto selector = static_cast<int16_t>(s);
+      auto it = c.table.find(s);
+      const Row row = it == c.table.end() ? Row{Expect::kAbsent, 0} : it->second;
+      const size_t logged = VorelHostBaseLog(0, nullptr);
+      const int32_t bare = Call(instance, selector);
+      switch (row.expect) {
+        case Expect::kAbsent:
+          if (c.decompressor) {
+            EXPECT_EQ(bare, kBaseAnswer);
+            VorelBaseRequest last{};
+            ASSERT_EQ(VorelHostBaseLog(logged, &last), logged + 1);
+            EXPECT_EQ(last.selector, selector);
+          } else {
+            EXPECT_EQ(bare, VOREL_HOST_BAD_SELECTOR);
+          }
+          break;
+        case Expect::kUnimplemented:
+          EXPECT_EQ(bare, VOREL_HOST_BAD_SELECTOR);
+          break;
+        case Expect::kNoError:
+          EXPECT_EQ(bare, 0);
+          break;
+        case Expect::kBuilt:
+        case Expect::kPending: {
+          const int arity = Arity(row.procInfo);
+          if (arity == 0) {
+            EXPECT_EQ(bare, s == -4 ? VOREL_COMPONENT_VERSION : VOREL_COMPONENT_NOT_IMPLEMENTED);
+          } else {
+            // Fewer parameters than the handler takes.
+            EXPECT_EQ(bare, VOREL_HOST_BAD_ARGUMENT);
+            const std::vector<uintptr_t> slots(static_cast<size_t>(arity), 0);
+            EXPECT_EQ(VorelHostCall(instance, selector, slots.size() - 1, slots.data()), VOREL_HOST_BAD_ARGUMENT);
+            if (row.expect == Expect::kPending) {
+              EXPECT_EQ(VorelHostCall(instance, selector, slots.size(), slots.data()),
+                        VOREL_COMPONENT_NOT_IMPLEMENTED);
+            }
+          }
+          break;
+        }
+      }
+      if (row.expect != Expect::kAbsent) {
+        EXPECT_EQ(VorelHostBaseLog(0, nullptr), logged);
+      }
+      // CanDo: 1 for a handler or the 0 marker; otherwise 0, or in a
+      // decompressor the base's answer.
+      const bool implemented = row.expect == Expect::kBuilt || row.expect == Expect::kPending ||
+                               row.expect == Expect::kNoError;
+      const int32_t expected = implemented ? 1 : c.decompressor ? (s & 1) : 0;
+      EXPECT_EQ(Call(instance, -3, {static_cast<uintptr_t>(static_cast<intptr_t>(s))}), expected);
+      // Without storage (no base open) a decompressor answers 0.
+      EXPECT_EQ(Direct(component->entry, nullptr, -3, 1, {static_cast<uintptr_t>(static_cast<intptr_t>(s))}),
+                implemented ? 1 : 0);
+    }
+    EXPECT_EQ(VorelHostClose(instance), 0);
+    EXPECT_TRUE(NothingAlive());
+  }
+}
+
+TEST(SelectorTables, ProcedureInformationWordsAndMarkers) {
+  for (const Component& c : Components()) {
+    SCOPED_TRACE(c.name);
+    const components::SelectorTable& table = components::SelectorTableOf(c.index);
+    EXPECT_EQ(table.negativeCount, c.decompressor ? 8 : 6);
+    EXPECT_EQ(table.rangeCount, c.index < 16 ? 3 : 1);
+    for (int s = -10; s <= 0x310; ++s) {
+      SCOPED_TRACE(s);
+      auto it = c.table.find(s);
+      const Row row = it == c.table.end() ? Row{Expect::kAbsent, 0} : it->second;
+      const components::SelectorEntry* entry = components::Lookup(table, static_cast<int16_t>(s));
+      if (row.expect == Expect::kAbsent) {
+        EXPECT_EQ(entry, nullptr);
+        continue;
+      }
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->procInfo, row.procInfo);
+      switch (row.expect) {
+        case Expect::kUnimplemented:
+          EXPECT_EQ(entry->kind, EntryKind::kUnimplemented);
+          break;
+        case Expect::kNoError:
+          EXPECT_EQ(entry->kind, EntryKind::kNoError);
+          break;
+        default:
+          EXPECT_EQ(entry->kind, EntryKind::kHandler);
+          EXPECT_EQ(entry->arity, Arity(row.procInfo));
+          EXPECT_EQ(entry->procInfo & 0x3F, 0x30u);
+      }
+    }
+  }
+}
+
+// The shapes: range counts as the request lists give them.
+TEST(SelectorTables, RangeCounts) {
+  for (const Component& c : Components()) {
+    SCOPED_TRACE(c.name);
+    const components::SelectorTable& t = components::SelectorTableOf(c.index);
+    const int16_t expected[3][3] = {{61, 0, 16}, {35, 0, 7}, {5, 0, 0}};
+    const int kind = c.index < 8 ? 0 : c.index < 16 ? 1 : 2;
+    for (int r = 0; r < t.rangeCount; ++r) {
+      EXPECT_EQ(t.ranges[r].count, expected[kind][r]);
+      EXPECT_EQ(t.ranges[r].entries == nullptr, t.ranges[r].count == 0);
+    }
+  }
+}
+
+class TargetTest : public HostTest {};
+
+// Version and Target of every component; Target refuses a null storage and
+// stores nothing.
+TEST_F(TargetTest, VersionAndTarget) {
+  for (size_t i = 0; i < VOREL_COMPONENT_COUNT; ++i) {
+    const VorelComponent* c = VorelComponentAt(i);
+    SCOPED_TRACE(c->name);
+    VorelInstance instance = nullptr;
+    ASSERT_EQ(VorelHostOpen(c, &instance), 0);
+    EXPECT_EQ(Call(instance, -4), VOREL_COMPONENT_VERSION);
+    EXPECT_EQ(Direct(c->entry, nullptr, -4, 0), VOREL_COMPONENT_VERSION);
+    EXPECT_EQ(Direct(c->entry, nullptr, -6, 1, {0x1234}), VOREL_HOST_BAD_ARGUMENT);
+    EXPECT_EQ(Call(instance, -6, {0x5678}), 0);
+    EXPECT_EQ(VorelHostClose(instance), 0);
+  }
+  EXPECT_TRUE(NothingAlive());
+}
+
+// What Target stores, read from each kind's record.
+TEST(TargetRecords, TargetLandsInTheRecord) {
+  VorelDecompressorGlobals d{};
+  VorelCompressorGlobals e{};
+  VorelTranscoderGlobals t{};
+  const uintptr_t target = 0x5678;
+  EXPECT_EQ(Direct(&Qd5, &d, -6, 1, {target}), 0);
+  EXPECT_EQ(Direct(&Qe5, &e, -6, 1, {target}), 0);
+  EXPECT_EQ(Direct(&Qt5, &t, -6, 1, {target}), 0);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(d.target), target);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(e.target), target);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(t.target), target);
+}
+
+TEST(Dispatch, NullParameterBlockIsRefused) {
+  for (size_t i = 0; i < VOREL_COMPONENT_COUNT; ++i)
+    EXPECT_EQ(VorelComponentAt(i)->entry(nullptr, nullptr), VOREL_HOST_BAD_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace vorel::test

@@ -1,0 +1,351 @@
+// The stand-in host platform: reset, handles and allocations, published
+// values, the host process, instances and their requests (Close after a
+// failed Open), the base decompressor, resources and strings, the
+// pixel-format registries, every injectable failure, and the counters under
+// several threads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/state.h"
+#include "support/host.h"
+
+namespace vorel::test {
+namespace {
+
+namespace p = vorel::platform;
+
+class PlatformTest : public HostTest {};
+
+TEST_F(PlatformTest, ResetState) {
+  VorelHostPublish(Fcc("Tuli"), 1);
+  VorelHostRemove(Fcc("qtim"));
+  VorelHostSetProcess(Fcc("FXTC"), "x");
+  VorelHostSetProcessorSpeed(7);
+  void* block = p::Malloc(10);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(p::NewHandleClear(3), nullptr);
+  ASSERT_NE(p::CFDictionaryCreateMutable(), nullptr);
+  VorelInstance base = nullptr;
+  ASSERT_EQ(p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base), 0);
+  VorelHostFailNth(VOREL_OP_ALLOCATE, 1);
+  const VorelHostCounters alive = VorelHostGetCounters();
+  EXPECT_EQ(alive.allocations, 1);
+  EXPECT_EQ(alive.handles, 1);
+  EXPECT_EQ(alive.registryObjects, 1);
+  EXPECT_EQ(alive.instances, 1);
+  VorelHostReset();
+  EXPECT_TRUE(NothingAlive());
+  int32_t value = 0;
+  EXPECT_EQ(VorelHostRead(Fcc("qtim"), &value), 0);
+  EXPECT_EQ(value, 0x07000000);
+  EXPECT_EQ(VorelHostRead(Fcc("Tuli"), &value), VOREL_HOST_NO_VALUE);
+  EXPECT_EQ(p::GetCPUSpeed(), 0);
+  EXPECT_NE(p::Malloc(1), nullptr);  // the failure set before the reset is gone
+}
+
+TEST_F(PlatformTest, HandlesAndAllocations) {
+  VorelHandle h = p::NewHandleClear(512);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(*h, nullptr);
+  EXPECT_EQ(p::MemError(), 0);
+  EXPECT_EQ(p::GetHandleSize(h), 512u);
+  for (size_t i = 0; i < 512; ++i) ASSERT_EQ((*h)[i], 0);
+  VorelHandle empty = p::NewEmptyHandle();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(*empty, nullptr);
+  EXPECT_EQ(p::GetHandleSize(empty), 0u);
+  EXPECT_EQ(VorelHostGetCounters().handles, 2);
+  p::DisposeHandle(h);
+  p::DisposeHandle(empty);
+  p::DisposeHandle(nullptr);
+  auto* zeroed = static_cast<uint8_t*>(p::Calloc(64));
+  ASSERT_NE(zeroed, nullptr);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(zeroed[i], 0);
+  void* plain = p::Malloc(64);
+  EXPECT_EQ(VorelHostGetCounters().allocations, 2);
+  p::Free(zeroed);
+  p::Free(plain);
+  p::Free(nullptr);
+  EXPECT_TRUE(NothingAlive());
+}
+
+TEST_F(PlatformTest, PublishedValues) {
+  int32_t value = 42;
+  EXPECT_EQ(p::Gestalt(Fcc("Scan"), &value), VOREL_HOST_NO_VALUE);
+  EXPECT_EQ(value, 42);  // untouched
+  VorelHostPublish(Fcc("Scan"), 2);
+  EXPECT_EQ(p::Gestalt(Fcc("Scan"), &value), 0);
+  EXPECT_EQ(value, 2);
+  p::SetGestaltValue(Fcc("Scan"), -1);
+  EXPECT_EQ(VorelHostRead(Fcc("Scan"), &value), 0);
+  EXPECT_EQ(value, -1);
+  VorelHostRemove(Fcc("Scan"));
+  EXPECT_EQ(p::Gestalt(Fcc("Scan"), &value), VOREL_HOST_NO_VALUE);
+}
+
+TEST_F(PlatformTest, ProcessQuery) {
+  VorelHostSetProcess(Fcc("TVOD"), "QuickTime Player");
+  unsigned char name[256];
+  p::ProcessInfoRec info{60, name, 0, 0, nullptr};
+  const p::ProcessSerialNumber current{0, 2}, other{0, 3};
+  ASSERT_EQ(p::GetProcessInformation(&current, &info), 0);
+  EXPECT_EQ(info.processSignature, Fcc("TVOD"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "QuickTime Player");
+  EXPECT_EQ(p::GetProcessInformation(&other, &info), VOREL_HOST_NO_PROCESS);
+  info.infoLength = 56;
+  EXPECT_EQ(p::GetProcessInformation(&current, &info), VOREL_HOST_BAD_ARGUMENT);
+  // A name longer than a length byte holds is cut at 255.
+  VorelHostSetProcess(Fcc("????"), std::string(300, 'n').c_str());
+  info.infoLength = 60;
+  ASSERT_EQ(p::GetProcessInformation(&current, &info), 0);
+  EXPECT_EQ(name[0], 255);
+}
+
+// A component that records its requests: its Open sets a storage and then
+// fails when told to.
+struct Recorder {
+  static inline std::vector<std::pair<int16_t, void*>> calls;
+  static inline int32_t openAnswer = 0;
+  static inline int storage = 0;
+  static int32_t Entry(VorelParameters* params, void* s) {
+    calls.emplace_back(params->selector, s);
+    if (params->selector == -1) {
+      p::SetComponentInstanceStorage(reinterpret_cast<VorelInstance>(params->params[0]), &storage);
+      return openAnswer;
+    }
+    return static_cast<int32_t>(params->paramSize / sizeof(uintptr_t));
+  }
+};
+const uint8_t kBytes[] = {1, 2, 3, 4, 5};
+const uint8_t kList[] = {0, 2, 3, 'o', 'n', 'e', 0};
+const VorelResource kRecorderResources[] = {{Fcc("test"), 7, sizeof(kBytes), kBytes},
+                                            {Fcc("STR#"), 9, sizeof(kList), kList}};
+const VorelComponent kRecorder{"recorder", Fcc("test"), Fcc("rcrd"), &Recorder::Entry, kRecorderResources, 2};
+
+TEST_F(PlatformTest, InstancesAndRequests) {
+  Recorder::calls.clear();
+  Recorder::openAnswer = -7;
+  VorelInstance instance = reinterpret_cast<VorelInstance>(1);
+  EXPECT_EQ(VorelHostOpen(&kRecorder, &instance), -7);
+  EXPECT_EQ(instance, nullptr);
+  // Close follows the failed Open, with the storage Open set.
+  ASSERT_EQ(Recorder::calls.size(), 2u);
+  EXPECT_EQ(Recorder::calls[0], std::make_pair(int16_t{-1}, static_cast<void*>(nullptr)));
+  EXPECT_EQ(Recorder::calls[1], std::make_pair(int16_t{-2}, static_cast<void*>(&Recorder::storage)));
+  EXPECT_TRUE(NothingAlive());
+
+  Recorder::openAnswer = 0;
+  ASSERT_EQ(VorelHostOpen(&kRecorder, &instance), 0);
+  EXPECT_EQ(VorelHostGetCounters().instances, 1);
+  // The parameter block holds the slots given, in order.
+  EXPECT_EQ(Call(instance, 5, {1, 2, 3}), 3);
+  const std::vector<uintptr_t> many(VOREL_MAX_PARAMETERS + 1, 0);
+  EXPECT_EQ(VorelHostCall(instance, 5, many.size(), many.data()), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(VorelHostCall(instance, 5, VOREL_MAX_PARAMETERS, many.data()), VOREL_MAX_PARAMETERS);
+  // Resources and strings of the component.
+  VorelHandle h = nullptr;
+  ASSERT_EQ(p::GetComponentResource(instance, Fcc("test"), 7, &h), 0);
+  ASSERT_EQ(p::GetHandleSize(h), sizeof(kBytes));
+  EXPECT_EQ(std::memcmp(*h, kBytes, sizeof(kBytes)), 0);
+  p::DisposeHandle(h);
+  EXPECT_EQ(p::GetComponentResource(instance, Fcc("test"), 8, &h), VOREL_HOST_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(h, nullptr);
+  unsigned char text[256];
+  ASSERT_EQ(p::GetComponentIndString(instance, text, 9, 1), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "one");
+  ASSERT_EQ(p::GetComponentIndString(instance, text, 9, 2), 0);
+  EXPECT_EQ(text[0], 0);
+  EXPECT_EQ(p::GetComponentIndString(instance, text, 9, 3), VOREL_HOST_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(p::GetComponentIndString(instance, text, 9, 0), VOREL_HOST_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(p::GetComponentIndString(instance, text, 10, 1), VOREL_HOST_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(VorelHostClose(instance), 1);
+  // A closed instance takes no request.
+  EXPECT_EQ(Call(instance, 5, {}), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(VorelHostClose(instance), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_TRUE(NothingAlive());
+}
+
+TEST_F(PlatformTest, BaseDecompressor) {
+  VorelInstance base = nullptr;
+  EXPECT_EQ(p::OpenADefaultComponent(Fcc("imdc"), Fcc("nope"), &base), VOREL_HOST_NO_COMPONENT);
+  VorelHostSetBaseAvailable(0);
+  EXPECT_EQ(p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base), VOREL_HOST_NO_COMPONENT);
+  EXPECT_EQ(base, nullptr);
+  VorelHostSetBaseAvailable(1);
+  ASSERT_EQ(p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base), 0);
+  VorelHostSetBaseCanDo(0x100, 1);
+  EXPECT_EQ(p::CallComponentCanDo(base, 0x100), 1);
+  EXPECT_EQ(p::CallComponentCanDo(base, 0x101), 0);
+  VorelHostSetBaseAnswer(-8969);
+  VorelParameters block{};
+  block.selector = 0x300;
+  block.paramSize = 2 * sizeof(uintptr_t);
+  block.params[0] = 11;
+  block.params[1] = 22;
+  EXPECT_EQ(p::DelegateComponentCall(&block, base), -8969);
+  EXPECT_EQ(p::ComponentSetTarget(base, reinterpret_cast<VorelInstance>(0x99)), 0);
+  VorelBaseRequest r{};
+  ASSERT_EQ(VorelHostBaseLog(0, nullptr), 5u);  // open, two can-do, the request, target
+  VorelHostBaseLog(3, &r);
+  EXPECT_EQ(r.selector, 0x300);
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(r.params[0], 11u);
+  EXPECT_EQ(r.params[1], 22u);
+  VorelHostBaseLog(4, &r);
+  EXPECT_EQ(r.selector, -6);
+  EXPECT_EQ(r.params[0], 0x99u);
+  EXPECT_EQ(p::CloseComponent(base), 0);
+  EXPECT_EQ(p::DelegateComponentCall(&block, base), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_TRUE(NothingAlive());
+}
+
+TEST_F(PlatformTest, PixelFormatRegistry) {
+  uint8_t info[100] = {};
+  EXPECT_EQ(p::ICMGetPixelFormatInfo(Fcc("v210"), info), VOREL_HOST_BAD_ARGUMENT);  // size field not 100
+  info[0] = 100;
+  EXPECT_EQ(p::ICMGetPixelFormatInfo(Fcc("v210"), info), VOREL_HOST_NOT_REGISTERED);
+  EXPECT_EQ(p::ICMGetPixelFormatInfo(Fcc("2vuy"), info), 0);
+  info[8] = 20;
+  ASSERT_EQ(p::ICMSetPixelFormatInfo(Fcc("v210"), info), 0);
+  uint8_t back[100] = {100};
+  ASSERT_EQ(p::ICMGetPixelFormatInfo(Fcc("v210"), back), 0);
+  EXPECT_EQ(std::memcmp(back, info, 100), 0);
+  // Dictionaries copy the numbers' values; the video layer copies the
+  // dictionary's.
+  p::CFDictionaryRef d = p::CFDictionaryCreateMutable();
+  const int32_t six = 6;
+  p::CFNumberRef n = p::CFNumberCreate(p::kCFNumberSInt32Type, &six);
+  EXPECT_EQ(p::CFNumberCreate(4, &six), nullptr);
+  EXPECT_EQ(VorelHostGetCounters().registryObjects, 2);
+  p::CFDictionarySetValue(d, p::kCVPixelFormatBlockWidth, n);
+  p::CFRelease(n);
+  EXPECT_EQ(p::CVPixelFormatDescriptionRegisterDescriptionWithPixelFormatType(d, Fcc("v210")), 0);
+  p::CFRelease(d);
+  const p::VideoDescription v = p::CoreVideoDescription(Fcc("v210"));
+  EXPECT_TRUE(v.registered);
+  EXPECT_EQ(v.blockWidth, 6);
+  EXPECT_EQ(v.constant, -1);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// Every operation that can fail fails on its nth use, once, and only there.
+TEST_F(PlatformTest, EveryInjectableFailure) {
+  VorelInstance recorder = nullptr;
+  ASSERT_EQ(VorelHostOpen(&kRecorder, &recorder), 0);
+  // One use of each operation: true when it failed; what it made is released.
+  const std::function<bool()> uses[VOREL_OP_COUNT] = {
+      [] {
+        // Calloc and Malloc are uses of the one operation, taken in turn.
+        static bool plain = false;
+        plain = !plain;
+        void* b = plain ? p::Malloc(8) : p::Calloc(8);
+        p::Free(b);
+        return b == nullptr;
+      },
+      [] {
+        VorelHandle h = p::NewHandleClear(8);
+        const bool failed = h == nullptr && p::MemError() == VOREL_HOST_OUT_OF_MEMORY;
+        p::DisposeHandle(h);
+        return failed;
+      },
+      [] {
+        int32_t v = 0;
+        return p::Gestalt(Fcc("qtim"), &v) == VOREL_HOST_NO_VALUE;
+      },
+      [] {
+        unsigned char name[256];
+        p::ProcessInfoRec info{60, name, 0, 0, nullptr};
+        const p::ProcessSerialNumber current{0, 2};
+        return p::GetProcessInformation(&current, &info) == VOREL_HOST_NO_PROCESS;
+      },
+      [] {
+        VorelInstance base = nullptr;
+        const int32_t r = p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base);
+        if (base != nullptr) p::CloseComponent(base);
+        return r == VOREL_HOST_OUT_OF_MEMORY && base == nullptr;
+      },
+      [recorder] {
+        VorelHandle h = nullptr;
+        const int16_t r = p::GetComponentResource(recorder, Fcc("test"), 7, &h);
+        p::DisposeHandle(h);
+        return r == VOREL_HOST_OUT_OF_MEMORY;
+      },
+      [recorder] {
+        unsigned char text[256];
+        return p::GetComponentIndString(recorder, text, 9, 1) == VOREL_HOST_OUT_OF_MEMORY;
+      },
+      [] {
+        uint8_t info[100] = {100};
+        return p::ICMSetPixelFormatInfo(Fcc("v216"), info) == VOREL_HOST_NOT_REGISTERED;
+      },
+      [] {
+        p::CFDictionaryRef d = p::CFDictionaryCreateMutable();
+        p::CFRelease(d);
+        return d == nullptr;
+      },
+      [] {
+        const int32_t one = 1;
+        p::CFNumberRef n = p::CFNumberCreate(p::kCFNumberSInt32Type, &one);
+        p::CFRelease(n);
+        return n == nullptr;
+      },
+  };
+  for (int op = 0; op < VOREL_OP_COUNT; ++op) {
+    SCOPED_TRACE(op);
+    for (uint32_t nth : {1u, 3u}) {
+      VorelHostFailNth(static_cast<VorelHostOperation>(op), nth);
+      for (uint32_t use = 1; use <= 5; ++use) EXPECT_EQ(uses[op](), use == nth) << "use " << use;
+    }
+    // Cleared before it is reached.
+    VorelHostFailNth(static_cast<VorelHostOperation>(op), 2);
+    VorelHostFailNth(static_cast<VorelHostOperation>(op), 0);
+    for (int use = 0; use < 3; ++use) EXPECT_FALSE(uses[op]());
+  }
+  // The host's own open of an instance is the same operation.
+  VorelHostFailNth(VOREL_OP_OPEN_INSTANCE, 1);
+  VorelInstance other = nullptr;
+  EXPECT_EQ(VorelHostOpen(&kRecorder, &other), VOREL_HOST_OUT_OF_MEMORY);
+  VorelHostClose(recorder);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// Many threads at once: every allocation, handle, object and instance is
+// counted once and released once.
+TEST_F(PlatformTest, ThreadsShareOneState) {
+  constexpr int kThreads = 8, kRounds = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kRounds; ++i) {
+        void* b = p::Calloc(16);
+        VorelHandle h = p::NewHandleClear(16);
+        const int32_t v = i;
+        p::CFNumberRef n = p::CFNumberCreate(p::kCFNumberSInt32Type, &v);
+        VorelInstance base = nullptr;
+        p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base);
+        p::SetGestaltValue(Fcc("Tul0") + static_cast<uint32_t>(t), i);
+        p::CloseComponent(base);
+        p::CFRelease(n);
+        p::DisposeHandle(h);
+        p::Free(b);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(NothingAlive());
+  EXPECT_EQ(VorelHostBaseLog(0, nullptr), static_cast<size_t>(2 * kThreads * kRounds));
+  for (int t = 0; t < kThreads; ++t) {
+    int32_t v = 0;
+    EXPECT_EQ(VorelHostRead(Fcc("Tul0") + static_cast<uint32_t>(t), &v), 0);
+    EXPECT_EQ(v, kRounds - 1);
+  }
+}
+
+}  // namespace
+}  // namespace vorel::test
