@@ -323,8 +323,11 @@ void RegisterAll() {
     const bool encode = r->direction == Direction::kEncode;
     // Each converting routine stands for its group of layouts, except those
     // measured apart: the decoders into the layouts above, and the encoders
-    // from 32 and from 24 of the codings measured on "v210".
-    const bool held = encode ? RoutesOf(r->coding).layout == pf::kv210 && (r->format == pf::k32 || r->format == pf::k24)
+    // from 32 and from 24 of the codings measured on "v210", "v410" and
+    // "V416" (the 10-bit codings).
+    const PixelFormat on = RoutesOf(r->coding).layout;
+    const bool held = encode ? (on == pf::kv210 || on == pf::kv410 || on == pf::kV416) &&
+                                   (r->format == pf::k32 || r->format == pf::k24)
                              : std::find(std::begin(barred), std::end(barred), r->format) != std::end(barred);
     const std::string key = std::to_string(r->coding) + (encode ? "E" : "D");
     const bool groupFirst = seen.insert(key + GroupOf(r->format)).second;

@@ -327,11 +327,8 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t5[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i};
     const std::vector<CodingFormat> t5All(std::begin(t5), std::end(t5));
-    // The 10-bit 4:4:4 family codes "v410" and "V416" so far; the other
-    // layouts of its own codings come later as encoders, and its decoders
-    // into "v408" and the 4:2:2 layouts.
-    const std::vector<PixelFormat> t5LaterEncode = {k32,   kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L,
-                                                    kr4fl, k24,   k24BG, kF10k, kS10k, kF210, kS210};
+    // The 10-bit 4:4:4 family encodes every layout; its decoders into "v408"
+    // and the 4:2:2 layouts come later.
     const std::vector<PixelFormat> t5LaterDecode = {kv408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY};
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4444",
@@ -349,7 +346,7 @@ const std::vector<FamilyRow>& Rows() {
                     {{k2vuy, kyuvs, kUYVY}, {v422[0], v422[0], v422[1], v422[1]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
-        .pendingEncode = t5LaterEncode,
+        .pendingEncode = {},
         .pendingDecode = t5LaterDecode,
         .aliases = {{CodingBytes(0x0A, 0x52, 0x42, 0x59), t5[0]}, {CodingBytes(0x0A, 0x52, 0x42, 0x79), t5[1]}},
         .lenientHeader = false,

@@ -3,7 +3,10 @@
 // planar predictor below 0, above 1023 and its rounding, the constant
 // image's rows, round trips of "v410" and "V416" through the family's and
 // the universal entry points, and the verify-decoder's cursor on the frames
-// the encoder writes for every layout it routes to other families. What every family's entry points share is in
+// the encoder writes for every layout it routes to other families, and the
+// worked conversions of the encoders from the R'G'B' layouts and "r4fl"
+// (their properties over random images, as a row of both 4:4:4 families,
+// are in test_ycc444_sources.cpp). What every family's entry points share is in
 // test_entry.cpp; the coded rows against the reference coder in
 // test_reference.cpp.
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -704,6 +709,514 @@ TEST(Ycc444x10Rgb, EightBitRgbComesBackExactly) {
         }
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The converting encoders: worked conversions from every R'G'B' layout and
+// "r4fl", read back through the "V416" decoder, and the 8-bit R'G'B' that
+// the decoders' formulas give back from them.
+
+struct Codes {
+  int y, cb, cr, a;
+  bool operator==(const Codes&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Codes& c) {
+  return o << "(Y " << c.y << ", Cb " << c.cb << ", Cr " << c.cr << ", A " << c.a << ")";
+}
+
+// Rows of `format` (each `width` pixels, stored without padding) through the
+// family's encoder and back through the "V416" decoder: each pixel's codes
+// (A 0 without alpha), and whether the first row went raw.
+struct Through {
+  std::vector<std::vector<Codes>> rows;
+  bool firstRaw;
+};
+Through EncodeAndRead(PixelFormat format, const std::vector<std::vector<uint8_t>>& rows, int32_t width,
+                      int32_t matrix, uint32_t flags) {
+  const int32_t height = static_cast<int32_t>(rows.size());
+  const bool alpha = (flags & kKeepAlpha) != 0;
+  std::vector<uint8_t> src;
+  for (const auto& r : rows) src.insert(src.end(), r.begin(), r.end());
+  const int32_t stride = static_cast<int32_t>(rows.front().size());
+  std::vector<uint32_t> coded(
+      (VorelYCbCrA10bv4444CodingBufferSize(IndexOf(alpha, (flags & kInterlaced) != 0), width, height) + 3) / 4 + 8);
+  int32_t word = 0;
+  uint32_t bit = 0;
+  EXPECT_EQ(VorelYCbCrA10bv4444Encode(format, flags, width, height, stride, src.data(), matrix, &word, &bit,
+                                      coded.data()),
+            0)
+      << FormatText(format);
+  std::vector<uint8_t> out(8 * static_cast<size_t>(width) * static_cast<size_t>(height));
+  std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(flags, width));
+  int32_t dw = 0;
+  uint32_t db = 0;
+  EXPECT_EQ(VorelYCbCrA10bv4444Decode(kV416, width, height, 8 * width, out.data(), 0, &dw, &db, coded.data(), 0,
+                                      rowBuffer.data()),
+            0);
+  EXPECT_EQ(dw, word);
+  EXPECT_EQ(db, bit);
+  Through t{{}, false};
+  const auto get = [&](size_t at) { return static_cast<int>((out[at] | out[at + 1] << 8) >> 6); };
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<Codes> r;
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = 8 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+      r.push_back({get(at + 4), get(at + 2), get(at), alpha ? get(at + 6) : 0});
+    }
+    t.rows.push_back(r);
+  }
+  // The first row's flag: the first bit after the five words of the header.
+  StreamReader r(reinterpret_cast<const uint8_t*>(coded.data()), 4 * coded.size(), 5, 0);
+  t.firstRaw = r.Bits(1) == 1;
+  return t;
+}
+// One pixel, interlaced.
+Codes One(PixelFormat format, const std::vector<uint8_t>& pixel, int32_t matrix, bool alpha = false) {
+  return EncodeAndRead(format, {pixel}, 1, matrix, kInterlaced | (alpha ? kKeepAlpha : 0)).rows[0][0];
+}
+
+// Pixels of each R'G'B' layout, values at the layout's own precision.
+std::vector<uint8_t> Rgb(PixelFormat f, uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0) {
+  const auto be16 = [](uint32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; };
+  const auto le16 = [](uint32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const auto u8 = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  const auto be32 = [](uint32_t v) {
+    return std::vector<uint8_t>{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  };
+  if (f == 24) return {u8(r), u8(g), u8(b)};
+  if (f == Fcc("24BG")) return {u8(b), u8(g), u8(r)};
+  if (f == 32 || f == Fcc("VRGB")) return {u8(a), u8(r), u8(g), u8(b)};
+  if (f == Fcc("ABGR")) return {u8(a), u8(b), u8(g), u8(r)};
+  if (f == Fcc("RGBA")) return {u8(r), u8(g), u8(b), u8(a)};
+  if (f == Fcc("BGRA")) return {u8(b), u8(g), u8(r), u8(a)};
+  if (f == Fcc("b64a")) return cat({be16(a), be16(r), be16(g), be16(b)});
+  if (f == Fcc("L64A")) return cat({le16(a), le16(r), le16(g), le16(b)});
+  if (f == Fcc("A46L")) return cat({le16(b), le16(g), le16(r), le16(a)});
+  if (f == Fcc("F10k") || f == Fcc("S10k")) return be32(r << 22 | g << 12 | b << 2);
+  return be32(r << 20 | g << 10 | b);  // "F210", "S210"
+}
+
+const PixelFormat kEightBitFull[] = {24, Fcc("24BG"), 32, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")};
+const PixelFormat kEightBitAlpha[] = {32, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA"), Fcc("VRGB")};
+const PixelFormat kSixteenBit[] = {Fcc("b64a"), Fcc("L64A"), Fcc("A46L")};
+
+// The eight colours under the three matrices: full-range 0 and 255 (16-bit
+// 0 and 65535, 10-bit 0 and 1023) and video-range 16 and 235 ("S10k",
+// "S210" 64 and 940) give the same samples; matrices 3, 4 and -1 are BT.601.
+TEST(Ycc444x10Sources, EightColoursUnderTheThreeMatrices) {
+  struct Case {
+    int r, g, b;  // 0 or 1
+    Codes want[3];
+  };
+  const Case cases[] = {
+      {0, 0, 0, {{64, 512, 512, 0}, {64, 512, 512, 0}, {64, 512, 512, 0}}},
+      {1, 1, 1, {{940, 512, 512, 0}, {940, 512, 512, 0}, {940, 512, 512, 0}}},
+      {1, 0, 0, {{325, 362, 960, 0}, {250, 410, 960, 0}, {249, 408, 960, 0}}},
+      {0, 1, 0, {{580, 214, 136, 0}, {691, 166, 105, 0}, {679, 168, 113, 0}}},
+      {0, 0, 1, {{163, 960, 440, 0}, {127, 960, 471, 0}, {140, 960, 463, 0}}},
+      {1, 1, 0, {{841, 64, 584, 0}, {877, 64, 553, 0}, {864, 64, 561, 0}}},
+      {0, 1, 1, {{679, 662, 64, 0}, {754, 614, 64, 0}, {755, 616, 64, 0}}},
+      {1, 0, 1, {{424, 810, 888, 0}, {313, 858, 919, 0}, {325, 856, 911, 0}}},
+  };
+  struct Levels {
+    PixelFormat format;
+    uint32_t lo, hi;
+  };
+  std::vector<Levels> levels;
+  for (const PixelFormat f : kEightBitFull) levels.push_back({f, 0, 255});
+  for (const PixelFormat f : kSixteenBit) levels.push_back({f, 0, 65535});
+  levels.insert(levels.end(), {{Fcc("VRGB"), 16, 235}, {Fcc("F10k"), 0, 1023}, {Fcc("F210"), 0, 1023},
+                               {Fcc("S10k"), 64, 940}, {Fcc("S210"), 64, 940}});
+  for (const Case& c : cases) {
+    for (const Levels& l : levels) {
+      const auto v = [&](int on) { return on ? l.hi : l.lo; };
+      const std::vector<uint8_t> px = Rgb(l.format, v(c.r), v(c.g), v(c.b), 0x5A);
+      for (const int32_t m : {0, 1, 2, 3, 4, -1}) {
+        const Codes want = c.want[m == 1 || m == 2 ? m : 0];
+        EXPECT_EQ(One(l.format, px, m), want) << FormatText(l.format) << " " << c.r << c.g << c.b << " matrix " << m;
+      }
+    }
+  }
+}
+
+// The rounding terms and greys of 8-bit R'G'B', the symmetric rounding of
+// "VRGB" luma about black, and its codes outside 16..235 as they are.
+TEST(Ycc444x10Sources, EightBitRoundingGreysAndVideoRange) {
+  struct Case {
+    PixelFormat format;
+    int r, g, b;
+    Codes want;
+  };
+  std::vector<Case> cases;
+  for (const PixelFormat f : kEightBitFull) {
+    cases.push_back({f, 2, 2, 2, {71, 512, 512, 0}});
+    cases.push_back({f, 128, 128, 128, {504, 512, 512, 0}});
+    cases.push_back({f, 0, 0, 1, {64, 514, 512, 0}});
+  }
+  const PixelFormat vrgb = Fcc("VRGB");
+  cases.push_back({vrgb, 128, 128, 128, {512, 512, 512, 0}});
+  cases.push_back({vrgb, 0, 0, 0, {0, 512, 512, 0}});
+  cases.push_back({vrgb, 255, 255, 255, {1020, 512, 512, 0}});
+  cases.push_back({vrgb, 15, 16, 16, {63, 513, 510, 0}});
+  cases.push_back({vrgb, 17, 16, 16, {65, 511, 514, 0}});
+  for (const Case& c : cases) {
+    for (const int32_t m : {0, 1, 2}) {
+      EXPECT_EQ(One(c.format, Rgb(c.format, c.r, c.g, c.b, 0xC3), m), c.want)
+          << FormatText(c.format) << " " << c.r << "," << c.g << "," << c.b << " matrix " << m;
+    }
+  }
+  // Every "VRGB" grey v in 16..235 gives 4 v.
+  for (int v = 16; v <= 235; ++v) EXPECT_EQ(One(vrgb, Rgb(vrgb, v, v, v), 0), (Codes{4 * v, 512, 512, 0})) << v;
+}
+
+// Alpha bytes onto the video scale, "VRGB" among them; the byte orders of
+// full red.
+TEST(Ycc444x10Sources, EightBitAlphaAndByteOrders) {
+  const std::pair<int, int> alphas[] = {{0, 64}, {1, 67}, {2, 71}, {128, 504}, {254, 937}, {255, 940}};
+  for (const PixelFormat f : kEightBitAlpha) {
+    for (const auto& [a, want] : alphas) {
+      EXPECT_EQ(One(f, Rgb(f, 255, 255, 255, static_cast<uint32_t>(a)), 0, true).a, want) << FormatText(f) << " " << a;
+    }
+  }
+  const std::pair<PixelFormat, std::vector<uint8_t>> reds[] = {
+      {24, {0xFF, 0x00, 0x00}},           {Fcc("24BG"), {0x00, 0x00, 0xFF}},   {32, {0x77, 0xFF, 0x00, 0x00}},
+      {Fcc("ABGR"), {0x77, 0x00, 0x00, 0xFF}}, {Fcc("RGBA"), {0xFF, 0x00, 0x00, 0x77}},
+      {Fcc("BGRA"), {0x00, 0x00, 0xFF, 0x77}}, {Fcc("VRGB"), {0x77, 0xEB, 0x10, 0x10}},
+  };
+  for (const auto& [f, bytes] : reds) EXPECT_EQ(One(f, bytes, 0), (Codes{325, 362, 960, 0})) << FormatText(f);
+}
+
+// 10-bit R'G'B': mid-grey, the half steps of "S10k" luma, codes outside
+// 64..940, pad bits, byte orders.
+TEST(Ycc444x10Sources, TenBitRgb) {
+  for (const int32_t m : {0, 1, 2}) {
+    for (const PixelFormat f : {Fcc("F10k"), Fcc("F210")}) {
+      EXPECT_EQ(One(f, Rgb(f, 512, 512, 512), m), (Codes{502, 512, 512, 0})) << FormatText(f);
+    }
+    for (const PixelFormat f : {Fcc("S10k"), Fcc("S210")}) {
+      EXPECT_EQ(One(f, Rgb(f, 0, 0, 0), m), (Codes{0, 512, 512, 0})) << FormatText(f);
+      EXPECT_EQ(One(f, Rgb(f, 1023, 1023, 1023), m), (Codes{1023, 512, 512, 0})) << FormatText(f);
+    }
+  }
+  EXPECT_EQ(One(Fcc("S10k"), Rgb(Fcc("S10k"), 66, 64, 72), 0).y, 66);  // S = 1314, 1.5 steps
+  EXPECT_EQ(One(Fcc("S10k"), Rgb(Fcc("S10k"), 0, 23, 442), 0).y, 63);  // S = -438, -0.5 steps
+  const std::pair<std::vector<uint8_t>, Codes> words[] = {
+      {{0xFF, 0xC0, 0x00, 0x00}, {325, 362, 960, 0}}, {{0x00, 0x00, 0x0F, 0xFC}, {163, 960, 440, 0}},
+      {{0xFF, 0xC0, 0x00, 0x03}, {325, 362, 960, 0}},
+  };
+  for (const auto& [bytes, want] : words) EXPECT_EQ(One(Fcc("F10k"), bytes, 0), want);
+  const std::pair<std::vector<uint8_t>, Codes> words210[] = {
+      {{0x3F, 0xF0, 0x00, 0x00}, {325, 362, 960, 0}}, {{0x00, 0x00, 0x03, 0xFF}, {163, 960, 440, 0}},
+      {{0xFF, 0xF0, 0x00, 0x00}, {325, 362, 960, 0}},
+  };
+  for (const auto& [bytes, want] : words210) EXPECT_EQ(One(Fcc("F210"), bytes, 0), want);
+  // Pad bits of the video-range layouts are not read either.
+  std::vector<uint8_t> s10k = Rgb(Fcc("S10k"), 300, 500, 700), s210 = Rgb(Fcc("S210"), 300, 500, 700);
+  const Codes plain10k = One(Fcc("S10k"), s10k, 1), plain210 = One(Fcc("S210"), s210, 1);
+  EXPECT_EQ(plain10k, plain210);
+  s10k[3] |= 3;
+  s210[0] |= 0xC0;
+  EXPECT_EQ(One(Fcc("S10k"), s10k, 1), plain10k);
+  EXPECT_EQ(One(Fcc("S210"), s210, 1), plain210);
+}
+
+// 16-bit R'G'B': the 12-bit cut, the rounding terms, alpha samples and the
+// bytes of the three layouts.
+TEST(Ycc444x10Sources, SixteenBitRgb) {
+  for (const PixelFormat f : kSixteenBit) {
+    for (const int32_t m : {0, 1, 2}) {
+      const Codes black = One(f, Rgb(f, 0, 0, 0), m), white = One(f, Rgb(f, 65535, 65535, 65535), m);
+      for (const uint32_t v : {1u, 15u}) EXPECT_EQ(One(f, Rgb(f, v, v, v), m), black) << FormatText(f) << " " << v;
+      for (const uint32_t v : {65520u, 65534u}) EXPECT_EQ(One(f, Rgb(f, v, v, v), m), white) << FormatText(f) << " " << v;
+      for (const uint32_t v : {32752u, 32768u}) {
+        EXPECT_EQ(One(f, Rgb(f, v, v, v), m), (Codes{502, 512, 512, 0})) << FormatText(f) << " " << v;
+      }
+      EXPECT_EQ(One(f, Rgb(f, 48, 48, 48), m), (Codes{65, 512, 512, 0})) << FormatText(f);
+      EXPECT_EQ(One(f, Rgb(f, 47, 47, 47), m), (Codes{64, 512, 512, 0})) << FormatText(f);
+      EXPECT_EQ(One(f, Rgb(f, 0, 0, 48), m), (Codes{64, 513, 512, 0})) << FormatText(f);
+      EXPECT_EQ(One(f, Rgb(f, 0, 0, 255), m), (Codes{64, 514, 512, 0})) << FormatText(f);
+    }
+    const std::pair<uint32_t, int> alphas[] = {{0, 64},    {15, 64},    {16, 64},    {47, 64},    {48, 65},
+                                               {32767, 502}, {32768, 502}, {65280, 937}, {65520, 940}, {65535, 940}};
+    for (const auto& [a, want] : alphas) EXPECT_EQ(One(f, Rgb(f, 0, 0, 0, a), 0, true).a, want) << FormatText(f) << " " << a;
+  }
+  const std::vector<uint8_t> mixed = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  const std::vector<uint8_t> third = {0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> first = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  struct Case {
+    PixelFormat format;
+    const std::vector<uint8_t>& bytes;
+    Codes want;
+  };
+  const Case cases[] = {
+      {Fcc("b64a"), mixed, {550, 672, 374, 126}}, {Fcc("L64A"), mixed, {660, 643, 378, 242}},
+      {Fcc("A46L"), mixed, {519, 352, 650, 888}}, {Fcc("b64a"), third, {324, 362, 959, 64}},
+      {Fcc("L64A"), third, {65, 511, 513, 64}},   {Fcc("A46L"), third, {66, 511, 511, 64}},
+      {Fcc("b64a"), first, {64, 512, 512, 937}},  {Fcc("L64A"), first, {64, 512, 512, 67}},
+      {Fcc("A46L"), first, {64, 514, 512, 64}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(One(c.format, c.bytes, 0, true), c.want) << FormatText(c.format);
+    Codes plain = c.want;
+    plain.a = 0;
+    EXPECT_EQ(One(c.format, c.bytes, 0), plain) << FormatText(c.format);
+  }
+}
+
+// "r4fl": the product by 1023 truncated, the offset and the clamp to
+// 4..1019; NaN gives 0 before them (Y' 64, chroma 4, alpha 64), and the
+// routines without alpha never read the alpha float.
+TEST(Ycc444x10Sources, Floats) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float y, cb, cr, a;
+    Codes want;
+  };
+  const Case cases[] = {
+      {0.0f, 0.5f, 512.0f / 1023.0f, 1.0f, {64, 511, 512, 940}},
+      {876.0f / 1023.0f, 0.0f, 1.0f, 0.0f, {940, 4, 1019, 64}},
+      {1.0f, -0.25f, 0.5f, 0.5f, {1019, 4, 511, 502}},
+      {-1.0f, 1.0f, 0.0f, 1.1f, {4, 1019, 4, 1019}},
+      {-0.0004f, 0.5f, 0.5f, 2.0f, {64, 511, 511, 1019}},
+      {0.0f, 0.5f, 0.5f, -1.0f, {64, 511, 511, 4}},
+      {0.0f, 0.5f, 0.5f, -0.001f, {64, 511, 511, 64}},
+      {0.0f, 0.5f, 0.5f, -0.002f, {64, 511, 511, 63}},
+      {1.0e10f, -1.0e10f, 1.0e10f, 2500.0f, {1019, 4, 1019, 1019}},
+      {inf, -inf, inf, -inf, {1019, 4, 1019, 4}},
+      {-inf, inf, -inf, inf, {4, 1019, 4, 1019}},
+      {nan, nan, nan, nan, {64, 4, 4, 64}},
+  };
+  const auto pixel = [](float y, float cb, float cr, float a) {
+    std::vector<uint8_t> px(16);
+    const float v[4] = {a, y, cb, cr};
+    for (int i = 0; i < 4; ++i) Put32(&px[4 * static_cast<size_t>(i)], std::bit_cast<uint32_t>(v[i]));
+    return px;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(One(Fcc("r4fl"), pixel(c.y, c.cb, c.cr, c.a), 0, true), c.want) << c.y << " " << c.cb << " " << c.a;
+    Codes plain = c.want;
+    plain.a = 0;
+    for (const float a : {c.a, nan, 7.0f}) EXPECT_EQ(One(Fcc("r4fl"), pixel(c.y, c.cb, c.cr, a), 0), plain);
+  }
+  // k / 1023 comes back as code k for every code 4..1019 of chroma, and of
+  // luma written as (code - 64) / 1023; every alpha code a from
+  // m / 1023, m = ((a - 64) 1023 + 438) / 876. A row of them at a time.
+  std::vector<uint8_t> row;
+  std::vector<Codes> want;
+  for (int k = 4; k <= 1019; ++k) {
+    const int a = 64 + (k - 4) * 876 / 1015;
+    const float fa = static_cast<float>(((a - 64) * 1023 + 438) / 876) / 1023.0f;
+    const std::vector<uint8_t> px = pixel(static_cast<float>(k - 64) / 1023.0f, static_cast<float>(k) / 1023.0f,
+                                          static_cast<float>(1023 - k) / 1023.0f, fa);
+    row.insert(row.end(), px.begin(), px.end());
+    want.push_back({k, k, 1023 - k, a});
+  }
+  const int32_t width = static_cast<int32_t>(want.size());
+  EXPECT_EQ(EncodeAndRead(Fcc("r4fl"), {row}, width, 0, kInterlaced | kKeepAlpha).rows[0], want);
+  for (int a = 64; a <= 940; ++a) {
+    const float fa = static_cast<float>(((a - 64) * 1023 + 438) / 876) / 1023.0f;
+    EXPECT_EQ(One(Fcc("r4fl"), pixel(0.0f, 0.5f, 0.5f, fa), 0, true).a, a) << a;
+  }
+}
+
+// Video-range R'G'B' beyond its nominal range gives chroma from -10 to
+// 1035: clamped to 0..1023 alike in a coded row, a raw row and the row
+// above of the progressive scan (the edge cases that would wrap to 1015
+// and 10 give 0 and 1023).
+TEST(Ycc444x10Sources, VideoRangeChromaClampedInCodedRawAndProgressiveRows) {
+  struct Case {
+    PixelFormat format;
+    int r, g, b;
+    int32_t matrix;
+    Codes want;
+  };
+  const Case cases[] = {
+      {Fcc("VRGB"), 0, 0, 249, 0, {113, 1021, 430, 0}},   {Fcc("VRGB"), 250, 0, 0, 1, {212, 395, 1023, 0}},
+      {Fcc("VRGB"), 0, 0, 255, 0, {115, 1023, 428, 0}},   {Fcc("VRGB"), 255, 255, 0, 0, {905, 0, 596, 0}},
+      {Fcc("VRGB"), 1, 1, 254, 0, {118, 1023, 429, 0}},   {Fcc("S10k"), 0, 0, 1023, 0, {116, 1023, 427, 0}},
+      {Fcc("S10k"), 1023, 1023, 0, 0, {907, 0, 597, 0}},  {Fcc("S10k"), 4, 4, 1019, 0, {119, 1023, 428, 0}},
+      {Fcc("S10k"), 0, 0, 1000, 0, {113, 1023, 430, 0}},  {Fcc("S10k"), 0, 0, 1001, 0, {113, 1023, 430, 0}},
+      {Fcc("S10k"), 1000, 0, 0, 1, {212, 395, 1023, 0}},  {Fcc("S210"), 1023, 1023, 0, 0, {907, 0, 597, 0}},
+      {Fcc("S210"), 0, 0, 1023, 0, {116, 1023, 427, 0}},
+  };
+  std::mt19937 rng(75);
+  for (const Case& c : cases) {
+    const std::string label = FormatText(c.format) + " " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                              std::to_string(c.b) + " matrix " + std::to_string(c.matrix);
+    const std::vector<uint8_t> px = Rgb(c.format, c.r, c.g, c.b, 255);
+    // A coded row of the pixel only.
+    const int32_t width = 16;
+    std::vector<uint8_t> rowOf;
+    for (int32_t x = 0; x < width; ++x) rowOf.insert(rowOf.end(), px.begin(), px.end());
+    const Through coded = EncodeAndRead(c.format, {rowOf}, width, c.matrix, kInterlaced);
+    EXPECT_FALSE(coded.firstRaw) << label;
+    EXPECT_EQ(coded.rows[0], std::vector<Codes>(width, c.want)) << label;
+    // A raw row: the pixel among noise.
+    std::vector<uint8_t> noise;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t top = c.format == Fcc("VRGB") ? 256 : 1024;
+      if (x == 5) {
+        noise.insert(noise.end(), px.begin(), px.end());
+        continue;
+      }
+      const std::vector<uint8_t> n = Rgb(c.format, rng() % top, rng() % top, rng() % top, 255);
+      noise.insert(noise.end(), n.begin(), n.end());
+    }
+    for (const uint32_t scan : {kInterlaced, 0u}) {
+      const Through raw = EncodeAndRead(c.format, {noise}, width, c.matrix, scan);
+      EXPECT_TRUE(raw.firstRaw) << label;
+      EXPECT_EQ(raw.rows[0][5], c.want) << label;
+    }
+    // The row above of the progressive scan: rows of the pixel, and a noisy
+    // row below it; every row comes back.
+    const Through prog = EncodeAndRead(c.format, {rowOf, rowOf, noise}, width, c.matrix, 0);
+    for (int y = 0; y < 2; ++y) {
+      for (int32_t x = 0; x < width; ++x) EXPECT_EQ(prog.rows[static_cast<size_t>(y)][static_cast<size_t>(x)], c.want) << label;
+    }
+    EXPECT_EQ(prog.rows[2], EncodeAndRead(c.format, {noise}, width, c.matrix, kInterlaced).rows[0]) << label;
+  }
+}
+
+// 8-bit R'G'B' comes back exactly: the samples the encoders give from 24,
+// from 32 with alpha and from "VRGB" within 16..235, under each matrix,
+// taken back to 8-bit R'G'B' (and alpha) by the decoders' conversion
+// (written here), are the source's bytes. Every R', G' pair with B' from a
+// set of values, both scans.
+struct Back8 {
+  int r, g, b, a;
+  bool operator==(const Back8&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Back8& c) {
+  return o << "(R " << c.r << ", G " << c.g << ", B " << c.b << ", A " << c.a << ")";
+}
+Back8 DecodeFormulas(const Codes& c, int32_t matrix, bool video) {
+  const int kr = matrix == 1 ? 186 : matrix == 2 ? 185 : 261, kb = matrix == 1 ? 63 : matrix == 2 ? 76 : 99;
+  const int kg = 876 - kr - kb, dr = 876 - kr, db = 876 - kb;
+  const int nr = (c.y - 64) * 448 + (c.cr - 512) * dr, nb = (c.y - 64) * 448 + (c.cb - 512) * db;
+  const auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  const auto away = [](int n, int h, int d) { return n >= 0 ? (n + h) / d : (n - h) / d; };
+  const int a = clamp(((c.a - 64) * 255 + 438) / 876, 0, 255);
+  if (!video) {
+    const int r = (nr * 85 + 65408) / 130816, b = (nb * 85 + 65408) / 130816;
+    const int g = ((c.y - 64) * 255 - kr * r - kb * b + kg / 2) / kg;
+    return {clamp(r, 0, 255), clamp(g, 0, 255), clamp(b, 0, 255), a};
+  }
+  const int r0 = away(nr, 896, 1792), b0 = away(nb, 896, 1792);
+  const int g0 = away((c.y - 64) * 219 - kr * r0 - kb * b0, kg / 2, kg);
+  return {clamp(r0 + 16, 1, 254), clamp(g0 + 16, 1, 254), clamp(b0 + 16, 1, 254), a};
+}
+
+TEST(Ycc444x10Sources, EightBitRgbComesBackThroughTheDecodersConversion) {
+  std::mt19937 rng(403);
+  struct Source {
+    PixelFormat format;
+    bool alpha;
+    int lo, hi;
+  };
+  const Source sources[] = {{24, false, 0, 255}, {32, true, 0, 255}, {Fcc("VRGB"), true, 16, 235}};
+  for (const Source& s : sources) {
+    const int n = s.hi - s.lo + 1;
+    std::vector<int> blues = {s.lo, s.lo + 1, (s.lo + s.hi) / 2, s.hi - 1, s.hi};
+    for (int i = 0; i < 4; ++i) blues.push_back(s.lo + static_cast<int>(rng() % static_cast<uint32_t>(n)));
+    for (const int32_t m : {0, 1, 2}) {
+      for (size_t bi = 0; bi < blues.size(); ++bi) {
+        const int b = blues[bi];
+        std::vector<std::vector<uint8_t>> rows;
+        std::vector<std::vector<Back8>> want;
+        for (int g = s.lo; g <= s.hi; ++g) {
+          std::vector<uint8_t> row;
+          std::vector<Back8> w;
+          for (int r = s.lo; r <= s.hi; ++r) {
+            const int a = s.alpha ? static_cast<int>(rng() % 256) : 0;
+            const std::vector<uint8_t> px = Rgb(s.format, r, g, b, static_cast<uint32_t>(a));
+            row.insert(row.end(), px.begin(), px.end());
+            w.push_back({r, g, b, a});
+          }
+          rows.push_back(row);
+          want.push_back(w);
+        }
+        const uint32_t flags = (bi % 2 == 0 ? kInterlaced : 0) | (s.alpha ? kKeepAlpha : 0);
+        const Through t = EncodeAndRead(s.format, rows, n, m, flags);
+        for (size_t y = 0; y < rows.size(); ++y) {
+          for (size_t x = 0; x < static_cast<size_t>(n); ++x) {
+            Back8 got = DecodeFormulas(t.rows[y][x], m, s.format == Fcc("VRGB"));
+            if (!s.alpha) got.a = 0;
+            ASSERT_EQ(got, want[y][x]) << FormatText(s.format) << " matrix " << m << " " << t.rows[y][x];
+          }
+        }
+      }
+    }
+  }
+}
+
+// Full-range and video-range layouts agree at the nominal points: random
+// images of black and white components give the same samples from 32 (0, 255)
+// and "VRGB" (16, 235), from "F10k" and "S10k", "F210" and "S210" (0, 1023
+// and 64, 940), both scans, each matrix.
+TEST(Ycc444x10Sources, FullAndVideoRangeAgreeAtTheNominalPoints) {
+  std::mt19937 rng(304);
+  const struct {
+    PixelFormat full, video;
+    uint32_t hi, vlo, vhi;
+  } pairs[] = {{32, Fcc("VRGB"), 255, 16, 235}, {Fcc("F10k"), Fcc("S10k"), 1023, 64, 940},
+               {Fcc("F210"), Fcc("S210"), 1023, 64, 940}};
+  const int32_t width = 13, height = 4;
+  for (const auto& p : pairs) {
+    std::vector<std::vector<uint8_t>> full, video;
+    for (int32_t y = 0; y < height; ++y) {
+      std::vector<uint8_t> f, v;
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t on = rng() % 8, a = rng() % 256;
+        const auto pick = [&](int bit, uint32_t lo, uint32_t hi) { return (on >> bit) & 1 ? hi : lo; };
+        const std::vector<uint8_t> pf = Rgb(p.full, pick(0, 0, p.hi), pick(1, 0, p.hi), pick(2, 0, p.hi), a);
+        const std::vector<uint8_t> pv = Rgb(p.video, pick(0, p.vlo, p.vhi), pick(1, p.vlo, p.vhi), pick(2, p.vlo, p.vhi), a);
+        f.insert(f.end(), pf.begin(), pf.end());
+        v.insert(v.end(), pv.begin(), pv.end());
+      }
+      full.push_back(f);
+      video.push_back(v);
+    }
+    for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+      for (const int32_t m : {0, 1, 2}) {
+        const Through a = EncodeAndRead(p.full, full, width, m, flags);
+        const Through b = EncodeAndRead(p.video, video, width, m, flags);
+        EXPECT_EQ(a.rows, b.rows) << FormatText(p.full) << " flags " << flags << " matrix " << m;
+      }
+    }
+  }
+}
+
+// The universal encoder reaches the four "r4fl" routines: its frames are
+// the family encoder's, for every flags value.
+TEST(Ycc444x10Sources, UniversalEncoderFromFloats) {
+  std::mt19937 rng(307);
+  const int32_t width = 9, height = 3;
+  std::vector<uint8_t> src(16 * width * height);
+  for (size_t i = 0; i < src.size(); i += 4) {
+    Put32(&src[i], std::bit_cast<uint32_t>(static_cast<float>(rng() % 1100) / 1023.0f - 0.05f));
+  }
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const uint32_t bound =
+        VorelYCbCrA10bv4444CodingBufferSize(IndexOf((flags & kKeepAlpha) != 0, (flags & kInterlaced) != 0), width,
+                                            height);
+    std::vector<uint8_t> a(bound + 32, 0), b(bound + 32, 0);
+    int32_t wa = 0, wb = 0;
+    uint32_t ba = 0, bb = 0;
+    ASSERT_EQ(VorelAnyEncode(Fcc("r4fl"), flags, width, height, 16 * width, src.data(), &wa, &ba, a.data()), 0);
+    ASSERT_EQ(VorelYCbCrA10bv4444Encode(Fcc("r4fl"), flags, width, height, 16 * width, src.data(), 1, &wb, &bb,
+                                        b.data()),
+              0);
+    EXPECT_EQ(a, b) << flags;
+    EXPECT_EQ(wa, wb);
+    EXPECT_EQ(ba, bb);
+    EXPECT_GT(wa, 5);
   }
 }
 

@@ -1,8 +1,12 @@
-// Encoders of the 8-bit 4:4:4 codings from the layouts other than their own:
-// the converted samples (worked conversions under the three matrices,
-// reductions, clamps, 4:2:2 up-sampling, floats), worked frames, layouts that
-// must give identical frames, and every converting encoder against the native
-// encoder of its coding on samples converted here from the conversion rules.
+// Encoders of the 4:4:4 codings from the layouts other than their own: for
+// the 8-bit codings the converted samples (worked conversions under the
+// three matrices, reductions, clamps, 4:2:2 up-sampling, floats) and worked
+// frames; for both 4:4:4 families (rows of one table: the routine table and
+// the samples' bits) layouts that must give identical frames, routines
+// without alpha that must ignore it, and every converting encoder against
+// the native encoder of its coding on samples converted here from the
+// conversion rules of each precision. The 10-bit family's worked
+// conversions are in test_ycc444_10.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,9 @@
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
+#include "families/ycbcr10_444/routines.h"
 #include "families/ycbcr8_444/routines.h"
+#include "support/buffers.h"
 #include "support/image.h"
 #include "support/routines.h"
 #include "tables/code_sets.h"
@@ -73,8 +80,8 @@ struct Coded {
 };
 
 Coded Encode(PixelFormat f, CodingFormat c, const ImageBlock& img, int32_t width, int32_t matrix) {
-  Coded o{0, 0, 0, std::vector<uint8_t>(64 + 4 * static_cast<size_t>(width) * static_cast<size_t>(img.height()) +
-                                             8 * static_cast<size_t>(width) + static_cast<size_t>(img.height()),
+  Coded o{0, 0, 0, std::vector<uint8_t>(64 + 8 * static_cast<size_t>(width) * static_cast<size_t>(img.height()) +
+                                             16 * static_cast<size_t>(width) + static_cast<size_t>(img.height()),
                                          0)};
   const RoutineCall call{width, img.height(), img.rowBytes(), const_cast<uint8_t*>(img.base()), matrix, &o.word,
                          &o.bit, o.buf.data(), nullptr, 1};
@@ -223,21 +230,26 @@ int FloatCode(float v, int lo, int hi) {
   return c < lo ? lo : c > hi ? hi : c;
 }
 
-// The coding samples the rules give for pixel x of a stored row of `f`.
-Pix Reference(PixelFormat f, const uint8_t* row, int32_t x, int32_t width, int32_t matrix) {
-  const Matrix k = MatrixOf(matrix);
+// The R'G'B' (and alpha) fields of pixel x of a stored row of an R'G'B'
+// layout, at the layout's own precision (bits 8, 10 or 16; video: black 16
+// or 64); ok false for the other layouts.
+struct RgbFields {
+  bool ok;
+  int bits;
+  bool video;
+  int r, g, b, a;
+};
+RgbFields ReadRgb(PixelFormat f, const uint8_t* row, int32_t x) {
   if (f == 24 || f == Fcc("24BG")) {
     const uint8_t* p = row + 3 * x;
-    return f == 24 ? FullRgb(p[0], p[1], p[2], 8, k) : FullRgb(p[2], p[1], p[0], 8, k);
+    return f == 24 ? RgbFields{true, 8, false, p[0], p[1], p[2], 0} : RgbFields{true, 8, false, p[2], p[1], p[0], 0};
   }
   const uint8_t* p4 = row + 4 * x;
   const uint8_t* p8 = row + 8 * x;
-  if (f == 32 || f == Fcc("ABGR") || f == Fcc("RGBA") || f == Fcc("BGRA")) {
+  if (f == 32 || f == Fcc("ABGR") || f == Fcc("RGBA") || f == Fcc("BGRA") || f == Fcc("VRGB")) {
     const int at[4][4] = {{1, 2, 3, 0}, {3, 2, 1, 0}, {0, 1, 2, 3}, {2, 1, 0, 3}};  // R, G, B, A
-    const int i = f == 32 ? 0 : f == Fcc("ABGR") ? 1 : f == Fcc("RGBA") ? 2 : 3;
-    Pix s = FullRgb(p4[at[i][0]], p4[at[i][1]], p4[at[i][2]], 8, k);
-    s.a = p4[at[i][3]];
-    return s;
+    const int i = f == 32 || f == Fcc("VRGB") ? 0 : f == Fcc("ABGR") ? 1 : f == Fcc("RGBA") ? 2 : 3;
+    return {true, 8, f == Fcc("VRGB"), p4[at[i][0]], p4[at[i][1]], p4[at[i][2]], p4[at[i][3]]};
   }
   if (f == Fcc("b64a") || f == Fcc("L64A") || f == Fcc("A46L")) {
     uint32_t r, g, b, a;
@@ -248,23 +260,35 @@ Pix Reference(PixelFormat f, const uint8_t* row, int32_t x, int32_t width, int32
     } else {
       b = GetLE16(p8), g = GetLE16(p8 + 2), r = GetLE16(p8 + 4), a = GetLE16(p8 + 6);
     }
-    Pix s = FullRgb(static_cast<int>(r >> 7), static_cast<int>(g >> 7), static_cast<int>(b >> 7), 9, k);
-    s.a = static_cast<int>(a >> 8);
-    return s;
+    return {true, 16, false, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)};
   }
   if (f == Fcc("F10k") || f == Fcc("S10k") || f == Fcc("F210") || f == Fcc("S210")) {
     const uint32_t v = GetBE32(p4);
     const bool k10 = f == Fcc("F10k") || f == Fcc("S10k");
-    const int r = static_cast<int>((v >> (k10 ? 22 : 20)) & 1023), g = static_cast<int>((v >> (k10 ? 12 : 10)) & 1023),
-              b = static_cast<int>((v >> (k10 ? 2 : 0)) & 1023);
-    if (f == Fcc("F10k") || f == Fcc("F210")) return FullRgb(r >> 1, g >> 1, b >> 1, 9, k);
-    return VideoRgb(r, g, b, true, k);
+    return {true, 10, f == Fcc("S10k") || f == Fcc("S210"), static_cast<int>((v >> (k10 ? 22 : 20)) & 1023),
+            static_cast<int>((v >> (k10 ? 12 : 10)) & 1023), static_cast<int>((v >> (k10 ? 2 : 0)) & 1023), 0};
   }
-  if (f == Fcc("VRGB")) {
-    Pix s = VideoRgb(p4[1], p4[2], p4[3], false, k);
-    s.a = (p4[0] * 219 + 126) / 255 + 16;
+  return {false, 0, false, 0, 0, 0, 0};
+}
+
+// The coding samples the rules give for pixel x of a stored row of `f`.
+Pix Reference(PixelFormat f, const uint8_t* row, int32_t x, int32_t width, int32_t matrix) {
+  const Matrix k = MatrixOf(matrix);
+  if (const RgbFields c = ReadRgb(f, row, x); c.ok) {
+    Pix s;
+    if (c.bits == 8) {
+      s = c.video ? VideoRgb(c.r, c.g, c.b, false, k) : FullRgb(c.r, c.g, c.b, 8, k);
+      s.a = c.video ? (c.a * 219 + 126) / 255 + 16 : c.a;
+    } else if (c.bits == 16) {
+      s = FullRgb(c.r >> 7, c.g >> 7, c.b >> 7, 9, k);
+      s.a = c.a >> 8;
+    } else {
+      s = c.video ? VideoRgb(c.r, c.g, c.b, true, k) : FullRgb(c.r >> 1, c.g >> 1, c.b >> 1, 9, k);
+    }
     return s;
   }
+  const uint8_t* p4 = row + 4 * x;
+  const uint8_t* p8 = row + 8 * x;
   if (f == Fcc("r4fl")) {
     const uint8_t* q = row + 16 * x;
     const auto fl = [&](int at) { return std::bit_cast<float>(GetLE32(q + at)); };
@@ -659,60 +683,142 @@ TEST(Ycc444Sources, AlphaStartsOfTheZeroBasedScans) {
 }
 
 // ---------------------------------------------------------------------------
-// Layouts that hold the same pixels code the same frame.
+// Both 4:4:4 families as rows: the routine table, the samples' bits, the
+// coding each source takes, the native layout of a coding (whose encoder
+// codes its samples as they are) and the conversion rules at that precision.
 
-TEST(Ycc444Sources, LayoutsOfTheSamePixelsGiveOneFrame) {
-  std::mt19937 rng(21);
-  const int32_t w = 9, h = 4;
-  struct Pixel {
-    uint32_t r, g, b, a;
-  };
-  std::vector<Pixel> pixels(static_cast<size_t>(w * h));
-  for (Pixel& p : pixels) {
-    for (uint32_t* v : {&p.r, &p.g, &p.b, &p.a}) *v = static_cast<uint32_t>(rng() & 0xFFFF);
-  }
-  const auto frame = [&](PixelFormat f, bool eight, bool alpha, bool interlaced, int32_t m) {
-    const size_t bytes = f == 24 || f == Fcc("24BG") ? 3 : eight ? 4 : 8;
-    ImageBlock img(h, static_cast<int32_t>(bytes) * w + 4, 0x99);
-    for (int32_t y = 0; y < h; ++y) {
-      for (int32_t x = 0; x < w; ++x) {
-        const Pixel& p = pixels[static_cast<size_t>(y * w + x)];
-        const std::vector<uint8_t> px = eight ? RgbPixel(f, p.r >> 8, p.g >> 8, p.b >> 8, p.a >> 8)
-                                              : RgbPixel(f, p.r, p.g, p.b, p.a);
-        std::memcpy(img.Row(y) + bytes * static_cast<size_t>(x), px.data(), bytes);
-      }
-    }
-    return Encode(f, CodingOf(true, alpha, interlaced), img, w, m);
-  };
-  for (const bool interlaced : {true, false}) {
-    for (const int32_t m : {0, 1, 2}) {
-      const Coded plain = frame(24, true, false, interlaced, m);
-      for (PixelFormat f : {Fcc("24BG"), 32u, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
-        const Coded o = frame(f, true, false, interlaced, m);
-        EXPECT_EQ(o.buf, plain.buf) << FormatText(f);
-        EXPECT_EQ(o.word, plain.word);
-        EXPECT_EQ(o.bit, plain.bit);
-      }
-      const Coded alpha = frame(32, true, true, interlaced, m);
-      for (PixelFormat f : {Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
-        EXPECT_EQ(frame(f, true, true, interlaced, m).buf, alpha.buf) << FormatText(f);
-      }
-      for (const bool a : {false, true}) {
-        const Coded wide = frame(Fcc("b64a"), false, a, interlaced, m);
-        EXPECT_EQ(frame(Fcc("L64A"), false, a, interlaced, m).buf, wide.buf);
-        EXPECT_EQ(frame(Fcc("A46L"), false, a, interlaced, m).buf, wide.buf);
-      }
-    }
-  }
+bool FourTenBitCoding(CodingFormat c) {
+  return c == cf::kYCbCr10bv444i || c == cf::kYCbCr10bv444p || c == cf::kYCbCrA10bv4444i ||
+         c == cf::kYCbCrA10bv4444p;
 }
 
-// ---------------------------------------------------------------------------
-// Every converting encoder codes what the native encoder of its coding codes
-// from the samples the conversion rules give, over random images of every
-// layout, both scans, both stride signs, and rows read from memory that ends
-// where the image ends.
+CodingFormat CodingFor(int bits, PixelFormat f, bool alpha, bool interlaced) {
+  if (bits == 8) return CodingOf(ZeroBasedSource(f), alpha, interlaced);
+  return alpha ? (interlaced ? cf::kYCbCrA10bv4444i : cf::kYCbCrA10bv4444p)
+               : (interlaced ? cf::kYCbCr10bv444i : cf::kYCbCr10bv444p);
+}
 
-std::vector<uint8_t> RandomRow(PixelFormat f, size_t bytes, std::mt19937& rng) {
+PixelFormat NativeOf(CodingFormat c) {
+  if (FourTenBitCoding(c)) return Fcc("V416");
+  const bool zeroBased = c == cf::kYCbCr8bu444i || c == cf::kYCbCr8bu444p || c == cf::kYCbCrA8bu4444i ||
+                         c == cf::kYCbCrA8bu4444p;
+  return zeroBased ? pf::kr408 : pf::kv408;
+}
+
+// Pixel p's samples in the native layout of coding c.
+void PutNative(CodingFormat c, const Pix& p, uint8_t* q) {
+  const PixelFormat f = NativeOf(c);
+  if (f == Fcc("V416")) {
+    LE16(q, static_cast<uint32_t>(p.cr) << 6), LE16(q + 2, static_cast<uint32_t>(p.cb) << 6);
+    LE16(q + 4, static_cast<uint32_t>(p.y) << 6), LE16(q + 6, static_cast<uint32_t>(p.a) << 6);
+  } else if (f == pf::kr408) {
+    q[0] = static_cast<uint8_t>(p.a), q[1] = static_cast<uint8_t>(p.y), q[2] = static_cast<uint8_t>(p.cb),
+    q[3] = static_cast<uint8_t>(p.cr);
+  } else {
+    q[0] = static_cast<uint8_t>(p.cb), q[1] = static_cast<uint8_t>(p.y), q[2] = static_cast<uint8_t>(p.cr),
+    q[3] = static_cast<uint8_t>(p.a);
+  }
+}
+Pix GetNative(CodingFormat c, const uint8_t* q) {
+  const PixelFormat f = NativeOf(c);
+  if (f == Fcc("V416")) {
+    return {static_cast<int>(GetLE16(q + 6) >> 6), static_cast<int>(GetLE16(q + 4) >> 6),
+            static_cast<int>(GetLE16(q + 2) >> 6), static_cast<int>(GetLE16(q) >> 6)};
+  }
+  return f == pf::kr408 ? Pix{q[0], q[1], q[2], q[3]} : Pix{q[3], q[1], q[0], q[2]};
+}
+
+// The 10-bit conversion rules: the luma weights and chroma divisors on the
+// 876 scale, chroma around 512 with half-divisor rounding, luma from black 64.
+Matrix MatrixOf10(int32_t m) {
+  if (m == 1) return {186, 627, 63, 690, 813};
+  if (m == 2) return {185, 615, 76, 691, 800};
+  return {261, 516, 99, 615, 777};
+}
+int Chroma10(int x, int y, int d) { return ((x - y) * 448 + 512 * d + d / 2) / d; }
+int Clamp10(int v) { return v < 0 ? 0 : v > 1023 ? 1023 : v; }
+// Full-range R'G'B' at p bits (8, 10 or 12).
+Pix FullRgb10(int r, int g, int b, int p, const Matrix& k) {
+  const int m = (1 << p) - 1;
+  const int y = (k.kr * r + k.kg * g + k.kb * b + m / 2) / m;
+  const int rs = (876 * r + m / 2) / m, bs = (876 * b + m / 2) / m;
+  return {0, y + 64, Chroma10(bs, y, k.db), Chroma10(rs, y, k.dr)};
+}
+// "VRGB" (8 bits, black 16, four steps a code) or "S10k"/"S210" (10 bits,
+// black 64); chroma beyond 0..1023 clamped.
+Pix VideoRgb10(int r, int g, int b, bool tenBits, const Matrix& k) {
+  const int black = tenBits ? 64 : 16, step = tenBits ? 1 : 4;
+  const int dr = r - black, dg = g - black, db = b - black;
+  const int s = k.kr * dr + k.kg * dg + k.kb * db;
+  const int y = tenBits ? HalfAway(s, 438, 876) : HalfAway(s, 109, 219);
+  return {0, y + 64, Clamp10(Chroma10(step * db, y, k.db)), Clamp10(Chroma10(step * dr, y, k.dr))};
+}
+// t: the single-precision product by 1023 truncated, NaN 0, saturated.
+int64_t FloatTimes1023(float v) {
+  const float p = v * 1023.0f;
+  if (std::isnan(p)) return 0;
+  if (p >= 2147483648.0f) return 2147483647;
+  if (p < -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int64_t>(p);
+}
+int Clamp4To1019(int64_t v) { return static_cast<int>(v < 4 ? 4 : v > 1019 ? 1019 : v); }
+
+Pix Reference10(PixelFormat f, const uint8_t* row, int32_t x, int32_t, int32_t matrix) {
+  const Matrix k = MatrixOf10(matrix);
+  if (const RgbFields c = ReadRgb(f, row, x); c.ok) {
+    Pix s;
+    if (c.bits == 8) {
+      s = c.video ? VideoRgb10(c.r, c.g, c.b, false, k) : FullRgb10(c.r, c.g, c.b, 8, k);
+      s.a = (876 * c.a + 127) / 255 + 64;
+    } else if (c.bits == 16) {
+      s = FullRgb10(c.r >> 4, c.g >> 4, c.b >> 4, 12, k);
+      s.a = (876 * (c.a >> 4) + 2047) / 4095 + 64;
+    } else {
+      s = c.video ? VideoRgb10(c.r, c.g, c.b, true, k) : FullRgb10(c.r, c.g, c.b, 10, k);
+    }
+    return s;
+  }
+  const uint8_t* p4 = row + 4 * x;
+  const uint8_t* p8 = row + 8 * x;
+  if (f == Fcc("r4fl")) {
+    const uint8_t* q = row + 16 * x;
+    const auto t = [&](int at) { return FloatTimes1023(std::bit_cast<float>(GetLE32(q + at))); };
+    return {Clamp4To1019((t(0) * 876 + 510) / 1023 + 64), Clamp4To1019(t(4) + 64), Clamp4To1019(t(8)),
+            Clamp4To1019(t(12))};
+  }
+  if (f == Fcc("V416")) {
+    return {static_cast<int>(GetLE16(p8 + 6) >> 6), static_cast<int>(GetLE16(p8 + 4) >> 6),
+            static_cast<int>(GetLE16(p8 + 2) >> 6), static_cast<int>(GetLE16(p8) >> 6)};
+  }
+  // "v410"
+  const uint32_t v = GetLE32(p4);
+  return {0, static_cast<int>((v >> 12) & 1023), static_cast<int>((v >> 2) & 1023), static_cast<int>(v >> 22)};
+}
+
+struct Family444 {
+  const char* name;
+  const RoutineTable& routines;
+  int bits;
+  Pix (*reference)(PixelFormat, const uint8_t*, int32_t, int32_t, int32_t);
+  size_t encoders;               // encode routines in the table
+  std::vector<int32_t> widths;   // of the random images
+};
+
+const std::vector<Family444>& Families() {
+  static const std::vector<Family444> rows = [] {
+    std::vector<int32_t> tens;
+    for (int32_t w = 1; w <= 40; ++w) tens.push_back(w);
+    tens.insert(tens.end(), {257, 514});
+    return std::vector<Family444>{
+        {"8-bit 4:4:4", kYCbCrA8bv4444Routines, 8, &Reference, 72, {1, 2, 3, 7, 16, 33, 257, 514}},
+        {"10-bit 4:4:4", kYCbCrA10bv4444Routines, 10, &Reference10, 54, tens},
+    };
+  }();
+  return rows;
+}
+
+// Random rows of a layout: smooth runs and noise; floats near the codes.
+std::vector<uint8_t> RandomRow(PixelFormat f, size_t bytes, std::mt19937& rng, int bits) {
   std::vector<uint8_t> row(bytes);
   if (f == Fcc("r4fl")) {
     for (size_t i = 0; i + 4 <= bytes; i += 4) {
@@ -722,7 +828,8 @@ std::vector<uint8_t> RandomRow(PixelFormat f, size_t bytes, std::mt19937& rng) {
           v = std::bit_cast<float>(static_cast<uint32_t>(rng()));
           break;
         case 1:
-          v = static_cast<float>(static_cast<int>(rng() % 300) - 20) / 255.0f;
+          v = bits == 8 ? static_cast<float>(static_cast<int>(rng() % 300) - 20) / 255.0f
+                        : static_cast<float>(static_cast<int>(rng() % 1200) - 90) / 1023.0f;
           break;
         default:
           v = static_cast<float>(rng() % 2000) / 1000.0f - 0.3f;
@@ -741,60 +848,372 @@ std::vector<uint8_t> RandomRow(PixelFormat f, size_t bytes, std::mt19937& rng) {
   return row;
 }
 
-TEST(Ycc444Sources, EveryConvertingEncoderEqualsTheNativeEncoderOnTheConvertedSamples) {
-  std::mt19937 rng(444);
-  size_t routines = 0;
-  for (const RoutineEntry& e : kYCbCrA8bv4444Routines) {
-    if (e.direction != Direction::kEncode) continue;
-    const bool zeroBased = ZeroBasedSource(e.format);
-    const PixelFormat native = zeroBased ? pf::kr408 : pf::kv408;
-    ++routines;
-    for (int32_t w : {1, 2, 3, 7, 16, 33, 257, 514}) {
-      const int32_t h = w > 256 ? 2 : 1 + w % 4;
-      const int64_t stored = StoredRowBytes(e.format, w);
-      for (const int32_t sign : {1, -1}) {
-        for (const int32_t matrix : {0, 1, 2}) {
-          const std::string label = std::string(e.name) + " w" + std::to_string(w) + " sign " + std::to_string(sign) +
-                                    " matrix " + std::to_string(matrix);
-          // The image in memory of exactly its size.
-          const int32_t rb = sign * static_cast<int32_t>(stored);
-          std::vector<uint8_t> mem(static_cast<size_t>(stored) * static_cast<size_t>(h));
-          for (int32_t y = 0; y < h; ++y) {
-            const std::vector<uint8_t> row = RandomRow(e.format, static_cast<size_t>(stored), rng);
-            std::memcpy(mem.data() + static_cast<size_t>(y) * static_cast<size_t>(stored), row.data(), row.size());
-          }
-          ImageBlock want(h, 4 * w, 0);
-          for (int32_t y = 0; y < h; ++y) {
-            const int32_t at = sign > 0 ? y : h - 1 - y;
-            const uint8_t* row = mem.data() + static_cast<size_t>(at) * static_cast<size_t>(stored);
-            for (int32_t x = 0; x < w; ++x) {
-              const Pix p = Reference(e.format, row, x, w, matrix);
-              uint8_t* q = want.Row(y) + 4 * x;
-              if (zeroBased) {
-                q[0] = static_cast<uint8_t>(p.a), q[1] = static_cast<uint8_t>(p.y), q[2] = static_cast<uint8_t>(p.cb),
-                q[3] = static_cast<uint8_t>(p.cr);
-              } else {
-                q[0] = static_cast<uint8_t>(p.cb), q[1] = static_cast<uint8_t>(p.y), q[2] = static_cast<uint8_t>(p.cr),
-                q[3] = static_cast<uint8_t>(p.a);
-              }
-            }
-          }
-          const size_t bytes = 64 + 4 * static_cast<size_t>(w) * static_cast<size_t>(h) + 8 * static_cast<size_t>(w);
-          std::vector<uint8_t> a(bytes, 0), b(bytes, 0);
-          int32_t wa = 0, wb = 0;
-          uint32_t ba = 0, bb = 0;
-          const RoutineCall ca{w, h, rb, mem.data(), matrix, &wa, &ba, a.data(), nullptr, 1};
-          ASSERT_EQ(e.call(ca), 0) << label;
-          const RoutineCall cb{w, h, 4 * w, want.base(), 0, &wb, &bb, b.data(), nullptr, 1};
-          ASSERT_EQ(Routine(Direction::kEncode, native, e.coding).call(cb), 0) << label;
-          ASSERT_EQ(a, b) << label;
-          EXPECT_EQ(wa, wb) << label;
-          EXPECT_EQ(ba, bb) << label;
+// ---------------------------------------------------------------------------
+// Layouts that hold the same pixels code the same frame.
+
+TEST(Ycc444Sources, LayoutsOfTheSamePixelsGiveOneFrame) {
+  for (const Family444& fam : Families()) {
+    std::mt19937 rng(21);
+    const int32_t w = 9, h = 4;
+    struct Pixel {
+      uint32_t r, g, b, a;
+    };
+    std::vector<Pixel> pixels(static_cast<size_t>(w * h));
+    for (Pixel& p : pixels) {
+      for (uint32_t* v : {&p.r, &p.g, &p.b, &p.a}) *v = static_cast<uint32_t>(rng() & 0xFFFF);
+    }
+    // eight: the samples' top 8 bits; ten: their top 10 bits.
+    enum Depth { kEight, kTen, kSixteen };
+    const auto frame = [&](PixelFormat f, Depth d, bool alpha, bool interlaced, int32_t m) {
+      const size_t bytes = f == 24 || f == Fcc("24BG") ? 3 : d == kSixteen ? 8 : 4;
+      ImageBlock img(h, static_cast<int32_t>(bytes) * w + 4, 0x99);
+      for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+          const Pixel& p = pixels[static_cast<size_t>(y * w + x)];
+          const int shift = d == kEight ? 8 : d == kTen ? 6 : 0;
+          const std::vector<uint8_t> px = RgbPixel(f, p.r >> shift, p.g >> shift, p.b >> shift, p.a >> shift);
+          std::memcpy(img.Row(y) + bytes * static_cast<size_t>(x), px.data(), bytes);
         }
+      }
+      return Encode(f, CodingFor(fam.bits, f, alpha, interlaced), img, w, m);
+    };
+    for (const bool interlaced : {true, false}) {
+      for (const int32_t m : {0, 1, 2}) {
+        const std::string label = std::string(fam.name) + (interlaced ? " interlaced" : " progressive") +
+                                  " matrix " + std::to_string(m);
+        const Coded plain = frame(24, kEight, false, interlaced, m);
+        for (PixelFormat f : {Fcc("24BG"), 32u, Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
+          const Coded o = frame(f, kEight, false, interlaced, m);
+          EXPECT_EQ(o.buf, plain.buf) << FormatText(f) << " " << label;
+          EXPECT_EQ(o.word, plain.word);
+          EXPECT_EQ(o.bit, plain.bit);
+        }
+        const Coded alpha = frame(32, kEight, true, interlaced, m);
+        for (PixelFormat f : {Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")}) {
+          EXPECT_EQ(frame(f, kEight, true, interlaced, m).buf, alpha.buf) << FormatText(f) << " " << label;
+        }
+        for (const bool a : {false, true}) {
+          const Coded wide = frame(Fcc("b64a"), kSixteen, a, interlaced, m);
+          EXPECT_EQ(frame(Fcc("L64A"), kSixteen, a, interlaced, m).buf, wide.buf) << label;
+          EXPECT_EQ(frame(Fcc("A46L"), kSixteen, a, interlaced, m).buf, wide.buf) << label;
+        }
+        EXPECT_EQ(frame(Fcc("F210"), kTen, false, interlaced, m).buf, frame(Fcc("F10k"), kTen, false, interlaced, m).buf)
+            << label;
+        EXPECT_EQ(frame(Fcc("S210"), kTen, false, interlaced, m).buf, frame(Fcc("S10k"), kTen, false, interlaced, m).buf)
+            << label;
       }
     }
   }
-  EXPECT_EQ(routines, 72u);
+}
+
+// The routines without alpha code the same frame whatever the source's
+// alpha holds (NaN floats included); the 8-bit "VRGB" routines of the
+// video-range codings among them.
+TEST(Ycc444Sources, RoutinesWithoutAlphaIgnoreTheSourcesAlpha) {
+  std::mt19937 rng(5);
+  for (const Family444& fam : Families()) {
+    size_t checked = 0;
+    for (const RoutineEntry& e : fam.routines) {
+      if (e.direction != Direction::kEncode || FindCoding(e.coding)->alpha) continue;
+      const PixelFormatInfo* info = FindPixelFormat(e.format);
+      if (info->alpha == AlphaKind::kNone) continue;
+      ++checked;
+      const int32_t w = 11, h = 3;
+      const int64_t stored = StoredRowBytes(e.format, w);
+      // The byte places of alpha in a pixel.
+      const std::vector<int> places = [&]() -> std::vector<int> {
+        const PixelFormat f = e.format;
+        if (f == Fcc("r4fl")) return {0, 1, 2, 3};
+        if (f == 32 || f == Fcc("ABGR") || f == Fcc("VRGB") || f == Fcc("r408")) return {0};
+        if (f == Fcc("RGBA") || f == Fcc("BGRA") || f == Fcc("v408") || f == Fcc("VUYA")) return {3};
+        if (f == Fcc("b64a") || f == Fcc("L64A")) return {0, 1};
+        if (f == Fcc("A46L") || f == Fcc("V416")) return {6, 7};
+        return {};
+      }();
+      ASSERT_FALSE(places.empty()) << e.name;
+      const int unit = static_cast<int>(info->unitBytes);
+      ImageBlock a(h, static_cast<int32_t>(stored), 0), b(h, static_cast<int32_t>(stored), 0);
+      for (int32_t y = 0; y < h; ++y) {
+        const std::vector<uint8_t> row = RandomRow(e.format, static_cast<size_t>(stored), rng, fam.bits);
+        std::memcpy(a.Row(y), row.data(), row.size());
+        std::memcpy(b.Row(y), row.data(), row.size());
+        for (int32_t x = 0; x < w; ++x) {
+          for (const int i : places) {
+            a.Row(y)[unit * x + i] = static_cast<uint8_t>(rng());
+            b.Row(y)[unit * x + i] = e.format == Fcc("r4fl") ? (i == 3 ? 0x7F : 0xFF) : static_cast<uint8_t>(rng());
+          }
+        }
+      }
+      for (const int32_t m : {0, 2}) {
+        const Coded ca = Encode(e.format, e.coding, a, w, m), cb = Encode(e.format, e.coding, b, w, m);
+        EXPECT_EQ(ca.status, 0) << e.name;
+        EXPECT_EQ(ca.buf, cb.buf) << e.name;
+        EXPECT_EQ(ca.word, cb.word) << e.name;
+        EXPECT_EQ(ca.bit, cb.bit) << e.name;
+      }
+    }
+    EXPECT_GT(checked, 0u) << fam.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Every converting encoder codes what the native encoder of its coding codes
+// from the samples the conversion rules give, over random images of every
+// layout, both scans, both stride signs, and rows read from memory that ends
+// where the image ends; the native decoder gives those samples back and ends
+// on the encoder's cursor.
+
+TEST(Ycc444Sources, EveryConvertingEncoderEqualsTheNativeEncoderOnTheConvertedSamples) {
+  for (const Family444& fam : Families()) {
+    std::mt19937 rng(444);
+    size_t routines = 0;
+    for (const RoutineEntry& e : fam.routines) {
+      if (e.direction != Direction::kEncode) continue;
+      const PixelFormat native = NativeOf(e.coding);
+      const int64_t nativeBytes = StoredRowBytes(native, 1);
+      ++routines;
+      for (int32_t w : fam.widths) {
+        const int32_t h = w > 256 ? 2 : 1 + w % 4;
+        const int64_t stored = StoredRowBytes(e.format, w);
+        for (const int32_t sign : {1, -1}) {
+          for (const int32_t matrix : {0, 1, 2}) {
+            const std::string label = std::string(e.name) + " w" + std::to_string(w) + " sign " +
+                                      std::to_string(sign) + " matrix " + std::to_string(matrix);
+            // The image in memory of exactly its size.
+            const int32_t rb = sign * static_cast<int32_t>(stored);
+            std::vector<uint8_t> mem(static_cast<size_t>(stored) * static_cast<size_t>(h));
+            for (int32_t y = 0; y < h; ++y) {
+              const std::vector<uint8_t> row = RandomRow(e.format, static_cast<size_t>(stored), rng, fam.bits);
+              std::memcpy(mem.data() + static_cast<size_t>(y) * static_cast<size_t>(stored), row.data(), row.size());
+            }
+            const int32_t wantBytes = static_cast<int32_t>(nativeBytes) * w;
+            ImageBlock want(h, wantBytes, 0);
+            const bool alpha = FindCoding(e.coding)->alpha;
+            for (int32_t y = 0; y < h; ++y) {
+              const int32_t at = sign > 0 ? y : h - 1 - y;
+              const uint8_t* row = mem.data() + static_cast<size_t>(at) * static_cast<size_t>(stored);
+              for (int32_t x = 0; x < w; ++x) {
+                Pix p = fam.reference(e.format, row, x, w, matrix);
+                if (fam.bits == 10 && !alpha) p.a = 940;  // what the decoder writes without alpha
+                PutNative(e.coding, p, want.Row(y) + nativeBytes * x);
+              }
+            }
+            const size_t bytes = 64 + 8 * static_cast<size_t>(w) * static_cast<size_t>(h) + 16 * static_cast<size_t>(w);
+            std::vector<uint8_t> a(bytes, 0), b(bytes, 0);
+            int32_t wa = 0, wb = 0;
+            uint32_t ba = 0, bb = 0;
+            const RoutineCall ca{w, h, rb, mem.data(), matrix, &wa, &ba, a.data(), nullptr, 1};
+            ASSERT_EQ(e.call(ca), 0) << label;
+            const RoutineCall cb{w, h, wantBytes, want.base(), 0, &wb, &bb, b.data(), nullptr, 1};
+            ASSERT_EQ(Routine(Direction::kEncode, native, e.coding).call(cb), 0) << label;
+            ASSERT_EQ(a, b) << label;
+            EXPECT_EQ(wa, wb) << label;
+            EXPECT_EQ(ba, bb) << label;
+            // The native decoder: the samples, and the encoder's cursor.
+            ImageBlock out(h, wantBytes, 0x5A);
+            std::vector<uint8_t> rowBuffer(8 * static_cast<size_t>(w) + 32);
+            int32_t wd = 0;
+            uint32_t bd = 0;
+            const RoutineCall cd{w, h, wantBytes, out.base(), 0, &wd, &bd, a.data(), rowBuffer.data(), 1};
+            ASSERT_EQ(Routine(Direction::kDecode, native, e.coding).call(cd), 0) << label;
+            EXPECT_EQ(wd, wa) << label;
+            EXPECT_EQ(bd, ba) << label;
+            for (int32_t y = 0; y < h && !HasFailure(); ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                const Pix got = GetNative(e.coding, out.Row(y) + nativeBytes * x);
+                Pix expect = GetNative(e.coding, want.Row(y) + nativeBytes * x);
+                if (fam.bits == 8 && !alpha) expect.a = got.a;  // the decoder's fill
+                EXPECT_EQ(got, expect) << label << " x" << x << " y" << y;
+              }
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(routines, fam.encoders) << fam.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Statuses, once per kind of reader, with source rows and coded buffers of
+// exactly their size.
+
+const RoutineEntry* EncoderOf(const Family444& fam, PixelFormat f, bool alpha, bool progressive) {
+  for (const RoutineEntry& e : fam.routines) {
+    if (e.direction == Direction::kEncode && e.format == f && FindCoding(e.coding)->alpha == alpha &&
+        FindCoding(e.coding)->interlaced == !progressive) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+int64_t BoundOf(CodingFormat c, int32_t w, int32_t h) {
+  const bool alpha = FindCoding(c)->alpha;
+  if (FourTenBitCoding(c)) {
+    const int64_t ww = w, hh = h;
+    return alpha ? ((40 * ww * hh + 64 * ww + hh + 7) >> 3) + 4 : ((30 * ww * hh + 48 * ww + hh + 7) >> 3) + 4;
+  }
+  return -1;
+}
+
+TEST(Ycc444SourcesStatuses, OncePerReaderKind) {
+  const struct {
+    PixelFormat format;
+    bool alpha, progressive;
+  } kinds[] = {
+      {32, true, false},          {24, false, true},          {Fcc("BGRA"), false, false}, {Fcc("b64a"), false, true},
+      {Fcc("A46L"), true, false}, {Fcc("S10k"), false, false}, {Fcc("F210"), false, true}, {Fcc("r4fl"), true, true},
+      {Fcc("r4fl"), false, false}, {Fcc("VRGB"), true, true},
+  };
+  std::mt19937 rng(13);
+  for (const Family444& fam : Families()) {
+    for (const auto& kind : kinds) {
+      const RoutineEntry* found = EncoderOf(fam, kind.format, kind.alpha, kind.progressive);
+      ASSERT_NE(found, nullptr) << fam.name << " " << FormatText(kind.format);
+      const RoutineEntry& e = *found;
+      SCOPED_TRACE(e.name);
+      const int32_t width = 7, height = 3;
+      const int32_t stored = static_cast<int32_t>(StoredRowBytes(kind.format, width));
+      const bool aligned = FindPixelFormat(kind.format)->alignMask != 0;
+      const int32_t stride = (stored + 3) / 4 * 4;
+      std::vector<uint8_t> image(static_cast<size_t>(stride) * height);
+      for (int32_t y = 0; y < height; ++y) {
+        const std::vector<uint8_t> row = RandomRow(kind.format, static_cast<size_t>(stored), rng, fam.bits);
+        std::memcpy(&image[static_cast<size_t>(y) * stride], row.data(), row.size());
+      }
+      const auto run = [&](int32_t w, int32_t h, int32_t rb, const void* b, int32_t* wp, uint32_t* bp, void* out) {
+        const RoutineCall c{w, h, rb, const_cast<void*>(b), 1, wp, bp, out, nullptr, 1};
+        return e.call(c);
+      };
+      const int64_t bound = FourTenBitCoding(e.coding) ? BoundOf(e.coding, width, height) : 4096;
+      std::vector<uint8_t> coded(static_cast<size_t>(bound));
+      int32_t wp = 0;
+      uint32_t bp = 0;
+      EXPECT_EQ(run(0, height, stride, image.data(), &wp, &bp, coded.data()), 8);
+      EXPECT_EQ(run(width, 0, stride, image.data(), &wp, &bp, coded.data()), 9);
+      // A stride one byte short of a stored row, whatever the bits per pixel allow.
+      EXPECT_EQ(run(width, height, stored - 1, image.data(), &wp, &bp, coded.data()), 10);
+      EXPECT_EQ(run(width, height, -(stored - 1), image.data(), &wp, &bp, coded.data()), 10);
+      EXPECT_EQ(run(width, height, stride, nullptr, &wp, &bp, coded.data()), 11);
+      EXPECT_EQ(run(width, height, stride, image.data(), nullptr, &bp, coded.data()), 12);
+      EXPECT_EQ(run(width, height, stride, image.data(), &wp, nullptr, coded.data()), 13);
+      EXPECT_EQ(run(width, height, stride, image.data(), &wp, &bp, nullptr), 14);
+      EXPECT_EQ(wp, 0);
+      EXPECT_EQ(bp, 0u);
+      // The frame in a coded buffer of exactly the bound, from rows of
+      // exactly their size.
+      std::vector<uint8_t> exact(static_cast<size_t>(stored) * height);
+      for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(&exact[static_cast<size_t>(y) * stored], &image[static_cast<size_t>(y) * stride],
+                    static_cast<size_t>(stored));
+      }
+      int32_t gw = 0;
+      uint32_t gb = 0;
+      ASSERT_EQ(run(width, height, aligned ? stride : stored, aligned ? image.data() : exact.data(), &gw, &gb,
+                    coded.data()),
+                0);
+      std::vector<uint8_t> good(coded.begin(), coded.begin() + 4 * gw + (gb > 0 ? 4 : 0));
+      if (!aligned) continue;
+      // A misaligned image codes in full, as an aligned copy does, then warns.
+      std::vector<uint8_t> shifted(static_cast<size_t>(stride) * height + 1);
+      std::memcpy(shifted.data() + 1, image.data(), image.size());
+      std::vector<uint8_t> out(static_cast<size_t>(bound), 0);
+      int32_t sw = 0;
+      uint32_t sb = 0;
+      EXPECT_EQ(run(width, height, stride, shifted.data() + 1, &sw, &sb, out.data()), 16);
+      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
+      // A stride that is no multiple of 4.
+      std::vector<uint8_t> wide(static_cast<size_t>(stride + 2) * height);
+      for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(&wide[static_cast<size_t>(y) * (stride + 2)], &image[static_cast<size_t>(y) * stride],
+                    static_cast<size_t>(stride));
+      }
+      std::fill(out.begin(), out.end(), 0);
+      sw = 0, sb = 0;
+      EXPECT_EQ(run(width, height, stride + 2, wide.data(), &sw, &sb, out.data()), 17);
+      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
+      // Cursor pointers and the coded buffer off their boundaries: the whole
+      // frame, then 18, 19 or 20.
+      alignas(4) unsigned char cursor[16] = {};
+      for (const auto& [wAt, bAt, want] : {std::tuple{1, 8, 18}, std::tuple{0, 6, 19}}) {
+        std::memset(cursor, 0, sizeof cursor);
+        std::fill(out.begin(), out.end(), 0);
+        int32_t* wpAt = reinterpret_cast<int32_t*>(cursor + wAt);
+        uint32_t* bpAt = reinterpret_cast<uint32_t*>(cursor + bAt);
+        EXPECT_EQ(run(width, height, stride, image.data(), wpAt, bpAt, out.data()), want);
+        int32_t endWord;
+        uint32_t endBit;
+        std::memcpy(&endWord, cursor + wAt, 4);
+        std::memcpy(&endBit, cursor + bAt, 4);
+        EXPECT_EQ(endWord, gw);
+        EXPECT_EQ(endBit, gb);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
+      }
+      std::vector<uint8_t> off(static_cast<size_t>(bound) + 1, 0);
+      int32_t wo = 0;
+      uint32_t bo = 0;
+      EXPECT_EQ(run(width, height, stride, image.data(), &wo, &bo, off.data() + 1), 20);
+      EXPECT_EQ(wo, gw);
+      EXPECT_EQ(bo, gb);
+      EXPECT_EQ(std::vector<uint8_t>(off.begin() + 1, off.begin() + 1 + static_cast<std::ptrdiff_t>(good.size())), good);
+    }
+  }
+}
+
+// Noise in every row of every 10-bit converting encoder, in a coded buffer
+// of exactly the coding's bound: the rows go raw and the frame fits (status
+// 1 never comes from these encoders). Status 5 comes only from row
+// addresses that wrap the address space: a negative stride larger than the
+// base address; row 0 at base + (height - 1) x |rowBytes| is coded and the
+// encoder stops, as the "V416" encoder does on the same samples.
+TEST(Ycc444SourcesStatuses, TenBitBoundAndSourceRowThatWouldWrapTheAddressSpace) {
+  const Family444& fam = Families()[1];
+  const test::WrappingRows wrap;
+  std::mt19937 rng(29);
+  const int32_t width = 5;
+  size_t checked = 0;
+  for (const RoutineEntry& e : fam.routines) {
+    if (e.direction != Direction::kEncode || e.format == Fcc("V416") || e.format == Fcc("v410")) continue;
+    SCOPED_TRACE(e.name);
+    const int64_t stored = StoredRowBytes(e.format, width);
+    // Noise: every row raw, in exactly the bound.
+    const int32_t h = 9;
+    std::vector<uint8_t> noise(static_cast<size_t>(stored) * h);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> exact(static_cast<size_t>(BoundOf(e.coding, width, h)));
+    int32_t nw = 0;
+    uint32_t nb = 0;
+    const RoutineCall cn{width, h, static_cast<int32_t>(stored), noise.data(), 0, &nw, &nb, exact.data(), nullptr, 1};
+    EXPECT_EQ(e.call(cn), 0);
+    EXPECT_LE(4 * static_cast<int64_t>(nw) + (nb > 0 ? 4 : 0), static_cast<int64_t>(exact.size()));
+    if (!wrap.Valid()) continue;
+    ++checked;
+    const std::vector<uint8_t> row = RandomRow(e.format, static_cast<size_t>(stored), rng, fam.bits);
+    std::memcpy(wrap.Row0(), row.data(), row.size());
+    const PixelFormat native = NativeOf(e.coding);
+    std::vector<uint8_t> ref(static_cast<size_t>(StoredRowBytes(native, width)));
+    for (int32_t x = 0; x < width; ++x) {
+      Pix p = fam.reference(e.format, row.data(), x, width, 1);
+      PutNative(e.coding, p, ref.data() + 8 * x);
+    }
+    std::memcpy(wrap.Row0(2048), ref.data(), ref.size());
+    const int64_t bound = BoundOf(e.coding, width, 2);
+    std::vector<uint8_t> a(static_cast<size_t>(bound), 0), b(static_cast<size_t>(bound), 0);
+    int32_t wa = 0, wb = 0;
+    uint32_t ba = 0, bb = 0;
+    const RoutineCall ca{width, 2, -test::WrappingRows::kStride, test::WrappingRows::Base(), 1, &wa, &ba, a.data(),
+                         nullptr, 1};
+    EXPECT_EQ(e.call(ca), kVorelSourceRow);
+    const RoutineCall cb{width, 2, -test::WrappingRows::kStride, test::WrappingRows::Base(2048), 1, &wb, &bb,
+                         b.data(), nullptr, 1};
+    EXPECT_EQ(Routine(Direction::kEncode, native, e.coding).call(cb), kVorelSourceRow);
+    EXPECT_EQ(wa, wb);
+    EXPECT_EQ(ba, bb);
+    EXPECT_EQ(a, b);
+  }
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address status 5 needs";
+  EXPECT_EQ(checked, 48u);
 }
 
 }  // namespace

@@ -15,11 +15,16 @@
 namespace vorel::ycc444_10 {
 
 // Encoders: each pixel's samples at 10 bits ("v410" as stored, "V416" its
-// top 10 bits), alpha where the coding has it.
+// top 10 bits, the others converted), alpha where the coding has it.
 template <PixelFormat F, bool kAlpha>
 using SrcYcc = ycc444::PixelSource<ycc::YccPixel<F, ycc::kVideo10>, kAlpha>;
 using Srcv410 = SrcYcc<pf::kv410, false>;
 template <bool A> using SrcV416 = SrcYcc<pf::kV416, A>;
+// Every R'G'B' layout, full range or video range, and "r4fl" onto the
+// 10-bit video convention.
+template <PixelFormat F, bool kAlpha>
+using SrcRgb = ycc444::SrcRgb<F, kAlpha, ycc::kVideo10>;
+template <bool A> using Srcr4fl = ycc444::Srcr4fl<A, ycc::kVideo10>;
 
 // Decoders: the 8-bit 4:4:4 family's per-pixel target and its aliases at
 // the 10-bit video convention, through the shared writers. A: the routine's

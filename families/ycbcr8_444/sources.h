@@ -1,7 +1,9 @@
-// Readers of the pixel formats the 8-bit Y'CbCr 4:4:4 codings encode from:
-// each turns pixels of a stored row into coding samples in slot order (A,
-// Y', Cb, Cr for the alpha codings, Y', Cb, Cr otherwise), in the sample
-// convention of the routine's coding.
+// Readers of the pixel formats the Y'CbCr 4:4:4 codings encode from (the
+// 8-bit family's, and the 10-bit family's through PixelSource): each turns
+// pixels of a stored row into coding samples in slot order (A, Y', Cb, Cr
+// for the alpha codings, Y', Cb, Cr otherwise), in the sample convention of
+// the routine's coding, clamped into its range (PutPixel), so that the coded
+// row, a raw rewrite and the row above all take the same clamped samples.
 //
 // Reads are random access: pixel x of a row depends only on that row, so the
 // encoder can derive a row again for a raw rewrite, and the row above again
@@ -113,10 +115,14 @@ struct UpsampledSource {
 // The reader of each format; kAlpha: the routine codes alpha. The full-range
 // R'G'B' layouts, "r4fl" and "r408" feed the zero-based codings; the
 // video-range R'G'B' and the other Y'CbCr layouts the video-range codings.
+// The R'G'B' and float readers take the convention of the routine's coding
+// (the 10-bit 4:4:4 codings have one, kVideo10, for both kinds of layout).
+template <PixelFormat F, bool kAlpha, ycc::Convention kConv>
+using SrcRgb = PixelSource<ycc::RgbPixel<F, kConv>, kAlpha>;
 template <PixelFormat F, bool kAlpha>
-using SrcRgbU = PixelSource<ycc::RgbPixel<F, ycc::kZeroBased>, kAlpha>;
+using SrcRgbU = SrcRgb<F, kAlpha, ycc::kZeroBased>;
 template <PixelFormat F, bool kAlpha>
-using SrcRgbV = PixelSource<ycc::RgbPixel<F, ycc::kVideo>, kAlpha>;
+using SrcRgbV = SrcRgb<F, kAlpha, ycc::kVideo>;
 template <PixelFormat F, bool kAlpha>
 using SrcYccV = PixelSource<ycc::YccPixel<F, ycc::kVideo>, kAlpha>;
 
@@ -131,7 +137,8 @@ template <bool A> using SrcL64A = SrcRgbU<pf::kL64A, A>;
 template <bool A> using SrcA46L = SrcRgbU<pf::kA46L, A>;
 using SrcF10k = SrcRgbU<pf::kF10k, false>;
 using SrcF210 = SrcRgbU<pf::kF210, false>;
-template <bool A> using Srcr4fl = PixelSource<ycc::FloatPixel<ycc::kZeroBased>, A>;
+template <bool A, ycc::Convention kConv = ycc::kZeroBased>
+using Srcr4fl = PixelSource<ycc::FloatPixel<kConv>, A>;
 template <bool A> using Srcr408 = PixelSource<ycc::YccPixel<pf::kr408, ycc::kZeroBased>, A>;
 template <bool A> using SrcVRGB = SrcRgbV<pf::kVRGB, A>;
 using SrcS10k = SrcRgbV<pf::kS10k, false>;

@@ -238,9 +238,12 @@ inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std
 // How well a coding carries a layout's samples: first that it keeps every
 // chroma sample the layout has (a 4:2:2 coding takes half of a 4:4:4 or
 // R'G'B' layout's away, whatever its model: an R'G'B' coding serves a 4:4:4
-// layout better than a 4:2:2 Y'CbCr one), then the same model, the same
-// chroma sampling, enough bits, the same convention, no alpha, interlaced;
-// higher is better.
+// layout better than a 4:2:2 Y'CbCr one), and that a Y'CbCr coding keeps a
+// Y'CbCr layout's samples as they are (an R'G'B' coding serves a 10-bit
+// Y'CbCr layout better than an 8-bit Y'CbCr coding, and a layout of one
+// range better than a Y'CbCr coding of the other); then the same model, the
+// same chroma sampling, enough bits, the same convention, no alpha,
+// interlaced; higher is better.
 inline int LinkRank(CodingFormat coding, PixelFormat format) {
   const CodingTraits t = TraitsOf(coding);
   const PixelFormatInfo* f = FindPixelFormat(format);
@@ -252,6 +255,13 @@ inline int LinkRank(CodingFormat coding, PixelFormat format) {
     rank += t.chroma == f->chroma ? 40 : 0;
     rank += t.bits >= f->componentBits ? 10 : t.bits >= 8 ? 5 : 0;
     rank += t.range == f->range ? 4 : 0;
+    // An 8-bit Y'CbCr coding takes the low bits of a 10-bit Y'CbCr layout
+    // away, and a Y'CbCr coding of another range rescales the layout's
+    // samples; an R'G'B' coding of the master's samples keeps them.
+    if (f->model == ColourModel::kYCbCr &&
+        ((t.bits < f->componentBits && f->componentBits == 10) || t.range != f->range)) {
+      rank -= 150;
+    }
   }
   rank += t.alpha ? 0 : 2;
   rank += t.interlaced ? 1 : 0;
