@@ -1220,4 +1220,73 @@ TEST(Ycc444x10Sources, UniversalEncoderFromFloats) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The converting encoders and decoders together.
+
+// 8-bit R'G'B' comes back exactly through the family's entry points under
+// each matrix, both scans, both stride signs, raw and coded rows: 24, 32
+// with its alpha kept (and without, the colour samples), "VRGB" within
+// 16..235.
+TEST(Ycc444x10RoundTrip, EightBitRgbThroughTheEncodersAndDecoders) {
+  struct RgbLayout {
+    PixelFormat format;
+    uint32_t keep;  // the flag that keeps alpha
+    bool video;     // samples within 16..235
+  };
+  const RgbLayout layouts[] = {{vorel::pf::k24, 0, false},
+                            {vorel::pf::k32, kKeepAlpha, false},
+                            {vorel::pf::k32, 0, false},
+                            {vorel::pf::kVRGB, kKeepAlpha, true}};
+  std::mt19937 rng(7576);
+  for (const RgbLayout& l : layouts) {
+    const bool alphaKept = l.keep != 0;
+    for (const int32_t matrix : {0, 1, 2}) {
+      for (const int32_t width : {1, 2, 7, 16, 33}) {
+        const int32_t height = 1 + width % 4;
+        const size_t used = RowBytesOf(l.format, width);
+        for (const uint32_t scan : {kInterlaced, 0u}) {
+          const uint32_t flags = scan | l.keep;
+          for (const int32_t sign : {1, -1}) {
+            const std::string label = FormatText(l.format) + (alphaKept ? " alpha" : "") + " matrix " +
+                                      std::to_string(matrix) + " width " + std::to_string(width) + " flags " +
+                                      std::to_string(flags) + (sign < 0 ? " stride -" : " stride +");
+            // Noise in the first row (raw), a smooth walk after (coded).
+            std::vector<uint8_t> src(used * static_cast<size_t>(height));
+            uint32_t walk = rng() & 0xFF;
+            for (size_t i = 0; i < src.size(); ++i) {
+              walk = i < used ? rng() & 0xFF : (walk + rng() % 5 + 254) & 0xFF;
+              src[i] = static_cast<uint8_t>(l.video ? 16 + walk % 220 : walk);
+            }
+            GuardedImage image(height, sign * static_cast<int32_t>(used));
+            image.Fill(src, used);
+            const uint32_t bound = VorelYCbCrA10bv4444CodingBufferSize(IndexOf(alphaKept, scan != 0), width, height);
+            const Cursor start{1, 5};
+            const Frame f = vorel::test::EncodeEntryFrame(bound, start, [&](int32_t* w, uint32_t* b, void* coded) {
+              return VorelYCbCrA10bv4444Encode(l.format, flags, width, height, image.rowBytes(), image.base(), matrix,
+                                               w, b, coded);
+            });
+            ASSERT_EQ(f.status, 0) << label;
+            EXPECT_TRUE(f.guards) << label;
+            GuardedImage out(height, sign * static_cast<int32_t>(used));
+            const Decoded d = vorel::test::DecodeEntryFrame(
+                f, VorelYCbCrA10bv4444ImageBufferSize(flags, width), start,
+                [&](int32_t* w, uint32_t* b, const void* coded, void* rowBuffer) {
+                  return VorelYCbCrA10bv4444Decode(l.format, width, height, out.rowBytes(), out.base(), matrix, w, b,
+                                                   coded, 1, rowBuffer);
+                });
+            ASSERT_EQ(d.status, 0) << label;
+            EXPECT_EQ(d.end, f.end) << label;
+            std::vector<uint8_t> want = image.Packed(used), got = out.Packed(used);
+            if (l.format == vorel::pf::k32 && !alphaKept) {
+              for (size_t i = 0; i < want.size(); i += 4) want[i] = got[i];  // the fill, not the source's alpha
+            }
+            EXPECT_EQ(got, want) << label;
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
