@@ -329,11 +329,12 @@ const std::vector<FamilyRow>& Rows() {
     const std::vector<CodingFormat> t5All(std::begin(t5), std::end(t5));
     // The 10-bit 4:4:4 family codes "v410" and "V416" so far; the other
     // layouts of its own codings come later both ways, and its decoders
-    // into the layouts of the other families' codings too.
+    // into the layouts of the other families' codings too, but for "v408"
+    // and the 4:2:2 layouts.
     const std::vector<PixelFormat> t5LaterEncode = {k32,   kABGR, kRGBA, kBGRA, kVRGB, kb64a, kL64A, kA46L,
                                                     kr4fl, k24,   k24BG, kF10k, kS10k, kF210, kS210};
     std::vector<PixelFormat> t5LaterDecode = t5LaterEncode;
-    t5LaterDecode.insert(t5LaterDecode.end(), {kv408, kVUYA, kr408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY});
+    t5LaterDecode.insert(t5LaterDecode.end(), {kVUYA, kr408});
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4444",
         .family = Family::kYCbCrA10bv4444,

@@ -2,8 +2,10 @@
 // exported functions: the progressive worked frame's bytes and cursor, the
 // planar predictor below 0, above 1023 and its rounding, the constant
 // image's rows, round trips of "v410" and "V416" through the family's and
-// the universal entry points, and the verify-decoder's cursor on the frames
-// the encoder writes for every layout it routes to other families. What every family's entry points share is in
+// the universal entry points, the verify-decoder's cursor on the frames
+// the encoder writes for every layout it routes to other families, and the
+// decoders into "v408" and the 4:2:2 layouts against rows of the rules.
+// What every family's entry points share is in
 // test_entry.cpp; the coded rows against the reference coder in
 // test_reference.cpp.
 #include <gtest/gtest.h>
@@ -375,6 +377,191 @@ TEST(Ycc444x10Redecode, OtherFamiliesFramesEndOnTheEncodersCursor) {
                 kVorelUnsupported)
           << label;
       EXPECT_EQ(d, (Cursor{1, 13})) << label;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into "v408" and the 4:2:2 layouts, through the family's decoder
+// without the vector flags.
+
+const PixelFormat kv408 = Fcc("v408");
+const PixelFormat kPairLayouts[] = {Fcc("v216"), Fcc("Y216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
+
+// The stored row of "v408" or of a 4:2:2 layout the rules give for a row of
+// pixels. "v408": each code's top 8 bits, alpha the coded one (`alpha`) or
+// 235. 4:2:2: pair k of pixels 2k and 2k + 1 (a copy of 2k past an odd
+// width), chroma (C[2k-1] + 2 C[2k] + C[2k+1] + 2) >> 2 with C[-1] = C[0],
+// and (sum + 2) >> 4 into the 8-bit layouts, whose luma is Y' >> 2.
+std::vector<uint8_t> RuleRow(PixelFormat f, const PixelRow& row, bool alpha) {
+  std::vector<uint8_t> b;
+  const auto byte = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  if (f == kv408) {
+    for (const Pixel& p : row) b.insert(b.end(), {byte(p.cb >> 2), byte(p.y >> 2), byte(p.cr >> 2), byte(alpha ? p.a >> 2 : 235)});
+    return b;
+  }
+  const bool narrow = f == Fcc("2vuy") || f == Fcc("yuvs") || f == Fcc("UYVY");
+  const size_t w = row.size(), c = (w + 1) / 2;
+  std::vector<uint32_t> v210;  // Cb Y'0 Cr Y'1 a pair
+  uint32_t prevCb = row[0].cb, prevCr = row[0].cr;
+  for (size_t k = 0; k < c; ++k) {
+    const Pixel& e = row[2 * k];
+    const Pixel& o = 2 * k + 1 < w ? row[2 * k + 1] : e;
+    const uint32_t sumCb = prevCb + 2 * e.cb + o.cb + 2, sumCr = prevCr + 2 * e.cr + o.cr + 2;
+    prevCb = o.cb, prevCr = o.cr;
+    if (narrow) {
+      const uint8_t cb = byte(sumCb >> 4), cr = byte(sumCr >> 4), y0 = byte(e.y >> 2), y1 = byte(o.y >> 2);
+      if (f == Fcc("2vuy")) b.insert(b.end(), {cb, y0, cr, y1});
+      if (f == Fcc("yuvs")) b.insert(b.end(), {y0, cb, y1, cr});
+      if (f == Fcc("UYVY")) b.insert(b.end(), {y0, cr, y1, cb});
+      continue;
+    }
+    const uint32_t at[4] = {sumCb >> 2, e.y, sumCr >> 2, o.y};
+    if (f == Fcc("v210")) {
+      v210.insert(v210.end(), at, at + 4);
+      continue;
+    }
+    const int shift = f == Fcc("v216") ? 6 : 4;
+    for (const uint32_t s : at) {
+      b.resize(b.size() + 2);
+      Put16(&b[b.size() - 2], s << shift);
+    }
+  }
+  for (size_t i = 0; i < v210.size(); i += 3) {
+    uint32_t word = 0;
+    for (size_t j = 0; j < 3 && i + j < v210.size(); ++j) word |= v210[i + j] << (10 * j);
+    b.resize(b.size() + 4);
+    Put32(&b[b.size() - 4], word);
+  }
+  return b;
+}
+
+// Rows of random pixels: smooth with noise (the rows stay coded) or
+// uniform (they go raw).
+std::vector<PixelRow> RandomRows(std::mt19937& rng, int32_t width, int32_t height, bool smooth) {
+  std::vector<PixelRow> rows(static_cast<size_t>(height), PixelRow(static_cast<size_t>(width)));
+  uint32_t walk[4] = {500, 500, 500, 500};
+  for (PixelRow& r : rows) {
+    for (Pixel& p : r) {
+      uint32_t* s[4] = {&p.y, &p.cb, &p.cr, &p.a};
+      for (size_t i = 0; i < 4; ++i) {
+        walk[i] = smooth ? (walk[i] + rng() % 9 - 4 + (rng() % 32 == 0 ? rng() : 0)) & 1023 : rng() & 1023;
+        *s[i] = walk[i];
+      }
+    }
+  }
+  return rows;
+}
+
+// Every coding into "v408" and every 4:2:2 layout, even and odd widths
+// (those past a chunk's 256 pixels among them), raw and coded rows, both
+// stride signs: the rows of the rules, nothing past a row's stored size
+// written, and the encoder's cursor at the end, the cursor of a 4:4:4
+// target (an odd width reads nothing for its last pair's copy). The rule
+// gives progressive and interlaced routines the same rows, and the alpha
+// codings' 4:2:2 rows those of the codings without alpha.
+TEST(Ycc444x10Pairs, EveryLayoutWritesTheRowsOfTheRules) {
+  std::mt19937 rng(77);
+  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 17, 33, 64, 65, 300, 513};
+  for (const int32_t width : widths) {
+    const int32_t height = 3;
+    for (const bool smooth : {true, false}) {
+      const std::vector<PixelRow> rows = RandomRows(rng, width, height, smooth);
+      const RowsImage in(kV416, rows);
+      for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+        const Frame f = EncodeFrame(kV416, flags, width, in.image);
+        ASSERT_EQ(f.status, 0);
+        const bool alpha = (flags & kKeepAlpha) != 0;
+        for (const PixelFormat format : {kv408, kPairLayouts[0], kPairLayouts[1], kPairLayouts[2], kPairLayouts[3],
+                                         kPairLayouts[4], kPairLayouts[5]}) {
+          const size_t used = RowBytesOf(format, width);
+          std::vector<uint8_t> want;
+          for (const PixelRow& r : rows) {
+            const std::vector<uint8_t> b = RuleRow(format, r, alpha);
+            ASSERT_EQ(b.size(), used) << FormatText(format) << " width " << width;
+            want.insert(want.end(), b.begin(), b.end());
+          }
+          for (const int32_t sign : {1, -1}) {
+            const std::string label = FormatText(format) + " width " + std::to_string(width) + " flags " +
+                                      std::to_string(flags) + (smooth ? " smooth" : " noise") +
+                                      (sign < 0 ? " stride -" : " stride +");
+            GuardedImage out(height, sign * static_cast<int32_t>(used + 8));
+            const Decoded d = DecodeInto(format, flags, width, f, out);
+            ASSERT_EQ(d.status, 0) << label;
+            EXPECT_EQ(d.end, f.end) << label;
+            EXPECT_EQ(out.Packed(used), want) << label;
+            EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// "v210" rows: widths 1 to 7 and 13 take 2, 2, 3, 3, 4, 4, 6 and 10 words,
+// the fields after the last sample and bits 30-31 zero; width 1 is word 0
+// Cb | Y' << 10 | Cr << 20 and word 1 Y' alone. An all-1023 frame gives
+// "2vuy" bytes of 255 (the chroma filter's 4095 + 2 >> 4) and "v216" words
+// of 65472. "v408" alpha of the codings without alpha: 235 for a fill of
+// 1, 16 for 0x100 (its low byte only).
+TEST(Ycc444x10Pairs, WorkedRows) {
+  struct WidthCase {
+    int32_t width;
+    size_t words;
+  };
+  const WidthCase widths[] = {{1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 6}, {13, 10}};
+  for (const WidthCase& k : widths) {
+    const Pixel px{700, 300, 900, 940};
+    const std::vector<PixelRow> rows(2, PixelRow(static_cast<size_t>(k.width), px));
+    const RowsImage in(kV416, rows);
+    for (const uint32_t flags : {0u, 3u}) {
+      const Frame f = EncodeFrame(kV416, flags, k.width, in.image);
+      ASSERT_EQ(f.status, 0);
+      EXPECT_EQ(RowBytesOf(Fcc("v210"), k.width), 4 * k.words) << k.width;
+      GuardedImage out(2, 64);
+      ASSERT_EQ(DecodeInto(Fcc("v210"), flags, k.width, f, out).status, 0);
+      EXPECT_TRUE(out.OnlyRowsWritten(4 * k.words)) << k.width;
+      const uint32_t c = static_cast<uint32_t>(k.width + 1) / 2, fields = 4 * c % 3;
+      const unsigned char* last = out.Row(1) + 4 * (k.words - 1);
+      const uint32_t w = last[0] | last[1] << 8 | last[2] << 16 | static_cast<uint32_t>(last[3]) << 24;
+      EXPECT_EQ(w >> (fields == 0 ? 30 : 10 * fields), 0u) << k.width;
+      if (k.width == 1) {
+        EXPECT_EQ(out.Packed(8), (std::vector<uint8_t>{0x2C, 0xF1, 0x4A, 0x38, 0xBC, 0x02, 0x00, 0x00,
+                                                       0x2C, 0xF1, 0x4A, 0x38, 0xBC, 0x02, 0x00, 0x00}));
+      }
+    }
+  }
+
+  const int32_t width = 5, height = 2;
+  const std::vector<PixelRow> white(height, PixelRow(width, Pixel{1023, 1023, 1023, 1023}));
+  const RowsImage in(kV416, white);
+  const Frame f = EncodeFrame(kV416, 0, width, in.image);
+  ASSERT_EQ(f.status, 0);
+  GuardedImage vuy(height, 16), v216(height, 32);
+  ASSERT_EQ(DecodeInto(Fcc("2vuy"), 0, width, f, vuy).status, 0);
+  ASSERT_EQ(DecodeInto(Fcc("v216"), 0, width, f, v216).status, 0);
+  EXPECT_EQ(vuy.Packed(12), std::vector<uint8_t>(24, 255));
+  std::vector<uint8_t> words(48);
+  for (size_t i = 0; i < words.size(); i += 2) Put16(&words[i], 65472);
+  EXPECT_EQ(v216.Packed(24), words);
+
+  for (const bool progressive : {false, true}) {
+    const Frame g = EncodeFrame(kV416, progressive ? 0 : kInterlaced, width, in.image);
+    const vorel::RoutineEntry* e = vorel::test::RoutineNamed(progressive ? "VorelYCbCr10bv444pTo_v408Decode"
+                                                                         : "VorelYCbCr10bv444iTo_v408Decode");
+    ASSERT_NE(e, nullptr);
+    for (const int32_t fill : {1, 0x100}) {
+      GuardedImage out(height, 4 * width);
+      std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(0, width));
+      std::vector<uint8_t> coded = g.bytes;
+      vorel::test::Args a;
+      a.width = width, a.height = height, a.rowBytes = out.rowBytes(), a.baseAddr = out.base();
+      a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data(), a.alphaFill = fill;
+      Cursor cur{5, 0};
+      ASSERT_EQ(vorel::test::CallRoutine(*e, a, cur), 0);
+      EXPECT_EQ(cur, g.end);
+      for (int32_t x = 0; x < width; ++x) EXPECT_EQ(out.Row(0)[4 * x + 3], fill == 1 ? 235 : 16) << fill;
     }
   }
 }

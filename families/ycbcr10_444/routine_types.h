@@ -28,6 +28,23 @@ template <PixelFormat F, bool A>
 using DstYcc = ycc444::PixelTarget<ycc::YccWriter<F, ycc::kVideo10>, A>;
 template <bool A> using Dstv410 = DstYcc<pf::kv410, A>;
 template <bool A> using DstV416 = DstYcc<pf::kV416, A>;
+// "v408": each code's top 8 bits.
+template <bool A> using Dstv408 = DstYcc<pf::kv408, A>;
+
+// The 4:2:2 layouts: chroma filtered at 10 bits into "v216", "Y216" and
+// "v210", into 8-bit fields for "2vuy", "yuvs" and "UYVY" (see
+// families/common/downsampled_target.h). The alpha codings' alpha is
+// decoded and not written.
+template <class PairWriter>
+using DstPairs = ycc::DownsampledTarget<PairWriter, ycc::kVideo10, ycc444::CanonicalPixel<false>, ycc444::NoRebuild>;
+template <PixelFormat F> using DstWords = DstPairs<ycc::PairWordsWriter<F, 10>>;
+template <PixelFormat F> using DstBytes = DstPairs<ycc::PairBytesWriter<F>>;
+using Dstv216 = DstWords<pf::kv216>;
+using DstY216 = DstWords<pf::kY216>;
+using Dstv210 = DstPairs<ycc::V210WriterAt<10>>;
+using Dst2vuy = DstBytes<pf::k2vuy>;
+using DstYuvs = DstBytes<pf::kyuvs>;
+using DstUYVY = DstBytes<pf::kUYVY>;
 
 }  // namespace vorel::ycc444_10
 
