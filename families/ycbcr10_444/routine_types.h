@@ -1,16 +1,18 @@
-// Everything the 10-bit 4:4:4 routine list names: the rows and the readers
-// and writers of its layouts, the 4:4:4 pixel source and target shared with
+// Everything the 10-bit 4:4:4 routine list names: the rows, the readers
+// and writers of its layouts and the vector targets, the 4:4:4 pixel source and target shared with
 // the 8-bit 4:4:4 family at the 10-bit video convention. The list's
 // implementation types are written unqualified.
 #pragma once
 
 #include "core/codec.h"
 #include "core/coding_format.h"
+#include "core/vector_codec.h"
 #include "families/common/ycbcr_readers.h"
 #include "families/common/ycbcr_writers.h"
 #include "families/ycbcr10_444/rows.h"
 #include "families/ycbcr8_444/sources.h"
 #include "families/ycbcr8_444/targets.h"
+#include "vector/ycbcr10_444_sse.h"
 
 namespace vorel::ycc444_10 {
 
@@ -45,6 +47,16 @@ using Dstv210 = DstPairs<ycc::V210WriterAt<10>>;
 using Dst2vuy = DstBytes<pf::k2vuy>;
 using DstYuvs = DstBytes<pf::kyuvs>;
 using DstUYVY = DstBytes<pf::kUYVY>;
+
+// The vector targets: the twins' writers over rows rebuilt in 16-bit lanes,
+// the 4:2:2 layouts filtered and stored with SSE2.
+template <bool A> using Dstv410SSE = PixelTargetSSE<Dstv410<A>>;
+template <bool A> using Dstv408SSE = PixelTargetSSE<Dstv408<A>>;
+using Dstv216SSE = DownsampledTargetSSE<Dstv216, ycc10::PairWordsWriterSSE<pf::kv216, 10>>;
+using Dstv210SSE = DownsampledTargetSSE<Dstv210, ycc10::V210WriterSSE<10>>;
+using Dst2vuySSE = DownsampledTargetSSE<Dst2vuy, ycc10::PairBytesWriterSSE<pf::k2vuy, 10>>;
+using DstYuvsSSE = DownsampledTargetSSE<DstYuvs, ycc10::PairBytesWriterSSE<pf::kyuvs, 10>>;
+using DstUYVYSSE = DownsampledTargetSSE<DstUYVY, ycc10::PairBytesWriterSSE<pf::kUYVY, 10>>;
 
 }  // namespace vorel::ycc444_10
 
