@@ -44,6 +44,9 @@ struct DownsampledTargetSSE : Target, ycc444::PixelRebuild {
   static_assert(L::kStride == 4 && L::Y == 0 && L::Cb == 1 && L::Cr == 2 && sizeof(typename Target::Sample) == 2);
   static_assert(VectorWriter::kFormat == Target::kFormat && VectorWriter::kSampleBits == 10);
   static constexpr int kRunPairs = 48;
+  // "v210" packs three pairs into four words: pieces of whole groups from
+  // the chunk's start (see PieceUnits in core/codec.h).
+  static constexpr int kPieceUnits = Target::kFormat == pf::kv210 ? 48 : 32;
 
   // The Y', Cb and Cr of eight pixels at g in 16-bit lanes: four loads of
   // two groups each, transposed.
