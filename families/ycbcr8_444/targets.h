@@ -63,11 +63,14 @@ struct NoRebuild {};
 
 // A per-pixel layout written through Writer (core conversions at the
 // catalogue's places), from the samples of the writer's convention: bytes
-// for the 8-bit codings, 16-bit samples for the 10-bit ones, whose rows are
-// rebuilt by the scalar predictions. Alpha is the coded one when the coding
-// has it and the layout keeps it, else the alphaFill value.
+// for the 8-bit codings, 16-bit samples for the 10-bit ones ("v410" and
+// "v408" from those the scalar twins of vector routines). Alpha is the coded
+// one when the coding has it and the layout keeps it, else the alphaFill
+// value.
 template <class Writer, bool kCodingAlpha>
-struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8, PixelRebuild, NoRebuild> {
+struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8 || (Writer::kFormat != pf::kv410 &&
+                                                                     Writer::kFormat != pf::kv408),
+                                        PixelRebuild, NoRebuild> {
   static constexpr PixelFormat kFormat = Writer::kFormat;
   static constexpr ycc::Convention kConv = Writer::kConv;
   using Sample = ycc::SampleOf<kConv>;
