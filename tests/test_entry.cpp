@@ -327,9 +327,7 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t5[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i};
     const std::vector<CodingFormat> t5All(std::begin(t5), std::end(t5));
-    // The 10-bit 4:4:4 family encodes every layout; its decoders into "v408"
-    // and the 4:2:2 layouts come later.
-    const std::vector<PixelFormat> t5LaterDecode = {kv408, kv210, kv216, kY216, k2vuy, kyuvs, kUYVY};
+    // The 10-bit 4:4:4 family codes every layout both ways.
     v.push_back(FamilyRow{
         .name = "YCbCrA10bv4444",
         .family = Family::kYCbCrA10bv4444,
@@ -347,7 +345,7 @@ const std::vector<FamilyRow>& Rows() {
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {},
         .pendingEncode = {},
-        .pendingDecode = t5LaterDecode,
+        .pendingDecode = {},
         .aliases = {{CodingBytes(0x0A, 0x52, 0x42, 0x59), t5[0]}, {CodingBytes(0x0A, 0x52, 0x42, 0x79), t5[1]}},
         .lenientHeader = false,
         .realignForeign = true,

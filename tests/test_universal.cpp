@@ -169,14 +169,10 @@ const VectorRow kVectorForms[] = {
      {Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
 };
 
-// Vector routines that need a 16-byte aligned baseAddr or rowBuffer. The
-// 10-bit 4:2:2 ones take any base address (their 16-byte stores are
-// unaligned ones).
-const VectorRow kNeedsBase16[] = {
-    {{"YCbCr10bv444p", "YCbCrA10bv4444p"},
-     {Fcc("v410"), Fcc("v408"), Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
-    {{"YCbCr10bv444i", "YCbCrA10bv4444i"}, {Fcc("v216"), Fcc("v210")}},
-};
+// Vector routines that need a 16-byte aligned baseAddr or rowBuffer. None
+// needs an aligned base: the 10-bit ones' 16-byte stores are unaligned
+// ones.
+const std::vector<VectorRow> kNeedsBase16 = {};
 const VectorRow kNeedsRowBuffer16[] = {
     {{"YCbCr8bv444p", "YCbCrA8bv4444p", "YCbCr8bu444p", "YCbCrA8bu4444p"}, {Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}},
     {{"RGB10bfp", "RGBA10bfp"}, {Fcc("F10k"), Fcc("F210"), 32}},
@@ -519,7 +515,7 @@ TEST(RoutineRegistry, SixteenByteNeedsOfVectorRoutines) {
       const CodingRow* c = CodingOf(e.coding);
       if (!e.vector || c == nullptr) continue;
       ++vectorRoutines;
-      EXPECT_EQ(e.needsAlignedBase, Listed(kNeedsBase16, *c, e.format)) << e.name;
+      EXPECT_EQ(e.needsAlignedBase, Listed(kNeedsBase16.data(), kNeedsBase16.size(), *c, e.format)) << e.name;
       EXPECT_EQ(e.needsAlignedRowBuffer, Listed(kNeedsRowBuffer16, *c, e.format)) << e.name;
     }
   }

@@ -233,6 +233,11 @@ const CodingRow kCodingRows[] = {
     {cf::kYCbCr10bv422p, true, nullptr, {0, 1, 0, 1}, 2, &kYCbCrA10bv4224pCodes},
     {cf::kYCbCrA10bv4224i, false, nullptr, {1, 0, 1, 1, 0, 1}, 2, &kYCbCrA10bv4224iCodes},
     {cf::kYCbCrA10bv4224p, true, nullptr, {1, 0, 1, 1, 0, 1}, 2, &kYCbCrA10bv4224pCodes},
+    // Y'CbCr 4:4:4 at 10 bits a sample: [A,] Y', Cb, Cr; column 1 codes Y'.
+    {cf::kYCbCr10bv444i, false, nullptr, {1, 0, 0}, 1, &kYCbCrA10bv4444iCodes},
+    {cf::kYCbCr10bv444p, true, nullptr, {1, 0, 0}, 1, &kYCbCrA10bv4444pCodes},
+    {cf::kYCbCrA10bv4444i, false, nullptr, {0, 1, 0, 0}, 1, &kYCbCrA10bv4444iCodes},
+    {cf::kYCbCrA10bv4444p, true, nullptr, {0, 1, 0, 0}, 1, &kYCbCrA10bv4444pCodes},
 };
 
 // A layout vector routines write: its unit, and the alignment the vector
@@ -248,7 +253,7 @@ struct LayoutRow {
 const LayoutRow kLayoutRows[] = {
     {pf::k32, 4, 1, 4},   {pf::kv408, 4, 1, 4}, {pf::kr408, 4, 1, 4},
     {pf::k2vuy, 4, 2, 4}, {pf::kyuvs, 4, 2, 4}, {pf::kUYVY, 4, 2, 4},
-    {pf::kv216, 8, 2, 8}, {pf::kv210, 16, 6, 4},
+    {pf::kv216, 8, 2, 8}, {pf::kv210, 16, 6, 4}, {pf::kv410, 4, 1, 4},
 };
 
 // The stored row of `width` pixels, as the catalogue packs it (whole units
@@ -287,6 +292,10 @@ const FormRow kFormRows[] = {
      {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
      {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY},
      false},
+    {Family::kYCbCrA10bv4444,
+     {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
+     {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY},
+     false},
 };
 
 // Vector forms a family lists whose vector routines are not built yet: the
@@ -299,11 +308,8 @@ struct UnbuiltRow {
   std::vector<PixelFormat> layouts;
 };
 
-const UnbuiltRow kUnbuiltRows[] = {
-    {Family::kYCbCrA10bv4444,
-     {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
-     {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
-};
+// (None at present.)
+const std::vector<UnbuiltRow> kUnbuiltRows = {};
 
 // One form of the tables, with its routine and its twin.
 struct Form {

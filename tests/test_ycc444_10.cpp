@@ -6,7 +6,9 @@
 // the encoder writes for every layout it routes to other families, and the
 // worked conversions of the encoders from the R'G'B' layouts and "r4fl"
 // (their properties over random images, as a row of both 4:4:4 families,
-// are in test_ycc444_sources.cpp). What every family's entry points share is in
+// are in test_ycc444_sources.cpp), the decoders into "v408" and the 4:2:2
+// layouts against rows of the rules; the vector decoders' worked values,
+// bound and routes. What every family's entry points share is in
 // test_entry.cpp; the coded rows against the reference coder in
 // test_reference.cpp.
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -317,9 +320,7 @@ TEST(Ycc444x10RoundTrip, V410AndV416ThroughTheEntryPoints) {
 // "Drov", 0xAD and other families' codings are 7; a buffer off a 4-byte
 // boundary is read from the boundary below with bitPos grown by 8 bits a
 // byte (32 less and a word on past 32, exactly 32 kept); the vector route
-// for "v410" with a stride of a multiple of 16 needs SSE (7 without it),
-// and runs the scalar routine behind its check until the vector routines
-// land.
+// for "v410" with a stride of a multiple of 16 needs SSE (7 without it).
 TEST(Ycc444x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
 
   constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED, kSse = VOREL_DECODE_SSE_AVAILABLE;
@@ -1285,6 +1286,436 @@ TEST(Ycc444x10RoundTrip, EightBitRgbThroughTheEncodersAndDecoders) {
           }
         }
       }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into "v408" and the 4:2:2 layouts, through the family's decoder
+// without the vector flags.
+
+const PixelFormat kv408 = Fcc("v408");
+const PixelFormat kPairLayouts[] = {Fcc("v216"), Fcc("Y216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
+
+// The stored row of "v408" or of a 4:2:2 layout the rules give for a row of
+// pixels. "v408": each code's top 8 bits, alpha the coded one (`alpha`) or
+// 235. 4:2:2: pair k of pixels 2k and 2k + 1 (a copy of 2k past an odd
+// width), chroma (C[2k-1] + 2 C[2k] + C[2k+1] + 2) >> 2 with C[-1] = C[0],
+// and (sum + 2) >> 4 into the 8-bit layouts, whose luma is Y' >> 2.
+std::vector<uint8_t> RuleRow(PixelFormat f, const PixelRow& row, bool alpha) {
+  std::vector<uint8_t> b;
+  const auto byte = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  if (f == kv408) {
+    for (const Pixel& p : row) b.insert(b.end(), {byte(p.cb >> 2), byte(p.y >> 2), byte(p.cr >> 2), byte(alpha ? p.a >> 2 : 235)});
+    return b;
+  }
+  const bool narrow = f == Fcc("2vuy") || f == Fcc("yuvs") || f == Fcc("UYVY");
+  const size_t w = row.size(), c = (w + 1) / 2;
+  std::vector<uint32_t> v210;  // Cb Y'0 Cr Y'1 a pair
+  uint32_t prevCb = row[0].cb, prevCr = row[0].cr;
+  for (size_t k = 0; k < c; ++k) {
+    const Pixel& e = row[2 * k];
+    const Pixel& o = 2 * k + 1 < w ? row[2 * k + 1] : e;
+    const uint32_t sumCb = prevCb + 2 * e.cb + o.cb + 2, sumCr = prevCr + 2 * e.cr + o.cr + 2;
+    prevCb = o.cb, prevCr = o.cr;
+    if (narrow) {
+      const uint8_t cb = byte(sumCb >> 4), cr = byte(sumCr >> 4), y0 = byte(e.y >> 2), y1 = byte(o.y >> 2);
+      if (f == Fcc("2vuy")) b.insert(b.end(), {cb, y0, cr, y1});
+      if (f == Fcc("yuvs")) b.insert(b.end(), {y0, cb, y1, cr});
+      if (f == Fcc("UYVY")) b.insert(b.end(), {y0, cr, y1, cb});
+      continue;
+    }
+    const uint32_t at[4] = {sumCb >> 2, e.y, sumCr >> 2, o.y};
+    if (f == Fcc("v210")) {
+      v210.insert(v210.end(), at, at + 4);
+      continue;
+    }
+    const int shift = f == Fcc("v216") ? 6 : 4;
+    for (const uint32_t s : at) {
+      b.resize(b.size() + 2);
+      Put16(&b[b.size() - 2], s << shift);
+    }
+  }
+  for (size_t i = 0; i < v210.size(); i += 3) {
+    uint32_t word = 0;
+    for (size_t j = 0; j < 3 && i + j < v210.size(); ++j) word |= v210[i + j] << (10 * j);
+    b.resize(b.size() + 4);
+    Put32(&b[b.size() - 4], word);
+  }
+  return b;
+}
+
+// Rows of random pixels: smooth with noise (the rows stay coded) or
+// uniform (they go raw).
+std::vector<PixelRow> RandomRows(std::mt19937& rng, int32_t width, int32_t height, bool smooth) {
+  std::vector<PixelRow> rows(static_cast<size_t>(height), PixelRow(static_cast<size_t>(width)));
+  uint32_t walk[4] = {500, 500, 500, 500};
+  for (PixelRow& r : rows) {
+    for (Pixel& p : r) {
+      uint32_t* s[4] = {&p.y, &p.cb, &p.cr, &p.a};
+      for (size_t i = 0; i < 4; ++i) {
+        walk[i] = smooth ? (walk[i] + rng() % 9 - 4 + (rng() % 32 == 0 ? rng() : 0)) & 1023 : rng() & 1023;
+        *s[i] = walk[i];
+      }
+    }
+  }
+  return rows;
+}
+
+// Every coding into "v408" and every 4:2:2 layout, even and odd widths
+// (those past a chunk's 256 pixels among them), raw and coded rows, both
+// stride signs: the rows of the rules, nothing past a row's stored size
+// written, and the encoder's cursor at the end, the cursor of a 4:4:4
+// target (an odd width reads nothing for its last pair's copy). The rule
+// gives progressive and interlaced routines the same rows, and the alpha
+// codings' 4:2:2 rows those of the codings without alpha.
+TEST(Ycc444x10Pairs, EveryLayoutWritesTheRowsOfTheRules) {
+  std::mt19937 rng(77);
+  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 17, 33, 64, 65, 300, 513};
+  for (const int32_t width : widths) {
+    const int32_t height = 3;
+    for (const bool smooth : {true, false}) {
+      const std::vector<PixelRow> rows = RandomRows(rng, width, height, smooth);
+      const RowsImage in(kV416, rows);
+      for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+        const Frame f = EncodeFrame(kV416, flags, width, in.image);
+        ASSERT_EQ(f.status, 0);
+        const bool alpha = (flags & kKeepAlpha) != 0;
+        for (const PixelFormat format : {kv408, kPairLayouts[0], kPairLayouts[1], kPairLayouts[2], kPairLayouts[3],
+                                         kPairLayouts[4], kPairLayouts[5]}) {
+          const size_t used = RowBytesOf(format, width);
+          std::vector<uint8_t> want;
+          for (const PixelRow& r : rows) {
+            const std::vector<uint8_t> b = RuleRow(format, r, alpha);
+            ASSERT_EQ(b.size(), used) << FormatText(format) << " width " << width;
+            want.insert(want.end(), b.begin(), b.end());
+          }
+          for (const int32_t sign : {1, -1}) {
+            const std::string label = FormatText(format) + " width " + std::to_string(width) + " flags " +
+                                      std::to_string(flags) + (smooth ? " smooth" : " noise") +
+                                      (sign < 0 ? " stride -" : " stride +");
+            GuardedImage out(height, sign * static_cast<int32_t>(used + 8));
+            const Decoded d = DecodeInto(format, flags, width, f, out);
+            ASSERT_EQ(d.status, 0) << label;
+            EXPECT_EQ(d.end, f.end) << label;
+            EXPECT_EQ(out.Packed(used), want) << label;
+            EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// "v210" rows: widths 1 to 7 and 13 take 2, 2, 3, 3, 4, 4, 6 and 10 words,
+// the fields after the last sample and bits 30-31 zero; width 1 is word 0
+// Cb | Y' << 10 | Cr << 20 and word 1 Y' alone. An all-1023 frame gives
+// "2vuy" bytes of 255 (the chroma filter's 4095 + 2 >> 4) and "v216" words
+// of 65472. "v408" alpha of the codings without alpha: 235 for a fill of
+// 1, 16 for 0x100 (its low byte only).
+TEST(Ycc444x10Pairs, WorkedRows) {
+  struct WidthCase {
+    int32_t width;
+    size_t words;
+  };
+  const WidthCase widths[] = {{1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 6}, {13, 10}};
+  for (const WidthCase& k : widths) {
+    const Pixel px{700, 300, 900, 940};
+    const std::vector<PixelRow> rows(2, PixelRow(static_cast<size_t>(k.width), px));
+    const RowsImage in(kV416, rows);
+    for (const uint32_t flags : {0u, 3u}) {
+      const Frame f = EncodeFrame(kV416, flags, k.width, in.image);
+      ASSERT_EQ(f.status, 0);
+      EXPECT_EQ(RowBytesOf(Fcc("v210"), k.width), 4 * k.words) << k.width;
+      GuardedImage out(2, 64);
+      ASSERT_EQ(DecodeInto(Fcc("v210"), flags, k.width, f, out).status, 0);
+      EXPECT_TRUE(out.OnlyRowsWritten(4 * k.words)) << k.width;
+      const uint32_t c = static_cast<uint32_t>(k.width + 1) / 2, fields = 4 * c % 3;
+      const unsigned char* last = out.Row(1) + 4 * (k.words - 1);
+      const uint32_t w = last[0] | last[1] << 8 | last[2] << 16 | static_cast<uint32_t>(last[3]) << 24;
+      EXPECT_EQ(w >> (fields == 0 ? 30 : 10 * fields), 0u) << k.width;
+      if (k.width == 1) {
+        EXPECT_EQ(out.Packed(8), (std::vector<uint8_t>{0x2C, 0xF1, 0x4A, 0x38, 0xBC, 0x02, 0x00, 0x00,
+                                                       0x2C, 0xF1, 0x4A, 0x38, 0xBC, 0x02, 0x00, 0x00}));
+      }
+    }
+  }
+
+  const int32_t width = 5, height = 2;
+  const std::vector<PixelRow> white(height, PixelRow(width, Pixel{1023, 1023, 1023, 1023}));
+  const RowsImage in(kV416, white);
+  const Frame f = EncodeFrame(kV416, 0, width, in.image);
+  ASSERT_EQ(f.status, 0);
+  GuardedImage vuy(height, 16), v216(height, 32);
+  ASSERT_EQ(DecodeInto(Fcc("2vuy"), 0, width, f, vuy).status, 0);
+  ASSERT_EQ(DecodeInto(Fcc("v216"), 0, width, f, v216).status, 0);
+  EXPECT_EQ(vuy.Packed(12), std::vector<uint8_t>(24, 255));
+  std::vector<uint8_t> words(48);
+  for (size_t i = 0; i < words.size(); i += 2) Put16(&words[i], 65472);
+  EXPECT_EQ(v216.Packed(24), words);
+
+  for (const bool progressive : {false, true}) {
+    const Frame g = EncodeFrame(kV416, progressive ? 0 : kInterlaced, width, in.image);
+    const vorel::RoutineEntry* e = vorel::test::RoutineNamed(progressive ? "VorelYCbCr10bv444pTo_v408Decode"
+                                                                         : "VorelYCbCr10bv444iTo_v408Decode");
+    ASSERT_NE(e, nullptr);
+    for (const int32_t fill : {1, 0x100}) {
+      GuardedImage out(height, 4 * width);
+      std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(0, width));
+      std::vector<uint8_t> coded = g.bytes;
+      vorel::test::Args a;
+      a.width = width, a.height = height, a.rowBytes = out.rowBytes(), a.baseAddr = out.base();
+      a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data(), a.alphaFill = fill;
+      Cursor cur{5, 0};
+      ASSERT_EQ(vorel::test::CallRoutine(*e, a, cur), 0);
+      EXPECT_EQ(cur, g.end);
+      for (int32_t x = 0; x < width; ++x) EXPECT_EQ(out.Row(0)[4 * x + 3], fill == 1 ? 235 : 16) << fill;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The vector routines into "v410", "v408" and the 4:2:2 layouts: worked
+// values through their 16-bit lanes (rows of 17 pixels: four steps of four
+// pixels, a pixel after them; three rows, so that the progressive ones
+// rebuild rows from above), the bound, rows outside the image, and the
+// routes to them. (Against their scalar twins, with their own checks:
+// test_vector_twins.cpp.)
+
+const PixelFormat kVectorLayouts[] = {kv410, kv408, Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
+
+// The routine of a coding (by its flags) into a layout, the vector one or its twin.
+std::string RoutineName(uint32_t flags, PixelFormat format, bool vector) {
+  const bool alpha = (flags & kKeepAlpha) != 0;
+  std::string token = FormatText(format);
+  if (format == kv408) token = alpha ? "Av408" : "_v408";
+  return std::string(alpha ? "VorelYCbCrA10bv4444" : "VorelYCbCr10bv444") + ((flags & kInterlaced) ? "i" : "p") +
+         "To" + token + (vector ? "DecodeSSE" : "Decode");
+}
+
+struct RoutineRun {
+  CodecStatus status;
+  Cursor end;
+  std::vector<uint8_t> rows;  // top first, the stored bytes of each
+};
+// Runs the routine of that name on a frame coded from the cursor (5, 0),
+// into an image of `height` rows of 64 bytes more than the stored row,
+// filled with 0xA5.
+RoutineRun RunRoutine(const std::string& name, PixelFormat format, int32_t width, int32_t height,
+                      const std::vector<uint8_t>& frame, int32_t fill = 1) {
+  const vorel::RoutineEntry* e = vorel::test::RoutineNamed(name);
+  EXPECT_NE(e, nullptr) << name;
+  if (e == nullptr) return {};
+  const size_t used = RowBytesOf(format, width);
+  GuardedImage out(height, static_cast<int32_t>((used + 64 + 15) / 16 * 16));
+  std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(0, width));
+  std::vector<uint8_t> coded = frame;
+  vorel::test::Args a;
+  a.width = width, a.height = height, a.rowBytes = out.rowBytes(), a.baseAddr = out.base();
+  a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data(), a.alphaFill = fill;
+  RoutineRun r{0, {5, 0}, {}};
+  r.status = vorel::test::CallRoutine(*e, a, r.end);
+  r.rows = out.Packed(used);
+  return r;
+}
+
+// Values through every vector routine that writes them, for every coding:
+// "v410" Y' 1023 with chroma 0 is the word 0x003FF000; "v408" keeps each
+// code's top 8 bits (1023, 3, 502 give 255, 0, 125), its fill 16 for
+// 0x100 from the codings without alpha; "v216" of width 2 with Cb 100, 300
+// has Cb' 150 << 6 = 0x2580; a frame of zero residuals (every pixel 502,
+// 512, 512) is "2vuy" 128, 125, 128, 125; chroma 1023 then 0 is 191 in the
+// 8-bit layouts ((1023 + 2046 + 2) >> 4); chroma alternating 0 and 1023 is
+// 256 in the first "v210" pair, then 512. The twin writes the same.
+TEST(Ycc444x10Vector, WorkedValues) {
+  struct Case {
+    const char* what;
+    PixelFormat format;
+    int32_t width;
+    std::vector<Pixel> cycle;  // the row's pixels, repeated
+    int32_t fill;
+    size_t at;     // a byte of the stored row
+    size_t every;  // and every this many bytes after it (0: that byte only)
+    std::vector<uint8_t> want;
+  };
+  const Pixel zero{502, 512, 512, 502};
+  const std::vector<Pixel> highLow = {{500, 1023, 1023, 940}, {500, 0, 0, 940}};
+  const std::vector<Pixel> lowHigh = {{0, 0, 0, 940}, {0, 1023, 1023, 940}};
+  const Case cases[] = {
+      {"v410 white, chroma 0", kv410, 17, {{1023, 0, 0, 940}}, 1, 0, 4, {0x00, 0xF0, 0x3F, 0x00}},
+      {"v408 top bits", kv408, 17, {{1023, 3, 502, 940}}, 1, 0, 4, {0, 255, 125, 235}},
+      {"v408 fill 0x100", kv408, 17, {{1023, 3, 502, 64}}, 0x100, 3, 4, {16}},
+      {"v216 Cb 100, 300", Fcc("v216"), 2, {{500, 100, 512, 940}, {500, 300, 512, 940}}, 1, 0, 0, {0x80, 0x25}},
+      {"v216 Cb 100, 300 wide", Fcc("v216"), 18, {{500, 100, 512, 940}, {500, 300, 512, 940}}, 1, 0, 0, {0x80, 0x25}},
+      {"2vuy zero residuals", Fcc("2vuy"), 17, {zero}, 1, 0, 4, {128, 125, 128, 125}},
+      {"2vuy 1023 then 0", Fcc("2vuy"), 17, highLow, 1, 0, 0, {191, 125, 191}},
+      {"yuvs 1023 then 0", Fcc("yuvs"), 17, highLow, 1, 1, 0, {191}},
+      {"UYVY 1023 then 0", Fcc("UYVY"), 17, highLow, 1, 1, 0, {191}},
+      // Luma 0: word 0 holds Cb'(0) 256 in bits 0-9, word 1 Cb'(1) 512 in bits 10-19.
+      {"v210 0, 1023", Fcc("v210"), 17, lowHigh, 1, 0, 0, {0x00, 0x01}},
+      {"v210 then 512", Fcc("v210"), 17, lowHigh, 1, 4, 0, {0x00, 0x00, 0x08}},
+  };
+  for (const Case& k : cases) {
+    PixelRow row;
+    for (int32_t x = 0; x < k.width; ++x) row.push_back(k.cycle[static_cast<size_t>(x) % k.cycle.size()]);
+    const int32_t height = 3;
+    const RowsImage in(kV416, std::vector<PixelRow>(height, row));
+    for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+      const bool alpha = (flags & kKeepAlpha) != 0;
+      if (k.fill != 1 && alpha) continue;
+      const Frame f = EncodeFrame(kV416, flags, k.width, in.image);
+      ASSERT_EQ(f.status, 0) << k.what;
+      const RoutineRun v = RunRoutine(RoutineName(flags, k.format, true), k.format, k.width, height, f.bytes, k.fill);
+      const RoutineRun s = RunRoutine(RoutineName(flags, k.format, false), k.format, k.width, height, f.bytes, k.fill);
+      const std::string label = std::string(k.what) + " flags " + std::to_string(flags);
+      EXPECT_EQ(v.status, 0) << label;
+      EXPECT_EQ(v.end, f.end) << label;
+      const size_t used = v.rows.size() / height;
+      for (int32_t y = 0; y < height; ++y) {
+        for (size_t at = k.at; at + k.want.size() <= used; at += k.every) {
+          const auto from = v.rows.begin() + static_cast<int64_t>(y * used + at);
+          EXPECT_EQ(std::vector<uint8_t>(from, from + static_cast<int64_t>(k.want.size())), k.want)
+              << label << " row " << y << " byte " << at;
+          if (k.every == 0) break;
+        }
+      }
+      EXPECT_EQ(v.rows, s.rows) << label;
+    }
+  }
+}
+
+// A 20 x 12 frame of 16-bit codes (1 + 60 x 16 bits a row, 1 + 80 x 16
+// with alpha) passes the bound (1026 bytes, 1366 with alpha) in its ninth
+// row: status 4 after that row, nine rows written, the rest untouched, and
+// the twin's cursor.
+TEST(Ycc444x10Vector, CodesPastTheBoundStopAfterTheNinthRow) {
+  const int32_t width = 20, height = 12;
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const bool alpha = (flags & kKeepAlpha) != 0, interlaced = (flags & kInterlaced) != 0;
+    const vorel::CodeSet1024& set = interlaced ? vorel::kYCbCrA10bv4444iCodes : vorel::kYCbCrA10bv4444pCodes;
+    // A value of a 16-bit code in each column.
+    uint32_t longest[2] = {1024, 1024};
+    for (uint32_t v = 0; v < 1024; ++v) {
+      for (size_t c = 0; c < 2; ++c) {
+        if (vorel::FirstLength(set.encode[v][c]) == 16) longest[c] = v;
+      }
+    }
+    ASSERT_TRUE(longest[0] < 1024 && longest[1] < 1024);
+    vorel::test::StreamBuilder b(8192, 5, 0);
+    for (int32_t y = 0; y < height; ++y) {
+      b.Bits(0, 1);
+      for (int32_t i = 0; i < width * (alpha ? 4 : 3); ++i) {
+        const int column = i % (alpha ? 4 : 3) == (alpha ? 1 : 0) ? 1 : 0;
+        b.Code(set, column, longest[column]);
+      }
+    }
+    const std::vector<uint8_t> frame = b.Finish();
+    for (const PixelFormat format : kVectorLayouts) {
+      const std::string label = RoutineName(flags, format, true);
+      const RoutineRun v = RunRoutine(label, format, width, height, frame);
+      const RoutineRun s = RunRoutine(RoutineName(flags, format, false), format, width, height, frame);
+      EXPECT_EQ(v.status, 4) << label;
+      EXPECT_EQ(v.end, s.end) << label;
+      EXPECT_EQ(v.rows, s.rows) << label;
+      const size_t used = v.rows.size() / height;
+      EXPECT_NE(std::vector<uint8_t>(v.rows.begin() + 8 * static_cast<int64_t>(used), v.rows.begin() + 9 * static_cast<int64_t>(used)),
+                std::vector<uint8_t>(used, 0xA5))
+          << label << ": the ninth row is written";
+      EXPECT_EQ(std::vector<uint8_t>(v.rows.begin() + 9 * static_cast<int64_t>(used), v.rows.end()),
+                std::vector<uint8_t>(3 * used, 0xA5))
+          << label << ": no row after the ninth";
+    }
+  }
+}
+
+// With vector code allowed, SSE present and a stride of whole 16-byte
+// blocks, the family decoder and the universal decoder give the vector
+// routine's results, and the verify-decoder too for "v410" of the codings
+// without alpha; a base 4 bytes off 8 warns with 16 after the whole image
+// into "v216" (the vector routine's mask 7), which its twin would not.
+TEST(Ycc444x10Vector, DecodersRouteToTheVectorRoutines) {
+  constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
+  std::mt19937 rng(4477);
+  const int32_t width = 21, height = 3;
+  const std::vector<PixelRow> rows = RandomRows(rng, width, height, true);
+  const RowsImage in(kV416, rows);
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const Frame f = EncodeFrame(kV416, flags, width, in.image);
+    ASSERT_EQ(f.status, 0);
+    for (const PixelFormat format : kVectorLayouts) {
+      for (const size_t phase : {0u, 4u}) {
+        const size_t used = RowBytesOf(format, width);
+        const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16);
+        const std::string name = RoutineName(flags, format, true);
+        // The vector routine itself.
+        GuardedImage direct(height, stride, phase);
+        std::vector<uint8_t> coded = f.bytes;
+        std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(flags, width));
+        vorel::test::Args a;
+        a.width = width, a.height = height, a.rowBytes = stride, a.baseAddr = direct.base();
+        a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data();
+        Cursor end{5, 0};
+        const CodecStatus want = vorel::test::CallRoutine(*vorel::test::RoutineNamed(name), a, end);
+        EXPECT_EQ(want, format == Fcc("v216") && phase == 4 ? 16 : 0) << name;
+        for (const char* entry : {"family", "universal", "verify"}) {
+          const bool alpha = (flags & kKeepAlpha) != 0;
+          if (std::string(entry) == "verify" && (format != kv410 || alpha)) continue;
+          GuardedImage out(height, stride, phase);
+          Cursor c{0, 0};
+          CodecStatus s;
+          if (std::string(entry) == "family") {
+            s = VorelYCbCrA10bv4444Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
+                                          coded.data(), kVec, rowBuffer.data());
+          } else if (std::string(entry) == "universal") {
+            s = VorelAnyDecode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(), kVec,
+                               rowBuffer.data());
+          } else {
+            s = VorelYCbCrA10bv4444Redecode(format, flags, width, height, stride, out.base(), 0, &c.wordPos,
+                                            &c.bitPos, coded.data(), kVec, rowBuffer.data());
+          }
+          EXPECT_EQ(s, want) << name << " " << entry;
+          EXPECT_EQ(c, end) << name << " " << entry;
+          EXPECT_EQ(out.Packed(used), direct.Packed(used)) << name << " " << entry;
+        }
+      }
+    }
+  }
+}
+
+// A destination row outside the image (a negative stride larger than the
+// base address, row 0 on a page near address 0) gives 2 after row 0, as in
+// the twins: the same row 0 and cursor.
+TEST(Ycc444x10Vector, RowsThatWouldWrapTheAddressSpace) {
+  const vorel::test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const int32_t width = 21, height = 2;
+  std::mt19937 rng(2477);
+  const RowsImage in(kV416, RandomRows(rng, width, height, true));
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const Frame f = EncodeFrame(kV416, flags, width, in.image);
+    ASSERT_EQ(f.status, 0);
+    for (const PixelFormat format : kVectorLayouts) {
+      const size_t used = RowBytesOf(format, width);
+      std::vector<uint8_t> row0[2];
+      Cursor end[2];
+      for (const bool vector : {false, true}) {
+        const std::string name = RoutineName(flags, format, vector);
+        std::memset(wrap.Row0(), 0xA5, used);
+        std::vector<uint8_t> coded = f.bytes;
+        std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(flags, width));
+        vorel::test::Args a;
+        a.width = width, a.height = height, a.rowBytes = -vorel::test::WrappingRows::kStride;
+        a.baseAddr = vorel::test::WrappingRows::Base();
+        a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data();
+        end[vector] = {5, 0};
+        EXPECT_EQ(vorel::test::CallRoutine(*vorel::test::RoutineNamed(name), a, end[vector]), kVorelDestinationRow)
+            << name;
+        row0[vector].assign(wrap.Row0(), wrap.Row0() + used);
+      }
+      EXPECT_EQ(end[1], end[0]) << RoutineName(flags, format, true);
+      EXPECT_EQ(row0[1], row0[0]) << RoutineName(flags, format, true);
+      EXPECT_NE(row0[1], std::vector<uint8_t>(used, 0xA5)) << RoutineName(flags, format, true);
     }
   }
 }

@@ -59,7 +59,7 @@ struct FamilyCase {
   size_t scalarDecoders, vectorDecoders;
   int32_t rowBufferPerPixel, rowBufferExtra;
 };
-const FamilyCase kFamilies[] = {{&kYCbCrA8bv4444Routines, 208, 32, 4, 12}, {&kYCbCrA10bv4444Routines, 76, 0, 8, 24}};
+const FamilyCase kFamilies[] = {{&kYCbCrA8bv4444Routines, 208, 32, 4, 12}, {&kYCbCrA10bv4444Routines, 104, 28, 8, 24}};
 const CodingCase& CaseOf(CodingFormat c) {
   for (const CodingCase& k : kCodings) {
     if (k.code == c) return k;
@@ -136,11 +136,15 @@ Decoded Decode(const RoutineEntry& e, const std::vector<uint8_t>& coded, int32_t
   return d;
 }
 
-// The status of a decode without faults: the progressive vector routines
-// also report a stride that is not a multiple of 16.
+// The status of a decode without faults: the vector routines also report a
+// stride off their layout's alignment (8 bytes "v216", 4 the others), and
+// the progressive ones a stride that is not a multiple of 16.
 CodecStatus CleanStatus(const RoutineEntry& e, int32_t rowBytes) {
-  const bool progressive = TakesRowBuffer(e.signature);
-  return e.vector && progressive && std::abs(rowBytes) % 16 != 0 ? kVorelMisalignedRowBytes : kVorelOk;
+  if (!e.vector) return kVorelOk;
+  const int32_t stride = std::abs(rowBytes);
+  const int32_t align = e.format == pf::kv216 ? 8 : 4;
+  return stride % align != 0 || (TakesRowBuffer(e.signature) && stride % 16 != 0) ? kVorelMisalignedRowBytes
+                                                                                    : kVorelOk;
 }
 
 // ---------------------------------------------------------------------------

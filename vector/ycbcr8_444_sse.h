@@ -44,8 +44,9 @@ struct NativeTargetSSE : NativeTarget<F, kCodingAlpha>, PixelRebuild {
 // filtered (C[2k-1] + 2 C[2k] + C[2k+1] + 2) >> 2; the luma of the pair as
 // two 16-bit lanes; both moved to the layout's places.
 template <PixelFormat F, ycc::Convention kConv>
-struct DownsampledTargetSSE : DownsampledTarget<ycc::PairBytesWriter<F>, kConv>, PixelRebuild {
-  using Base = DownsampledTarget<ycc::PairBytesWriter<F>, kConv>;
+struct DownsampledTargetSSE : ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, CanonicalPixel<false>, NoRebuild>,
+                              PixelRebuild {
+  using Base = ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, CanonicalPixel<false>, NoRebuild>;
   using Base::Base;
   // The entry points hand the progressive routines of these layouts only a
   // 16-byte aligned row buffer (they keep to the scalar twin behind the

@@ -117,6 +117,7 @@ struct PairBytesWriter {
   static constexpr int kShift = kBits - 8;
   static_assert(kFormatInfo<F>.unit == PixelUnit::kPair && kFormatInfo<F>.unitBytes == 4 && kShift >= 0);
   using Sample = PairSample<kBits>;
+  static constexpr int kSampleBits = kBits;
 
   static unsigned char Byte(const Sample* pair, int at) { return static_cast<unsigned char>(pair[at] >> kShift); }
 
@@ -140,6 +141,7 @@ struct PairWordsWriter {
   static constexpr int kShift = kInfo.codeBits - kBits;
   static_assert(kInfo.unit == PixelUnit::kPair && kInfo.unitBytes == 8);
   using Sample = PairSample<kBits>;
+  static constexpr int kSampleBits = kBits;
 
   static void Write(unsigned char* row, int64_t k0, int n, const Sample* pairs) {
     unsigned char* p = row + 8 * k0;
@@ -164,6 +166,7 @@ struct V210WriterAt {
   static_assert(kBits == 8 || kBits == 10);
   static constexpr int kShift = 10 - kBits;
   using Sample = PairSample<kBits>;
+  static constexpr int kSampleBits = kBits;
 
   // The groups hold samples of kBits bits, as the rows rebuild them.
   static uint32_t Code(const Sample* pair, int at) { return uint32_t{pair[at]} << kShift; }

@@ -8,10 +8,8 @@
 // - PixelTarget: every other per-pixel layout (R'G'B', Y'CbCr 4:4:4 of the
 //   other convention or wider fields, floats) through the shared per-pixel
 //   writers.
-// - DownsampledTarget: the 4:2:2 layouts. Pair k's chroma is the 1, 2, 1
-//   filter around pixel 2k (pixel 0 standing in for pixel -1 at the row
-//   start); for an odd width the last pair's second pixel is a copy of its
-//   first and consumes no bits.
+// - DownsampledTarget: the 4:2:2 layouts, through the 4:2:2 writer the
+//   4:4:4 codings share (families/common/downsampled_target.h).
 //
 // The decoded codes are taken as they come (0..255, no range check); each
 // conversion clamps into its field.
@@ -29,6 +27,7 @@
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 #include "core/resample.h"
+#include "families/common/downsampled_target.h"
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr_writers.h"
 #include "families/ycbcr8_444/rows.h"
@@ -64,11 +63,14 @@ struct NoRebuild {};
 
 // A per-pixel layout written through Writer (core conversions at the
 // catalogue's places), from the samples of the writer's convention: bytes
-// for the 8-bit codings, 16-bit samples for the 10-bit ones, whose rows are
-// rebuilt by the scalar predictions. Alpha is the coded one when the coding
-// has it and the layout keeps it, else the alphaFill value.
+// for the 8-bit codings, 16-bit samples for the 10-bit ones ("v410" and
+// "v408" from those the scalar twins of vector routines). Alpha is the coded
+// one when the coding has it and the layout keeps it, else the alphaFill
+// value.
 template <class Writer, bool kCodingAlpha>
-struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8, PixelRebuild, NoRebuild> {
+struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8 || (Writer::kFormat != pf::kv410 &&
+                                                                     Writer::kFormat != pf::kv408),
+                                        PixelRebuild, NoRebuild> {
   static constexpr PixelFormat kFormat = Writer::kFormat;
   static constexpr ycc::Convention kConv = Writer::kConv;
   using Sample = ycc::SampleOf<kConv>;
@@ -154,80 +156,6 @@ struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8, PixelRebuild, N
   }
 };
 
-// A 4:2:2 layout written pair by pair through PairWriter, from pixels of the
-// convention kConv (luma taken to the video range). The layouts of bytes
-// have vector routines (DownsampledTargetSSE).
-template <class PairWriter, ycc::Convention kConv>
-struct DownsampledTarget
-    : std::conditional_t<std::is_same_v<PairWriter, ycc::PairBytesWriter<PairWriter::kFormat>>, NoRebuild,
-                         PixelRebuild> {
-  static constexpr PixelFormat kFormat = PairWriter::kFormat;
-  using Layout = CanonicalPixel<false>;
-  static constexpr bool kDirect = false;
-  static constexpr ChromaDown kDown = ChromaDown::kSameWidth;
-  // A chunk of the decoder starts on a pair: its first pixel is even.
-  static_assert(kChunkUnits % 2 == 0);
-
-  explicit DownsampledTarget(const RoutineCall&) {}
-  uint8_t Fill() const { return 0; }
-
-  static uint8_t VideoLuma(uint8_t y) {
-    if constexpr (kConv.luma == Luma::kVideo) {
-      return y;
-    } else {
-      return static_cast<uint8_t>(pix::ZeroBasedToVideoLuma8(y));
-    }
-  }
-
-  // Pixels k0 .. k0 + n - 1 (k0 even); groups[-1] is pixel k0 - 1 when k0 > 0.
-  void Write(unsigned char* row, int64_t k0, int n, const unsigned char* groups, int64_t) const {
-    using L = Layout;
-    constexpr int kBlock = 64;
-    unsigned char pairs[kBlock * ycc::kPairGroupBytes];
-    const unsigned char* prev = k0 > 0 ? groups - L::kStride : groups;
-    const int total = (n + 1) / 2;
-    const sse::PlainStores plain;
-    for (int j0 = 0; j0 < total; j0 += kBlock) {
-      const int m = std::min(kBlock, total - j0);
-      unsigned char* out = pairs;
-      int j = j0;
-      // Eight pairs at a time while their odd pixels are there, the
-      // samples in 16-bit lanes.
-      __m128i carryCb = _mm_cvtsi32_si128(prev[L::Cb]), carryCr = _mm_cvtsi32_si128(prev[L::Cr]);
-      for (; j + 8 <= j0 + m && 2 * j + 16 <= n; j += 8, out += 8 * ycc::kPairGroupBytes) {
-        const unsigned char* q = groups + 2 * j * L::kStride;
-        const auto pixels = [&](int i) { return colour_sse::FourPixels<L::kStride>(q, i); };
-        const __m128i v0 = pixels(0), v1 = pixels(1), v2 = pixels(2), v3 = pixels(3);
-        const auto lanes = [&](__m128i a, __m128i b, int at) { return colour_sse::BytesOfLanes(a, b, at); };
-        const __m128i ya = lanes(v0, v1, L::Y), yb = lanes(v2, v3, L::Y);
-        const auto luma = [](__m128i y) {
-          if constexpr (kConv.luma == Luma::kVideo) {
-            return y;
-          } else {
-            return _mm_min_epi16(_mm_add_epi16(y, _mm_set1_epi16(16)), _mm_set1_epi16(254));  // ZeroBasedToVideoLuma8
-          }
-        };
-        __m128i at[4];
-        at[ycc::kPairY0] = luma(EvenWords(ya, yb)), at[ycc::kPairY1] = luma(OddWords(ya, yb));
-        at[ycc::kPairCb] = Filter121Words<kDown>(lanes(v0, v1, L::Cb), lanes(v2, v3, L::Cb), carryCb);
-        at[ycc::kPairCr] = Filter121Words<kDown>(lanes(v0, v1, L::Cr), lanes(v2, v3, L::Cr), carryCr);
-        ycc::StoreBytePixels(out, at, plain);
-        prev = q + 15 * L::kStride;
-      }
-      for (; j < j0 + m; ++j, out += ycc::kPairGroupBytes) {
-        const unsigned char* even = groups + 2 * j * L::kStride;
-        const unsigned char* odd = 2 * j + 1 < n ? even + L::kStride : even;
-        out[ycc::kPairY0] = VideoLuma(even[L::Y]);
-        out[ycc::kPairY1] = VideoLuma(odd[L::Y]);
-        out[ycc::kPairCb] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cb], even[L::Cb], odd[L::Cb]));
-        out[ycc::kPairCr] = static_cast<uint8_t>(Filter121<kDown>(prev[L::Cr], even[L::Cr], odd[L::Cr]));
-        prev = odd;
-      }
-      PairWriter::Write(row, k0 / 2 + j0, m, pairs);
-    }
-  }
-};
-
 // The writers of each layout; A: the routine's coding carries alpha; S: its
 // sample convention (VideoSamples or ZeroBasedSamples, or the 10-bit
 // family's Video10Samples).
@@ -235,8 +163,13 @@ template <class S, PixelFormat F, bool A>
 using RgbTarget = PixelTarget<ycc::RgbWriter<F, S::kSamples>, A>;
 template <class S, PixelFormat F, bool A>
 using YccTarget = PixelTarget<ycc::YccWriter<F, S::kSamples>, A>;
+// The 4:2:2 layouts pair by pair through PairWriter (the layouts of bytes
+// have vector routines, DownsampledTargetSSE).
+template <class PairWriter>
+using PairRebuild =
+    std::conditional_t<std::is_same_v<PairWriter, ycc::PairBytesWriter<PairWriter::kFormat>>, NoRebuild, PixelRebuild>;
 template <class S, class PairWriter>
-using PairTarget = DownsampledTarget<PairWriter, S::kSamples>;
+using PairTarget = ycc::DownsampledTarget<PairWriter, S::kSamples, CanonicalPixel<false>, PairRebuild<PairWriter>>;
 
 template <class S, bool A> using Dst32 = RgbTarget<S, pf::k32, A>;
 template <class S, bool A> using DstABGR = RgbTarget<S, pf::kABGR, A>;
