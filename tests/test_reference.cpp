@@ -37,7 +37,8 @@ using namespace vorel::test;
 
 // A unit of a layout (`pixels` pixels) is a run of positions, each holding
 // one sample or none. The positions of a row, unit after unit, lie in
-// little-endian fields of `fieldBytes` bytes, `perField` to a field from bit
+// fields of `fieldBytes` bytes (little-endian, or big-endian where
+// `bigEndian` says), `perField` to a field from bit
 // `shift` on, `step` bits apart. A decoder stores a code of `bits` bits
 // there, the field's other bits zero; an encoder takes `readBits` bits from
 // there and clamps them to low..high. A decoder of a coding without alpha
@@ -54,6 +55,7 @@ struct Fields {
   int32_t low = 0;
   int32_t high = 255;
   std::array<uint32_t, 2> fill = {0, 255};
+  bool bigEndian = false;
 
   int Positions() const { return static_cast<int>(positions.size()); }
   int64_t Units(int32_t width) const { return (int64_t{width} + pixels - 1) / pixels; }
@@ -69,13 +71,15 @@ struct Fields {
   // The field of a row's position n, and where the position lies in it.
   int64_t FieldOf(int64_t n) const { return n / perField; }
   int BitOf(int64_t n) const { return shift + step * static_cast<int>(n % perField); }
+  // Byte i of a field holds its bits 8 x Weight(i) and up.
+  int Weight(int i) const { return bigEndian ? fieldBytes - 1 - i : i; }
   uint32_t Field(const uint8_t* row, int64_t field) const {
     uint32_t v = 0;
-    for (int i = fieldBytes - 1; i >= 0; --i) v = v << 8 | row[field * fieldBytes + i];
+    for (int i = 0; i < fieldBytes; ++i) v |= uint32_t{row[field * fieldBytes + i]} << (8 * Weight(i));
     return v;
   }
   void SetField(uint8_t* row, int64_t field, uint32_t v) const {
-    for (int i = 0; i < fieldBytes; ++i) row[field * fieldBytes + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < fieldBytes; ++i) row[field * fieldBytes + i] = static_cast<uint8_t>(v >> (8 * Weight(i)));
   }
 };
 
@@ -155,12 +159,48 @@ Fields TenBitFields(PixelFormat format) {
   return f;
 }
 
+// The 10-bit full-range R'G'B' layouts: "b64a" and "b48r" pixels of
+// big-endian 16-bit fields A, R, G, B or R, G, B, "L64A" and "A46L" of
+// little-endian ones A, R, G, B or B, G, R, A, the code from bit 6, alpha
+// filled with 0 or 0xFFC0; "F10k" and "F210" pixels of one big-endian 32-bit
+// word, B, G, R from bit 2 or bit 0, 10 bits apart.
+Fields RgbTenBitFields(PixelFormat format) {
+  using S = RefSample;
+  Fields f;
+  f.bits = f.readBits = 10;
+  f.high = 1023;
+  f.fieldBytes = 2;
+  f.shift = 6;
+  f.fill = {0, 0xFFC0};
+  f.bigEndian = format != pf::kL64A && format != pf::kA46L;
+  if (format == pf::kb64a || format == pf::kL64A) {
+    f.positions = {S::kA, S::kR, S::kG, S::kB};
+  } else if (format == pf::kA46L) {
+    f.positions = {S::kB, S::kG, S::kR, S::kA};
+  } else if (format == pf::kb48r) {
+    f.positions = {S::kR, S::kG, S::kB};
+  } else if (format == pf::kF10k || format == pf::kF210) {
+    f.positions = {S::kB, S::kG, S::kR};
+    f.fieldBytes = 4;
+    f.perField = 3;
+    f.step = 10;
+    f.shift = format == pf::kF10k ? 2 : 0;
+  }
+  return f;
+}
+
 // How a layout holds a coding's samples, if the test knows: the 10-bit
 // layouts for 10-bit video Y'CbCr codings (4:4:4 pixels for 4:2:2 pairs
-// too), the byte layouts native to an 8-bit coding.
+// too) and for the 10-bit R'G'B' codings, the byte layouts native to an
+// 8-bit coding.
 std::optional<Fields> FieldsFor(const ReferenceCoding& c, const PixelFormatInfo& f) {
   const CodingInfo* coding = FindCoding(c.code);
   if (coding == nullptr) return std::nullopt;
+  if (c.bits == 10 && coding->model == ColourModel::kRGB) {
+    Fields t = RgbTenBitFields(f.code);
+    if (t.positions.empty()) return std::nullopt;
+    return t;
+  }
   if (c.bits == 10) {
     Fields t = TenBitFields(f.code);
     const bool videoYcc = coding->model == ColourModel::kYCbCr && coding->range == SampleRange::kVideo;
@@ -930,14 +970,14 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
 // time, each row the one among rows of random steps from the row above that
 // ends latest under the word rule; every routine of the native layouts is
 // held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
-// codings and the 10-bit 4:4:4 codings without alpha, for which none is
-// found: the rows that stay coded outgrow their raw form by little against
-// the room their bound leaves (the latter's worked frame of width 16 is in
-// TenBitPixelFrameRecodedUnderTheBitRule).
+// codings and the 10-bit pixel codings without alpha (4:4:4 and R'G'B'),
+// for which none is found: the rows that stay coded outgrow their raw form
+// by little against the room their bound leaves (the 4:4:4 codings' worked
+// frame of width 16 is in TenBitPixelFrameRecodedUnderTheBitRule).
 TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   constexpr int64_t kUnbounded = int64_t{1} << 40;
   const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p, cf::kYCbCr10bv444i,
-                                       cf::kYCbCr10bv444p};
+                                       cf::kYCbCr10bv444p,        cf::kRGB10bfi,        cf::kRGB10bfp};
   for (const ReferenceCoding& c : ReferenceCodings()) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
     std::mt19937 rng(c.code ^ 0xB175u);
@@ -1063,7 +1103,9 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
         // Decoders of a coding without alpha fill a layout's alpha field:
         // opaque for alphaFill 1, transparent for 0.
         for (const auto& [k, alphaFill] : runs) {
-          if (k.needsAlignedLayout && l.info->alignMask == 0) continue;
+          // A layout's own alignment sees only the offsets its mask holds
+          // ("b48r" asks for 2 bytes).
+          if (k.needsAlignedLayout && ((k.basePhase | static_cast<size_t>(k.pad)) & l.info->alignMask) == 0) continue;
           const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status) + " alphaFill " +
                                     std::to_string(alphaFill);
           const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);

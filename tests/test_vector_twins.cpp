@@ -303,6 +303,9 @@ const UnbuiltRow kUnbuiltRows[] = {
     {Family::kYCbCrA10bv4444,
      {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
      {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}},
+    {Family::kRGBA10bf,
+     {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp},
+     {pf::k32, pf::kb64a, pf::kF10k, pf::kF210}},
 };
 
 // One form of the tables, with its routine and its twin.
