@@ -280,8 +280,8 @@ void Register(const std::string& name, auto fn, auto... args) {
 }
 
 // Layouts measured beside the one a coding is measured on, for every coding
-// coded from them and decoded into them: "F210", the other word of the
-// 10-bit R'G'B' codings beside "F10k".
+// they are native to that is coded from them and decoded into them: "F210",
+// the other word of the 10-bit R'G'B' codings beside "F10k".
 constexpr PixelFormat kAlsoMeasured[] = {pf::kF210};
 
 std::vector<CodingRoutes> AlsoMeasured(const std::vector<CodingRoutes>& codings) {
@@ -290,7 +290,7 @@ std::vector<CodingRoutes> AlsoMeasured(const std::vector<CodingRoutes>& codings)
     for (const PixelFormat f : kAlsoMeasured) {
       const Routine* e = RoutineFor(Direction::kEncode, c.coding, f, false);
       const Routine* d = RoutineFor(Direction::kDecode, c.coding, f, false);
-      if (f == c.layout || e == nullptr || d == nullptr) continue;
+      if (f == c.layout || !IsNative(c.coding, f) || e == nullptr || d == nullptr) continue;
       out.push_back(CodingRoutes{c.coding, f, e, d, RoutineFor(Direction::kDecode, c.coding, f, true)});
     }
   }

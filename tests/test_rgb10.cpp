@@ -388,6 +388,49 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   }
 }
 
+// Statuses 2 and 5 come only from row addresses that wrap the address space:
+// a negative stride larger than the base address. Row 0 lies at base +
+// (height - 1) x |rowBytes|; the encoder stops with 5 after coding it, with
+// the cursor and bits of the frame of that row alone, and the decoder with
+// 2 after storing it, on the same cursor, in every coding. The row stays
+// coded (a row to be rewritten raw would stop before its rewrite).
+TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
+  const vorel::test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {512, 512, 512, 1002}};
+  for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
+    const vorel::CodingInfo& info = *vorel::FindCoding(coding);
+    const PixelFormat format = info.alpha ? pf::kb64a : pf::kF10k;
+    const std::vector<uint8_t> stored = StoredRow(format, row);
+    const uint32_t flags = (info.alpha ? kKeepAlpha : 0u) | (info.interlaced ? kInterlaced : 0u);
+    const vorel::test::EntryFrame one = EncodeRows(format, flags, {row});
+    ASSERT_EQ(one.status, 0);
+    std::copy(stored.begin(), stored.end(), wrap.Row0());
+    std::vector<uint8_t> coded(512, 0);
+    std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, 3));
+    Cursor c{5, 0};
+    vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
+                            &c.wordPos, &c.bitPos, coded.data(), rowBuffer.data(), 1};
+    const vorel::test::Routine* enc = vorel::test::RoutineFor(vorel::Direction::kEncode, coding, format, false);
+    const vorel::test::Routine* dec = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
+    ASSERT_TRUE(enc != nullptr && dec != nullptr);
+    EXPECT_EQ((*enc)->call(call), kVorelSourceRow) << (*enc)->name;
+    EXPECT_EQ(c, one.end) << (*enc)->name;
+    // The row's bytes: its words end five words before the end cursor's.
+    const size_t codedBytes = 4 * static_cast<size_t>(one.end.wordPos - 10) + (one.end.bitPos > 0 ? 4 : 0);
+    EXPECT_EQ(std::vector<uint8_t>(coded.begin() + 20, coded.begin() + 20 + static_cast<long>(codedBytes)),
+              std::vector<uint8_t>(one.bytes.begin() + 20, one.bytes.begin() + 20 + static_cast<long>(codedBytes)))
+        << (*enc)->name;
+    std::fill(wrap.Row0(), wrap.Row0() + stored.size(), uint8_t{0});
+    Cursor d{5, 0};
+    call.wordPos = &d.wordPos;
+    call.bitPos = &d.bitPos;
+    EXPECT_EQ((*dec)->call(call), kVorelDestinationRow) << (*dec)->name;
+    EXPECT_EQ(d, one.end) << (*dec)->name;
+    EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Round trips.
 
