@@ -951,6 +951,30 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
       {"10-bit 4:4:4 two equal rows", cf::kYCbCr10bv444p, RefImage{4, {flat444, flat444}}, 0, {false, false}, 101});
   table.push_back({"10-bit 4:4:4:4 two equal rows", cf::kYCbCrA10bv4444p, RefImage{4, {flat4444, flat4444}}, 0,
                    {false, false}, 131});
+  // 10-bit R'G'B', width 1 (30 raw bits): from bit 0 a coded row of 31 bits
+  // (flag, a 16-bit R code, two 7-bit ones) stays in its word and stays
+  // coded; one of 32 (a 7-bit and an 8-bit difference) reaches the next word:
+  // raw, 31 bits. From bit 31 a coded row of 30 bits (7 and 6) crosses a word
+  // boundary although it is shorter than its raw form: raw.
+  const ReferenceCoding& rgb10 = *ReferenceFor(cf::kRGB10bfi);
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 6}), 0, {false}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 12}), 0, {true}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 4}), 31, {true}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 4}), 0, {false}, 30});
+  // Width 16 (480 raw bits, 15 words) from bit 0: nine pixels of 16-bit
+  // codes, six of a 7-bit R code and one of an 8-bit one, the differences
+  // 0 (2 bits), are 511 bits: 15 words, coded, 30 bits longer than raw; a
+  // seventh 8-bit R code makes 512: raw, 481 bits.
+  for (const int eightBit : {1, 2}) {
+    Codes wide;
+    for (int x = 0; x < 16; ++x) {
+      const int32_t r = x < 9 ? 500 : x < 16 - eightBit ? 9 : 13;
+      const int32_t d = x < 9 ? 500 : 0;
+      wide.insert(wide.end(), {r, d, d});
+    }
+    table.push_back({"10-bit R'G'B' width 16", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 16, wide), 0, {eightBit == 2},
+                     eightBit == 1 ? 511 : 481});
+  }
 
   std::mt19937 rng(68);
   for (const Worked& k : table) {
@@ -972,8 +996,8 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
 // held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
 // codings and the 10-bit pixel codings without alpha (4:4:4 and R'G'B'),
 // for which none is found: the rows that stay coded outgrow their raw form
-// by little against the room their bound leaves (the 4:4:4 codings' worked
-// frame of width 16 is in TenBitPixelFrameRecodedUnderTheBitRule).
+// by little against the room their bound leaves (their worked frames of
+// width 16 are in TenBitPixelFrameRecodedUnderTheBitRule).
 TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   constexpr int64_t kUnbounded = int64_t{1} << 40;
   const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p, cf::kYCbCr10bv444i,
@@ -1018,37 +1042,50 @@ TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   }
 }
 
-// 10-bit 4:4:4 without alpha, width 16, from bit 0: rows alternate between
-// one whose coded pass is 511 bits (it completes 15 words, within 30 x 16 /
-// 32, and stands; nine pixels of 16-bit codes, five of an 8-bit luma code,
-// one of a 7-bit one and one at its left) and one of 16-bit codes only (769
-// bits: raw, 481 bits from bit 31), 31 words a pair of rows. With 34 rows
-// the word rule's frame passes the bound at the last raw rewrite, with 40 in
-// the last row's coded pass: both frames are coded again under the bit
-// rule, every row raw, and fit.
+// The 10-bit pixel codings without alpha, width 16, from bit 0: rows
+// alternate between one whose coded pass is 511 bits (it completes 15
+// words, within 30 x 16 / 32, and stands: nine pixels of 16-bit codes, the
+// others of short luma codes and the shortest chroma ones; 4:4:4: five of an
+// 8-bit luma code, one of a 7-bit one and one at its left; R'G'B': six of a
+// 7-bit one and one of an 8-bit one) and one of 16-bit codes only (769 bits:
+// raw, 481 bits from bit 31), 31 words a pair of rows. With 34 rows the word
+// rule's frame passes the bound at the last raw rewrite, with 40 in the last
+// row's coded pass: both frames are coded again under the bit rule, every
+// row raw, and fit.
 TEST(ReferenceCoder, TenBitPixelFrameRecodedUnderTheBitRule) {
-  const ReferenceCoding& c = *ReferenceFor(cf::kYCbCr10bv444i);
-  std::vector<int32_t> standing, loud;
-  for (int x = 0; x < 16; ++x) {
-    const int32_t luma = x < 9 ? 500 : x < 14 ? 21 : x < 15 ? 12 : 0;
-    const int32_t chroma = x < 9 ? 500 : 0;
-    standing.insert(standing.end(), {luma, chroma, chroma});
-    loud.insert(loud.end(), {500, 500, 500});
-  }
-  const RefImage a = FirstRowOfCodes(c, 16, standing), b = FirstRowOfCodes(c, 16, loud);
-  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {a.rows[0]}}, 0, RefRule::kWords).Bits(), 511);
-  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {b.rows[0]}}, 31, RefRule::kWords).Bits(), 481);
-  std::mt19937 rng(1634);
-  for (const int32_t height : {34, 40}) {
-    RefImage img{16, {}};
-    for (int32_t y = 0; y < height; ++y) img.rows.push_back(y % 2 == 0 ? a.rows[0] : b.rows[0]);
-    const std::string label = "width 16, " + std::to_string(height) + " rows";
-    EXPECT_TRUE(ReferenceEncode(c, img, 0, RefRule::kWords).boundPassed) << label;
-    const RefFrame ref = ReferenceEncode(c, img, 0);
-    EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << label;
-    EXPECT_EQ(ref.rowRaw, std::vector<bool>(static_cast<size_t>(height), true)) << label;
-    EXPECT_EQ(ref.Bits(), 481 * height) << label;
-    ExpectRoutines(c, NativeLayoutsOf(c), img, Start{0, 0}, rng, label);
+  struct Run {
+    int pixels;
+    int32_t luma;
+  };
+  struct Case {
+    CodingFormat coding;
+    std::vector<Run> quiet;  // after the nine loud pixels, chroma codes 0
+  };
+  const Case cases[] = {{cf::kYCbCr10bv444i, {{5, 21}, {1, 12}, {1, 0}}}, {cf::kRGB10bfi, {{6, 9}, {1, 13}}}};
+  for (const Case& k : cases) {
+    const ReferenceCoding& c = *ReferenceFor(k.coding);
+    std::vector<int32_t> standing, loud;
+    for (int x = 0; x < 9; ++x) standing.insert(standing.end(), {500, 500, 500});
+    for (const Run& r : k.quiet) {
+      for (int x = 0; x < r.pixels; ++x) standing.insert(standing.end(), {r.luma, 0, 0});
+    }
+    for (int x = 0; x < 16; ++x) loud.insert(loud.end(), {500, 500, 500});
+    ASSERT_EQ(standing.size(), loud.size()) << CodingText(k.coding);
+    const RefImage a = FirstRowOfCodes(c, 16, standing), b = FirstRowOfCodes(c, 16, loud);
+    ASSERT_EQ(ReferenceEncode(c, RefImage{16, {a.rows[0]}}, 0, RefRule::kWords).Bits(), 511) << CodingText(k.coding);
+    ASSERT_EQ(ReferenceEncode(c, RefImage{16, {b.rows[0]}}, 31, RefRule::kWords).Bits(), 481) << CodingText(k.coding);
+    std::mt19937 rng(1634);
+    for (const int32_t height : {34, 40}) {
+      RefImage img{16, {}};
+      for (int32_t y = 0; y < height; ++y) img.rows.push_back(y % 2 == 0 ? a.rows[0] : b.rows[0]);
+      const std::string label = CodingText(k.coding) + " width 16, " + std::to_string(height) + " rows";
+      EXPECT_TRUE(ReferenceEncode(c, img, 0, RefRule::kWords).boundPassed) << label;
+      const RefFrame ref = ReferenceEncode(c, img, 0);
+      EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << label;
+      EXPECT_EQ(ref.rowRaw, std::vector<bool>(static_cast<size_t>(height), true)) << label;
+      EXPECT_EQ(ref.Bits(), 481 * height) << label;
+      ExpectRoutines(c, NativeLayoutsOf(c), img, Start{0, 0}, rng, label);
+    }
   }
 }
 
