@@ -21,6 +21,7 @@
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
 #include "core/routine.h"
+#include "families/common/pixel_coding.h"
 #include "families/rgb10/routines.h"
 #include "support/buffers.h"
 #include "support/entry_frames.h"
@@ -429,6 +430,31 @@ TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
     EXPECT_EQ(d, one.end) << (*dec)->name;
     EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
   }
+}
+
+// A frame whose coded-size bound passes 32 bits is refused with 10 after
+// the argument checks, before anything is read or written: the cursor
+// stays: 65536 x 65536 pixels, and without alpha 65536 x 17475, the first
+// height past 32 bits at that width (17474 rows fit).
+TEST(Rgb10Entry, BoundsPastThirtyTwoBitsAreRefused) {
+  ASSERT_GT(vorel::pixels::Words444::Bound(false, 65536, 17475), int64_t{0xFFFFFFFF});
+  ASSERT_LE(vorel::pixels::Words444::Bound(false, 65536, 17474), int64_t{0xFFFFFFFF});
+  uint8_t pixel[8] = {}, word[64] = {}, rowBuffer[64] = {};
+  for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
+    const vorel::CodingInfo& info = *vorel::FindCoding(coding);
+    const PixelFormat format = info.alpha ? pf::kb64a : pf::kF10k;
+    for (const vorel::Direction d : {vorel::Direction::kEncode, vorel::Direction::kDecode}) {
+      const vorel::test::Routine* r = vorel::test::RoutineFor(d, coding, format, false);
+      ASSERT_NE(r, nullptr);
+      for (const int32_t height : {65536, info.alpha ? 65536 : 17475}) {
+        Cursor c{5, 3};
+        const vorel::RoutineCall call{65536, height, 65536 * 8, pixel, 0, &c.wordPos, &c.bitPos, word, rowBuffer, 1};
+        EXPECT_EQ((*r)->call(call), kVorelBadRowBytes) << (*r)->name << " height " << height;
+        EXPECT_EQ(c, (Cursor{5, 3})) << (*r)->name;
+      }
+    }
+  }
+  EXPECT_EQ(std::vector<uint8_t>(std::begin(word), std::end(word)), std::vector<uint8_t>(64, 0));
 }
 
 // ---------------------------------------------------------------------------
