@@ -1,8 +1,10 @@
 // Worked frames of the 10-bit R'G'B' family ("Tul7") through its exported
-// functions: the row of one pixel of 512s and its cursor, the bytes of the
-// packed words and 16-bit fields the decoders write, the alpha fill, the
-// planar predictor below 0, above 1023 and a residual that wraps, a frame of
-// 16-bit codes stopped at the bound, round trips of every layout built
+// functions: its codings' size functions, the row of one pixel of 512s and
+// its cursor, the bytes of the packed words and 16-bit fields the decoders
+// write, the alpha fill, the planar predictor below 0, above 1023 and a
+// residual that wraps, a frame of 16-bit codes stopped at the bound, rows
+// that would wrap the address space, bounds past 32 bits refused, round
+// trips of every layout built
 // through the family's and the universal entry points, sibling layouts of
 // one sample set, and the verify-decoder's cursor on the frames the encoder
 // hands to the 8-bit family. What every family's entry points share is in
@@ -153,6 +155,29 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
   std::vector<uint8_t> out;
   for (const int b : v) out.push_back(static_cast<uint8_t>(b));
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Sizes.
+
+// The six size functions of the codings: both scans of a coding share its
+// bound, every coding the row buffer of 8 x width + 24 bytes.
+TEST(Rgb10Sizes, BoundsAndRowBuffersOfEveryCoding) {
+  struct Case {
+    int32_t width, height;
+    uint32_t plain, alpha, rowBuffer;
+  };
+  const Case cases[] = {{1, 1, 14, 18, 32},         {2, 1, 24, 31, 40},         {0, 5, 0, 0, 24},
+                        {5, 0, 0, 0, 64},           {16, 1, 161, 213, 152},     {1920, 1080, 7787659, 10383499, 15384}};
+  for (const Case& k : cases) {
+    const std::string label = std::to_string(k.width) + "x" + std::to_string(k.height);
+    EXPECT_EQ(RGB10bfiCodingBufferSize(k.width, k.height), k.plain) << label;
+    EXPECT_EQ(RGB10bfpCodingBufferSize(k.width, k.height), k.plain) << label;
+    EXPECT_EQ(RGBA10bfiCodingBufferSize(k.width, k.height), k.alpha) << label;
+    EXPECT_EQ(RGBA10bfpCodingBufferSize(k.width, k.height), k.alpha) << label;
+    EXPECT_EQ(RGB10bfpRowBufferSize(k.width), k.rowBuffer) << label;
+    EXPECT_EQ(RGBA10bfpRowBufferSize(k.width), k.rowBuffer) << label;
+  }
 }
 
 // ---------------------------------------------------------------------------
