@@ -279,16 +279,36 @@ void Register(const std::string& name, auto fn, auto... args) {
   benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Layouts measured beside the one a coding is measured on, for every coding
+// they are native to that is coded from them and decoded into them: "F210",
+// the other word of the 10-bit R'G'B' codings beside "F10k".
+constexpr PixelFormat kAlsoMeasured[] = {pf::kF210};
+
+std::vector<CodingRoutes> AlsoMeasured(const std::vector<CodingRoutes>& codings) {
+  std::vector<CodingRoutes> out;
+  for (const CodingRoutes& c : codings) {
+    for (const PixelFormat f : kAlsoMeasured) {
+      const Routine* e = RoutineFor(Direction::kEncode, c.coding, f, false);
+      const Routine* d = RoutineFor(Direction::kDecode, c.coding, f, false);
+      if (f == c.layout || !IsNative(c.coding, f) || e == nullptr || d == nullptr) continue;
+      out.push_back(CodingRoutes{c.coding, f, e, d, RoutineFor(Direction::kDecode, c.coding, f, true)});
+    }
+  }
+  return out;
+}
+
 void RegisterAll() {
   const std::vector<CodingRoutes> codings = MeasuredCodings();
-  for (const CodingRoutes& c : codings) {
+  std::vector<CodingRoutes> measured = codings;
+  for (const CodingRoutes& c : AlsoMeasured(codings)) measured.push_back(c);
+  for (const CodingRoutes& c : measured) {
     std::vector<const FamilyDescription*>& on = gMeasuredOn[c.layout];
     if (std::find(on.begin(), on.end(), c.encoder->family) == on.end()) on.push_back(c.encoder->family);
   }
   const bool sse = IsSSEAvailable() != 0;
   for (const FrameSet& set : gSets) {
     std::vector<PixelFormat> layouts;
-    for (const CodingRoutes& c : codings) {
+    for (const CodingRoutes& c : measured) {
       if (std::find(layouts.begin(), layouts.end(), c.layout) == layouts.end()) layouts.push_back(c.layout);
     }
     for (PixelFormat layout : layouts) {
@@ -298,7 +318,7 @@ void RegisterAll() {
         Register(at + z.name + "/encode", &CompressBench, &z, layout, &set, false);
         Register(at + z.name + "/decode", &CompressBench, &z, layout, &set, true);
       }
-      for (const CodingRoutes& c : codings) {
+      for (const CodingRoutes& c : measured) {
         if (c.layout != layout) continue;
         const std::string tag = CodingTag(c.coding);
         Register(at + tag + "/encode", &EncodeBench, c.encoder, &set);

@@ -738,6 +738,57 @@ VOREL_API uint32_t VorelYCbCrA10bv4444CodingBufferSize(int32_t codingIndex, int3
 /* 8 x width + 24 for every coding, whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCrA10bv4444ImageBufferSize(uint32_t codingFlags, int32_t width);
 
+/* ------------------------------------------------------------------------ */
+/* 10-bit R'G'B' family (RGBA10bf, codec type "Tul7")                        */
+/* ------------------------------------------------------------------------ */
+
+/* Codings of 10-bit full-range R'G'B' samples (0..1023), a unit a pixel:
+ * "RGBX" (progressive), "rGBX" (interlaced), and with a 10-bit alpha sample
+ * a pixel, coded first, "ARGX" and "ArGX". Encode codes "b64a", "L64A",
+ * "A46L", "r4fl", "V416", "v408", "VUYA" and "r408" in the alpha codings
+ * when keepAlpha is set, and they and "b48r", "F10k", "S10k", "F210",
+ * "S210", "R10k", "r210", "v410", "v216", "Y216", "v210", "2vuy", "yuvs" and
+ * "UYVY" in the others; 24, "24BG", 32, "ABGR", "RGBA", "BGRA" and "VRGB" in
+ * the 8-bit R'G'B' codings (" RGB", " rGB", and with keepAlpha for the
+ * layouts with alpha "ARGB", "ArGB": the header then names that coding, the
+ * 8-bit family's routine codes the image and that family decodes the
+ * frame); 7 with nothing written for every other layout, 7 after the header
+ * for "R10k" and "r210". Built so far: "b64a", "L64A", "A46L" (16-bit
+ * fields, the code << 6 when decoded; the codings without alpha write alpha
+ * 0xFFC0, or 0 for a zero low byte of alphaFill) and "b48r" both ways, the
+ * 16-bit layouts with alpha from the alpha codings too; "F10k", "S10k",
+ * "F210", "S210" (10-bit words; "S10k" and "S210" in the video range
+ * 64..940, converted) both ways, decoded from every coding. Until the other
+ * routines land, the other layouts answer 7 (the encoder after the header,
+ * with wordPos five words on). Decode takes only a header in its written
+ * form and one of the family's four codings (their aliases folded in); any
+ * other coding, the 8-bit ones Encode writes included, is 7 with wordPos
+ * unchanged, bitPos realigned; Redecode checks those in their own family.
+ * Vector route: 32, "b64a", "F10k" and "F210" in every coding (the scalar
+ * routines run behind the vector routines' own check until those are
+ * built; 32 then answers 7). ycbcrMatrix is used by the Y'CbCr layouts
+ * only. */
+VOREL_API CodecStatus VorelRGBA10bfEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                          int32_t height, int32_t rowBytes, const void* baseAddr,
+                                          int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                          void* codedBuffer);
+VOREL_API CodecStatus VorelRGBA10bfDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
+                                          void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                          const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
+VOREL_API CodecStatus VorelRGBA10bfRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
+                                            int32_t height, int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
+                                            int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                                            uint32_t decodeFlags, void* rowBuffer);
+
+/* codingIndex 0 "ArGX", 1 "rGBX", 2 "ARGX", 3 "RGBX", any other value the
+ * alpha bound: ((30 x width x height + 48 x width + height + 7) >> 3) + 4
+ * without alpha, ((40 x width x height + 64 x width + height + 7) >> 3) + 4
+ * with it; 0 for a width or height of 0. */
+VOREL_API uint32_t VorelRGBA10bfCodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
+
+/* 8 x width + 24 for every coding, whatever codingFlags holds. */
+VOREL_API uint32_t VorelRGBA10bfImageBufferSize(uint32_t codingFlags, int32_t width);
+
 /* Processor queries */
 
 /* Always 1. */

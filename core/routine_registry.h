@@ -74,6 +74,18 @@ struct VectorForm {
   PixelFormat format;
 };
 
+// Every coding of a list into every layout of another, coding by coding.
+template <size_t N, size_t M>
+constexpr std::array<VectorForm, N * M> EveryVectorForm(const CodingFormat (&codings)[N],
+                                                        const PixelFormat (&formats)[M]) {
+  std::array<VectorForm, N * M> forms{};
+  size_t i = 0;
+  for (const CodingFormat c : codings) {
+    for (const PixelFormat f : formats) forms[i++] = {c, f};
+  }
+  return forms;
+}
+
 // A family's exported entry points and size queries (Vorel<name>Encode and
 // the rest), with one argument list for every family: the colour matrix is
 // passed on where the family's entry points take one (takesMatrix) and

@@ -1,6 +1,7 @@
 // The list of every family the library holds: the universal entry points
 // reach the coding routines through these descriptions.
 #include "core/routine_registry.h"
+#include "families/rgb10/routines.h"
 #include "families/rgb8/routines.h"
 #include "families/ycbcr10_422/routines.h"
 #include "families/ycbcr10_444/routines.h"
@@ -17,6 +18,7 @@ const FamilyDescription* const kFamilies[] = {
     &kYCbCrA8bv4444Family,
     &kYCbCrA10bv4224Family,
     &kYCbCrA10bv4444Family,
+    &kRGBA10bfFamily,
 };
 const size_t kFamilyCount = std::size(kFamilies);
 

@@ -47,6 +47,10 @@ const MultiCodeTableOf<CodeSet1024> kMultiTables1024[] = {
     VOREL_MULTI(kYCbCrA10bv4444pCodes, kGroupLCC, kYCbCrA10bv4444pMultiLCC),
     VOREL_MULTI(kYCbCrA10bv4444iCodes, kGroupCLCC, kYCbCrA10bv4444iMultiCLCC),
     VOREL_MULTI(kYCbCrA10bv4444pCodes, kGroupCLCC, kYCbCrA10bv4444pMultiCLCC),
+    VOREL_MULTI(kRGBA10bfiCodes, kGroupLCC, kRGBA10bfiMultiLCC),
+    VOREL_MULTI(kRGBA10bfpCodes, kGroupLCC, kRGBA10bfpMultiLCC),
+    VOREL_MULTI(kRGBA10bfiCodes, kGroupCLCC, kRGBA10bfiMultiCLCC),
+    VOREL_MULTI(kRGBA10bfpCodes, kGroupCLCC, kRGBA10bfpMultiCLCC),
 };
 const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024{kMultiTables1024};
 #undef VOREL_MULTI

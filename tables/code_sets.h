@@ -82,9 +82,14 @@ extern const MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC;
 extern const MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC;
 
-// 10-bit R'G'B': column 0 chroma, column 1 luma.
+// 10-bit R'G'B': column 0 chroma, column 1 luma, with multi-code tables as
+// the 8-bit pixel sets have, in 10-bit lanes.
 extern const CodeSet1024 kRGBA10bfiCodes;
 extern const CodeSet1024 kRGBA10bfpCodes;
+extern const MultiCodeTableFor<kGroupLCC, 1024> kRGBA10bfiMultiLCC;
+extern const MultiCodeTableFor<kGroupLCC, 1024> kRGBA10bfpMultiLCC;
+extern const MultiCodeTableFor<kGroupCLCC, 1024> kRGBA10bfiMultiCLCC;
+extern const MultiCodeTableFor<kGroupCLCC, 1024> kRGBA10bfpMultiCLCC;
 
 // 8-bit Y'CbCr 4:4:4 (both sample conventions): column 0 chroma (Cb, Cr,
 // alpha), column 1 luma.

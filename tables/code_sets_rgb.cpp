@@ -1,4 +1,5 @@
-// R'G'B' table sets: column 0 chroma (alpha, G-R, B-G), column 1 luma (R).
+// 8-bit R'G'B' table sets: column 0 chroma (alpha, G-R, B-G), column 1 luma
+// (R).
 // Kept apart from the other families so no one file's compile-time
 // evaluation grows long.
 #include "tables/code_sets.h"
@@ -14,10 +15,5 @@ constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfiMultiLCC = BuildMultiCodeTableFo
 constexpr MultiCodeTableFor<kGroupLCC> kRGBA8bfpMultiLCC = BuildMultiCodeTableFor<kGroupLCC>(kRGBA8bfpCodes);
 constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfiMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfiCodes);
 constexpr MultiCodeTableFor<kGroupCLCC> kRGBA8bfpMultiCLCC = BuildMultiCodeTableFor<kGroupCLCC>(kRGBA8bfpCodes);
-
-constexpr CodeSet1024 kRGBA10bfiCodes =
-    CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfiChroma, lengths::kRGBA10bfiLuma);
-constexpr CodeSet1024 kRGBA10bfpCodes =
-    CodeSetFromRuns<CodeSet1024>(lengths::kRGBA10bfpChroma, lengths::kRGBA10bfpLuma);
 
 }  // namespace vorel

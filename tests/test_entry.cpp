@@ -38,6 +38,7 @@ extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
 extern const FamilyEntryPoints kYCbCrA10bv4224EntryPoints;
 extern const FamilyEntryPoints kYCbCrA10bv4444EntryPoints;
+extern const FamilyEntryPoints kRGBA10bfEntryPoints;
 }  // namespace vorel
 
 namespace {
@@ -109,6 +110,18 @@ void KeptY216(uint8_t* row, size_t used) {
 // "v410" keeps the three 10-bit fields of each word, bits 2 to 31.
 void KeptV410(uint8_t* row, size_t used) {
   for (size_t i = 0; i < used; i += 4) row[i] &= 0xFC;
+}
+// The 10-bit R'G'B' layouts: "b48r" keeps the top 10 bits of each 16-bit
+// big-endian field, "F10k" bits 2 to 31 of each big-endian word, "F210" bits
+// 0 to 29.
+void KeptB48r(uint8_t* row, size_t used) {
+  for (size_t i = 1; i < used; i += 2) row[i] &= 0xC0;
+}
+void KeptF10k(uint8_t* row, size_t used) {
+  for (size_t i = 3; i < used; i += 4) row[i] &= 0xFC;
+}
+void KeptF210(uint8_t* row, size_t used) {
+  for (size_t i = 0; i < used; i += 4) row[i] &= 0x3F;
 }
 void KeptV210(uint8_t* row, size_t used) {
   const size_t words = used / 4;
@@ -358,6 +371,47 @@ const std::vector<FamilyRow>& Rows() {
                         {kUYVY, t5All}},
         .scalarProbes = {kV416},
         .layouts = {{kv410, 4, -1, 0, true, false, KeptV410}},
+    });
+    const CodingFormat t7[] = {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi};
+    const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
+    // The 10-bit R'G'B' family codes the 16-bit and the 10-bit packed R'G'B'
+    // layouts so far; the Y'CbCr layouts come later both ways, and the 8-bit
+    // R'G'B' layouts (which the 8-bit family codes) and 16, "L555", "L565"
+    // as decode targets.
+    const std::vector<PixelFormat> t7LaterEncode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410,
+                                                    kv216, kY216, kv210, k2vuy, kyuvs, kUYVY};
+    std::vector<PixelFormat> t7LaterDecode = t7LaterEncode;
+    t7LaterDecode.insert(t7LaterDecode.end(), {k24, k24BG, k32, kABGR, kRGBA, kBGRA, kVRGB});
+    v.push_back(FamilyRow{
+        .name = "RGBA10bf",
+        .family = Family::kRGBA10bf,
+        .codecType = Fcc("Tul7"),
+        .entry = &vorel::kRGBA10bfEntryPoints,
+        .takesMatrix = true,
+        .codingIndex = {{t7[3], 0}, {t7[1], 1}, {t7[2], 2}, {t7[0], 3}},
+        .choices = {{{k32, kABGR, kBGRA, kRGBA, kVRGB}, {rgb[0], rgb[2], rgb[1], rgb[3]}},
+                    {{k24, k24BG}, {rgb[0], rgb[0], rgb[1], rgb[1]}},
+                    {{kb48r, kF10k, kS10k, kF210, kS210, kR10k, kr210, kv410, kv216, kY216, kv210, k2vuy, kyuvs,
+                      kUYVY},
+                     {t7[0], t7[0], t7[1], t7[1]}},
+                    {{kb64a, kL64A, kA46L, kr4fl, kV416, kv408, kVUYA, kr408}, {t7[0], t7[2], t7[1], t7[3]}}},
+        .noRoutine = {kR10k, kr210},
+        .decodeOnly = {},
+        .pendingEncode = t7LaterEncode,
+        .pendingDecode = t7LaterDecode,
+        .aliases = {{Coding("XBGR"), t7[0]},
+                    {Coding(" RGX"), t7[0]},
+                    {Coding("XBGr"), t7[1]},
+                    {Coding(" rGX"), t7[1]},
+                    {Coding("XGRA"), t7[2]},
+                    {Coding("XGrA"), t7[3]}},
+        .lenientHeader = false,
+        .realignForeign = true,
+        .vectorForms = {{k32, t7All}, {kb64a, t7All}, {kF10k, t7All}, {kF210, t7All}},
+        .scalarProbes = {kS10k, kb48r},
+        .layouts = {{kF10k, 4, -1, 0, true, true, KeptF10k},
+                    {kF210, 4, -1, 0, true, true, KeptF210},
+                    {kb48r, 6, -1, 0, false, true, KeptB48r}},
     });
     return v;
   }();
@@ -770,6 +824,25 @@ const CodingSize kCodingSizes[] = {
     {"YCbCrA10bv4444", 2, 1920, 1080, 10383499},
     {"YCbCrA10bv4444", 0, 0, 1080, 0},
     {"YCbCrA10bv4444", 3, 1920, 0, 0},
+    {"RGBA10bf", 0, 1, 1, 18},
+    {"RGBA10bf", 1, 1, 1, 14},
+    {"RGBA10bf", 2, 1, 1, 18},
+    {"RGBA10bf", 3, 1, 1, 14},
+    {"RGBA10bf", 5, 1, 1, 18},  // outside 0..3: alpha
+    {"RGBA10bf", -1, 1, 1, 18},
+    {"RGBA10bf", 2, 2, 1, 31},
+    {"RGBA10bf", 1, 2, 1, 24},
+    {"RGBA10bf", 1, 1920, 1080, 7787659},
+    {"RGBA10bf", 3, 1920, 1080, 7787659},
+    {"RGBA10bf", 0, 1920, 1080, 10383499},
+    {"RGBA10bf", 2, 1920, 1080, 10383499},
+    {"RGBA10bf", 5, 1920, 1080, 10383499},
+    {"RGBA10bf", 0, 0, 1080, 0},
+    {"RGBA10bf", 3, 1920, 0, 0},
+    {"RGBA10bf", 7, 0, 0, 0},
+    // Past 32 bits the bound wraps as the 32-bit formula does.
+    {"RGBA10bf", 3, 65536, 65536, 401412},
+    {"RGBA10bf", 2, 65536, 65536, 532484},
 };
 
 struct ImageSize {
@@ -829,6 +902,11 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA10bv4444", 0, 0, 24},
     {"YCbCrA10bv4444", 1, 1, 32},
     {"YCbCrA10bv4444", 2, 1920, 15384},
+    {"RGBA10bf", 0, 1, 32},
+    {"RGBA10bf", 1, 2, 40},
+    {"RGBA10bf", 2, 0, 24},
+    {"RGBA10bf", 3, 1920, 15384},
+    {"RGBA10bf", 0xFFFFFFFFu, 100, 824},
 };
 
 const FamilyRow& RowNamed(const char* name) {

@@ -37,7 +37,8 @@ using namespace vorel::test;
 
 // A unit of a layout (`pixels` pixels) is a run of positions, each holding
 // one sample or none. The positions of a row, unit after unit, lie in
-// little-endian fields of `fieldBytes` bytes, `perField` to a field from bit
+// fields of `fieldBytes` bytes (little-endian, or big-endian where
+// `bigEndian` says), `perField` to a field from bit
 // `shift` on, `step` bits apart. A decoder stores a code of `bits` bits
 // there, the field's other bits zero; an encoder takes `readBits` bits from
 // there and clamps them to low..high. A decoder of a coding without alpha
@@ -54,6 +55,7 @@ struct Fields {
   int32_t low = 0;
   int32_t high = 255;
   std::array<uint32_t, 2> fill = {0, 255};
+  bool bigEndian = false;
 
   int Positions() const { return static_cast<int>(positions.size()); }
   int64_t Units(int32_t width) const { return (int64_t{width} + pixels - 1) / pixels; }
@@ -69,13 +71,15 @@ struct Fields {
   // The field of a row's position n, and where the position lies in it.
   int64_t FieldOf(int64_t n) const { return n / perField; }
   int BitOf(int64_t n) const { return shift + step * static_cast<int>(n % perField); }
+  // Byte i of a field holds its bits 8 x Weight(i) and up.
+  int Weight(int i) const { return bigEndian ? fieldBytes - 1 - i : i; }
   uint32_t Field(const uint8_t* row, int64_t field) const {
     uint32_t v = 0;
-    for (int i = fieldBytes - 1; i >= 0; --i) v = v << 8 | row[field * fieldBytes + i];
+    for (int i = 0; i < fieldBytes; ++i) v |= uint32_t{row[field * fieldBytes + i]} << (8 * Weight(i));
     return v;
   }
   void SetField(uint8_t* row, int64_t field, uint32_t v) const {
-    for (int i = 0; i < fieldBytes; ++i) row[field * fieldBytes + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < fieldBytes; ++i) row[field * fieldBytes + i] = static_cast<uint8_t>(v >> (8 * Weight(i)));
   }
 };
 
@@ -155,12 +159,48 @@ Fields TenBitFields(PixelFormat format) {
   return f;
 }
 
+// The 10-bit full-range R'G'B' layouts: "b64a" and "b48r" pixels of
+// big-endian 16-bit fields A, R, G, B or R, G, B, "L64A" and "A46L" of
+// little-endian ones A, R, G, B or B, G, R, A, the code from bit 6, alpha
+// filled with 0 or 0xFFC0; "F10k" and "F210" pixels of one big-endian 32-bit
+// word, B, G, R from bit 2 or bit 0, 10 bits apart.
+Fields RgbTenBitFields(PixelFormat format) {
+  using S = RefSample;
+  Fields f;
+  f.bits = f.readBits = 10;
+  f.high = 1023;
+  f.fieldBytes = 2;
+  f.shift = 6;
+  f.fill = {0, 0xFFC0};
+  f.bigEndian = format != pf::kL64A && format != pf::kA46L;
+  if (format == pf::kb64a || format == pf::kL64A) {
+    f.positions = {S::kA, S::kR, S::kG, S::kB};
+  } else if (format == pf::kA46L) {
+    f.positions = {S::kB, S::kG, S::kR, S::kA};
+  } else if (format == pf::kb48r) {
+    f.positions = {S::kR, S::kG, S::kB};
+  } else if (format == pf::kF10k || format == pf::kF210) {
+    f.positions = {S::kB, S::kG, S::kR};
+    f.fieldBytes = 4;
+    f.perField = 3;
+    f.step = 10;
+    f.shift = format == pf::kF10k ? 2 : 0;
+  }
+  return f;
+}
+
 // How a layout holds a coding's samples, if the test knows: the 10-bit
 // layouts for 10-bit video Y'CbCr codings (4:4:4 pixels for 4:2:2 pairs
-// too), the byte layouts native to an 8-bit coding.
+// too) and for the 10-bit R'G'B' codings, the byte layouts native to an
+// 8-bit coding.
 std::optional<Fields> FieldsFor(const ReferenceCoding& c, const PixelFormatInfo& f) {
   const CodingInfo* coding = FindCoding(c.code);
   if (coding == nullptr) return std::nullopt;
+  if (c.bits == 10 && coding->model == ColourModel::kRGB) {
+    Fields t = RgbTenBitFields(f.code);
+    if (t.positions.empty()) return std::nullopt;
+    return t;
+  }
   if (c.bits == 10) {
     Fields t = TenBitFields(f.code);
     const bool videoYcc = coding->model == ColourModel::kYCbCr && coding->range == SampleRange::kVideo;
@@ -911,6 +951,30 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
       {"10-bit 4:4:4 two equal rows", cf::kYCbCr10bv444p, RefImage{4, {flat444, flat444}}, 0, {false, false}, 101});
   table.push_back({"10-bit 4:4:4:4 two equal rows", cf::kYCbCrA10bv4444p, RefImage{4, {flat4444, flat4444}}, 0,
                    {false, false}, 131});
+  // 10-bit R'G'B', width 1 (30 raw bits): from bit 0 a coded row of 31 bits
+  // (flag, a 16-bit R code, two 7-bit ones) stays in its word and stays
+  // coded; one of 32 (a 7-bit and an 8-bit difference) reaches the next word:
+  // raw, 31 bits. From bit 31 a coded row of 30 bits (7 and 6) crosses a word
+  // boundary although it is shorter than its raw form: raw.
+  const ReferenceCoding& rgb10 = *ReferenceFor(cf::kRGB10bfi);
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 6}), 0, {false}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 12}), 0, {true}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 4}), 31, {true}, 31});
+  table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 4}), 0, {false}, 30});
+  // Width 16 (480 raw bits, 15 words) from bit 0: nine pixels of 16-bit
+  // codes, six of a 7-bit R code and one of an 8-bit one, the differences
+  // 0 (2 bits), are 511 bits: 15 words, coded, 30 bits longer than raw; a
+  // seventh 8-bit R code makes 512: raw, 481 bits.
+  for (const int eightBit : {1, 2}) {
+    Codes wide;
+    for (int x = 0; x < 16; ++x) {
+      const int32_t r = x < 9 ? 500 : x < 16 - eightBit ? 9 : 13;
+      const int32_t d = x < 9 ? 500 : 0;
+      wide.insert(wide.end(), {r, d, d});
+    }
+    table.push_back({"10-bit R'G'B' width 16", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 16, wide), 0, {eightBit == 2},
+                     eightBit == 1 ? 511 : 481});
+  }
 
   std::mt19937 rng(68);
   for (const Worked& k : table) {
@@ -930,14 +994,14 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
 // time, each row the one among rows of random steps from the row above that
 // ends latest under the word rule; every routine of the native layouts is
 // held to each frame built. Every coding gives one but the 10-bit 4:2:2:4
-// codings and the 10-bit 4:4:4 codings without alpha, for which none is
-// found: the rows that stay coded outgrow their raw form by little against
-// the room their bound leaves (the latter's worked frame of width 16 is in
-// TenBitPixelFrameRecodedUnderTheBitRule).
+// codings and the 10-bit pixel codings without alpha (4:4:4 and R'G'B'),
+// for which none is found: the rows that stay coded outgrow their raw form
+// by little against the room their bound leaves (their worked frames of
+// width 16 are in TenBitPixelFrameRecodedUnderTheBitRule).
 TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   constexpr int64_t kUnbounded = int64_t{1} << 40;
   const CodingFormat neverRecoded[] = {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p, cf::kYCbCr10bv444i,
-                                       cf::kYCbCr10bv444p};
+                                       cf::kYCbCr10bv444p,        cf::kRGB10bfi,        cf::kRGB10bfp};
   for (const ReferenceCoding& c : ReferenceCodings()) {
     const std::vector<NativeLayout> layouts = NativeLayoutsOf(c);
     std::mt19937 rng(c.code ^ 0xB175u);
@@ -978,37 +1042,50 @@ TEST(ReferenceCoder, FramesRecodedUnderTheBitRule) {
   }
 }
 
-// 10-bit 4:4:4 without alpha, width 16, from bit 0: rows alternate between
-// one whose coded pass is 511 bits (it completes 15 words, within 30 x 16 /
-// 32, and stands; nine pixels of 16-bit codes, five of an 8-bit luma code,
-// one of a 7-bit one and one at its left) and one of 16-bit codes only (769
-// bits: raw, 481 bits from bit 31), 31 words a pair of rows. With 34 rows
-// the word rule's frame passes the bound at the last raw rewrite, with 40 in
-// the last row's coded pass: both frames are coded again under the bit
-// rule, every row raw, and fit.
+// The 10-bit pixel codings without alpha, width 16, from bit 0: rows
+// alternate between one whose coded pass is 511 bits (it completes 15
+// words, within 30 x 16 / 32, and stands: nine pixels of 16-bit codes, the
+// others of short luma codes and the shortest chroma ones; 4:4:4: five of an
+// 8-bit luma code, one of a 7-bit one and one at its left; R'G'B': six of a
+// 7-bit one and one of an 8-bit one) and one of 16-bit codes only (769 bits:
+// raw, 481 bits from bit 31), 31 words a pair of rows. With 34 rows the word
+// rule's frame passes the bound at the last raw rewrite, with 40 in the last
+// row's coded pass: both frames are coded again under the bit rule, every
+// row raw, and fit.
 TEST(ReferenceCoder, TenBitPixelFrameRecodedUnderTheBitRule) {
-  const ReferenceCoding& c = *ReferenceFor(cf::kYCbCr10bv444i);
-  std::vector<int32_t> standing, loud;
-  for (int x = 0; x < 16; ++x) {
-    const int32_t luma = x < 9 ? 500 : x < 14 ? 21 : x < 15 ? 12 : 0;
-    const int32_t chroma = x < 9 ? 500 : 0;
-    standing.insert(standing.end(), {luma, chroma, chroma});
-    loud.insert(loud.end(), {500, 500, 500});
-  }
-  const RefImage a = FirstRowOfCodes(c, 16, standing), b = FirstRowOfCodes(c, 16, loud);
-  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {a.rows[0]}}, 0, RefRule::kWords).Bits(), 511);
-  ASSERT_EQ(ReferenceEncode(c, RefImage{16, {b.rows[0]}}, 31, RefRule::kWords).Bits(), 481);
-  std::mt19937 rng(1634);
-  for (const int32_t height : {34, 40}) {
-    RefImage img{16, {}};
-    for (int32_t y = 0; y < height; ++y) img.rows.push_back(y % 2 == 0 ? a.rows[0] : b.rows[0]);
-    const std::string label = "width 16, " + std::to_string(height) + " rows";
-    EXPECT_TRUE(ReferenceEncode(c, img, 0, RefRule::kWords).boundPassed) << label;
-    const RefFrame ref = ReferenceEncode(c, img, 0);
-    EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << label;
-    EXPECT_EQ(ref.rowRaw, std::vector<bool>(static_cast<size_t>(height), true)) << label;
-    EXPECT_EQ(ref.Bits(), 481 * height) << label;
-    ExpectRoutines(c, NativeLayoutsOf(c), img, Start{0, 0}, rng, label);
+  struct Run {
+    int pixels;
+    int32_t luma;
+  };
+  struct Case {
+    CodingFormat coding;
+    std::vector<Run> quiet;  // after the nine loud pixels, chroma codes 0
+  };
+  const Case cases[] = {{cf::kYCbCr10bv444i, {{5, 21}, {1, 12}, {1, 0}}}, {cf::kRGB10bfi, {{6, 9}, {1, 13}}}};
+  for (const Case& k : cases) {
+    const ReferenceCoding& c = *ReferenceFor(k.coding);
+    std::vector<int32_t> standing, loud;
+    for (int x = 0; x < 9; ++x) standing.insert(standing.end(), {500, 500, 500});
+    for (const Run& r : k.quiet) {
+      for (int x = 0; x < r.pixels; ++x) standing.insert(standing.end(), {r.luma, 0, 0});
+    }
+    for (int x = 0; x < 16; ++x) loud.insert(loud.end(), {500, 500, 500});
+    ASSERT_EQ(standing.size(), loud.size()) << CodingText(k.coding);
+    const RefImage a = FirstRowOfCodes(c, 16, standing), b = FirstRowOfCodes(c, 16, loud);
+    ASSERT_EQ(ReferenceEncode(c, RefImage{16, {a.rows[0]}}, 0, RefRule::kWords).Bits(), 511) << CodingText(k.coding);
+    ASSERT_EQ(ReferenceEncode(c, RefImage{16, {b.rows[0]}}, 31, RefRule::kWords).Bits(), 481) << CodingText(k.coding);
+    std::mt19937 rng(1634);
+    for (const int32_t height : {34, 40}) {
+      RefImage img{16, {}};
+      for (int32_t y = 0; y < height; ++y) img.rows.push_back(y % 2 == 0 ? a.rows[0] : b.rows[0]);
+      const std::string label = CodingText(k.coding) + " width 16, " + std::to_string(height) + " rows";
+      EXPECT_TRUE(ReferenceEncode(c, img, 0, RefRule::kWords).boundPassed) << label;
+      const RefFrame ref = ReferenceEncode(c, img, 0);
+      EXPECT_TRUE(ref.bitRule && !ref.boundPassed) << label;
+      EXPECT_EQ(ref.rowRaw, std::vector<bool>(static_cast<size_t>(height), true)) << label;
+      EXPECT_EQ(ref.Bits(), 481 * height) << label;
+      ExpectRoutines(c, NativeLayoutsOf(c), img, Start{0, 0}, rng, label);
+    }
   }
 }
 
@@ -1063,7 +1140,9 @@ TEST(ReferenceCoder, AlignmentWarningsComeAfterTheWholeFrame) {
         // Decoders of a coding without alpha fill a layout's alpha field:
         // opaque for alphaFill 1, transparent for 0.
         for (const auto& [k, alphaFill] : runs) {
-          if (k.needsAlignedLayout && l.info->alignMask == 0) continue;
+          // A layout's own alignment sees only the offsets its mask holds
+          // ("b48r" asks for 2 bytes).
+          if (k.needsAlignedLayout && ((k.basePhase | static_cast<size_t>(k.pad)) & l.info->alignMask) == 0) continue;
           const std::string label = std::string((*r)->name) + " status " + std::to_string(k.status) + " alphaFill " +
                                     std::to_string(alphaFill);
           const int32_t stride = k.sign * (static_cast<int32_t>(l.StoredRowBytes(width)) + k.pad);

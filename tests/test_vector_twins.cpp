@@ -308,8 +308,11 @@ struct UnbuiltRow {
   std::vector<PixelFormat> layouts;
 };
 
-// (None at present.)
-const std::vector<UnbuiltRow> kUnbuiltRows = {};
+const UnbuiltRow kUnbuiltRows[] = {
+    {Family::kRGBA10bf,
+     {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp},
+     {pf::k32, pf::kb64a, pf::kF10k, pf::kF210}},
+};
 
 // One form of the tables, with its routine and its twin.
 struct Form {

@@ -4,7 +4,8 @@
 // progressive rows after the first (3L + 3U - 2UL) >> 2 for every channel).
 // A family gives its slots, start values, coding formats and code tables,
 // and its precision's samples, bound, raw-row rule and row buffer, as a
-// small traits class T (Bytes444 holds what the 8-bit codings share):
+// small traits class T (Bytes444 holds what the 8-bit codings share,
+// Words444 what the 10-bit ones do, both over PixelSizes):
 //
 //   using Sample = ...;  static constexpr int kBits;  using Set = ...;
 //   static constexpr ColourModel kModel;
@@ -25,47 +26,93 @@
 
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
+#include "core/routine_registry.h"
 #include "core/unit_rows.h"
 #include "tables/code_sets.h"
 
 namespace vorel::pixels {
 
-// The 8-bit codings' coded-size bound B: a flag bit a row, every row raw, and one row of the
-// longest codes. Unsigned 32-bit arithmetic, as the size functions answer;
-// 0 for a zero width or height.
-inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) return 0;
-  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  return alpha ? ((h + 7) >> 3) + 4 * w * h + 8 * w + 4 : ((h + 7) >> 3) + 3 * w * h + 6 * w + 4;
-}
+// What the sizes of a pixel coding of kBits-bit samples follow from: a raw
+// pixel of kRawBits (kBits x 3, or x 4 with alpha) and codes of at most 16
+// bits.
+//
+// Coded-size bound: a flag bit a row, every row raw, and one more row of the
+// longest codes, plus 4 bytes: ((kRawBits x w x h + 16 x slots x w + h + 7)
+// >> 3) + 4. Bound is that value in exact arithmetic (a value past 32 bits
+// makes a routine refuse the image); CodingBufferSize the 32-bit answer of
+// the size functions, 0 for a zero width or height, which the 8-bit codings
+// form byte by byte (((h + 7) >> 3) + 3 x w x h + 6 x w + 4, or 4 and 8 with
+// alpha) and the others bit by bit, each wrapping modulo 2^32 as it is
+// formed.
+//
+// Raw-row rule: a coded row gives way to the raw row when the words it
+// crosses hold more bits than the raw samples, 32 x words > kRawBits x width.
+//
+// Row buffer of the progressive decoders: four samples a pixel and room to
+// move them to a 4-byte boundary, sizeof(Sample) x (4 x width + 12).
+template <class Sample_, int kBits_>
+struct PixelSizes {
+  using Sample = Sample_;
+  static constexpr int kBits = kBits_;
+  static constexpr int Slots(bool alpha) { return alpha ? 4 : 3; }
+  static constexpr int RawBits(bool alpha) { return kBits * Slots(alpha); }
 
-// The bound a routine uses: the same formula without wrap-around; a value
-// that does not fit 32 bits makes the routine refuse the image.
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  const int64_t w = width, h = height;
-  return alpha ? ((h + 7) >> 3) + 4 * w * h + 8 * w + 4 : ((h + 7) >> 3) + 3 * w * h + 6 * w + 4;
-}
+  static int64_t Bound(bool alpha, int32_t width, int32_t height) {
+    const int64_t w = width, h = height;
+    return ((RawBits(alpha) * w * h + 16 * Slots(alpha) * w + h + 7) >> 3) + 4;
+  }
+  static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+    if (width == 0 || height == 0) return 0;
+    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    const uint32_t raw = static_cast<uint32_t>(RawBits(alpha)), slots = static_cast<uint32_t>(Slots(alpha));
+    if constexpr (kBits % 8 == 0) {
+      return ((h + 7) >> 3) + raw / 8 * w * h + 2 * slots * w + 4;
+    } else {
+      return ((raw * w * h + 16 * slots * w + h + 7) >> 3) + 4;
+    }
+  }
+  static bool TooLong(bool alpha, int64_t words, int32_t width) {
+    return 32 * words > RawBits(alpha) * static_cast<int64_t>(width);
+  }
+  static uint32_t RowBufferSize(int32_t width) {
+    return static_cast<uint32_t>(sizeof(Sample)) * (4 * static_cast<uint32_t>(width) + 12);
+  }
+  static int64_t RowBufferBytes(int32_t width) {
+    return static_cast<int64_t>(sizeof(Sample)) * (4 * static_cast<int64_t>(width) + 12);
+  }
+};
 
-// Row buffer of the 8-bit progressive decoders: a word a pixel and room to
-// move it to a 4-byte boundary, with or without alpha.
-inline uint32_t RowBufferSize(int32_t width) { return 4 * static_cast<uint32_t>(width) + 12; }
-
-// What the 8-bit codings share: byte samples, the bound and row buffer
-// above, interlaced rows after the first starting from the first pixel of
-// the row above, and the raw-row rule: a coded row gives way to the raw row
-// when the words it crosses hold more bits than the raw samples, 32 x words
-// > 24 x width without alpha, > 32 x width with alpha.
-struct Bytes444 {
-  using Sample = uint8_t;
-  static constexpr int kBits = 8;
+// What the 8-bit codings share: byte samples, the 256-value code sets, and
+// interlaced rows after the first starting from the first pixel of the row
+// above.
+struct Bytes444 : PixelSizes<uint8_t, 8> {
   using Set = CodeSet256;
   static constexpr bool RowStartFromAbove(bool) { return true; }
-  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
-  static bool TooLong(bool alpha, int64_t words, int32_t width) {
-    return alpha ? words > static_cast<int64_t>(width) : 4 * words > 3 * static_cast<int64_t>(width);
-  }
-  static int64_t RowBufferBytes(int32_t width) { return 4 * static_cast<int64_t>(width) + 12; }
 };
+
+// What the 10-bit codings share: 16-bit samples of 10 bits, the 1024-value
+// code sets, and every interlaced row starting from the start values.
+struct Words444 : PixelSizes<uint16_t, 10> {
+  using Set = CodeSet1024;
+  static constexpr bool RowStartFromAbove(bool) { return false; }
+};
+
+// A family's size queries over the sizes of its precision P: the bound of
+// the alpha kind a codingIndex names, and one row buffer for every coding.
+template <class P>
+uint32_t CodingBufferSizeOfIndex(int32_t codingIndex, int32_t width, int32_t height) {
+  return P::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
+}
+template <class P>
+uint32_t ImageBufferSizeOfFlags(uint32_t, int32_t width) {
+  return P::RowBufferSize(width);
+}
+
+// The 8-bit codings' sizes, as their size functions answer them.
+inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+  return Bytes444::CodingBufferSize(alpha, width, height);
+}
+inline uint32_t RowBufferSize(int32_t width) { return Bytes444::RowBufferSize(width); }
 
 // The unit both scans of a coding share: what its readers take.
 template <bool kAlpha_, class T>

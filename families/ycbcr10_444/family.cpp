@@ -31,24 +31,9 @@ constexpr auto kChoices = JoinChoices(
 // Every coding decodes with a vector routine into "v410", "v408", "v216",
 // "v210" and the 8-bit 4:2:2 layouts.
 constexpr PixelFormat kVectorLayouts[] = {kv410, kv408, kv216, kv210, k2vuy, kyuvs, kUYVY};
-constexpr auto kVectorForms = [] {
-  constexpr CodingFormat codings[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p,
-                                      cf::kYCbCrA10bv4444i};
-  std::array<VectorForm, std::size(codings) * std::size(kVectorLayouts)> forms{};
-  size_t i = 0;
-  for (const CodingFormat c : codings) {
-    for (const PixelFormat f : kVectorLayouts) forms[i++] = {c, f};
-  }
-  return forms;
-}();
-
-uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
-  // 0 "CA4i", 1 YCbCr10bv444i, 2 "CA4p", 3 YCbCr10bv444p; any other index
-  // takes the alpha bound.
-  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
-}
-
-uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return RowBufferSize(width); }
+constexpr CodingFormat kCodings[] = {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p,
+                                     cf::kYCbCrA10bv4444i};
+constexpr auto kVectorForms = EveryVectorForm(kCodings, kVectorLayouts);
 
 }  // namespace
 }  // namespace vorel::ycc444_10
@@ -61,7 +46,10 @@ constinit const FamilyDescription kYCbCrA10bv4444Family{
     ycc444_10::kChoices.data(),      ycc444_10::kChoices.size(),
     /*lenientHeader=*/false,      /*realignForeignCoding=*/true,
     ycc444_10::kVectorForms.data(),  ycc444_10::kVectorForms.size(),
-    &ycc444_10::CodingBufferSizeOf,  &ycc444_10::ImageBufferSizeOf,
+    // codingIndex 0 "CA4i", 1 YCbCr10bv444i, 2 "CA4p", 3 YCbCr10bv444p; any
+    // other index takes the alpha bound.
+    &pixels::CodingBufferSizeOfIndex<ycc444_10::Video10Traits>,
+    &pixels::ImageBufferSizeOfFlags<ycc444_10::Video10Traits>,
 };
 }  // namespace vorel
 

@@ -25,30 +25,15 @@ enum PixelSample : uint8_t { kYS = 0, kCbS = 1, kCrS = 2, kAS = 3 };
 inline constexpr int kChroma = 0;
 inline constexpr int kLuma = 1;
 
-// The coded-size bound: every row raw (its flag and 30 or 40 bits a pixel)
-// and one more row of 16-bit codes (48 or 64 bits a pixel), plus 4 bytes;
-// unsigned 32-bit arithmetic, 0 for an empty image.
+// The coded-size bound, in unsigned 32-bit arithmetic (0 for an empty
+// image), and the row buffer of the progressive decoders: those of every
+// 10-bit pixel coding (pixels::Words444).
 inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) return 0;
-  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  return alpha ? ((40 * w * h + 64 * w + h + 7) >> 3) + 4 : ((30 * w * h + 48 * w + h + 7) >> 3) + 4;
+  return pixels::Words444::CodingBufferSize(alpha, width, height);
 }
+inline uint32_t RowBufferSize(int32_t width) { return pixels::Words444::RowBufferSize(width); }
 
-// The bound a routine uses: the same formula without wrap-around; a value
-// that does not fit 32 bits makes the routine refuse the image.
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  const int64_t w = width, h = height;
-  return alpha ? ((40 * w * h + 64 * w + h + 7) >> 3) + 4 : ((30 * w * h + 48 * w + h + 7) >> 3) + 4;
-}
-
-// Row buffer of the progressive decoders: four 16-bit samples a pixel and
-// room to move them to a 4-byte boundary, with or without alpha.
-inline uint32_t RowBufferSize(int32_t width) { return 8 * static_cast<uint32_t>(width) + 24; }
-
-struct Video10Traits {
-  using Sample = uint16_t;
-  static constexpr int kBits = 10;
-  using Set = CodeSet1024;
+struct Video10Traits : pixels::Words444 {
   static constexpr ColourModel kModel = ColourModel::kYCbCr;
   static constexpr bool TestedStores(bool) { return false; }
   // Coded samples of one pixel, in coded order.
@@ -66,7 +51,6 @@ struct Video10Traits {
                  : (progressive ? cf::kYCbCr10bv444p : cf::kYCbCr10bv444i);
   }
   static constexpr std::array<int32_t, kMaxChannels> Start(bool) { return {502, 512, 512, 502}; }
-  static constexpr bool RowStartFromAbove(bool) { return false; }
   static const CodeSet1024& Codes(bool progressive) {
     return progressive ? kYCbCrA10bv4444pCodes : kYCbCrA10bv4444iCodes;
   }
@@ -74,11 +58,6 @@ struct Video10Traits {
     if (alpha) return progressive ? kYCbCrA10bv4444pMultiCLCC.data() : kYCbCrA10bv4444iMultiCLCC.data();
     return progressive ? kYCbCrA10bv4444pMultiLCC.data() : kYCbCrA10bv4444iMultiLCC.data();
   }
-  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
-  static bool TooLong(bool alpha, int64_t words, int32_t width) {
-    return 32 * words > (alpha ? 40 : 30) * static_cast<int64_t>(width);
-  }
-  static int64_t RowBufferBytes(int32_t width) { return RowBufferSize(width); }
 };
 
 template <bool kAlpha, bool kProgressive>

@@ -56,7 +56,10 @@ inline size_t AlphaFieldBytes(const PixelFormatInfo& f) {
 // of each pixel when alpha is left out.
 inline bool SameSamples(const Image& a, const Image& b, bool compareAlpha) {
   if (a.width != b.width || a.height != b.height || a.format != b.format) return false;
-  const CodecStatus s = i0F(a.format, compareAlpha ? 1 : 0, static_cast<uint32_t>(a.width),
+  // "F10k" and "F210" are the words of "R10k" and "r210", unused bits and
+  // all, which the library's comparison knows.
+  const PixelFormat compared = a.format == pf::kF10k ? pf::kR10k : a.format == pf::kF210 ? pf::kr210 : a.format;
+  const CodecStatus s = i0F(compared, compareAlpha ? 1 : 0, static_cast<uint32_t>(a.width),
                             static_cast<uint32_t>(a.height), a.rowBytes, a.bytes.data(), b.rowBytes, b.bytes.data());
   if (s != kVorelUnsupported) return s == kVorelOk;
   const PixelFormatInfo* f = FindPixelFormat(a.format);

@@ -114,11 +114,31 @@ inline ReferenceCoding Pixel(CodingFormat code, bool alpha, bool progressive, st
   return c;
 }
 
+// R' in the luma column; G' less R's residual, B' less G's.
+inline std::vector<RefSlot> RgbSlots() {
+  return {{RefSample::kR, kR, 1, false}, {RefSample::kG, kG, 0, true}, {RefSample::kB, kB, 0, true}};
+}
+
 inline ReferenceCoding Rgb8(CodingFormat code, bool alpha, bool progressive) {
-  // R' in the luma column; G' less R's residual, B' less G's.
-  return Pixel(code, alpha, progressive,
-               {{RefSample::kR, kR, 1, false}, {RefSample::kG, kG, 0, true}, {RefSample::kB, kB, 0, true}},
-               {128, 128, 128, 128}, RefCodes::Of(progressive ? kRGBA8bfpCodes : kRGBA8bfiCodes));
+  return Pixel(code, alpha, progressive, RgbSlots(), {128, 128, 128, 128},
+               RefCodes::Of(progressive ? kRGBA8bfpCodes : kRGBA8bfiCodes));
+}
+
+// A pixel unit at 10 bits: every interlaced row, and the first progressive
+// one, starts from the start values; raw past 32 x words > 30 bits a pixel,
+// 40 with alpha.
+inline ReferenceCoding TenBitPixel(ReferenceCoding c, bool alpha) {
+  c.bits = 10;
+  c.rowStartFromAbove = false;
+  c.raw = alpha ? RefRawRule{4, 5, false} : RefRawRule{16, 15, false};
+  return c;
+}
+
+inline ReferenceCoding Rgb10(CodingFormat code, bool alpha, bool progressive) {
+  // Every sample starts from 512.
+  return TenBitPixel(Pixel(code, alpha, progressive, RgbSlots(), {512, 512, 512, 512},
+                           RefCodes::Of(progressive ? kRGBA10bfpCodes : kRGBA10bfiCodes)),
+                     alpha);
 }
 
 inline ReferenceCoding Ycc444(CodingFormat code, bool alpha, bool progressive, bool zeroBased) {
@@ -173,17 +193,12 @@ inline ReferenceCoding Ycc422Ten(CodingFormat code, bool alpha, bool progressive
 }
 
 inline ReferenceCoding Ycc444Ten(CodingFormat code, bool alpha, bool progressive) {
-  // Every interlaced row, and the first progressive one, starts from Y' 502,
-  // Cb and Cr 512, A 502; raw past 32 x words > 30 bits a pixel, 40 with
-  // alpha.
-  ReferenceCoding c =
+  // Y' and A start from 502, Cb and Cr from 512.
+  return TenBitPixel(
       Pixel(code, alpha, progressive,
             {{RefSample::kY, kY, 1, false}, {RefSample::kCb, kCb, 0, false}, {RefSample::kCr, kCr, 0, false}},
-            {502, 512, 512, 502}, RefCodes::Of(progressive ? kYCbCrA10bv4444pCodes : kYCbCrA10bv4444iCodes));
-  c.bits = 10;
-  c.rowStartFromAbove = false;
-  c.raw = alpha ? RefRawRule{4, 5, false} : RefRawRule{16, 15, false};
-  return c;
+            {502, 512, 512, 502}, RefCodes::Of(progressive ? kYCbCrA10bv4444pCodes : kYCbCrA10bv4444iCodes)),
+      alpha);
 }
 
 }  // namespace ref_detail
@@ -218,6 +233,10 @@ inline const std::vector<ReferenceCoding>& ReferenceCodings() {
       Ycc444Ten(cf::kYCbCr10bv444p, false, true),
       Ycc444Ten(cf::kYCbCrA10bv4444i, true, false),
       Ycc444Ten(cf::kYCbCrA10bv4444p, true, true),
+      Rgb10(cf::kRGB10bfi, false, false),
+      Rgb10(cf::kRGB10bfp, false, true),
+      Rgb10(cf::kRGBA10bfi, true, false),
+      Rgb10(cf::kRGBA10bfp, true, true),
   };
   return all;
 }

@@ -1,0 +1,24 @@
+// Everything the 10-bit R'G'B' routine list names: the codings' rows and the
+// reader or writer of every layout, the ones the 8-bit R'G'B' family takes,
+// at the coding's precision. The list's implementation types are written
+// unqualified.
+#pragma once
+
+#include "core/codec.h"
+#include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "families/common/rgb_sources.h"
+#include "families/common/rgb_targets.h"
+#include "families/rgb10/rows.h"
+
+namespace vorel::rgb10 {
+
+template <class C, PixelFormat F>
+using Enc = Encoder<C, rgbio::SourceOf<typename C::Unit, F>>;
+template <class C, PixelFormat F>
+using Dec = Decoder<C, rgbio::TargetOf<C, F>>;
+
+}  // namespace vorel::rgb10
+
+using namespace vorel;         // NOLINT: for the routine list
+using namespace vorel::rgb10;  // NOLINT
