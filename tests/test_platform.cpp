@@ -295,6 +295,13 @@ TEST_F(PlatformTest, EveryInjectableFailure) {
         p::CFRelease(n);
         return n == nullptr;
       },
+      [] {
+        VorelHandle h = p::NewHandleClear(4);
+        p::SetHandleSize(h, 40);
+        const bool failed = p::MemError() == VOREL_HOST_OUT_OF_MEMORY && p::GetHandleSize(h) == 4;
+        p::DisposeHandle(h);
+        return failed;
+      },
   };
   for (int op = 0; op < VOREL_OP_COUNT; ++op) {
     SCOPED_TRACE(op);
