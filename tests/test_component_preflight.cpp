@@ -921,7 +921,7 @@ TEST_F(DecompressorTest, PoolStartsAtTheWidths) {
     for (size_t k = 0; k < 32; ++k)
       EXPECT_EQ(static_cast<char*>(g.slots[k]), static_cast<char*>(g.slots[0]) + k * row.slotSize) << k;
     // The whole block is the decompressor's to write.
-    std::memset(g.slots[0], 0xA5, 32 * size_t{row.slotSize});
+    std::memset(g.slots[0], 0xA5, 32 * size_t{g.slotSize});
     EXPECT_EQ(VorelHostGetCounters().allocations, 2);  // the record and the block
   }
 }
