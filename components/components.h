@@ -99,7 +99,7 @@ typedef struct VorelDecompressorGlobals {
   VorelInstance baseCodec;
   VorelInstance target;
   VorelHandle wantedFormats;
-  void* drawBandProc;
+  VorelDrawBandProc drawBandProc;
   int32_t gamma;
   int32_t mmxAvailable;
   int32_t vectorEnabled;
@@ -201,6 +201,27 @@ VOREL_HOST_API int32_t RegisterPixelFormat(uint32_t format, int32_t hasAlpha, in
                                            int32_t components, int32_t bitsPerComponent, int32_t defaultGamma,
                                            int32_t blockWidth, int32_t blockHeight, int32_t bitsPerBlock,
                                            uint32_t frameworkVersion);
+
+/* Image-description extensions (descriptions are handles of a
+ * VorelImageDescription, <vorel/host_control.h>).
+ * sqU: the coding-format extension "Drov" as a new handle in *data (the
+ * caller's; null when the read fails): 0, or the platform's result, -8971
+ * when there is none or it holds fewer than 4 bytes. sqv: adds a "Drov"
+ * with a copy of data's bytes; the platform's result.
+ * GetImageDescriptionVideoStandard: 0 to 3 from the first "colr" of type
+ * "nclc" (its codes big-endian, or all little-endian), 4 when there is none
+ * usable (a null description, no "colr", fewer than 10 bytes, another type).
+ * SetImageDescriptionVideoStandard: adds a "colr" with the codes of the
+ * standard (0 and any value but 1 to 4: 6, 1, 6; 1: 1, 1, 1; 2: 6, 7, 7; 3:
+ * 5, 1, 6; 4: 2, 2, 2), written over a copy of the first "colr" (enlarged to
+ * 10 bytes when shorter) or into a new record; always 0.
+ * GetImageDescriptionScan: 0 without a "fiel" of at least one byte (or for a
+ * null description), 1 for a field count of 1, else 2. */
+VOREL_HOST_API int32_t sqU(VorelHandle description, VorelHandle* data);
+VOREL_HOST_API int32_t sqv(VorelHandle description, VorelHandle data);
+VOREL_HOST_API int32_t GetImageDescriptionVideoStandard(VorelHandle description);
+VOREL_HOST_API int32_t SetImageDescriptionVideoStandard(VorelHandle description, int32_t videoStandard);
+VOREL_HOST_API int32_t GetImageDescriptionScan(VorelHandle description);
 
 #ifdef __cplusplus
 }

@@ -150,6 +150,40 @@ int32_t CallComponentCanDo(VorelInstance instance, int16_t selector) {
 }
 
 namespace {
+bool IsBase(State& s, VorelInstance instance) {
+  return Alive(s, instance) && instance->component == &kBaseDecompressor;
+}
+
+// The base's work function: runs the draw procedure handed to it with its
+// storage, without the lock (as an entry point runs).
+int32_t BaseWorkFunction(void* reference, void* decompressRecord) {
+  VorelDrawBandProc draw;
+  void* storage;
+  {
+    State& s = TheState();
+    Guard guard(s.lock);
+    auto* base = static_cast<VorelInstance>(reference);
+    if (!IsBase(s, base) || base->drawProc == nullptr) return VOREL_HOST_BAD_ARGUMENT;
+    draw = base->drawProc;
+    storage = base->drawStorage;
+  }
+  return draw(storage, decompressRecord);
+}
+}  // namespace
+
+int32_t ImageCodecGetBaseMPWorkFunction(VorelInstance base, VorelWorkFunction* work, void** reference,
+                                        VorelDrawBandProc draw, void* storage) {
+  State& s = TheState();
+  Guard guard(s.lock);
+  if (!IsBase(s, base) || work == nullptr || reference == nullptr) return VOREL_HOST_BAD_ARGUMENT;
+  base->drawProc = draw;
+  base->drawStorage = storage;
+  *work = &BaseWorkFunction;
+  *reference = base;
+  return 0;
+}
+
+namespace {
 const VorelResource* FindResource(State& s, VorelInstance instance, uint32_t type, int16_t id) {
   if (!Alive(s, instance)) return nullptr;
   const VorelComponent* c = instance->component;
@@ -239,3 +273,14 @@ VOREL_HOST_API size_t VorelHostBaseLog(size_t index, VorelBaseRequest* request) 
 }
 
 }  // extern "C"
+
+extern "C" VOREL_HOST_API int32_t VorelHostBaseDrawProcedure(VorelInstance base, VorelDrawBandProc* proc,
+                                                             void** storage) {
+  using namespace vorel::platform;
+  State& s = TheState();
+  Guard guard(s.lock);
+  if (!IsBase(s, base)) return VOREL_HOST_BAD_ARGUMENT;
+  if (proc != nullptr) *proc = base->drawProc;
+  if (storage != nullptr) *storage = base->drawStorage;
+  return 0;
+}

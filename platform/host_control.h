@@ -42,6 +42,7 @@ extern "C" {
 #define VOREL_HOST_NO_PROCESS (-600) /* the process query fails */
 #define VOREL_HOST_NO_COMPONENT (-3000) /* no component of that type and subtype */
 #define VOREL_HOST_NOT_REGISTERED (-8981) /* the pixel-format registry refuses a record */
+#define VOREL_HOST_NO_EXTENSION (-8971) /* an image description has no such extension */
 #define VOREL_HOST_BAD_SELECTOR ((int32_t)0x80008002u)
 
 /* A handle: a pointer to a master pointer, which points to the bytes (or is
@@ -99,6 +100,7 @@ typedef enum VorelHostOperation {
   VOREL_OP_SET_PIXEL_FORMAT,   /* registering a pixel-format record: VOREL_HOST_NOT_REGISTERED */
   VOREL_OP_NEW_DICTIONARY,     /* a new mutable dictionary: null */
   VOREL_OP_NEW_NUMBER,         /* a new number: null */
+  VOREL_OP_GROW_HANDLE,        /* a handle made larger: unchanged, MemError -108 */
   VOREL_OP_COUNT
 } VorelHostOperation;
 
@@ -154,6 +156,103 @@ VOREL_HOST_API int32_t VorelHostClose(VorelInstance instance);
 VOREL_HOST_API void VorelHostSetBaseAvailable(int available);
 VOREL_HOST_API void VorelHostSetBaseCanDo(int16_t selector, int32_t answer);
 VOREL_HOST_API void VorelHostSetBaseAnswer(int32_t answer);
+
+/* An image description: the fixed fields in the processor's byte order (86
+ * bytes, dataSize at byte 44), then its extensions inside the same handle,
+ * so that a copy of the handle copies them: each a big-endian 32-bit size
+ * (8 + its data), a big-endian type and the data. idSize counts the fixed
+ * fields and every extension. */
+#pragma pack(push, 2)
+typedef struct VorelImageDescription {
+  int32_t idSize;
+  uint32_t cType;
+  int32_t resvd1;
+  int16_t resvd2;
+  int16_t dataRefIndex;
+  int16_t version;
+  int16_t revisionLevel;
+  uint32_t vendor;
+  uint32_t temporalQuality;
+  uint32_t spatialQuality;
+  int16_t width;
+  int16_t height;
+  int32_t hRes;
+  int32_t vRes;
+  int32_t dataSize;
+  int16_t frameCount;
+  unsigned char name[32];
+  int16_t depth;
+  int16_t clutID;
+} VorelImageDescription;
+#pragma pack(pop)
+
+/* A new description handle (counted as a handle, disposed of by the host)
+ * with the fixed fields zero but idSize, cType, width, height and a depth
+ * of 24; null when no handle can be made. */
+VOREL_HOST_API VorelHandle VorelHostNewImageDescription(uint32_t codecType, int16_t width, int16_t height);
+
+/* A pixel map and a port: the base address is the host's, and the platform
+ * never reads through it. */
+typedef struct VorelPixMap {
+  void* baseAddr;
+  int32_t rowBytes;
+  uint32_t pixelFormat;
+  int32_t gamma; /* 16.16 */
+  int16_t cmpCount;
+} VorelPixMap;
+typedef struct VorelPort {
+  VorelPixMap* pixMap;
+} VorelPort;
+
+/* The image layer's capabilities record of a decompression. */
+typedef struct VorelCodecCapabilities {
+  int32_t flags;
+  int16_t wantedPixelSize;
+  int16_t extendWidth;
+  int16_t extendHeight;
+  int16_t bandMin;
+  int16_t bandInc;
+  int16_t pad;
+  uint32_t time;
+  int32_t flags2;
+} VorelCodecCapabilities;
+
+/* The decompression parameters, the fields a decompressor's preflight
+ * reads (imageDescription, capabilities, accuracy, frameTime,
+ * finalDestinationPort) and writes (wantedDestinationPixelTypes: a handle of
+ * 32-bit pixel-format codes ending with 0; preferredOffscreenPixelSize). */
+typedef struct VorelDecompressParams {
+  VorelHandle imageDescription;
+  VorelCodecCapabilities* capabilities;
+  uint32_t accuracy;
+  void* frameTime;
+  VorelPort* finalDestinationPort;
+  VorelHandle wantedDestinationPixelTypes;
+  int16_t preferredOffscreenPixelSize;
+} VorelDecompressParams;
+
+/* What a decompressor declares at Initialize: the record's size (byte 0),
+ * the size of the base decompressor's per-frame record (byte 4), whether it
+ * decodes asynchronously (byte 8) and whether it is multi-buffer aware
+ * (byte 19). */
+typedef struct VorelDecompressCapabilities {
+  int32_t recordSize;
+  int32_t decompressRecordSize;
+  uint8_t canAsync;
+  uint8_t reserved1[10];
+  uint8_t multiBufferAware;
+  uint8_t reserved2[12];
+} VorelDecompressCapabilities;
+
+/* A decompressor's draw-band procedure (its storage and the per-frame
+ * record) and the base decompressor's work function that runs it. */
+typedef int32_t (*VorelDrawBandProc)(void* storage, void* decompressRecord);
+typedef int32_t (*VorelWorkFunction)(void* reference, void* decompressRecord);
+
+/* The draw procedure and storage a decompressor handed to the base
+ * instance through its work-function request: 0, or -50 when the instance
+ * is not a live base decompressor (both null until the request). */
+VOREL_HOST_API int32_t VorelHostBaseDrawProcedure(VorelInstance base, VorelDrawBandProc* proc, void** storage);
 
 typedef struct VorelBaseRequest {
   int16_t selector;

@@ -10,11 +10,17 @@ namespace vorel::platform {
 namespace {
 
 // Formats the image layer knows without registration.
-constexpr uint32_t kBuiltIn[] = {
-    VOREL_FOURCC('2', 'v', 'u', 'y'), VOREL_FOURCC('y', 'u', 'v', 's'), VOREL_FOURCC('y', 'u', 'v', 'u'),
-    VOREL_FOURCC('A', 'R', 'G', 'B'), VOREL_FOURCC('B', 'G', 'R', 'A'), VOREL_FOURCC('R', 'G', 'B', 'A'),
-    VOREL_FOURCC('A', 'B', 'G', 'R'), VOREL_FOURCC('r', '4', '0', '8'), VOREL_FOURCC('v', '4', '0', '8'),
-    VOREL_FOURCC('b', '6', '4', 'a'), VOREL_FOURCC('b', '4', '8', 'r'), VOREL_FOURCC('r', '4', 'f', 'l'),
+// The built-in formats with their bits per pixel.
+constexpr struct {
+  uint32_t format;
+  int16_t bits;
+} kBuiltIn[] = {
+    {VOREL_FOURCC('2', 'v', 'u', 'y'), 16},  {VOREL_FOURCC('y', 'u', 'v', 's'), 16},
+    {VOREL_FOURCC('y', 'u', 'v', 'u'), 16},  {VOREL_FOURCC('A', 'R', 'G', 'B'), 32},
+    {VOREL_FOURCC('B', 'G', 'R', 'A'), 32},  {VOREL_FOURCC('R', 'G', 'B', 'A'), 32},
+    {VOREL_FOURCC('A', 'B', 'G', 'R'), 32},  {VOREL_FOURCC('r', '4', '0', '8'), 32},
+    {VOREL_FOURCC('v', '4', '0', '8'), 32},  {VOREL_FOURCC('b', '6', '4', 'a'), 64},
+    {VOREL_FOURCC('b', '4', '8', 'r'), 48},  {VOREL_FOURCC('r', '4', 'f', 'l'), 128},
 };
 
 uint32_t LoadSize(const uint8_t* info) {
@@ -34,7 +40,22 @@ bool Alive(State& s, CFObject* object) { return object != nullptr && s.objects.c
 
 }  // namespace
 
-bool IsBuiltInPixelFormat(uint32_t format) { return std::find(std::begin(kBuiltIn), std::end(kBuiltIn), format) != std::end(kBuiltIn); }
+bool IsBuiltInPixelFormat(uint32_t format) {
+  return std::any_of(std::begin(kBuiltIn), std::end(kBuiltIn), [format](const auto& b) { return b.format == format; });
+}
+
+int16_t QTGetPixelSize(uint32_t format) {
+  if (format <= 32) return static_cast<int16_t>(format);
+  for (const auto& b : kBuiltIn)
+    if (b.format == format) return b.bits;
+  State& s = TheState();
+  Guard guard(s.lock);
+  auto it = s.pixelFormats.find(format);
+  if (it == s.pixelFormats.end()) return 0;
+  int16_t bits;  // the record's first bitsPerPixel, after its size and flags
+  std::memcpy(&bits, it->second.data() + 8, sizeof bits);
+  return bits;
+}
 
 int16_t ICMGetPixelFormatInfo(uint32_t format, uint8_t* info) {
   State& s = TheState();

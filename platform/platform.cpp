@@ -108,6 +108,29 @@ size_t GetHandleSize(VorelHandle handle) {
   return block == nullptr ? 0 : block->size;
 }
 
+void SetHandleSize(VorelHandle handle, size_t size) {
+  State& s = TheState();
+  Guard guard(s.lock);
+  HandleBlock* block = BlockOf(s, handle);
+  if (block == nullptr) {
+    s.memError = VOREL_HOST_BAD_ARGUMENT;
+    return;
+  }
+  if (size > block->size && Fails(VOREL_OP_GROW_HANDLE)) {
+    s.memError = VOREL_HOST_OUT_OF_MEMORY;
+    return;
+  }
+  auto* bytes = static_cast<char*>(std::realloc(block->master, size == 0 ? 1 : size));
+  if (bytes == nullptr) {
+    s.memError = VOREL_HOST_OUT_OF_MEMORY;
+    return;
+  }
+  if (size > block->size) std::memset(bytes + block->size, 0, size - block->size);
+  block->master = bytes;
+  block->size = size;
+  s.memError = 0;
+}
+
 int16_t MemError() {
   State& s = TheState();
   Guard guard(s.lock);

@@ -23,6 +23,10 @@ VorelHandle NewHandleClear(size_t size);
 VorelHandle NewEmptyHandle();  // a handle whose master pointer is null
 void DisposeHandle(VorelHandle handle);
 size_t GetHandleSize(VorelHandle handle);
+// Resizes the handle's bytes, keeping what fits; new bytes are zero. MemError
+// tells the outcome: 0, -50 for no handle, -108 when it cannot grow
+// (VOREL_OP_GROW_HANDLE; the handle is unchanged).
+void SetHandleSize(VorelHandle handle, size_t size);
 int16_t MemError();
 
 // Published values (VOREL_OP_READ_VALUE): 0 and the value, or
@@ -61,6 +65,40 @@ int32_t CallComponentCanDo(VorelInstance instance, int16_t selector);
 // (VOREL_OP_GET_STRING).
 int16_t GetComponentResource(VorelInstance instance, uint32_t type, int16_t id, VorelHandle* handle);
 int16_t GetComponentIndString(VorelInstance instance, unsigned char* text, int16_t listId, int16_t index);
+
+// The base decompressor's work function: records the draw procedure and
+// storage in the base instance and hands back its work function and
+// reference (the base itself); 0, or -50 when base is not a live base
+// decompressor.
+int32_t ImageCodecGetBaseMPWorkFunction(VorelInstance base, VorelWorkFunction* work, void** reference,
+                                        VorelDrawBandProc draw, void* storage);
+
+// Image-description extensions (platform/image_description.cpp). The
+// description is a handle of a VorelImageDescription with its extensions
+// after the fixed fields; a description that is null, has no master pointer
+// or is shorter than the fixed fields gives -50.
+// The index-th (1-based) extension of the type as a new handle holding a
+// copy of its data: 0, VOREL_HOST_NO_EXTENSION (and *extension null), or
+// -108 when the handle cannot be made.
+int16_t GetImageDescriptionExtension(VorelHandle description, VorelHandle* extension, uint32_t type,
+                                     int32_t index);
+// Appends an extension with a copy of the handle's bytes (an extension of
+// the same type already there stays): 0, -50, or -108 when the description
+// cannot grow.
+int16_t AddImageDescriptionExtension(VorelHandle description, VorelHandle extension, uint32_t type);
+// Removes the index-th extension of the type: 0 or VOREL_HOST_NO_EXTENSION.
+int16_t RemoveImageDescriptionExtension(VorelHandle description, uint32_t type, int32_t index);
+// The number of extensions of the type.
+int16_t CountImageDescriptionExtensionType(VorelHandle description, uint32_t type, int32_t* count);
+
+// Ports and pixel maps (nothing reads through a base address), the pixel
+// size of a format (a number up to 32 is its own size; a registered format
+// its record's first bitsPerPixel; the built-in formats their own; else 0).
+VorelPixMap* GetPortPixMap(VorelPort* port);
+void* GetPixBaseAddr(const VorelPixMap* pixMap);
+int32_t QTGetPixMapPtrGammaLevel(const VorelPixMap* pixMap);
+int32_t QTGetPixMapPtrRowBytes(const VorelPixMap* pixMap);
+int16_t QTGetPixelSize(uint32_t format);
 
 // Pixel-format registry of the image layer: a 100-byte record per format.
 inline constexpr size_t kPixelFormatInfoSize = 100;

@@ -38,6 +38,9 @@ struct VorelInstanceRecord {
   const VorelComponent* component;
   void* storage;
   VorelInstance target;
+  // What a decompressor handed to a base instance for its work function.
+  VorelDrawBandProc drawProc = nullptr;
+  void* drawStorage = nullptr;
 };
 
 namespace vorel::platform {

@@ -27,12 +27,12 @@ struct Row {
 using Table = std::map<int, Row>;
 
 Table DecompressorTable() {
-  Table t{{-8, {Expect::kPending, 0xFF0}},  {-7, {Expect::kUnimplemented, 0}}, {-6, {Expect::kBuilt, 0x3F0}},
+  Table t{{-8, {Expect::kBuilt, 0xFF0}},  {-7, {Expect::kUnimplemented, 0}}, {-6, {Expect::kBuilt, 0x3F0}},
           {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},       {-3, {Expect::kBuilt, 0x2F0}},
           {-2, {Expect::kBuilt, 0x3F0}},     {-1, {Expect::kBuilt, 0x3F0}},      {0x000, {Expect::kBuilt, 0x3F0}},
-          {0x008, {Expect::kPending, 0x3FFF0}}, {0x028, {Expect::kPending, 0x3FF0}},
-          {0x029, {Expect::kPending, 0x3F0}},   {0x200, {Expect::kPending, 0x3F0}},
-          {0x201, {Expect::kPending, 0x3F0}},   {0x202, {Expect::kPending, 0x3FF0}},
+          {0x008, {Expect::kBuilt, 0x3FFF0}},   {0x028, {Expect::kBuilt, 0x3FF0}},
+          {0x029, {Expect::kBuilt, 0x3F0}},     {0x200, {Expect::kBuilt, 0x3F0}},
+          {0x201, {Expect::kBuilt, 0x3F0}},     {0x202, {Expect::kPending, 0x3FF0}},
           {0x203, {Expect::kPending, 0x3F0}},   {0x204, {Expect::kPending, 0x3BF0}},
           {0x205, {Expect::kNoError, 0}},       {0x206, {Expect::kNoError, 0}}};
   return t;

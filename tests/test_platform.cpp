@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -216,6 +217,12 @@ TEST_F(PlatformTest, PixelFormatRegistry) {
   uint8_t back[100] = {100};
   ASSERT_EQ(p::ICMGetPixelFormatInfo(Fcc("v210"), back), 0);
   EXPECT_EQ(std::memcmp(back, info, 100), 0);
+  // Pixel sizes: numbers, built-in formats, a registered record's first
+  // bits per pixel (20 above), 0 for the unknown.
+  const std::pair<uint32_t, int16_t> sizes[] = {
+      {0, 0},           {16, 16},          {32, 32},          {Fcc("2vuy"), 16}, {Fcc("yuvu"), 16},
+      {Fcc("b64a"), 64}, {Fcc("b48r"), 48}, {Fcc("r4fl"), 128}, {Fcc("v210"), 20}, {Fcc("v216"), 0}};
+  for (auto [format, bits] : sizes) EXPECT_EQ(p::QTGetPixelSize(format), bits) << format;
   // Dictionaries copy the numbers' values; the video layer copies the
   // dictionary's.
   p::CFDictionaryRef d = p::CFDictionaryCreateMutable();
@@ -231,6 +238,64 @@ TEST_F(PlatformTest, PixelFormatRegistry) {
   EXPECT_TRUE(v.registered);
   EXPECT_EQ(v.blockWidth, 6);
   EXPECT_EQ(v.constant, -1);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// Handles resize keeping their bytes; ports and pixel maps answer what the
+// host set, never reading through the base address.
+TEST_F(PlatformTest, HandleSizesAndPixelMaps) {
+  VorelHandle h = p::NewHandleClear(4);
+  std::memcpy(*h, "abcd", 4);
+  p::SetHandleSize(h, 10);
+  EXPECT_EQ(p::MemError(), 0);
+  ASSERT_EQ(p::GetHandleSize(h), 10u);
+  EXPECT_EQ(std::memcmp(*h, "abcd\0\0\0\0\0\0", 10), 0);
+  p::SetHandleSize(h, 2);
+  EXPECT_EQ(p::GetHandleSize(h), 2u);
+  EXPECT_EQ(std::memcmp(*h, "ab", 2), 0);
+  p::SetHandleSize(nullptr, 4);
+  EXPECT_EQ(p::MemError(), VOREL_HOST_BAD_ARGUMENT);
+  VorelHandle empty = p::NewEmptyHandle();
+  p::SetHandleSize(empty, 3);
+  EXPECT_EQ(p::GetHandleSize(empty), 3u);
+  p::DisposeHandle(empty);
+  p::DisposeHandle(h);
+
+  VorelPixMap map{reinterpret_cast<void*>(uintptr_t{0x80000000u}), -640, Fcc("2vuy"), 0x23333, 3};
+  VorelPort port{&map};
+  EXPECT_EQ(p::GetPortPixMap(&port), &map);
+  EXPECT_EQ(p::GetPortPixMap(nullptr), nullptr);
+  EXPECT_EQ(p::GetPixBaseAddr(&map), map.baseAddr);
+  EXPECT_EQ(p::QTGetPixMapPtrRowBytes(&map), -640);
+  EXPECT_EQ(p::QTGetPixMapPtrGammaLevel(&map), 0x23333);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// The base decompressor's work function runs the draw procedure handed to
+// it, with its storage.
+TEST_F(PlatformTest, BaseWorkFunction) {
+  VorelInstance base = nullptr;
+  ASSERT_EQ(p::OpenADefaultComponent(Fcc("imdc"), Fcc("base"), &base), 0);
+  VorelDrawBandProc proc = reinterpret_cast<VorelDrawBandProc>(1);
+  void* storage = &proc;
+  ASSERT_EQ(VorelHostBaseDrawProcedure(base, &proc, &storage), 0);
+  EXPECT_EQ(proc, nullptr);
+  EXPECT_EQ(storage, nullptr);
+  static int record = 0;
+  const VorelDrawBandProc draw = [](void* s, void* r) -> int32_t { return *static_cast<int*>(s) + (r == &record); };
+  int value = 40;
+  VorelWorkFunction work = nullptr;
+  void* reference = nullptr;
+  EXPECT_EQ(p::ImageCodecGetBaseMPWorkFunction(nullptr, &work, &reference, draw, &value), VOREL_HOST_BAD_ARGUMENT);
+  ASSERT_EQ(p::ImageCodecGetBaseMPWorkFunction(base, &work, &reference, draw, &value), 0);
+  ASSERT_EQ(VorelHostBaseDrawProcedure(base, &proc, &storage), 0);
+  EXPECT_EQ(proc, draw);
+  EXPECT_EQ(storage, &value);
+  EXPECT_EQ(reference, base);
+  EXPECT_EQ(work(reference, &record), 41);
+  EXPECT_EQ(p::CloseComponent(base), 0);
+  EXPECT_EQ(work(reference, &record), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(VorelHostBaseDrawProcedure(base, &proc, &storage), VOREL_HOST_BAD_ARGUMENT);
   EXPECT_TRUE(NothingAlive());
 }
 
@@ -294,6 +359,13 @@ TEST_F(PlatformTest, EveryInjectableFailure) {
         p::CFNumberRef n = p::CFNumberCreate(p::kCFNumberSInt32Type, &one);
         p::CFRelease(n);
         return n == nullptr;
+      },
+      [] {
+        VorelHandle h = p::NewHandleClear(4);
+        p::SetHandleSize(h, 40);
+        const bool failed = p::MemError() == VOREL_HOST_OUT_OF_MEMORY && p::GetHandleSize(h) == 4;
+        p::DisposeHandle(h);
+        return failed;
       },
   };
   for (int op = 0; op < VOREL_OP_COUNT; ++op) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/components.h"
+#include "platform/platform.h"
 
 namespace vorel::test {
 
@@ -51,5 +52,30 @@ class HostTest : public ::testing::Test {
 };
 
 constexpr uint32_t Fcc(const char (&s)[5]) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
+
+// Adds an extension holding these bytes to a description; the platform's result.
+inline int16_t AddExtension(VorelHandle description, uint32_t type, const std::vector<uint8_t>& bytes) {
+  VorelHandle data = platform::NewHandleClear(bytes.size());
+  if (data == nullptr) return platform::MemError();
+  for (size_t i = 0; i < bytes.size(); ++i) (*data)[i] = static_cast<char>(bytes[i]);
+  const int16_t result = platform::AddImageDescriptionExtension(description, data, type);
+  platform::DisposeHandle(data);
+  return result;
+}
+
+// The data of the index-th extension of the type; empty when there is none.
+inline std::vector<uint8_t> ExtensionBytes(VorelHandle description, uint32_t type, int32_t index = 1) {
+  VorelHandle data = nullptr;
+  if (platform::GetImageDescriptionExtension(description, &data, type, index) != 0) return {};
+  std::vector<uint8_t> bytes(*data, *data + platform::GetHandleSize(data));
+  platform::DisposeHandle(data);
+  return bytes;
+}
+
+inline int32_t ExtensionCount(VorelHandle description, uint32_t type) {
+  int32_t count = -1;
+  platform::CountImageDescriptionExtensionType(description, type, &count);
+  return count;
+}
 
 }  // namespace vorel::test
