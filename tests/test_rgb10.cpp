@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -1063,6 +1064,48 @@ TEST(Rgb10Narrow, RowsThatWouldWrapTheAddressSpace) {
       EXPECT_EQ((*r)->call(call), kVorelDestinationRow) << (*r)->name;
       EXPECT_EQ(d, one.end) << (*r)->name;
       EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + want.bytes.size()), want.bytes) << (*r)->name;
+    }
+  }
+}
+
+// Cursor words off a word boundary (18, 19) and a coded buffer off one
+// (20) are warned after the whole frame: the bytes and cursor of the call
+// with everything aligned.
+TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
+  std::mt19937 rng(8080);
+  const int32_t width = 9, height = 3;
+  for (uint32_t flags = 0; flags < 4; ++flags) {
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, RandomRows(width, height, rng, false));
+    ASSERT_EQ(f.status, 0);
+    for (const PixelFormat format : kNarrowLayouts) {
+      const vorel::test::Routine* r = NarrowDecoder(coding, format);
+      if (r == nullptr) continue;
+      const Written aligned = DecodeBy(*r, f.bytes, width, height);
+      ASSERT_EQ(aligned.status, 0) << (*r)->name;
+      const size_t stored = aligned.bytes.size() / height;
+      for (const CodecStatus warning : {kVorelMisalignedWordPos, kVorelMisalignedBitPos, kVorelMisalignedCodedBuffer}) {
+        alignas(16) uint8_t cursorBytes[16] = {};
+        uint8_t* wordAt = cursorBytes + (warning == kVorelMisalignedWordPos ? 1 : 0);
+        uint8_t* bitAt = cursorBytes + 8 + (warning == kVorelMisalignedBitPos ? 2 : 0);
+        const int32_t word = 5;
+        const uint32_t bit = 0;
+        std::memcpy(wordAt, &word, 4);
+        std::memcpy(bitAt, &bit, 4);
+        const size_t shift = warning == kVorelMisalignedCodedBuffer ? 1 : 0;
+        vorel::test::PlacedBuffer coded(f.bytes, shift);
+        GuardedImage out(height, static_cast<int32_t>(stored));
+        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
+        const vorel::RoutineCall call{width, height, static_cast<int32_t>(stored), out.base(), 0,
+                                      reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
+                                      coded.data(), rowBuffer.data(), 1};
+        EXPECT_EQ((*r)->call(call), warning) << (*r)->name;
+        Cursor end{};
+        std::memcpy(&end.wordPos, wordAt, 4);
+        std::memcpy(&end.bitPos, bitAt, 4);
+        EXPECT_EQ(end, aligned.end) << (*r)->name << " warning " << warning;
+        EXPECT_EQ(out.Packed(stored), aligned.bytes) << (*r)->name << " warning " << warning;
+      }
     }
   }
 }
