@@ -1,14 +1,18 @@
-// The 8-bit R'G'B' decoders into every layout: the stored bytes of every
-// decoder against a reference store computed here from the formulas (the
-// decoded pixels taken from the lossless decode into 32), the worked values,
-// interlaced and progressive writing the same bytes, guard bytes around
-// every row, and the lossless round trips through the wide R'G'B' layouts.
+// The 8-bit R'G'B' decoders into every layout, and the 10-bit ones into the
+// R'G'B' layouts as rows of the same tables: the stored bytes of every
+// decoder against a reference store computed here from the formulas at the
+// coding's precision (the decoded pixels taken from the lossless decode into
+// 32 or "b64a"), interlaced and progressive writing the same bytes, guard
+// bytes around every row; then, for the 8-bit family, the worked values and
+// the lossless round trips through the wide R'G'B' layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +22,10 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
+#include "families/rgb10/routines.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/reference_coder.h"
 
 namespace {
 
@@ -37,10 +43,20 @@ struct CodingCase {
   const char* name;
   bool alpha;
   bool progressive;
+  int bits;  // of a sample
+  CodingFormat code;
 };
-const CodingCase kRGBi{"RGB8bfi", false, false}, kRGBp{"RGB8bfp", false, true}, kRGBAi{"RGBA8bfi", true, false},
-    kRGBAp{"RGBA8bfp", true, true};
+const CodingCase kRGBi{"RGB8bfi", false, false, 8, vorel::cf::kRGB8bfi},
+    kRGBp{"RGB8bfp", false, true, 8, vorel::cf::kRGB8bfp}, kRGBAi{"RGBA8bfi", true, false, 8, vorel::cf::kRGBA8bfi},
+    kRGBAp{"RGBA8bfp", true, true, 8, vorel::cf::kRGBA8bfp};
 const CodingCase kCodingCases[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
+const CodingCase kRGB10i{"RGB10bfi", false, false, 10, vorel::cf::kRGB10bfi},
+    kRGB10p{"RGB10bfp", false, true, 10, vorel::cf::kRGB10bfp},
+    kRGBA10i{"RGBA10bfi", true, false, 10, vorel::cf::kRGBA10bfi},
+    kRGBA10p{"RGBA10bfp", true, true, 10, vorel::cf::kRGBA10bfp};
+// Each family's codings: without alpha interlaced, progressive, then with
+// alpha.
+const CodingCase kFamilyCases[][4] = {{kRGBi, kRGBp, kRGBAi, kRGBAp}, {kRGB10i, kRGB10p, kRGBA10i, kRGBA10p}};
 
 // Every target but the six 8-bit packed layouts (those are the reference
 // decode) with the coding's tokens; 32 and 24 too, as plain targets.
@@ -61,11 +77,30 @@ const Target kTargets[] = {
     {pf::k2vuy, {"2vuy", "2vuy"}},  {pf::kyuvs, {"yuvs", "yuvs"}},   {pf::kUYVY, {"UYVY", "UYVY"}},
 };
 
+// The layout the coding decodes losslessly and is coded from here: 32 at 8
+// bits, "b64a" at 10.
+const Target kNative8{32, {"_RGB", "ARGB"}}, kNative10{pf::kb64a, {"b64_", "b64a"}};
+const Target& NativeOf(const CodingCase& c) { return c.bits == 8 ? kNative8 : kNative10; }
+
+// The targets the 10-bit family's rows take: the R'G'B' layouts; 32 once
+// its decoders (built with the family's vector routines) are in the table.
+const PixelFormat kTenBitTargets[] = {pf::kABGR, pf::kRGBA, pf::kBGRA, 24, pf::k24BG, pf::kVRGB,
+                                      pf::kb64a, pf::kL64A, pf::kA46L, pf::kb48r, pf::kF10k, pf::kS10k,
+                                      pf::kF210, pf::kS210, 16, pf::kL555, pf::kL565};
+const PixelFormat kTenBitOnceBuilt[] = {32};
+
 std::string Decoder(const CodingCase& c, const Target& t) {
   return std::string("Vorel") + c.name + "To" + t.token[c.alpha ? 1 : 0] + "Decode";
 }
 std::string Encoder(const CodingCase& c) {
-  return std::string("Vorel") + c.name + "From" + (c.alpha ? "ARGB" : "_RGB") + "Encode";
+  return std::string("Vorel") + c.name + "From" + NativeOf(c).token[c.alpha ? 1 : 0] + "Encode";
+}
+
+// Whether the coding's rows take the target.
+bool Serves(const CodingCase& c, const Target& t) {
+  if (c.bits == 8) return true;
+  const auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), t.format) != std::end(list); };
+  return in(kTenBitTargets) || (in(kTenBitOnceBuilt) && RoutineNamed(Decoder(c, t)) != nullptr);
 }
 
 int64_t Stored(PixelFormat f, int32_t width) { return vorel::StoredRowBytes(f, width); }
@@ -110,18 +145,32 @@ void Put32(std::vector<uint8_t>& out, uint32_t v, bool little) {
 }
 void PutFloat(std::vector<uint8_t>& out, float f) { Put32(out, std::bit_cast<uint32_t>(f), true); }
 
-int Video8(int v) { return (219 * v + 127) / 255 + 16; }
-int Video10(int v) { return (876 * v + 127) / 255 + 64; }
+// A full-range sample of `bits` bits in a field of w bits: shifted, never
+// rounded.
+int Field(int v, int bits, int w) { return w >= bits ? v << (w - bits) : v >> (bits - w); }
+// Full range to video range at 8 ("VRGB") and 10 bits ("S10k", "S210"): from
+// 8-bit samples rounded to nearest, from 10-bit ones by their multiply and
+// shift.
+int Video8(int v, int bits = 8) { return bits == 8 ? (219 * v + 127) / 255 + 16 : ((v * 56118 + 131072) >> 18) + 16; }
+int Video10(int v, int bits = 8) {
+  return bits == 8 ? (876 * v + 127) / 255 + 64 : ((v * 224475 + 131072) >> 18) + 64;
+}
 int AlphaVideo8(int a) { return (219 * a + 126) / 255 + 16; }
 int AlphaVideo10(int a) { return (876 * a + 126) / 255 + 64; }
 
-// The stored bytes of one row: `alpha` is each pixel's coded alpha when the
-// coding has it, else the fill applies (opaque or not).
+// The stored bytes of one row of samples of `bits` bits: `alpha` is each
+// pixel's coded alpha when the coding has it, else the fill applies (opaque
+// or not). The Y'CbCr layouts at 8 bits only.
 std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bool codedAlpha, bool opaque,
-                                  int32_t m) {
+                                  int32_t m, int bits = 8) {
   std::vector<uint8_t> out;
-  const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? 255 : 0; };
+  const int top = (1 << bits) - 1;
+  const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? top : 0; };
   const size_t n = px.size();
+  if (bits != 8 && vorel::FindPixelFormat(f)->model != vorel::ColourModel::kRGB) {
+    ADD_FAILURE() << "no reference store for " << f << " at " << bits << " bits";
+    return out;
+  }
   if (f == pf::kv216 || f == pf::kY216 || f == pf::kv210 || f == pf::k2vuy || f == pf::kyuvs || f == pf::kUYVY) {
     const bool wide = f == pf::kv216 || f == pf::kY216 || f == pf::kv210;
     const int scale = wide ? 876 : 219;
@@ -152,31 +201,32 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
   }
   for (const Rgba& p : px) {
     const int a = alphaOf(p), r = p[1], g = p[2], b = p[3];
+    // The fields of 8, 16, 10, 5 and 6 bits.
+    const auto u8 = [&](int v) { return uint8_t(Field(v, bits, 8)); };
+    const auto f16 = [&](int v) { return Field(v, bits, 16); };
+    const auto f10 = [&](int v) { return uint32_t(Field(v, bits, 10)); };
+    const auto f5 = [&](int v) { return Field(v, bits, 5); };
+    const auto v8 = [&](int v) { return uint8_t(Video8(v, bits)); };
+    const auto v10 = [&](int v) { return uint32_t(Video10(v, bits)); };
     switch (f) {
-      case 32: out.insert(out.end(), {uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)}); break;
-      case pf::kABGR: out.insert(out.end(), {uint8_t(a), uint8_t(b), uint8_t(g), uint8_t(r)}); break;
-      case pf::kRGBA: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}); break;
-      case pf::kBGRA: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)}); break;
-      case 24: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b)}); break;
-      case pf::k24BG: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r)}); break;
-      case pf::kVRGB:
-        out.insert(out.end(), {uint8_t(a), uint8_t(Video8(r)), uint8_t(Video8(g)), uint8_t(Video8(b))});
-        break;
-      case pf::kb64a: for (int v : {a, r, g, b}) Put16(out, v << 8, false); break;
-      case pf::kL64A: for (int v : {a, r, g, b}) Put16(out, v << 8, true); break;
-      case pf::kA46L: for (int v : {b, g, r, a}) Put16(out, v << 8, true); break;
-      case pf::kb48r: for (int v : {r, g, b}) Put16(out, v << 8, false); break;
-      case pf::kF10k: Put32(out, uint32_t(r * 4) << 22 | uint32_t(g * 4) << 12 | uint32_t(b * 4) << 2, false); break;
-      case pf::kF210: Put32(out, uint32_t(r * 4) << 20 | uint32_t(g * 4) << 10 | uint32_t(b * 4), false); break;
-      case pf::kS10k:
-        Put32(out, uint32_t(Video10(r)) << 22 | uint32_t(Video10(g)) << 12 | uint32_t(Video10(b)) << 2, false);
-        break;
-      case pf::kS210:
-        Put32(out, uint32_t(Video10(r)) << 20 | uint32_t(Video10(g)) << 10 | uint32_t(Video10(b)), false);
-        break;
-      case 16: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), false); break;
-      case pf::kL555: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), true); break;
-      case pf::kL565: Put16(out, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3), true); break;
+      case 32: out.insert(out.end(), {u8(a), u8(r), u8(g), u8(b)}); break;
+      case pf::kABGR: out.insert(out.end(), {u8(a), u8(b), u8(g), u8(r)}); break;
+      case pf::kRGBA: out.insert(out.end(), {u8(r), u8(g), u8(b), u8(a)}); break;
+      case pf::kBGRA: out.insert(out.end(), {u8(b), u8(g), u8(r), u8(a)}); break;
+      case 24: out.insert(out.end(), {u8(r), u8(g), u8(b)}); break;
+      case pf::k24BG: out.insert(out.end(), {u8(b), u8(g), u8(r)}); break;
+      case pf::kVRGB: out.insert(out.end(), {u8(a), v8(r), v8(g), v8(b)}); break;
+      case pf::kb64a: for (int v : {a, r, g, b}) Put16(out, f16(v), false); break;
+      case pf::kL64A: for (int v : {a, r, g, b}) Put16(out, f16(v), true); break;
+      case pf::kA46L: for (int v : {b, g, r, a}) Put16(out, f16(v), true); break;
+      case pf::kb48r: for (int v : {r, g, b}) Put16(out, f16(v), false); break;
+      case pf::kF10k: Put32(out, f10(r) << 22 | f10(g) << 12 | f10(b) << 2, false); break;
+      case pf::kF210: Put32(out, f10(r) << 20 | f10(g) << 10 | f10(b), false); break;
+      case pf::kS10k: Put32(out, v10(r) << 22 | v10(g) << 12 | v10(b) << 2, false); break;
+      case pf::kS210: Put32(out, v10(r) << 20 | v10(g) << 10 | v10(b), false); break;
+      case 16: Put16(out, f5(r) << 10 | f5(g) << 5 | f5(b), false); break;
+      case pf::kL555: Put16(out, f5(r) << 10 | f5(g) << 5 | f5(b), true); break;
+      case pf::kL565: Put16(out, f5(r) << 11 | Field(g, bits, 6) << 5 | f5(b), true); break;
       case pf::kr4fl: {
         const Ycc v = ToYcc(876, m, p, true);
         PutFloat(out, static_cast<float>(a) / 255.0f);
@@ -220,13 +270,18 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
 // ---------------------------------------------------------------------------
 // Frames and decodes.
 
-std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n) {
+// A row of samples of `bits` bits, smooth (small steps, coded) or noise
+// (raw where the coding's rule says so), by a coin when `smooth` < 0.
+std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n, int bits = 8, int smooth = -1) {
+  const int top = (1 << bits) - 1, step = 4 << (bits - 8);
   std::vector<Rgba> px;
-  Rgba v{static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
-         static_cast<int>(rng() & 255)};
-  const bool smooth = rng() % 2 == 0;
+  Rgba v{static_cast<int>(rng() & top), static_cast<int>(rng() & top), static_cast<int>(rng() & top),
+         static_cast<int>(rng() & top)};
+  const bool even = smooth < 0 ? rng() % 2 == 0 : smooth != 0;
   for (size_t i = 0; i < n; ++i) {
-    for (int& s : v) s = smooth ? (s + static_cast<int>(rng() % 9) - 4) & 255 : static_cast<int>(rng() & 255);
+    for (int& s : v) {
+      s = even ? (s + static_cast<int>(rng() % (2 * step + 1)) - step) & top : static_cast<int>(rng() & top);
+    }
     px.push_back(v);
   }
   return px;
@@ -239,20 +294,32 @@ struct Frame {
   std::vector<std::vector<Rgba>> pixels;  // rows top-down as coded
 };
 
+// The frame of the rows coded from the coding's lossless layout: A, R, G, B
+// a byte each in 32, or a big-endian 16-bit field each in "b64a".
 Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
   const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
-  GuardedImage image(height, 4 * width);
+  const int fieldBytes = c.bits == 8 ? 1 : 2;
+  GuardedImage image(height, 4 * fieldBytes * width);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      for (int b = 0; b < 4; ++b) image.Row(y)[4 * x + b] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)][b]);
+      for (int b = 0; b < 4; ++b) {
+        const int v = Field(rows[static_cast<size_t>(y)][static_cast<size_t>(x)][b], c.bits, 8 * fieldBytes);
+        uint8_t* at = image.Row(y) + fieldBytes * (4 * x + b);
+        if (fieldBytes == 1) {
+          at[0] = static_cast<uint8_t>(v);
+        } else {
+          at[0] = static_cast<uint8_t>(v >> 8), at[1] = static_cast<uint8_t>(v);
+        }
+      }
     }
   }
-  Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + RGBA8bfpCodingBufferSize(width, height)),
-          start, start, rows};
+  const uint32_t bound =
+      c.bits == 8 ? RGBA8bfpCodingBufferSize(width, height) : RGBA10bfpCodingBufferSize(width, height);
+  Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + bound), start, start, rows};
   Args a;
   a.width = width;
   a.height = height;
-  a.rowBytes = 4 * width;
+  a.rowBytes = 4 * fieldBytes * width;
   a.baseAddr = image.base();
   a.codedBuffer = f.coded.data();
   EXPECT_EQ(CallRoutine(*RoutineNamed(Encoder(c)), a, f.end), 0);
@@ -272,7 +339,8 @@ Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_
   const vorel::RoutineEntry* e = RoutineNamed(name);
   EXPECT_NE(e, nullptr) << name;
   GuardedImage out(height, rowBytes, phase);
-  std::vector<uint8_t> rowBuffer(4 * static_cast<size_t>(width) + 12);
+  const bool tenBit = e != nullptr && vorel::FindCoding(e->coding)->bits == 10;
+  std::vector<uint8_t> rowBuffer(tenBit ? RGBA10bfpRowBufferSize(width) : RGBA8bfpRowBufferSize(width));
   Args a;
   a.width = width;
   a.height = height;
@@ -293,71 +361,143 @@ Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_
 // ---------------------------------------------------------------------------
 // Every decoder against the reference store.
 
+// The pixels of a frame as the coding's lossless decode into its layout
+// gives them back (alpha as the layout holds it), rows top-down.
+std::vector<std::vector<Rgba>> LosslessPixels(const CodingCase& c, const Frame& f) {
+  const int32_t width = static_cast<int32_t>(f.pixels[0].size());
+  const int fieldBytes = c.bits == 8 ? 1 : 2;
+  const Decoded d = Decode(Decoder(c, NativeOf(c)), f, 4 * fieldBytes * width, 0, 1);
+  EXPECT_EQ(d.status, kVorelOk) << Decoder(c, NativeOf(c));
+  std::vector<std::vector<Rgba>> rows;
+  for (size_t y = 0; y < f.pixels.size(); ++y) {
+    std::vector<Rgba> row;
+    for (int32_t x = 0; x < width; ++x) {
+      Rgba p{};
+      for (int b = 0; b < 4; ++b) {
+        const uint8_t* at = d.rows.data() + (y * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 * fieldBytes +
+                            static_cast<size_t>(fieldBytes * b);
+        p[static_cast<size_t>(b)] = fieldBytes == 1 ? at[0] : (at[0] << 8 | at[1]) >> (16 - c.bits);
+      }
+      row.push_back(p);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// One random frame of the coding at `width`, decoded by every decoder of
+// the coding's targets at strides 4 bytes past the stored row, both signs,
+// and base addresses off the layout's alignment (those decode in full with
+// a warning): its stored bytes are the reference store of the pixels of the
+// lossless decode, which are the frame's own.
+void EveryTargetStoresTheReferenceRow(const CodingCase& c, int32_t width, std::mt19937& rng) {
+  const int32_t height = width > 100 ? 2 : 3;
+  std::vector<std::vector<Rgba>> rows;
+  for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.bits));
+  const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
+  const std::vector<std::vector<Rgba>> pixels = LosslessPixels(c, f);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      for (size_t b = c.alpha ? 0 : 1; b < 4; ++b) {
+        ASSERT_EQ(pixels[y][x][b], rows[y][x][b]) << c.name << " width " << width << " row " << y << " pixel " << x;
+      }
+    }
+  }
+  for (const Target& t : kTargets) {
+    if (!Serves(c, t)) continue;
+    const std::string name = Decoder(c, t);
+    const int64_t stored = Stored(t.format, width);
+    const int32_t m = static_cast<int32_t>(rng() % 4);
+    const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
+    const bool opaque = (fill & 0xFF) != 0;
+    for (const int32_t sign : {1, -1}) {
+      const int32_t stride = sign * static_cast<int32_t>(stored + 4);
+      const size_t phase = static_cast<size_t>(width % 4);
+      const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
+      const Decoded d = Decode(name, f, stride, m, fill, phase);
+      const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
+      ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
+      EXPECT_EQ(d.end, f.end) << label;
+      EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
+      std::vector<uint8_t> want;
+      for (const auto& row : pixels) {
+        const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m, c.bits);
+        want.insert(want.end(), r.begin(), r.end());
+      }
+      EXPECT_EQ(d.rows, want) << label;
+    }
+  }
+}
+
 TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
   std::mt19937 rng(5);
-  for (const CodingCase& c : kCodingCases) {
-    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
-      const int32_t height = width > 100 ? 2 : 3;
-      std::vector<std::vector<Rgba>> rows;
-      for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
-      const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
-      for (const Target& t : kTargets) {
-        const std::string name = Decoder(c, t);
-        const int64_t stored = Stored(t.format, width);
-        const int32_t m = static_cast<int32_t>(rng() % 4);
-        const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
-        const bool opaque = (fill & 0xFF) != 0;
-        for (const int32_t sign : {1, -1}) {
-          const int32_t stride = sign * static_cast<int32_t>(stored + 4);
-          // Base addresses off the layout's alignment decode in full with a warning.
-          const size_t phase = static_cast<size_t>(width % 4);
-          const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
-          const Decoded d = Decode(name, f, stride, m, fill, phase);
-          const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
-          ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
-          EXPECT_EQ(d.end, f.end) << label;
-          EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
-          std::vector<uint8_t> want;
-          for (const auto& row : rows) {
-            const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m);
-            want.insert(want.end(), r.begin(), r.end());
-          }
-          EXPECT_EQ(d.rows, want) << label;
-        }
+  for (const auto& family : kFamilyCases) {
+    for (const CodingCase& c : family) {
+      for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
+        EveryTargetStoresTheReferenceRow(c, width, rng);
+        if (HasFatalFailure()) return;
       }
     }
   }
 }
 
-// The two scans decode the same samples to the same bytes, whatever the
-// coding's alpha holds for layouts that do not keep it.
+// Whether each row of the frame of `rows` goes raw, by the reference coder.
+std::vector<bool> RawRows(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows) {
+  const vorel::test::RefImage img = vorel::test::RefImage::Of(rows, [&](const Rgba& p) {
+    return c.alpha ? std::vector<int32_t>{p[0], p[1], p[2], p[3]} : std::vector<int32_t>{p[1], p[2], p[3]};
+  });
+  return vorel::test::ReferenceEncode(*vorel::test::ReferenceFor(c.code), img, 0).rowRaw;
+}
+
+// The two scans decode the same samples to the same bytes, in rows coded
+// and raw, at either stride sign; a coding with alpha writes the bytes of
+// the one without into the layouts that do not keep alpha, whatever its
+// alpha holds. Nothing past the rows is written.
 TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
   std::mt19937 rng(8);
-  for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
-    std::vector<std::vector<Rgba>> rows;
-    for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
-    auto otherAlpha = rows;
-    for (auto& row : otherAlpha) {
-      for (Rgba& p : row) p[0] = static_cast<int>(rng() & 255);
-    }
-    const Frame fi = EncodeFrame(kRGBi, rows), fp = EncodeFrame(kRGBp, rows);
-    const Frame fai = EncodeFrame(kRGBAi, rows), fap = EncodeFrame(kRGBAp, rows);
-    const Frame fai2 = EncodeFrame(kRGBAi, otherAlpha);
-    for (const Target& t : kTargets) {
-      const int32_t stride = static_cast<int32_t>(Stored(t.format, width));
-      for (const int32_t m : {0, 1, 2}) {
-        const Decoded i = Decode(Decoder(kRGBi, t), fi, stride, m, 1);
-        const Decoded p = Decode(Decoder(kRGBp, t), fp, stride, m, 1);
-        EXPECT_EQ(i.rows, p.rows) << t.token[0] << " width " << width;
-        const Decoded ai = Decode(Decoder(kRGBAi, t), fai, stride, m, 1);
-        const Decoded ap = Decode(Decoder(kRGBAp, t), fap, stride, m, 1);
-        EXPECT_EQ(ai.rows, ap.rows) << t.token[1] << " width " << width;
-        if (!HasAlpha(t.format)) {
-          // Alpha only moves the position: the same bytes as without it.
-          EXPECT_EQ(ai.rows, i.rows) << t.token[1] << " width " << width;
-          EXPECT_EQ(Decode(Decoder(kRGBAi, t), fai2, stride, m, 1).rows, i.rows) << t.token[1];
+  for (const auto& family : kFamilyCases) {
+    const CodingCase &ci = family[0], &cp = family[1], &cai = family[2], &cap = family[3];
+    std::map<std::string, std::array<int, 2>> kinds;  // rows coded and raw, by coding
+    for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
+      std::vector<std::vector<Rgba>> rows;
+      // Smooth rows and noise in turn.
+      for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), ci.bits, y % 2 == 0));
+      auto otherAlpha = rows;
+      for (auto& row : otherAlpha) {
+        for (Rgba& p : row) p[0] = static_cast<int>(rng() & ((1u << ci.bits) - 1));
+      }
+      for (const CodingCase* c : {&ci, &cp, &cai, &cap}) {
+        for (const bool raw : RawRows(*c, rows)) ++kinds[c->name][raw ? 1 : 0];
+      }
+      const Frame fi = EncodeFrame(ci, rows), fp = EncodeFrame(cp, rows);
+      const Frame fai = EncodeFrame(cai, rows), fap = EncodeFrame(cap, rows);
+      const Frame fai2 = EncodeFrame(cai, otherAlpha), fap2 = EncodeFrame(cap, otherAlpha);
+      for (const Target& t : kTargets) {
+        if (!Serves(ci, t)) continue;
+        const int32_t stored = static_cast<int32_t>(Stored(t.format, width));
+        for (const int32_t stride : {stored, -stored}) {
+          const std::string at = " width " + std::to_string(width) + " stride " + std::to_string(stride);
+          for (const int32_t m : {0, 1, 2}) {
+            const Decoded i = Decode(Decoder(ci, t), fi, stride, m, 1);
+            const Decoded p = Decode(Decoder(cp, t), fp, stride, m, 1);
+            EXPECT_EQ(i.rows, p.rows) << Decoder(cp, t) << at;
+            const Decoded ai = Decode(Decoder(cai, t), fai, stride, m, 1);
+            const Decoded ap = Decode(Decoder(cap, t), fap, stride, m, 1);
+            EXPECT_EQ(ai.rows, ap.rows) << Decoder(cap, t) << at;
+            for (const Decoded* d : {&i, &p, &ai, &ap}) EXPECT_TRUE(d->onlyRows) << Decoder(ci, t) << at;
+            if (!HasAlpha(t.format)) {
+              // Alpha only moves the position: the same bytes as without it.
+              EXPECT_EQ(ai.rows, i.rows) << Decoder(cai, t) << at;
+              EXPECT_EQ(Decode(Decoder(cai, t), fai2, stride, m, 1).rows, i.rows) << Decoder(cai, t) << at;
+              EXPECT_EQ(Decode(Decoder(cap, t), fap2, stride, m, 1).rows, i.rows) << Decoder(cap, t) << at;
+            }
+          }
         }
       }
+    }
+    for (const auto& [coding, n] : kinds) {
+      EXPECT_GT(n[0], 0) << coding << ": no coded row";
+      EXPECT_GT(n[1], 0) << coding << ": no raw row";
     }
   }
 }
