@@ -261,7 +261,7 @@ TEST_F(PlatformTest, HandleSizesAndPixelMaps) {
   p::DisposeHandle(empty);
   p::DisposeHandle(h);
 
-  VorelPixMap map{reinterpret_cast<void*>(uintptr_t{0x80000000u}), -640, Fcc("2vuy"), 0x23333, 3};
+  VorelPixMap map{reinterpret_cast<void*>(uintptr_t{0x80000000u}), -640, Fcc("2vuy"), 0x23333, 3, {}};
   VorelPort port{&map};
   EXPECT_EQ(p::GetPortPixMap(&port), &map);
   EXPECT_EQ(p::GetPortPixMap(nullptr), nullptr);
