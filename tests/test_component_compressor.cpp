@@ -767,13 +767,22 @@ TEST_F(CompressorTest, WantedSourceFormatOfEverySourceCompressorAndHost) {
   for (const Host& host : kHosts) {
     VorelHostReset();
     VorelHostSetProcess(host.creator, host.process);
-    for (size_t i = 0; i < kTul4; ++i) {
+    for (size_t i = 0; i < kCompressors; ++i) {
       VorelInstance instance = Open(i);
       for (uint32_t source : sources) {
         SCOPED_TRACE(std::string(host.name) + " " + kNames[i] + " " + std::to_string(source));
         Sequence s(kCodecTypes[i], 16, 4, source);
-        ASSERT_EQ(PreCompress(instance, s), 0);
-        EXPECT_EQ(s.params.wantedSourcePixelType, WantedFromPixMap(i, source, host));
+        if (i != kTul4) {
+          ASSERT_EQ(PreCompress(instance, s), 0);
+          EXPECT_EQ(s.params.wantedSourcePixelType, WantedFromPixMap(i, source, host));
+          continue;
+        }
+        // "Tul4": the normalised format; "UYVY" kept, none refused, else "yuvu".
+        const uint32_t normal = sf0(0, source, nullptr, 0);
+        EXPECT_EQ(PreCompress(instance, s), normal == 0 ? VOREL_COMPONENT_CODEC_ERROR : 0);
+        EXPECT_EQ(s.params.wantedSourcePixelType, normal == 0             ? Sequence::kUnset
+                                                  : normal == Fcc("UYVY") ? Fcc("UYVY")
+                                                                          : Fcc("yuvu"));
       }
       Close(instance);
     }
