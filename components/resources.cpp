@@ -157,39 +157,27 @@ constexpr std::array<Entry, 44> GenericNames() {
   return e;
 }
 
-constexpr auto kSettingsEntries0 = SettingsEntries(kNames[0].label);
-constexpr auto kSettingsEntries1 = SettingsEntries(kNames[1].label);
-constexpr auto kSettingsEntries2 = SettingsEntries(kNames[2].label);
-constexpr auto kSettingsEntries3 = SettingsEntries(kNames[3].label);
-constexpr auto kSettingsEntries4 = SettingsEntries(kNames[4].label);
-constexpr auto kSettingsEntries5 = SettingsEntries(kNames[5].label);
-constexpr auto kSettingsEntries6 = SettingsEntries(kNames[6].label);
-constexpr auto kSettingsEntries7 = SettingsEntries(kNames[7].label);
-constexpr auto kNameEntries0 = GenericNames();
-constexpr auto kNameEntries1 = FamilyNames(1);
-constexpr auto kNameEntries2 = FamilyNames(2);
-constexpr auto kNameEntries3 = FamilyNames(3);
-constexpr std::array<Entry, 1> kNameEntries4 = {Entry{kNames[4].plain}};
-constexpr auto kNameEntries5 = FamilyNames(5);
-constexpr auto kNameEntries6 = FamilyNames(6);
-constexpr auto kNameEntries7 = FamilyNames(7);
-constexpr auto kSettingsText0 = Pack<kSettingsEntries0, 255>();
-constexpr auto kSettingsText1 = Pack<kSettingsEntries1, 255>();
-constexpr auto kSettingsText2 = Pack<kSettingsEntries2, 255>();
-constexpr auto kSettingsText3 = Pack<kSettingsEntries3, 255>();
-constexpr auto kSettingsText4 = Pack<kSettingsEntries4, 255>();
-constexpr auto kSettingsText5 = Pack<kSettingsEntries5, 255>();
-constexpr auto kSettingsText6 = Pack<kSettingsEntries6, 255>();
-constexpr auto kSettingsText7 = Pack<kSettingsEntries7, 255>();
+// Each codec type's lists, by its row of kNames: the settings text, and
+// its names ("Tul4" has one; the generic list holds every pair).
+template <size_t I>
+constexpr auto kSettingsEntries = SettingsEntries(kNames[I].label);
+template <size_t I>
+constexpr auto kSettingsText = Pack<kSettingsEntries<I>, 255>();
+template <size_t I>
+constexpr auto NameEntries() {
+  if constexpr (I == 0) {
+    return GenericNames();
+  } else if constexpr (I == 4) {
+    return std::array<Entry, 1>{Entry{kNames[I].plain}};
+  } else {
+    return FamilyNames(I);
+  }
+}
+template <size_t I>
+constexpr auto kNameEntries = NameEntries<I>();
 // A name fills the description's name field: at most 31 characters.
-constexpr auto kNameList0 = Pack<kNameEntries0, 31>();
-constexpr auto kNameList1 = Pack<kNameEntries1, 31>();
-constexpr auto kNameList2 = Pack<kNameEntries2, 31>();
-constexpr auto kNameList3 = Pack<kNameEntries3, 31>();
-constexpr auto kNameList4 = Pack<kNameEntries4, 31>();
-constexpr auto kNameList5 = Pack<kNameEntries5, 31>();
-constexpr auto kNameList6 = Pack<kNameEntries6, 31>();
-constexpr auto kNameList7 = Pack<kNameEntries7, 31>();
+template <size_t I>
+constexpr auto kNameList = Pack<kNameEntries<I>, 31>();
 
 template <class T>
 constexpr VorelResource Resource(uint32_t type, int16_t id, const T& data) {
@@ -220,14 +208,14 @@ constexpr VorelResource kResources[] = {
     Resource(kStringList, 21348, kNamesTul2),             Resource(kStringList, 21352, kNamesTul3),
     Resource(kStringList, 21356, kNamesTul4),             Resource(kStringList, 21358, kNamesTul5),
     Resource(kStringList, 21360, kNamesTul6),
-    Resource(kStringList, C(nullptr), kSettingsText0),    Resource(kStringList, C("Tul1"), kSettingsText1),
-    Resource(kStringList, C("Tul2"), kSettingsText2),     Resource(kStringList, C("Tul3"), kSettingsText3),
-    Resource(kStringList, C("Tul4"), kSettingsText4),     Resource(kStringList, C("Tul5"), kSettingsText5),
-    Resource(kStringList, C("Tul6"), kSettingsText6),     Resource(kStringList, C("Tul7"), kSettingsText7),
-    Resource(kStringList, N(nullptr), kNameList0),    Resource(kStringList, N("Tul1"), kNameList1),
-    Resource(kStringList, N("Tul2"), kNameList2),     Resource(kStringList, N("Tul3"), kNameList3),
-    Resource(kStringList, N("Tul4"), kNameList4),     Resource(kStringList, N("Tul5"), kNameList5),
-    Resource(kStringList, N("Tul6"), kNameList6),     Resource(kStringList, N("Tul7"), kNameList7),
+    Resource(kStringList, C(nullptr), kSettingsText<0>),    Resource(kStringList, C("Tul1"), kSettingsText<1>),
+    Resource(kStringList, C("Tul2"), kSettingsText<2>),     Resource(kStringList, C("Tul3"), kSettingsText<3>),
+    Resource(kStringList, C("Tul4"), kSettingsText<4>),     Resource(kStringList, C("Tul5"), kSettingsText<5>),
+    Resource(kStringList, C("Tul6"), kSettingsText<6>),     Resource(kStringList, C("Tul7"), kSettingsText<7>),
+    Resource(kStringList, N(nullptr), kNameList<0>),    Resource(kStringList, N("Tul1"), kNameList<1>),
+    Resource(kStringList, N("Tul2"), kNameList<2>),     Resource(kStringList, N("Tul3"), kNameList<3>),
+    Resource(kStringList, N("Tul4"), kNameList<4>),     Resource(kStringList, N("Tul5"), kNameList<5>),
+    Resource(kStringList, N("Tul6"), kNameList<6>),     Resource(kStringList, N("Tul7"), kNameList<7>),
 };
 static_assert(std::size(kResources) == kResourceCount);
 
