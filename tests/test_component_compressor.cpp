@@ -789,7 +789,7 @@ TEST_F(CompressorTest, WantedSourceFormatOfEverySourceCompressorAndHost) {
   }
 }
 
-// The Part's examples, the signed-chroma compressor's among them, with and
+// Worked examples, the signed-chroma compressor's among them, with and
 // without "cspc".
 TEST_F(CompressorTest, WantedSourceFormatExamples) {
   struct Row {
@@ -936,7 +936,7 @@ TEST_F(CompressorTest, NameFitsTheField) {
   EXPECT_EQ(VorelHostClose(instance), 0);
 }
 
-// The verification buffers' sizes, from the Part's examples.
+// The verification buffers' sizes at worked sizes.
 TEST_F(CompressorTest, VerificationBufferSizes) {
   struct Row {
     size_t compressor;
