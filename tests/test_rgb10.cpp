@@ -730,9 +730,13 @@ std::array<int64_t, 4> RefPair(PixelFormat f, const uint8_t* row, int64_t k) {
     const auto c = [&](int at) { return f == pf::kv216 ? LE16(g + at) >> 4 : std::clamp<int64_t>(LE16(g + at) >> 2, 16, 4079); };
     return {c(2), c(0), c(6), c(4)};
   }
+  // Bytes of Y0, Cb, Y1, Cr: "2vuy" Cb Y0 Cr Y1, "yuvs" Y0 Cb Y1 Cr,
+  // "UYVY" Y0 Cr Y1 Cb.
   const uint8_t* g = row + 4 * k;
-  const vorel::SamplePlaces at = vorel::FindPixelFormat(f)->places;
-  return {g[at.y], g[at.cb], g[at.y1], g[at.cr]};
+  const std::array<int, 4> at = f == pf::k2vuy ? std::array<int, 4>{1, 0, 3, 2}
+                                : f == pf::kyuvs ? std::array<int, 4>{0, 1, 2, 3}
+                                                 : std::array<int, 4>{0, 3, 2, 1};
+  return {g[at[0]], g[at[1]], g[at[2]], g[at[3]]};
 }
 
 bool Pairs422(PixelFormat f) { return vorel::FindPixelFormat(f)->chroma == vorel::ChromaSampling::k422; }
@@ -752,16 +756,19 @@ std::vector<Argb> RefRow(PixelFormat f, const uint8_t* row, int32_t width, int32
   return out;
 }
 
-// An image of exactly its rows: the last row ends the allocation.
+// An image of exactly its rows, `phase` bytes into its allocation: the last
+// row ends the allocation.
 struct ExactImage {
   int32_t height, stride;
-  size_t used;
+  size_t used, phase;
   std::vector<uint8_t> bytes;
-  ExactImage(int32_t h, int32_t s, size_t u)
-      : height(h), stride(s), used(u), bytes(static_cast<size_t>(std::abs(s)) * static_cast<size_t>(h - 1) + u) {}
+  ExactImage(int32_t h, int32_t s, size_t u, size_t p = 0)
+      : height(h), stride(s), used(u), phase(p),
+        bytes(p + static_cast<size_t>(std::abs(s)) * static_cast<size_t>(h - 1) + u) {}
+  uint8_t* base() { return bytes.data() + phase; }
   uint8_t* Row(int32_t y) {
     const size_t r = static_cast<size_t>(std::abs(stride));
-    return bytes.data() + (stride >= 0 ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y)) * r;
+    return base() + (stride >= 0 ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y)) * r;
   }
 };
 
@@ -1155,8 +1162,9 @@ TEST(Rgb10YccSources, OneFramePerSampleSet) {
 }
 
 // Status 5 from every encoder: a second row that would wrap the address
-// space stops the frame after the first (a coded one), on the cursor the
-// one-row frame ends on.
+// space stops the frame after the first, on the cursor the one-row frame
+// ends on. The row is one that stays coded: the row tests come before a
+// raw rewrite, so a raw first row would stop at the end of its coded form.
 TEST(Rgb10YccSources, SourceRowOutsideTheImage) {
   const vorel::test::WrappingRows wrap;
   if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
@@ -1182,6 +1190,51 @@ TEST(Rgb10YccSources, SourceRowOutsideTheImage) {
           << FormatText(l.format) << " flags " << flags;
       EXPECT_EQ(c, f.end) << FormatText(l.format) << " flags " << flags;
       std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
+    }
+  }
+}
+
+// Statuses 16, 17 and 20 from every encoder, with the source rows and the
+// coded buffer exactly sized: a base address or a row stride off 4 bytes,
+// or a coded buffer off a word boundary, codes the whole frame the aligned
+// call codes (at its place) and returns the warning after it.
+TEST(Rgb10YccSources, WarningsAfterTheWholeFrame) {
+  const int32_t width = 5, height = 3;
+  std::mt19937 rng(17);
+  for (const YccLayout& l : kYccLayouts) {
+    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      if (!l.alpha && (flags & kKeepAlpha) != 0) continue;
+      const std::string label = FormatText(l.format) + " flags " + std::to_string(flags);
+      ExactImage image(height, static_cast<int32_t>(used), used);
+      FillRandom(l.format, image, rng);
+      const vorel::test::EntryFrame want = EncodeYcc(l.format, flags, width, height, image.stride, image.base(), 2);
+      ASSERT_EQ(want.status, 0) << label;
+      struct Case {
+        size_t phase;
+        int32_t pad;
+        CodecStatus status;
+      };
+      for (const Case& k : {Case{2, 0, kVorelMisalignedBaseAddr}, Case{0, 2, kVorelMisalignedRowBytes}}) {
+        ExactImage moved(height, static_cast<int32_t>(used) + k.pad, used, k.phase);
+        for (int32_t y = 0; y < height; ++y) std::memcpy(moved.Row(y), image.Row(y), used);
+        const vorel::test::EntryFrame got = EncodeYcc(l.format, flags, width, height, moved.stride, moved.base(), 2);
+        EXPECT_EQ(got.status, k.status) << label;
+        EXPECT_EQ(got.end, want.end) << label;
+        EXPECT_EQ(got.bytes, want.bytes) << label;
+      }
+      const vorel::CodingInfo* info = vorel::FindCoding(CodingOf(l.format, flags));
+      const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info->alpha, info->interlaced), width, height);
+      vorel::test::PlacedBuffer coded(want.bytes.size(), 1, 0xC5);
+      Cursor c{};
+      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, height, image.stride, image.base(), 2, &c.wordPos,
+                                    &c.bitPos, coded.data()),
+                kVorelMisalignedCodedBuffer)
+          << label;
+      EXPECT_EQ(want.bytes.size(), 20 + static_cast<size_t>(bound)) << label;
+      EXPECT_EQ(c, want.end) << label;
+      EXPECT_EQ(coded.bytes(), want.bytes) << label;
+      EXPECT_TRUE(coded.GuardsIntact()) << label;
     }
   }
 }
