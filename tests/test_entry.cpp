@@ -374,15 +374,13 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t7[] = {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi};
     const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
-    // The 10-bit R'G'B' family codes the 16-bit and the 10-bit packed R'G'B'
-    // layouts so far, and decodes into those and the 8-bit R'G'B' layouts
-    // (which the 8-bit family codes) and 16, "L555", "L565"; the Y'CbCr
-    // layouts come later both ways, and 32 as a decode target with the
+    // The 10-bit R'G'B' family codes every layout it has a coding for; it
+    // decodes into the 16-bit and packed R'G'B' layouts, the 8-bit R'G'B'
+    // layouts (which the 8-bit family codes) and 16, "L555", "L565"; the
+    // Y'CbCr layouts and "r4fl" come later as targets, and 32 with the
     // family's vector routines.
-    const std::vector<PixelFormat> t7LaterEncode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410,
-                                                    kv216, kY216, kv210, k2vuy, kyuvs, kUYVY};
-    std::vector<PixelFormat> t7LaterDecode = t7LaterEncode;
-    t7LaterDecode.push_back(k32);
+    const std::vector<PixelFormat> t7LaterDecode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410, kv216,
+                                                    kY216, kv210, k2vuy, kyuvs, kUYVY, k32};
     v.push_back(FamilyRow{
         .name = "RGBA10bf",
         .family = Family::kRGBA10bf,
@@ -398,7 +396,7 @@ const std::vector<FamilyRow>& Rows() {
                     {{kb64a, kL64A, kA46L, kr4fl, kV416, kv408, kVUYA, kr408}, {t7[0], t7[2], t7[1], t7[3]}}},
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {k16, kL555, kL565},
-        .pendingEncode = t7LaterEncode,
+        .pendingEncode = {},
         .pendingDecode = t7LaterDecode,
         .aliases = {{Coding("XBGR"), t7[0]},
                     {Coding(" RGX"), t7[0]},

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "support/images.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/ycc_reference.h"
 #include "tables/code_sets.h"
 
 namespace {
@@ -1106,6 +1109,577 @@ TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
         EXPECT_EQ(end, aligned.end) << (*r)->name << " warning " << warning;
         EXPECT_EQ(out.Packed(stored), aligned.bytes) << (*r)->name << " warning " << warning;
       }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Encoders from the Y'CbCr layouts and "r4fl": worked pixels, random images
+// against a reference conversion from the formulas (support/ycc_reference.h)
+// read back through the decoders into "b64a", byte orders of one sample set,
+// bits the encoders ignore, and the statuses with exactly sized buffers.
+
+using Argb = std::array<int, 4>;  // A, R, G, B at 10 bits
+
+struct YccLayout {
+  PixelFormat format;
+  bool alpha;  // has an alpha coding
+};
+const YccLayout kYccLayouts[] = {{pf::kr4fl, true}, {pf::kV416, true}, {pf::kv410, false}, {pf::kv408, true},
+                                 {pf::kVUYA, true}, {pf::kr408, true}, {pf::kv216, false}, {pf::kY216, false},
+                                 {pf::kv210, false}, {pf::k2vuy, false}, {pf::kyuvs, false}, {pf::kUYVY, false}};
+
+uint32_t LE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+int64_t LE16(const uint8_t* p) { return p[0] | p[1] << 8; }
+
+// One 4:4:4 or float pixel as the formulas convert it: 8-bit fields on the
+// 219 scale, "v410" on 876, "V416" (top 12 bits) and "r4fl" (products with
+// 4095) on 3504; alpha from video range, x 4 for "r408", x 1023 for floats.
+Argb RefPixel(PixelFormat f, const uint8_t* p, int32_t m) {
+  using vorel::test::VideoAlphaRef;
+  using vorel::test::YccToRgbRef;
+  std::array<int, 3> v{};
+  int a = 0;
+  if (f == pf::kv410) {
+    const uint32_t w = LE32(p);
+    v = YccToRgbRef(10, 876, m, (w >> 12) & 1023, (w >> 2) & 1023, (w >> 22) & 1023, false);
+  } else if (f == pf::kv408 || f == pf::kVUYA) {
+    const bool vuya = f == pf::kVUYA;
+    v = YccToRgbRef(10, 219, m, p[vuya ? 2 : 1], p[vuya ? 1 : 0], p[vuya ? 0 : 2], false);
+    a = VideoAlphaRef(10, 219, p[3]);
+  } else if (f == pf::kr408) {
+    v = YccToRgbRef(10, 219, m, p[1], p[2], p[3], true);
+    a = 4 * p[0];
+  } else if (f == pf::kV416) {
+    v = YccToRgbRef(10, 3504, m, LE16(p + 4) >> 4, LE16(p + 2) >> 4, LE16(p) >> 4, false);
+    a = VideoAlphaRef(10, 3504, LE16(p + 6) >> 4);
+  } else if (f == pf::kr4fl) {
+    const auto at = [&](int k) { return vorel::test::FloatCode(std::bit_cast<float>(LE32(p + 4 * k)), 4095.0f); };
+    v = YccToRgbRef(10, 3504, m, at(1), at(2), at(3), true);
+    a = vorel::test::ClampTo(vorel::test::FloatCode(std::bit_cast<float>(LE32(p)), 1023.0f), 1023);
+  } else {
+    ADD_FAILURE() << "no reference for " << FormatText(f);
+  }
+  return {a, v[0], v[1], v[2]};
+}
+
+// Pair k of a 4:2:2 row at its working precision: the 8-bit layouts as
+// stored, "v210" fields, "v216" >> 4 and "Y216" >> 2 clamped to 16..4079.
+std::array<int64_t, 4> RefPair(PixelFormat f, const uint8_t* row, int64_t k) {
+  if (f == pf::kv210) {
+    const auto s = [&](int64_t i) { return static_cast<int64_t>((LE32(row + 4 * (i / 3)) >> (10 * (i % 3))) & 1023); };
+    return {s(4 * k + 1), s(4 * k), s(4 * k + 3), s(4 * k + 2)};
+  }
+  if (f == pf::kv216 || f == pf::kY216) {
+    const uint8_t* g = row + 8 * k;
+    const auto c = [&](int at) { return f == pf::kv216 ? LE16(g + at) >> 4 : std::clamp<int64_t>(LE16(g + at) >> 2, 16, 4079); };
+    return {c(2), c(0), c(6), c(4)};
+  }
+  // Bytes of Y0, Cb, Y1, Cr: "2vuy" Cb Y0 Cr Y1, "yuvs" Y0 Cb Y1 Cr,
+  // "UYVY" Y0 Cr Y1 Cb.
+  const uint8_t* g = row + 4 * k;
+  const std::array<int, 4> at = f == pf::k2vuy ? std::array<int, 4>{1, 0, 3, 2}
+                                : f == pf::kyuvs ? std::array<int, 4>{0, 1, 2, 3}
+                                                 : std::array<int, 4>{0, 3, 2, 1};
+  return {g[at[0]], g[at[1]], g[at[2]], g[at[3]]};
+}
+
+bool Pairs422(PixelFormat f) { return vorel::FindPixelFormat(f)->chroma == vorel::ChromaSampling::k422; }
+
+std::vector<Argb> RefRow(PixelFormat f, const uint8_t* row, int32_t width, int32_t m) {
+  std::vector<Argb> out;
+  const int scale = f == pf::kv210 ? 876 : f == pf::kv216 || f == pf::kY216 ? 3504 : 219;
+  for (int32_t x = 0; x < width; ++x) {
+    if (!Pairs422(f)) {
+      out.push_back(RefPixel(f, row + x * vorel::FindPixelFormat(f)->unitBytes, m));
+      continue;
+    }
+    const auto ycc = vorel::test::UpSampledPixel(x, width, [&](int64_t k) { return RefPair(f, row, k); });
+    const std::array<int, 3> v = vorel::test::YccToRgbRef(10, scale, m, ycc[0], ycc[1], ycc[2], false);
+    out.push_back({0, v[0], v[1], v[2]});
+  }
+  return out;
+}
+
+// An image of exactly its rows, `phase` bytes into its allocation: the last
+// row ends the allocation.
+struct ExactImage {
+  int32_t height, stride;
+  size_t used, phase;
+  std::vector<uint8_t> bytes;
+  ExactImage(int32_t h, int32_t s, size_t u, size_t p = 0)
+      : height(h), stride(s), used(u), phase(p),
+        bytes(p + static_cast<size_t>(std::abs(s)) * static_cast<size_t>(h - 1) + u) {}
+  uint8_t* base() { return bytes.data() + phase; }
+  uint8_t* Row(int32_t y) {
+    const size_t r = static_cast<size_t>(std::abs(stride));
+    return base() + (stride >= 0 ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y)) * r;
+  }
+};
+
+// Random stored rows: bytes, or for "r4fl" floats near the sample range with
+// NaN, infinities, 0.5 and products past 32 bits among them.
+void FillRandom(PixelFormat f, ExactImage& image, std::mt19937& rng) {
+  for (int32_t y = 0; y < image.height; ++y) {
+    uint8_t* row = image.Row(y);
+    for (size_t i = 0; i < image.used; ++i) row[i] = static_cast<uint8_t>(rng());
+    if (f != pf::kr4fl) continue;
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 0.5f, 1e10f, -1e10f};
+    std::uniform_real_distribution<float> d(-0.3f, 1.3f);
+    for (size_t i = 0; i + 4 <= image.used; i += 4) {
+      const float v = rng() % 16 == 0 ? specials[rng() % 6] : d(rng);
+      std::memcpy(row + i, &v, 4);
+    }
+  }
+}
+
+// Encodes through the family's encoder from `start` into a buffer of exactly
+// the words before, the header and the coding's bound.
+vorel::test::EntryFrame EncodeYcc(PixelFormat f, uint32_t flags, int32_t width, int32_t height, int32_t stride,
+                                  const void* base, int32_t matrix, Cursor start = {}) {
+  const vorel::CodingInfo* info = vorel::FindCoding(CodingOf(f, flags));
+  const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info->alpha, info->interlaced), width, height);
+  return vorel::test::EncodeEntryFrame(bound, start, [&](int32_t* w, uint32_t* b, void* coded) {
+    return VorelRGBA10bfEncode(f, flags, width, height, stride, base, matrix, w, b, coded);
+  });
+}
+
+// A frame read back into "b64a" from `start` by the family's decoder (0) or
+// the universal one (1): the pixels, top-down, and the cursor.
+struct ReadBack {
+  CodecStatus status;
+  Cursor end;
+  std::vector<std::vector<Argb>> rows;
+};
+ReadBack DecodeToB64a(const vorel::test::EntryFrame& e, int decoder, int32_t width, int32_t height, uint32_t flags,
+                      Cursor start = {}) {
+  GuardedImage out(height, 8 * width);
+  std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, width));
+  ReadBack r{0, start, {}};
+  r.status = decoder == 0 ? VorelRGBA10bfDecode(pf::kb64a, width, height, 8 * width, out.base(), 0, &r.end.wordPos,
+                                                &r.end.bitPos, e.bytes.data(), 0, rowBuffer.data())
+                          : VorelAnyDecode(pf::kb64a, width, height, 8 * width, out.base(), 0, &r.end.wordPos,
+                                           &r.end.bitPos, e.bytes.data(), 0, rowBuffer.data());
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<Argb> row;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* p = out.Row(y) + 8 * x;
+      const auto s = [&](int k) { return (p[2 * k] << 8 | p[2 * k + 1]) >> 6; };
+      row.push_back({s(0), s(1), s(2), s(3)});
+    }
+    r.rows.push_back(row);
+  }
+  return r;
+}
+
+// The pixels one stored row codes as, alpha only when `alpha`; the frame
+// through the family's decoder.
+std::vector<Argb> CodedRow(PixelFormat f, bool alpha, const std::vector<uint8_t>& row, int32_t width,
+                           int32_t matrix = 0) {
+  ExactImage image(1, static_cast<int32_t>(row.size()), row.size());
+  image.bytes = row;
+  const uint32_t flags = alpha ? kKeepAlpha | kInterlaced : kInterlaced;
+  const vorel::test::EntryFrame e = EncodeYcc(f, flags, width, 1, image.stride, image.bytes.data(), matrix);
+  EXPECT_EQ(e.status, 0) << FormatText(f);
+  ReadBack r = DecodeToB64a(e, 0, width, 1, flags);
+  EXPECT_EQ(r.status, 0) << FormatText(f);
+  if (!alpha) {
+    for (Argb& p : r.rows[0]) p[0] = 0;
+  }
+  return r.rows[0];
+}
+
+std::vector<uint8_t> LE16s(std::initializer_list<int> v) {
+  std::vector<uint8_t> out;
+  for (const int x : v) {
+    out.push_back(static_cast<uint8_t>(x));
+    out.push_back(static_cast<uint8_t>(x >> 8));
+  }
+  return out;
+}
+std::vector<uint8_t> LE32s(std::initializer_list<uint32_t> v) {
+  std::vector<uint8_t> out;
+  for (const uint32_t w : v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  }
+  return out;
+}
+std::vector<uint8_t> FloatPixel(float a, float y, float cb, float cr) {
+  return LE32s({std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(cb),
+                std::bit_cast<uint32_t>(cr)});
+}
+uint32_t V410(uint32_t y, uint32_t cb, uint32_t cr) { return cr << 22 | y << 12 | cb << 2; }
+// A "v210" row of pairs {y0, cb, y1, cr}, its fields in sequence Cb Y0 Cr Y1.
+std::vector<uint8_t> V210Row(const std::vector<std::array<uint32_t, 4>>& pairs) {
+  std::vector<uint32_t> fields;
+  for (const auto& p : pairs) fields.insert(fields.end(), {p[1], p[0], p[3], p[2]});
+  const size_t words = (4 * pairs.size() + 2) / 3;
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < words; ++i) {
+    uint32_t w = 0;
+    for (size_t j = 0; j < 3 && 3 * i + j < fields.size(); ++j) w |= fields[3 * i + j] << (10 * j);
+    const auto b = LE32s({w});
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+TEST(Rgb10YccSources, WorkedPixels) {
+  struct Case {
+    const char* what;
+    PixelFormat f;
+    bool alpha;
+    std::vector<uint8_t> row;
+    int32_t width;
+    std::vector<int32_t> matrices;
+    std::vector<Argb> want;
+  };
+  const std::vector<int32_t> all = {0, 1, 2, 3, -1}, bt601 = {0, 3, -1, 5};
+  const float third = 3504.0f / 4095.0f, neutral = 2048.0f / 4095.0f;
+  const std::vector<uint8_t> zero16(8, 0);
+  const Case cases[] = {
+      {"V416 black", pf::kV416, true, LE16s({0x8000, 0x8000, 0x1000, 0x1000}), 1, all, {{0, 0, 0, 0}}},
+      {"V416 white", pf::kV416, true, LE16s({0x8000, 0x8000, 0xEB00, 0xEB00}), 1, all, {{1023, 1023, 1023, 1023}}},
+      {"V416 grey", pf::kV416, false, LE16s({0x8000, 0x8000, 0x7D80, 0}), 1, all, {{0, 512, 511, 512}}},
+      {"V416 all zero", pf::kV416, true, LE16s({0, 0, 0, 0}), 1, bt601, {{0, 0, 543, 0}}},
+      {"V416 above white", pf::kV416, true, LE16s({0xF000, 0x8000, 0x8000, 0xEB00}), 1, bt601, {{1023, 1023, 158, 523}}},
+      {"V416 above white", pf::kV416, true, LE16s({0xF000, 0x8000, 0x8000, 0xEB00}), 1, {1}, {{1023, 1023, 284, 523}}},
+      {"V416 above white", pf::kV416, true, LE16s({0xF000, 0x8000, 0x8000, 0xEB00}), 1, {2}, {{1023, 1023, 280, 523}}},
+      {"V416 alpha", pf::kV416, true, LE16s({0x8000, 0x8000, 0x1000, 0x8000}), 1, {0}, {{523, 0, 0, 0}}},
+      {"V416 alpha", pf::kV416, true, LE16s({0x8000, 0x8000, 0x1000, 0x0FFF}), 1, {0}, {{0, 0, 0, 0}}},
+      {"V416 alpha", pf::kV416, true, LE16s({0x8000, 0x8000, 0x1000, 0xFFFF}), 1, {0}, {{1023, 0, 0, 0}}},
+      {"r4fl white", pf::kr4fl, true, FloatPixel(1.0f, third, neutral, neutral), 1, all, {{1023, 1023, 1023, 1023}}},
+      {"r4fl above white", pf::kr4fl, false, FloatPixel(1.0f, 1.0f, neutral, neutral), 1, all, {{0, 1023, 1023, 1023}}},
+      {"r4fl chroma 0.5", pf::kr4fl, false, FloatPixel(0, third, 0.5f, 0.5f), 1, all, {{0, 1023, 1023, 1022}}},
+      {"r4fl chroma 0.5", pf::kr4fl, false, FloatPixel(0, 0.0f, 0.5f, 0.5f), 1, all, {{0, 0, 0, 0}}},
+      {"r4fl alpha 0.5", pf::kr4fl, true, FloatPixel(0.5f, 0, neutral, neutral), 1, {0}, {{511, 0, 0, 0}}},
+      {"r4fl alpha 2", pf::kr4fl, true, FloatPixel(2.0f, 0, neutral, neutral), 1, {0}, {{1023, 0, 0, 0}}},
+      {"r4fl alpha -1", pf::kr4fl, true, FloatPixel(-1.0f, 0, neutral, neutral), 1, {0}, {{0, 0, 0, 0}}},
+      {"r4fl alpha NaN", pf::kr4fl, true, FloatPixel(std::numeric_limits<float>::quiet_NaN(), 0, neutral, neutral), 1,
+       {0}, {{0, 0, 0, 0}}},
+      {"r4fl alpha inf", pf::kr4fl, true, FloatPixel(std::numeric_limits<float>::infinity(), 0, neutral, neutral), 1,
+       {0}, {{1023, 0, 0, 0}}},
+      {"r4fl NaN luma", pf::kr4fl, false, FloatPixel(0, std::numeric_limits<float>::quiet_NaN(), neutral, neutral), 1,
+       {0}, {{0, 0, 0, 0}}},
+      {"r4fl infinite luma", pf::kr4fl, false, FloatPixel(0, std::numeric_limits<float>::infinity(), neutral, neutral),
+       1, {0}, {{0, 1023, 1023, 1023}}},
+      {"r4fl luma past 32 bits", pf::kr4fl, false, FloatPixel(0, -1e10f, neutral, neutral), 1, {0}, {{0, 0, 0, 0}}},
+      {"r4fl", pf::kr4fl, true, FloatPixel(0.25f, 0.5f, 0.25f, 0.75f), 1, bt601, {{255, 1007, 490, 79}}},
+      {"r4fl", pf::kr4fl, true, FloatPixel(0.25f, 0.5f, 0.25f, 0.75f), 1, {1}, {{255, 1023, 516, 55}}},
+      {"r4fl", pf::kr4fl, true, FloatPixel(0.25f, 0.5f, 0.25f, 0.75f), 1, {2}, {{255, 1023, 525, 63}}},
+      {"v410 all 1023", pf::kv410, false, LE32s({0xFFFFFFFFu}), 1, bt601, {{0, 1023, 507, 1023}}},
+      {"v410 all 1023", pf::kv410, false, LE32s({0xFFFFFFFFu}), 1, {1}, {{0, 1023, 738, 1023}}},
+      {"v410 all 1023", pf::kv410, false, LE32s({0xFFFFFFFFu}), 1, {2}, {{0, 1023, 711, 1023}}},
+      {"v410 all 0", pf::kv410, false, LE32s({0}), 1, bt601, {{0, 0, 539, 0}}},
+      {"v410 all 0", pf::kv410, false, LE32s({0}), 1, {1}, {{0, 0, 307, 0}}},
+      {"v410 all 0", pf::kv410, false, LE32s({3}), 1, {2}, {{0, 0, 334, 0}}},
+      {"v410 black", pf::kv410, false, LE32s({V410(64, 512, 512)}), 1, all, {{0, 0, 0, 0}}},
+      {"v410 white", pf::kv410, false, LE32s({V410(940, 512, 512)}), 1, all, {{0, 1023, 1023, 1023}}},
+      {"v410 grey", pf::kv410, false, LE32s({V410(400, 512, 512)}), 1, all, {{0, 392, 393, 392}}},
+      {"v408 grey", pf::kv408, false, {128, 100, 128, 0}, 1, all, {{0, 392, 393, 392}}},
+      {"VUYA grey", pf::kVUYA, false, {128, 128, 100, 0}, 1, all, {{0, 392, 393, 392}}},
+      {"r408 grey", pf::kr408, false, {0, 100, 128, 128}, 1, all, {{0, 467, 467, 467}}},
+      {"v408 black", pf::kv408, true, {128, 16, 128, 235}, 1, all, {{1023, 0, 0, 0}}},
+      {"VUYA white", pf::kVUYA, true, {128, 128, 235, 16}, 1, all, {{0, 1023, 1023, 1023}}},
+      {"r408 white", pf::kr408, true, {255, 219, 128, 128}, 1, all, {{1020, 1023, 1023, 1023}}},
+      {"v408 (81, 90, 240)", pf::kv408, false, {90, 81, 240, 0}, 1, bt601, {{0, 1023, 1, 0}}},
+      {"v408 (81, 90, 240)", pf::kv408, false, {90, 81, 240, 0}, 1, {1}, {{0, 1023, 99, 0}}},
+      {"v408 (81, 90, 240)", pf::kv408, false, {90, 81, 240, 0}, 1, {2}, {{0, 1023, 101, 0}}},
+      {"v216 (16, 16, 16)", pf::kv216, false, LE16s({16 << 4, 16 << 4, 16 << 4, 16 << 4}), 2, bt601,
+       {{0, 0, 542, 0}, {0, 0, 542, 0}}},
+      {"v216 (200, 1500, 1507)", pf::kv216, false, LE16s({1500 << 4, 200 << 4, 1507 << 4, 200 << 4}), 1, bt601,
+       {{0, 0, 147, 0}}},
+      {"v216 (800, 3600, 400)", pf::kv216, false, LE16s({3600 << 4 | 15, 800 << 4, 400 << 4, 0}), 1, {0},
+       {{0, 0, 342, 944}}},
+      {"Y216 (800, 3600, 400)", pf::kY216, false, LE16s({3600 << 2 | 3, 800 << 2, 400 << 2, 0}), 1, {0},
+       {{0, 0, 342, 944}}},
+      {"Y216 all 0 reads 16", pf::kY216, false, zero16, 2, bt601, {{0, 0, 542, 0}, {0, 0, 542, 0}}},
+      {"Y216 all 63 reads 16", pf::kY216, false, LE16s({63, 63, 63, 63}), 1, bt601, {{0, 0, 542, 0}}},
+      {"v216 white", pf::kv216, false, LE16s({2048 << 4, 3760 << 4, 2048 << 4, 256 << 4}), 2, all,
+       {{0, 1023, 1023, 1023}, {0, 0, 0, 0}}},
+      {"v210 (200, 900, 100)", pf::kv210, false, V210Row({{200, 900, 200, 100}}), 1, {0}, {{0, 0, 342, 945}}},
+      {"v210 (940, 960, 960)", pf::kv210, false, V210Row({{940, 960, 940, 960}}), 1, {0}, {{0, 1023, 486, 1023}}},
+      {"v210 (0, 0, 0)", pf::kv210, false, V210Row({{0, 0, 0, 0}}), 1, bt601, {{0, 0, 539, 0}}},
+      {"v210 (64, 512, 0)", pf::kv210, false, V210Row({{64, 512, 64, 0}}), 1, bt601, {{0, 0, 415, 0}}},
+      {"v210 (64, 512, 1023)", pf::kv210, false, V210Row({{64, 512, 64, 1023}}), 1, bt601, {{0, 819, 0, 0}}},
+      {"2vuy (128, 160, 96)", pf::k2vuy, false, {160, 128, 96, 128}, 1, bt601, {{0, 318, 578, 783}}},
+      {"2vuy (128, 160, 96)", pf::k2vuy, false, {160, 128, 96, 128}, 1, {1}, {{0, 292, 565, 795}}},
+      {"2vuy (128, 160, 96)", pf::k2vuy, false, {160, 128, 96, 128}, 1, {2}, {{0, 292, 559, 790}}},
+      {"2vuy (100, 16, 128)", pf::k2vuy, false, {16, 100, 128, 100}, 2, bt601, {{0, 392, 561, 0}, {0, 392, 561, 0}}},
+      {"2vuy (0, 0, 128)", pf::k2vuy, false, {0, 0, 128, 0}, 1, bt601, {{0, 0, 117, 0}}},
+      {"2vuy greys", pf::k2vuy, false, {128, 126, 128, 100}, 2, all, {{0, 514, 514, 514}, {0, 392, 393, 392}}},
+      {"yuvs clamps", pf::kyuvs, false, {255, 128, 0, 128}, 2, all, {{0, 1023, 1023, 1023}, {0, 0, 0, 0}}},
+  };
+  for (const Case& k : cases) {
+    for (const int32_t m : k.matrices) {
+      EXPECT_EQ(CodedRow(k.f, k.alpha, k.row, k.width, m), k.want) << k.what << " matrix " << m;
+    }
+  }
+}
+
+TEST(Rgb10YccSources, AlphaOfThe8BitLayouts) {
+  struct Case {
+    PixelFormat f;
+    int stored, coded;
+  };
+  const Case cases[] = {{pf::kv408, 0, 0},      {pf::kv408, 16, 0},     {pf::kv408, 17, 5},    {pf::kv408, 126, 514},
+                        {pf::kv408, 235, 1023}, {pf::kv408, 255, 1023}, {pf::kVUYA, 16, 0},    {pf::kVUYA, 17, 5},
+                        {pf::kVUYA, 126, 514},  {pf::kVUYA, 235, 1023}, {pf::kr408, 0, 0},     {pf::kr408, 1, 4},
+                        {pf::kr408, 128, 512},  {pf::kr408, 255, 1020}};
+  for (const Case& k : cases) {
+    const uint8_t a = static_cast<uint8_t>(k.stored);
+    const std::vector<uint8_t> px = k.f == pf::kr408 ? std::vector<uint8_t>{a, 0, 128, 128}
+                                    : k.f == pf::kv408 ? std::vector<uint8_t>{128, 16, 128, a}
+                                                       : std::vector<uint8_t>{128, 128, 16, a};
+    EXPECT_EQ(CodedRow(k.f, true, px, 1)[0][0], k.coded) << FormatText(k.f) << " " << k.stored;
+  }
+}
+
+// Every luma code k / 4095 and alpha code k / 1023 reads back through the
+// formula: grey luma steps through all of them.
+TEST(Rgb10YccSources, FloatCodesReadBack) {
+  std::vector<uint8_t> row;
+  for (int k = 0; k < 4096; ++k) {
+    const auto px = FloatPixel(static_cast<float>(k % 1024) / 1023.0f, static_cast<float>(k) / 4095.0f,
+                               2048.0f / 4095.0f, 2048.0f / 4095.0f);
+    row.insert(row.end(), px.begin(), px.end());
+  }
+  const std::vector<Argb> got = CodedRow(pf::kr4fl, true, row, 4096);
+  for (int k = 0; k < 4096; ++k) {
+    const std::array<int, 3> v = vorel::test::YccToRgbRef(10, 3504, 0, k, 2048, 2048, true);
+    EXPECT_EQ(got[static_cast<size_t>(k)], (Argb{k % 1024, v[0], v[1], v[2]})) << k;
+  }
+}
+
+// Chroma of the 4:2:2 pixels at the row's end and across "v210" groups:
+// pair k's chroma {k, 0, 0, 0} marks which pair a pixel took it from.
+TEST(Rgb10YccSources, FourTwoTwoChromaAtGroupEdges) {
+  for (const int32_t width : {1, 2, 3, 6, 7, 8, 12, 13}) {
+    std::vector<std::array<uint32_t, 4>> pairs;
+    for (int32_t k = 0; k < (width + 1) / 2; ++k) {
+      pairs.push_back({static_cast<uint32_t>(100 + 7 * k), static_cast<uint32_t>(300 + 40 * k),
+                       static_cast<uint32_t>(900 - 5 * k), static_cast<uint32_t>(700 - 31 * k)});
+    }
+    const std::vector<uint8_t> row = V210Row(pairs);
+    EXPECT_EQ(static_cast<int64_t>(row.size()), vorel::StoredRowBytes(pf::kv210, width)) << width;
+    EXPECT_EQ(CodedRow(pf::kv210, false, row, width, 1), RefRow(pf::kv210, row.data(), width, 1)) << width;
+  }
+  // Cb 100 and 101 average to 101.
+  const std::vector<Argb> got = CodedRow(pf::k2vuy, false, {100, 120, 150, 130, 101, 140, 150, 77}, 3);
+  EXPECT_EQ(got[1], RefRow(pf::k2vuy, std::vector<uint8_t>{101, 130, 150, 130}.data(), 1, 0)[0]);
+}
+
+// Random images of every Y'CbCr layout, alpha kept or not, both scans,
+// strides of both signs and the last row ending its allocation, encoded
+// from a cursor inside a word: the family's and the universal decoders
+// read the frame back into "b64a" as the reference converts the image, and
+// end on the encoder's cursor.
+TEST(Rgb10YccSources, RandomImagesDecodeToTheReference) {
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
+  widths.push_back(1920);
+  std::mt19937 rng(79);
+  uint32_t n = 0;
+  for (const YccLayout& l : kYccLayouts) {
+    for (const int32_t width : widths) {
+      const int32_t height = width == 1920 ? 2 : 1 + static_cast<int32_t>(rng() % 5);
+      for (uint32_t flags = 0; flags < 4; ++flags, ++n) {
+        if (width > 13 && width < 40 && (width + flags) % 3 != 0) continue;  // a third of the middle widths
+        const bool alpha = l.alpha && (flags & kKeepAlpha) != 0;
+        const int32_t matrix = static_cast<int32_t>(n % 5) - 1;
+        const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
+        const int32_t stride = (n % 2 ? 1 : -1) * static_cast<int32_t>(used + 4 * (n / 2 % 2));
+        ExactImage image(height, stride, used);
+        FillRandom(l.format, image, rng);
+        const Cursor start{1, 19};
+        const uint8_t* base = image.bytes.data();
+        const vorel::test::EntryFrame e = EncodeYcc(l.format, flags, width, height, stride, base, matrix, start);
+        const std::string label = FormatText(l.format) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                                  " flags " + std::to_string(flags) + " stride " + std::to_string(stride);
+        ASSERT_EQ(e.status, used % 4 == 0 && stride % 4 == 0 ? kVorelOk : kVorelMisalignedRowBytes) << label;
+        EXPECT_TRUE(e.guards) << label;
+        for (int d = 0; d < 2; ++d) {
+          const ReadBack r = DecodeToB64a(e, d, width, height, flags, start);
+          ASSERT_EQ(r.status, 0) << label << " decoder " << d;
+          EXPECT_EQ(r.end, e.end) << label << " decoder " << d;
+          for (int32_t y = 0; y < height; ++y) {
+            std::vector<Argb> want = RefRow(l.format, image.Row(y), width, matrix);
+            std::vector<Argb> got = r.rows[static_cast<size_t>(y)];
+            for (size_t x = 0; x < want.size(); ++x) {
+              if (!alpha) want[x][0] = got[x][0] = 0;
+            }
+            ASSERT_EQ(got, want) << label << " decoder " << d << " row " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Byte orders of one sample set give one frame ("v408" and "VUYA", alpha
+// kept or not; "2vuy", "yuvs" and "UYVY"); bits outside the fields, the
+// alpha of a source coded without it and the odd width's last luma change
+// nothing.
+TEST(Rgb10YccSources, OneFramePerSampleSet) {
+  const int32_t width = 9, height = 3;
+  std::mt19937 rng(791);
+  const auto frame = [&](PixelFormat f, uint32_t flags, const std::vector<uint8_t>& packed) {
+    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, width));
+    ExactImage image(height, static_cast<int32_t>(used), used);
+    image.bytes = packed;
+    return EncodeYcc(f, flags, width, height, image.stride, image.bytes.data(), 2);
+  };
+  // Samples of one pixel or pair, placed by the catalogue.
+  const auto place = [&](PixelFormat f, const std::vector<std::array<uint8_t, 5>>& units) {
+    const vorel::PixelFormatInfo& info = *vorel::FindPixelFormat(f);
+    std::vector<uint8_t> v(units.size() * static_cast<size_t>(info.unitBytes));
+    for (size_t i = 0; i < units.size(); ++i) {
+      uint8_t* g = v.data() + i * static_cast<size_t>(info.unitBytes);
+      g[info.places.y] = units[i][0];
+      g[info.places.cb] = units[i][1];
+      g[info.places.cr] = units[i][2];
+      if (info.unit == vorel::PixelUnit::kPair) g[info.places.y1] = units[i][3];
+      if (info.unit != vorel::PixelUnit::kPair) g[info.places.a] = units[i][4];
+    }
+    return v;
+  };
+  std::vector<std::array<uint8_t, 5>> units(static_cast<size_t>(width * height));
+  for (auto& u : units) {
+    for (uint8_t& b : u) b = static_cast<uint8_t>(rng());
+  }
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    EXPECT_EQ(frame(pf::kv408, flags, place(pf::kv408, units)).bytes,
+              frame(pf::kVUYA, flags, place(pf::kVUYA, units)).bytes)
+        << flags;
+  }
+  std::vector<std::array<uint8_t, 5>> pairs(units.begin(), units.begin() + 5 * height);
+  for (const uint32_t flags : {0u, 2u}) {
+    const std::vector<uint8_t> a = frame(pf::k2vuy, flags, place(pf::k2vuy, pairs)).bytes;
+    EXPECT_EQ(frame(pf::kyuvs, flags, place(pf::kyuvs, pairs)).bytes, a) << flags;
+    EXPECT_EQ(frame(pf::kUYVY, flags, place(pf::kUYVY, pairs)).bytes, a) << flags;
+  }
+  // (byte, mask) of each unit that may change, for the codings without
+  // alpha ("v210" per word: bits 30 and 31; the odd width's last Y1).
+  struct Ignored {
+    PixelFormat f;
+    std::vector<std::pair<int, uint8_t>> bits;
+  };
+  const Ignored ignored[] = {
+      {pf::kv410, {{0, 0x03}}},
+      {pf::kV416, {{0, 0x0F}, {2, 0x0F}, {4, 0x0F}, {6, 0xFF}, {7, 0xFF}}},
+      {pf::kv408, {{3, 0xFF}}},
+      {pf::kVUYA, {{3, 0xFF}}},
+      {pf::kr408, {{0, 0xFF}}},
+      {pf::kr4fl, {{0, 0xFF}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}}},
+      {pf::kv216, {{0, 0x0F}, {2, 0x0F}, {4, 0x0F}, {6, 0x0F}}},
+      {pf::kY216, {{0, 0x03}, {2, 0x03}, {4, 0x03}, {6, 0x03}}},
+      {pf::kv210, {{3, 0xC0}}},
+  };
+  for (const Ignored& k : ignored) {
+    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(k.f, width));
+    ExactImage image(height, static_cast<int32_t>(used), used);
+    FillRandom(k.f, image, rng);
+    std::vector<uint8_t> other = image.bytes;
+    const size_t unit = k.f == pf::kv210 ? 4 : static_cast<size_t>(vorel::FindPixelFormat(k.f)->unitBytes);
+    for (size_t i = 0; i + unit <= other.size(); i += unit) {
+      for (const auto& [b, mask] : k.bits) other[i + static_cast<size_t>(b)] ^= static_cast<uint8_t>(rng() & mask);
+    }
+    for (const uint32_t flags : {0u, 2u}) {
+      EXPECT_EQ(frame(k.f, flags, image.bytes).bytes, frame(k.f, flags, other).bytes) << FormatText(k.f);
+    }
+  }
+  // The odd width's last luma: Y1 of the last pair of every row, at its
+  // bytes from the pair's start.
+  const std::pair<PixelFormat, std::vector<int>> lastLuma[] = {
+      {pf::k2vuy, {3}}, {pf::kyuvs, {2}}, {pf::kUYVY, {2}}, {pf::kv216, {6, 7}}, {pf::kY216, {6, 7}}};
+  for (const auto& [f, at] : lastLuma) {
+    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, width));
+    const size_t pair = static_cast<size_t>(vorel::FindPixelFormat(f)->unitBytes);
+    ExactImage image(height, static_cast<int32_t>(used), used);
+    FillRandom(f, image, rng);
+    std::vector<uint8_t> other = image.bytes;
+    for (int32_t y = 0; y < height; ++y) {
+      for (const int b : at) other[static_cast<size_t>(y) * used + used - pair + static_cast<size_t>(b)] ^= 0x5A;
+    }
+    EXPECT_EQ(frame(f, 2, image.bytes).bytes, frame(f, 2, other).bytes) << FormatText(f);
+  }
+}
+
+// Status 5 from every encoder: a second row that would wrap the address
+// space stops the frame after the first, on the cursor the one-row frame
+// ends on. The row is one that stays coded: the row tests come before a
+// raw rewrite, so a raw first row would stop at the end of its coded form.
+TEST(Rgb10YccSources, SourceRowOutsideTheImage) {
+  const vorel::test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  std::mt19937 rng(5);
+  const int32_t width = 3;
+  for (const YccLayout& l : kYccLayouts) {
+    for (uint32_t flags = 0; flags < (l.alpha ? 4u : 3u); flags += l.alpha ? 1 : 2) {
+      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
+      // A flat row (every field 0), which codes shorter than raw; the alpha
+      // of the alpha layouts random.
+      ExactImage one(1, static_cast<int32_t>(used), used);
+      const uint8_t a = static_cast<uint8_t>(rng());
+      const size_t unit = static_cast<size_t>(vorel::FindPixelFormat(l.format)->unitBytes);
+      const size_t alphaAt = l.format == pf::kv408 || l.format == pf::kVUYA ? 3 : l.format == pf::kV416 ? 7 : 0;
+      for (size_t i = 0; i < used; ++i) one.bytes[i] = l.alpha && i % unit == alphaAt ? a : 0;
+      const vorel::test::EntryFrame f = EncodeYcc(l.format, flags, width, 1, one.stride, one.bytes.data(), 1);
+      std::copy(one.bytes.begin(), one.bytes.end(), wrap.Row0());
+      std::vector<uint8_t> coded(512, 0);
+      Cursor c{};
+      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, 2, -vorel::test::WrappingRows::kStride,
+                                    vorel::test::WrappingRows::Base(), 1, &c.wordPos, &c.bitPos, coded.data()),
+                kVorelSourceRow)
+          << FormatText(l.format) << " flags " << flags;
+      EXPECT_EQ(c, f.end) << FormatText(l.format) << " flags " << flags;
+      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
+    }
+  }
+}
+
+// Statuses 16, 17 and 20 from every encoder, with the source rows and the
+// coded buffer exactly sized: a base address or a row stride off 4 bytes,
+// or a coded buffer off a word boundary, codes the whole frame the aligned
+// call codes (at its place) and returns the warning after it.
+TEST(Rgb10YccSources, WarningsAfterTheWholeFrame) {
+  const int32_t width = 5, height = 3;
+  std::mt19937 rng(17);
+  for (const YccLayout& l : kYccLayouts) {
+    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      if (!l.alpha && (flags & kKeepAlpha) != 0) continue;
+      const std::string label = FormatText(l.format) + " flags " + std::to_string(flags);
+      ExactImage image(height, static_cast<int32_t>(used), used);
+      FillRandom(l.format, image, rng);
+      const vorel::test::EntryFrame want = EncodeYcc(l.format, flags, width, height, image.stride, image.base(), 2);
+      ASSERT_EQ(want.status, 0) << label;
+      struct Case {
+        size_t phase;
+        int32_t pad;
+        CodecStatus status;
+      };
+      for (const Case& k : {Case{2, 0, kVorelMisalignedBaseAddr}, Case{0, 2, kVorelMisalignedRowBytes}}) {
+        ExactImage moved(height, static_cast<int32_t>(used) + k.pad, used, k.phase);
+        for (int32_t y = 0; y < height; ++y) std::memcpy(moved.Row(y), image.Row(y), used);
+        const vorel::test::EntryFrame got = EncodeYcc(l.format, flags, width, height, moved.stride, moved.base(), 2);
+        EXPECT_EQ(got.status, k.status) << label;
+        EXPECT_EQ(got.end, want.end) << label;
+        EXPECT_EQ(got.bytes, want.bytes) << label;
+      }
+      const vorel::CodingInfo* info = vorel::FindCoding(CodingOf(l.format, flags));
+      const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info->alpha, info->interlaced), width, height);
+      vorel::test::PlacedBuffer coded(want.bytes.size(), 1, 0xC5);
+      Cursor c{};
+      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, height, image.stride, image.base(), 2, &c.wordPos,
+                                    &c.bitPos, coded.data()),
+                kVorelMisalignedCodedBuffer)
+          << label;
+      EXPECT_EQ(want.bytes.size(), 20 + static_cast<size_t>(bound)) << label;
+      EXPECT_EQ(c, want.end) << label;
+      EXPECT_EQ(coded.bytes(), want.bytes) << label;
+      EXPECT_TRUE(coded.GuardsIntact()) << label;
     }
   }
 }

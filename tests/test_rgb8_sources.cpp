@@ -23,6 +23,7 @@
 #include "core/pixel_formats.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/ycc_reference.h"
 
 namespace {
 
@@ -39,44 +40,19 @@ using Rgba = std::array<int, 4>;  // A, R, G, B
 // ---------------------------------------------------------------------------
 // Reference conversions, from the formulas.
 
-int Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
-
-struct Matrix {
-  int Kr, Kg, Kb, Dr, Db;
-};
-// By scale (219, 876) and ycbcrMatrix (BT.601, BT.709, SMPTE 240M).
-const Matrix kMatrices[2][3] = {{{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
-                                {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}}};
-const Matrix& MatrixFor(int scale, int32_t ycbcrMatrix) {
-  return kMatrices[scale == 219 ? 0 : 1][ycbcrMatrix == 1 ? 1 : ycbcrMatrix == 2 ? 2 : 0];
-}
+int Clamp255(int64_t v) { return vorel::test::ClampTo(v, 255); }
 
 // Y'CbCr on scale 219 or 876 to R'G'B': divisions truncate toward zero,
 // green comes from the unclamped red and blue.
 Rgba YccToRgb(int scale, int32_t ycbcrMatrix, int64_t y, int64_t cb, int64_t cr, bool zeroBased) {
-  const Matrix& k = MatrixFor(scale, ycbcrMatrix);
-  const int64_t black = scale == 219 ? 16 : 64, zero = scale == 219 ? 128 : 512, c = scale == 219 ? 112 : 448;
-  const int64_t divisor = scale == 219 ? 8176 : 130816, addend = divisor / 2;
-  if (!zeroBased) y -= black;
-  cb -= zero;
-  cr -= zero;
-  const int64_t r = ((y * c + cr * k.Dr) * 85 + addend) / divisor;
-  const int64_t b = ((y * c + cb * k.Db) * 85 + addend) / divisor;
-  const int64_t g = (y * 255 - k.Kr * r - k.Kb * b + k.Kg / 2) / k.Kg;
-  return {0, Clamp255(r), Clamp255(g), Clamp255(b)};
+  const std::array<int, 3> v = vorel::test::YccToRgbRef(8, scale, ycbcrMatrix, y, cb, cr, zeroBased);
+  return {0, v[0], v[1], v[2]};
 }
 
-int VideoToFull8(int v) { return Clamp255(((v - 16) * 255 + 109) / 219); }     // "VRGB", 8-bit video alpha
-int VideoToFull10(int v) { return Clamp255(((v - 64) * 255 + 438) / 876); }   // "S10k", 10-bit video alpha
+int VideoToFull8(int v) { return vorel::test::VideoAlphaRef(8, 219, v); }   // "VRGB", 8-bit video alpha
+int VideoToFull10(int v) { return vorel::test::VideoAlphaRef(8, 876, v); }  // "S10k", 10-bit video alpha
 
-// t(f): the single-precision product truncated; NaN 0, saturating.
-int64_t FloatCode(float f, float scale) {
-  const float p = f * scale;
-  if (std::isnan(p)) return 0;
-  if (p >= 2147483648.0f) return INT32_MAX;
-  if (p < -2147483648.0f) return INT32_MIN;
-  return static_cast<int64_t>(p);
-}
+using vorel::test::FloatCode;
 
 uint32_t LE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t BE32(const uint8_t* p) { return p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24; }
@@ -201,17 +177,13 @@ std::vector<Rgba> ConvertRow(PixelFormat f, const uint8_t* row, int32_t width, i
     return out;
   }
   const int scale = f == pf::k2vuy || f == pf::kyuvs || f == pf::kUYVY ? 219 : 876;
-  const int64_t pairs = (width + 1) / 2;
-  for (int32_t x = 0; x < width; ++x) {
-    const int64_t k = x / 2;
+  const auto load = [&](int64_t k) {
     const Pair p = LoadPair(f, row, k);
-    int cb = p.cb, cr = p.cr;
-    if ((x & 1) != 0 && k + 1 < pairs) {
-      const Pair n = LoadPair(f, row, k + 1);
-      cb = (p.cb + n.cb + 1) >> 1;
-      cr = (p.cr + n.cr + 1) >> 1;
-    }
-    out.push_back(YccToRgb(scale, m, (x & 1) ? p.y1 : p.y0, cb, cr, false));
+    return std::array<int64_t, 4>{p.y0, p.cb, p.y1, p.cr};
+  };
+  for (int32_t x = 0; x < width; ++x) {
+    const std::array<int64_t, 3> ycc = vorel::test::UpSampledPixel(x, width, load);
+    out.push_back(YccToRgb(scale, m, ycc[0], ycc[1], ycc[2], false));
   }
   return out;
 }
