@@ -1,10 +1,16 @@
-// The 8-bit R'G'B' decoders into every layout: the stored bytes of every
-// decoder against a reference store computed here from the formulas (the
-// decoded pixels taken from the lossless decode into 32), the worked values,
-// interlaced and progressive writing the same bytes, guard bytes around
-// every row, and the lossless round trips through the wide R'G'B' layouts.
+// The R'G'B' decoders into every layout, as rows of one table for the 8-bit
+// codings and the 10-bit ones: the stored bytes of every decoder against a
+// reference store computed here from the formulas at the coding's precision
+// (the samples those of the frame coded from 32 or "b64a", which hold them
+// exactly), interlaced and progressive writing the same bytes, the alpha
+// codings' layouts without alpha writing the bytes of the codings without
+// it, guard bytes around every row, single-precision divisions into "r4fl";
+// for the 8-bit codings the worked values and the lossless round trips
+// through the wide R'G'B' layouts (the 10-bit codings' worked values are in
+// test_rgb10.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -18,8 +24,10 @@
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
+#include "families/rgb10/routines.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/routines.h"
 
 namespace {
 
@@ -27,20 +35,25 @@ using vorel::Cursor;
 using vorel::Fcc;
 using vorel::test::Args;
 using vorel::test::CallRoutine;
+using vorel::test::FormatText;
 using vorel::test::GuardedImage;
 using vorel::test::RoutineNamed;
 namespace pf = vorel::pf;
 
 using Rgba = std::array<int, 4>;  // A, R, G, B
 
+// A coding of either precision: `bits` per sample.
 struct CodingCase {
   const char* name;
   bool alpha;
   bool progressive;
+  int bits = 8;
 };
 const CodingCase kRGBi{"RGB8bfi", false, false}, kRGBp{"RGB8bfp", false, true}, kRGBAi{"RGBA8bfi", true, false},
     kRGBAp{"RGBA8bfp", true, true};
 const CodingCase kCodingCases[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
+const CodingCase kRGB10i{"RGB10bfi", false, false, 10}, kRGB10p{"RGB10bfp", false, true, 10},
+    kRGBA10i{"RGBA10bfi", true, false, 10}, kRGBA10p{"RGBA10bfp", true, true, 10};
 
 // Every target but the six 8-bit packed layouts (those are the reference
 // decode) with the coding's tokens; 32 and 24 too, as plain targets.
@@ -61,11 +74,37 @@ const Target kTargets[] = {
     {pf::k2vuy, {"2vuy", "2vuy"}},  {pf::kyuvs, {"yuvs", "yuvs"}},   {pf::kUYVY, {"UYVY", "UYVY"}},
 };
 
+// The layouts the 10-bit codings decode into so far (tokens as above).
+const PixelFormat k10BitTargets[] = {pf::kr4fl, pf::kV416, pf::kv410, pf::kv408, pf::kVUYA, pf::kr408,
+                                     pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY};
+
+// The codings of one precision (without and with alpha, each interlaced
+// and progressive) and the targets they decode into.
+struct Precision {
+  CodingCase i, p, ai, ap;
+  std::vector<Target> targets;
+};
+const std::vector<Precision>& Precisions() {
+  static const std::vector<Precision> v = [] {
+    std::vector<Target> ten;
+    for (const PixelFormat f : k10BitTargets) {
+      for (const Target& t : kTargets) {
+        if (t.format == f) ten.push_back(t);
+      }
+    }
+    return std::vector<Precision>{{kRGBi, kRGBp, kRGBAi, kRGBAp, std::vector<Target>(std::begin(kTargets), std::end(kTargets))},
+                                  {kRGB10i, kRGB10p, kRGBA10i, kRGBA10p, ten}};
+  }();
+  return v;
+}
+
 std::string Decoder(const CodingCase& c, const Target& t) {
   return std::string("Vorel") + c.name + "To" + t.token[c.alpha ? 1 : 0] + "Decode";
 }
+// The frames are coded from 32 (8 bits) or "b64a" (10 bits).
 std::string Encoder(const CodingCase& c) {
-  return std::string("Vorel") + c.name + "From" + (c.alpha ? "ARGB" : "_RGB") + "Encode";
+  const char* source = c.bits == 8 ? (c.alpha ? "ARGB" : "_RGB") : (c.alpha ? "b64a" : "b64_");
+  return std::string("Vorel") + c.name + "From" + source + "Encode";
 }
 
 int64_t Stored(PixelFormat f, int32_t width) { return vorel::StoredRowBytes(f, width); }
@@ -77,23 +116,51 @@ bool HasAlpha(PixelFormat f) { return vorel::HasAlpha(*vorel::FindPixelFormat(f)
 struct Matrix {
   int Kr, Kg, Kb, Dr, Db;
 };
-const Matrix kMatrices[2][3] = {{{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
-                                {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}}};
+// By scale 219, 876 and 3504, then BT.601, BT.709 and SMPTE 240M.
+const Matrix kMatrices[3][3] = {
+    {{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
+    {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}},
+    {{1047, 2058, 399, 2457, 3105}, {744, 2508, 252, 2760, 3252}, {742, 2458, 304, 2762, 3200}}};
 
 struct Ycc {
   int y, cb, cr;
 };
 
-// R'G'B' to Y'CbCr on scale 219 or 876: Y zero-based or video.
-Ycc ToYcc(int scale, int32_t m, const Rgba& p, bool zeroBased) {
-  const Matrix& k = kMatrices[scale == 219 ? 0 : 1][m == 1 ? 1 : m == 2 ? 2 : 0];
+// The luma scale of a layout's Y'CbCr: 219 for the 8-bit layouts, 876 for
+// "v410" and "v210", for the other wide layouts 876 from 8-bit samples and
+// 3504 from 10-bit ones.
+int ScaleOf(PixelFormat f, int bits) {
+  if (f == pf::kv410 || f == pf::kv210) return 876;
+  if (f == pf::kV416 || f == pf::kv216 || f == pf::kY216 || f == pf::kr4fl) return bits == 8 ? 876 : 3504;
+  return 219;
+}
+// The bits of the codes on a scale.
+int CodeBits(int scale) { return scale == 219 ? 8 : scale == 876 ? 10 : 12; }
+// A sample of `bits` taken onto the luma scale, to the nearest: (S x X +
+// D / 2) / D with D the samples' maximum, that is (S / 3 x X + 42) / 85 at 8
+// bits and (S / 3 x X + 170) / 341 at 10.
+int OnScale(int scale, int x, int bits) {
+  const int d = (1 << bits) - 1;
+  return (scale * x + d / 2) / d;
+}
+// The video-range code of a full-range sample (alpha, R'G'B').
+int VideoOf(int scale, int x, int bits) { return OnScale(scale, x, bits) + scale * 16 / 219; }
+
+// R'G'B' samples of `bits` to Y'CbCr on scale 219, 876 or 3504: Y
+// zero-based or video.
+Ycc ToYcc(int scale, int32_t m, const Rgba& p, bool zeroBased, int bits = 8) {
+  const Matrix& k = kMatrices[scale == 219 ? 0 : scale == 876 ? 1 : 2][m == 1 ? 1 : m == 2 ? 2 : 0];
+  const int d = (1 << bits) - 1;
   const int r = p[1], g = p[2], b = p[3];
-  const int y = (k.Kr * r + k.Kg * g + k.Kb * b + 127) / 255;
-  const int mul = scale == 219 ? 73 : 292, c = scale == 219 ? 112 : 448, zero = scale == 219 ? 128 : 512;
-  const int rs = (mul * r + 42) / 85, bs = (mul * b + 42) / 85;
+  const int y = (k.Kr * r + k.Kg * g + k.Kb * b + d / 2) / d;
+  const int c = scale * 112 / 219, zero = scale * 128 / 219;
+  const int rs = OnScale(scale, r, bits), bs = OnScale(scale, b, bits);
   const int cb = ((bs - y) * c + zero * k.Db + k.Db / 2) / k.Db;
   const int cr = ((rs - y) * c + zero * k.Dr + k.Dr / 2) / k.Dr;
-  return {zeroBased ? y : y + (scale == 219 ? 16 : 64), cb, cr};
+  // Every value in range without a clamp.
+  EXPECT_TRUE(y >= 0 && y <= scale && cb >= zero - c && cb <= zero + c && cr >= zero - c && cr <= zero + c)
+      << scale << ": " << y << " " << cb << " " << cr;
+  return {zeroBased ? y : y + scale * 16 / 219, cb, cr};
 }
 
 void Put16(std::vector<uint8_t>& out, int v, bool little) {
@@ -110,26 +177,25 @@ void Put32(std::vector<uint8_t>& out, uint32_t v, bool little) {
 }
 void PutFloat(std::vector<uint8_t>& out, float f) { Put32(out, std::bit_cast<uint32_t>(f), true); }
 
-int Video8(int v) { return (219 * v + 127) / 255 + 16; }
-int Video10(int v) { return (876 * v + 127) / 255 + 64; }
-int AlphaVideo8(int a) { return (219 * a + 126) / 255 + 16; }
-int AlphaVideo10(int a) { return (876 * a + 126) / 255 + 64; }
+int Video8(int v) { return VideoOf(219, v, 8); }
+int Video10(int v) { return VideoOf(876, v, 8); }
 
-// The stored bytes of one row: `alpha` is each pixel's coded alpha when the
-// coding has it, else the fill applies (opaque or not).
+// The stored bytes of one row of samples of `bits`: `alpha` is each
+// pixel's coded alpha when the coding has it, else the fill applies (opaque
+// or not). (The R'G'B' layouts are written for 8-bit samples.)
 std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bool codedAlpha, bool opaque,
-                                  int32_t m) {
+                                  int32_t m, int bits = 8) {
   std::vector<uint8_t> out;
-  const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? 255 : 0; };
+  const int top = (1 << bits) - 1;
+  const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? top : 0; };
   const size_t n = px.size();
+  const int scale = ScaleOf(f, bits), codeBits = CodeBits(scale);
   if (f == pf::kv216 || f == pf::kY216 || f == pf::kv210 || f == pf::k2vuy || f == pf::kyuvs || f == pf::kUYVY) {
-    const bool wide = f == pf::kv216 || f == pf::kY216 || f == pf::kv210;
-    const int scale = wide ? 876 : 219;
     std::vector<uint32_t> v210;  // samples in sequence
     Ycc before{};
     for (size_t k = 0; 2 * k < n; ++k) {
-      const Ycc even = ToYcc(scale, m, px[2 * k], false);
-      const Ycc odd = 2 * k + 1 < n ? ToYcc(scale, m, px[2 * k + 1], false) : even;
+      const Ycc even = ToYcc(scale, m, px[2 * k], false, bits);
+      const Ycc odd = 2 * k + 1 < n ? ToYcc(scale, m, px[2 * k + 1], false, bits) : even;
       if (k == 0) before = even;
       const int cb = (before.cb + 2 * even.cb + odd.cb + 2) >> 2, cr = (before.cr + 2 * even.cr + odd.cr + 2) >> 2;
       before = odd;
@@ -138,7 +204,7 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
       if (f == pf::kyuvs) out.insert(out.end(), {uint8_t(y0), uint8_t(cb), uint8_t(y1), uint8_t(cr)});
       if (f == pf::kUYVY) out.insert(out.end(), {uint8_t(y0), uint8_t(cr), uint8_t(y1), uint8_t(cb)});
       if (f == pf::kv216 || f == pf::kY216) {
-        const int s = f == pf::kv216 ? 6 : 4;
+        const int s = (f == pf::kv216 ? 16 : 14) - codeBits;  // "Y216" holds 14-bit codes
         for (int v : {cb, y0, cr, y1}) Put16(out, v << s, true);
       }
       if (f == pf::kv210) v210.insert(v210.end(), {uint32_t(cb), uint32_t(y0), uint32_t(cr), uint32_t(y1)});
@@ -178,36 +244,40 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
       case pf::kL555: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), true); break;
       case pf::kL565: Put16(out, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3), true); break;
       case pf::kr4fl: {
-        const Ycc v = ToYcc(876, m, p, true);
-        PutFloat(out, static_cast<float>(a) / 255.0f);
-        PutFloat(out, static_cast<float>(v.y) / 1023.0f);
-        PutFloat(out, static_cast<float>(v.cb) / 1023.0f);
-        PutFloat(out, static_cast<float>(v.cr) / 1023.0f);
+        // One single-precision division of each code, alpha by its maximum.
+        const Ycc v = ToYcc(scale, m, p, true, bits);
+        const float codes = static_cast<float>((1 << codeBits) - 1);
+        PutFloat(out, static_cast<float>(a) / static_cast<float>(top));
+        PutFloat(out, static_cast<float>(v.y) / codes);
+        PutFloat(out, static_cast<float>(v.cb) / codes);
+        PutFloat(out, static_cast<float>(v.cr) / codes);
         break;
       }
       case pf::kV416: {
-        const Ycc v = ToYcc(876, m, p, false);
-        for (int x : {v.cr << 6, v.cb << 6, v.y << 6, AlphaVideo10(a) << 6}) Put16(out, x, true);
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        const int s = 16 - codeBits;
+        for (int x : {v.cr << s, v.cb << s, v.y << s, VideoOf(scale, a, bits) << s}) Put16(out, x, true);
         break;
       }
       case pf::kv410: {
-        const Ycc v = ToYcc(876, m, p, false);
+        const Ycc v = ToYcc(scale, m, p, false, bits);
         Put32(out, uint32_t(v.cr) << 22 | uint32_t(v.y) << 12 | uint32_t(v.cb) << 2, true);
         break;
       }
       case pf::kv408: {
-        const Ycc v = ToYcc(219, m, p, false);
-        out.insert(out.end(), {uint8_t(v.cb), uint8_t(v.y), uint8_t(v.cr), uint8_t(AlphaVideo8(a))});
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        out.insert(out.end(), {uint8_t(v.cb), uint8_t(v.y), uint8_t(v.cr), uint8_t(VideoOf(scale, a, bits))});
         break;
       }
       case pf::kVUYA: {
-        const Ycc v = ToYcc(219, m, p, false);
-        out.insert(out.end(), {uint8_t(v.cr), uint8_t(v.cb), uint8_t(v.y), uint8_t(AlphaVideo8(a))});
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        out.insert(out.end(), {uint8_t(v.cr), uint8_t(v.cb), uint8_t(v.y), uint8_t(VideoOf(scale, a, bits))});
         break;
       }
       case pf::kr408: {
-        const Ycc v = ToYcc(219, m, p, true);
-        out.insert(out.end(), {uint8_t(a), uint8_t(v.y), uint8_t(v.cb), uint8_t(v.cr)});
+        // Full-range alpha narrowed, never rounded.
+        const Ycc v = ToYcc(scale, m, p, true, bits);
+        out.insert(out.end(), {uint8_t(a >> (bits - 8)), uint8_t(v.y), uint8_t(v.cb), uint8_t(v.cr)});
         break;
       }
       default:
@@ -220,13 +290,16 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
 // ---------------------------------------------------------------------------
 // Frames and decodes.
 
-std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n) {
+// A row of samples of `bits`, smooth (coded rows) or noise (raw rows at 10
+// bits).
+std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n, int bits = 8) {
+  const int top = (1 << bits) - 1;
   std::vector<Rgba> px;
-  Rgba v{static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
-         static_cast<int>(rng() & 255)};
+  Rgba v{static_cast<int>(rng()) & top, static_cast<int>(rng()) & top, static_cast<int>(rng()) & top,
+         static_cast<int>(rng()) & top};
   const bool smooth = rng() % 2 == 0;
   for (size_t i = 0; i < n; ++i) {
-    for (int& s : v) s = smooth ? (s + static_cast<int>(rng() % 9) - 4) & 255 : static_cast<int>(rng() & 255);
+    for (int& s : v) s = smooth ? (s + static_cast<int>(rng() % 9) - 4) & top : static_cast<int>(rng()) & top;
     px.push_back(v);
   }
   return px;
@@ -239,20 +312,37 @@ struct Frame {
   std::vector<std::vector<Rgba>> pixels;  // rows top-down as coded
 };
 
-Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
-  const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
-  GuardedImage image(height, 4 * width);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      for (int b = 0; b < 4; ++b) image.Row(y)[4 * x + b] = static_cast<uint8_t>(rows[static_cast<size_t>(y)][static_cast<size_t>(x)][b]);
+// The rows of samples of `bits` as 32 stores them (A, R, G, B bytes; 8
+// bits) or "b64a" (big-endian A, R, G, B fields, each sample << 6; 10
+// bits), row after row.
+std::vector<uint8_t> SourceBytes(int bits, const std::vector<std::vector<Rgba>>& rows) {
+  std::vector<uint8_t> out;
+  for (const auto& row : rows) {
+    for (const Rgba& p : row) {
+      for (const int v : p) {
+        if (bits == 8) {
+          out.push_back(static_cast<uint8_t>(v));
+        } else {
+          out.push_back(static_cast<uint8_t>(v >> 2)), out.push_back(static_cast<uint8_t>(v << 6));
+        }
+      }
     }
   }
-  Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + RGBA8bfpCodingBufferSize(width, height)),
-          start, start, rows};
+  return out;
+}
+
+// The frame of `rows` in coding c, coded by its routine from 32 or "b64a".
+Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
+  const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
+  const int32_t bytes = c.bits == 8 ? 4 : 8;
+  GuardedImage image(height, bytes * width);
+  image.Fill(SourceBytes(c.bits, rows), static_cast<size_t>(bytes * width));
+  const uint32_t bound = c.bits == 8 ? RGBA8bfpCodingBufferSize(width, height) : RGBA10bfpCodingBufferSize(width, height);
+  Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + bound), start, start, rows};
   Args a;
   a.width = width;
   a.height = height;
-  a.rowBytes = 4 * width;
+  a.rowBytes = bytes * width;
   a.baseAddr = image.base();
   a.codedBuffer = f.coded.data();
   EXPECT_EQ(CallRoutine(*RoutineNamed(Encoder(c)), a, f.end), 0);
@@ -266,13 +356,16 @@ struct Decoded {
   bool onlyRows;
 };
 
+// Decodes f through the named routine, with a row buffer of exactly the
+// coding's size.
 Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_t matrix, int32_t alphaFill,
                size_t phase = 0) {
   const int32_t height = static_cast<int32_t>(f.pixels.size()), width = static_cast<int32_t>(f.pixels[0].size());
   const vorel::RoutineEntry* e = RoutineNamed(name);
   EXPECT_NE(e, nullptr) << name;
   GuardedImage out(height, rowBytes, phase);
-  std::vector<uint8_t> rowBuffer(4 * static_cast<size_t>(width) + 12);
+  const bool tenBits = e != nullptr && vorel::FindCoding(e->coding)->family == vorel::Family::kRGBA10bf;
+  std::vector<uint8_t> rowBuffer(tenBits ? RGB10bfpRowBufferSize(width) : RGBA8bfpRowBufferSize(width));
   Args a;
   a.width = width;
   a.height = height;
@@ -295,34 +388,36 @@ Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_
 
 TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
   std::mt19937 rng(5);
-  for (const CodingCase& c : kCodingCases) {
-    for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
-      const int32_t height = width > 100 ? 2 : 3;
-      std::vector<std::vector<Rgba>> rows;
-      for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
-      const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
-      for (const Target& t : kTargets) {
-        const std::string name = Decoder(c, t);
-        const int64_t stored = Stored(t.format, width);
-        const int32_t m = static_cast<int32_t>(rng() % 4);
-        const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
-        const bool opaque = (fill & 0xFF) != 0;
-        for (const int32_t sign : {1, -1}) {
-          const int32_t stride = sign * static_cast<int32_t>(stored + 4);
-          // Base addresses off the layout's alignment decode in full with a warning.
-          const size_t phase = static_cast<size_t>(width % 4);
-          const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
-          const Decoded d = Decode(name, f, stride, m, fill, phase);
-          const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
-          ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
-          EXPECT_EQ(d.end, f.end) << label;
-          EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
-          std::vector<uint8_t> want;
-          for (const auto& row : rows) {
-            const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m);
-            want.insert(want.end(), r.begin(), r.end());
+  for (const Precision& precision : Precisions()) {
+    for (const CodingCase& c : {precision.i, precision.p, precision.ai, precision.ap}) {
+      for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
+        const int32_t height = width > 100 ? 2 : 3;
+        std::vector<std::vector<Rgba>> rows;
+        for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.bits));
+        const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
+        for (const Target& t : precision.targets) {
+          const std::string name = Decoder(c, t);
+          const int64_t stored = Stored(t.format, width);
+          const int32_t m = static_cast<int32_t>(rng() % 4);
+          const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
+          const bool opaque = (fill & 0xFF) != 0;
+          for (const int32_t sign : {1, -1}) {
+            const int32_t stride = sign * static_cast<int32_t>(stored + 4);
+            // Base addresses off the layout's alignment decode in full with a warning.
+            const size_t phase = static_cast<size_t>(width % 4);
+            const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
+            const Decoded d = Decode(name, f, stride, m, fill, phase);
+            const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
+            ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
+            EXPECT_EQ(d.end, f.end) << label;
+            EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
+            std::vector<uint8_t> want;
+            for (const auto& row : rows) {
+              const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m, c.bits);
+              want.insert(want.end(), r.begin(), r.end());
+            }
+            EXPECT_EQ(d.rows, want) << label;
           }
-          EXPECT_EQ(d.rows, want) << label;
         }
       }
     }
@@ -331,31 +426,46 @@ TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
 
 // The two scans decode the same samples to the same bytes, whatever the
 // coding's alpha holds for layouts that do not keep it.
+// At both precisions, rows smooth (coded) and noise (raw at 10 bits), both
+// stride signs; the cursors are the encoder's.
 TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
   std::mt19937 rng(8);
-  for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
-    std::vector<std::vector<Rgba>> rows;
-    for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width)));
-    auto otherAlpha = rows;
-    for (auto& row : otherAlpha) {
-      for (Rgba& p : row) p[0] = static_cast<int>(rng() & 255);
-    }
-    const Frame fi = EncodeFrame(kRGBi, rows), fp = EncodeFrame(kRGBp, rows);
-    const Frame fai = EncodeFrame(kRGBAi, rows), fap = EncodeFrame(kRGBAp, rows);
-    const Frame fai2 = EncodeFrame(kRGBAi, otherAlpha);
-    for (const Target& t : kTargets) {
-      const int32_t stride = static_cast<int32_t>(Stored(t.format, width));
-      for (const int32_t m : {0, 1, 2}) {
-        const Decoded i = Decode(Decoder(kRGBi, t), fi, stride, m, 1);
-        const Decoded p = Decode(Decoder(kRGBp, t), fp, stride, m, 1);
-        EXPECT_EQ(i.rows, p.rows) << t.token[0] << " width " << width;
-        const Decoded ai = Decode(Decoder(kRGBAi, t), fai, stride, m, 1);
-        const Decoded ap = Decode(Decoder(kRGBAp, t), fap, stride, m, 1);
-        EXPECT_EQ(ai.rows, ap.rows) << t.token[1] << " width " << width;
-        if (!HasAlpha(t.format)) {
-          // Alpha only moves the position: the same bytes as without it.
-          EXPECT_EQ(ai.rows, i.rows) << t.token[1] << " width " << width;
-          EXPECT_EQ(Decode(Decoder(kRGBAi, t), fai2, stride, m, 1).rows, i.rows) << t.token[1];
+  for (const Precision& c : Precisions()) {
+    for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
+      std::vector<std::vector<Rgba>> rows;
+      for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.i.bits));
+      auto otherAlpha = rows;
+      for (auto& row : otherAlpha) {
+        for (Rgba& p : row) p[0] = static_cast<int>(rng()) & ((1 << c.i.bits) - 1);
+      }
+      const Frame fi = EncodeFrame(c.i, rows), fp = EncodeFrame(c.p, rows);
+      const Frame fai = EncodeFrame(c.ai, rows), fap = EncodeFrame(c.ap, rows);
+      const Frame fai2 = EncodeFrame(c.ai, otherAlpha), fap2 = EncodeFrame(c.ap, otherAlpha);
+      for (const Target& t : c.targets) {
+        for (const int32_t sign : {1, -1}) {
+          const int32_t stride = sign * static_cast<int32_t>(Stored(t.format, width));
+          for (const int32_t m : {0, 1, 2}) {
+            const std::string label = std::string(t.token[0]) + " width " + std::to_string(width) + " stride " +
+                                      std::to_string(stride) + " bits " + std::to_string(c.i.bits);
+            const Decoded i = Decode(Decoder(c.i, t), fi, stride, m, 1);
+            const Decoded p = Decode(Decoder(c.p, t), fp, stride, m, 1);
+            EXPECT_EQ(i.rows, p.rows) << label;
+            EXPECT_EQ(i.end, fi.end) << label;
+            EXPECT_EQ(p.end, fp.end) << label;
+            const Decoded ai = Decode(Decoder(c.ai, t), fai, stride, m, 1);
+            const Decoded ap = Decode(Decoder(c.ap, t), fap, stride, m, 1);
+            EXPECT_EQ(ai.rows, ap.rows) << label;
+            EXPECT_EQ(ai.end, fai.end) << label;
+            EXPECT_EQ(ap.end, fap.end) << label;
+            if (!HasAlpha(t.format)) {
+              // Alpha only moves the position: the same bytes as without it.
+              EXPECT_EQ(ai.rows, i.rows) << label;
+              EXPECT_EQ(Decode(Decoder(c.ai, t), fai2, stride, m, 1).rows, i.rows) << label;
+              const Decoded ap2 = Decode(Decoder(c.ap, t), fap2, stride, m, 1);
+              EXPECT_EQ(ap2.rows, i.rows) << label;
+              EXPECT_EQ(ap2.end, fap2.end) << label;
+            }
+          }
         }
       }
     }
@@ -559,29 +669,35 @@ TEST(Rgb8Targets, WorkedYCbCrValues) {
 }
 
 // Each float is one single-precision division of the code, which a multiply
-// by the reciprocal would miss for some codes that occur here.
+// by the reciprocal would miss for some codes that occur here: every grey
+// of 8 bits (codes / 1023, alpha / 255) and of 10 bits (codes / 4095, alpha
+// / 1023), the two scans.
 TEST(Rgb8Targets, FloatsAreDividedNotMultiplied) {
-  std::vector<Rgba> greys;
-  for (int v = 0; v < 256; ++v) greys.push_back({v, v, v, v});
-  const Frame f = EncodeFrame(kRGBAi, {greys});
-  for (const Target& t : kTargets) {
-    if (t.format != pf::kr4fl) continue;
-    const Decoded d = Decode(Decoder(kRGBAi, t), f, 16 * 256, 0, 1);
+  const Target r4fl{pf::kr4fl, {"_r4fl", "Ar4fl"}};
+  for (const CodingCase& c : {kRGBAi, kRGBAp, kRGBA10i, kRGBA10p}) {
+    const int n = 1 << c.bits, scale = c.bits == 8 ? 876 : 3504;
+    const float codes = c.bits == 8 ? 1023.0f : 4095.0f, alphas = static_cast<float>(n - 1);
+    std::vector<Rgba> greys;
+    for (int v = 0; v < n; ++v) greys.push_back({v, v, v, v});
+    const Frame f = EncodeFrame(c, {greys});
+    const Decoded d = Decode(Decoder(c, r4fl), f, 16 * n, 0, 1);
     int differ = 0;
-    for (int v = 0; v < 256; ++v) {
+    for (int v = 0; v < n; ++v) {
       const uint8_t* p = d.rows.data() + 16 * v;
       const auto at = [&](int k) {
         return std::bit_cast<float>(static_cast<uint32_t>(p[4 * k] | p[4 * k + 1] << 8 | p[4 * k + 2] << 16 |
                                                           static_cast<uint32_t>(p[4 * k + 3]) << 24));
       };
-      const int y = (876 * v + 127) / 255;  // the grey's zero-based luma
-      EXPECT_EQ(at(1), static_cast<float>(y) / 1023.0f) << v;
-      EXPECT_EQ(at(0), static_cast<float>(v) / 255.0f) << v;
-      EXPECT_EQ(at(2), 512.0f / 1023.0f) << v;
-      differ += static_cast<float>(y) * (1.0f / 1023.0f) != static_cast<float>(y) / 1023.0f ? 1 : 0;
-      differ += static_cast<float>(v) * (1.0f / 255.0f) != static_cast<float>(v) / 255.0f ? 1 : 0;
+      const int y = OnScale(scale, v, c.bits);  // the grey's zero-based luma
+      const float zero = static_cast<float>(scale * 128 / 219);
+      EXPECT_EQ(at(1), static_cast<float>(y) / codes) << c.name << " " << v;
+      EXPECT_EQ(at(0), static_cast<float>(v) / alphas) << c.name << " " << v;
+      EXPECT_EQ(at(2), zero / codes) << c.name << " " << v;
+      EXPECT_EQ(at(3), zero / codes) << c.name << " " << v;
+      differ += static_cast<float>(y) * (1.0f / codes) != static_cast<float>(y) / codes ? 1 : 0;
+      differ += static_cast<float>(v) * (1.0f / alphas) != static_cast<float>(v) / alphas ? 1 : 0;
     }
-    EXPECT_GT(differ, 0) << "the row holds codes where a reciprocal multiply rounds differently";
+    EXPECT_GT(differ, 0) << c.name << ": the row holds codes where a reciprocal multiply rounds differently";
   }
 }
 
@@ -736,6 +852,92 @@ TEST(Rgb8Targets, WideLayoutsRoundTripExactly) {
   EXPECT_EQ(changed, 36);
   EXPECT_EQ(argb.rows[4 * 4 + 1], 3);
   EXPECT_EQ(argb.rows[4 * 131 + 1], 132);
+}
+
+// ---------------------------------------------------------------------------
+// The 10-bit codings' verify-decoder.
+
+// Frames of every Y'CbCr and float layout of the 10-bit family's choice,
+// flags 0 to 3, under each matrix, go back through VorelRGBA10bfRedecode
+// into their own layout to the reference bytes of the frame's samples (read
+// through the lossless decode into "b64a"), on the encoder's cursor: the
+// frames coded from "b64a" in the coding the choice names, and, where the
+// registry holds the family's encoder from the layout, the frames that
+// encoder codes from the layout's image.
+TEST(Rgb8Targets, TenBitVerifyDecoderOfEveryYCbCrLayout) {
+  std::mt19937 rng(81);
+  for (const PixelFormat f : k10BitTargets) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const CodingFormat coding = RGBA10bfCodingFormatFor(f, flags);
+      const bool alpha = vorel::FindCoding(coding)->alpha;
+      const bool encoder = vorel::FindRoutine(vorel::Direction::kEncode, f, coding, false) != nullptr;
+      for (const int32_t width : {1, 2, 5, 6, 13}) {
+        const int32_t height = 3, m = static_cast<int32_t>(rng() % 3);
+        const size_t used = static_cast<size_t>(std::clamp<int64_t>(Stored(f, width), 1, 1 << 20));
+        const int32_t stride = static_cast<int32_t>(used);
+        std::vector<std::vector<Rgba>> rows;
+        for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), 10));
+        // Each frame from word 0, in a buffer of its header and bound.
+        std::vector<std::pair<std::vector<uint8_t>, Cursor>> frames;
+        const auto encode = [&](PixelFormat from, uint32_t fromFlags, const GuardedImage& image, int32_t rowBytes) {
+          std::vector<uint8_t> coded(20 + RGBA10bfpCodingBufferSize(width, height));
+          Cursor e{};
+          EXPECT_EQ(VorelRGBA10bfEncode(from, fromFlags, width, height, rowBytes, image.base(), m, &e.wordPos,
+                                        &e.bitPos, coded.data()),
+                    0)
+              << FormatText(from);
+          frames.push_back({coded, e});
+        };
+        GuardedImage source(height, 8 * width);
+        source.Fill(SourceBytes(10, rows), static_cast<size_t>(8 * width));
+        encode(pf::kb64a, alpha ? flags | 1u : flags & ~1u, source, 8 * width);
+        const std::vector<uint8_t> native = frames.front().first;
+        if (encoder) {
+          // The layout's image: the native frame decoded into it.
+          GuardedImage image(height, stride);
+          std::vector<uint8_t> rowBuffer(RGB10bfpRowBufferSize(width));
+          Cursor d{};
+          ASSERT_EQ(VorelRGBA10bfDecode(f, width, height, stride, image.base(), m, &d.wordPos, &d.bitPos,
+                                        native.data(), 0, rowBuffer.data()),
+                    0);
+          encode(f, flags, image, stride);
+        }
+        for (const auto& [coded, end] : frames) {
+          const std::string label = FormatText(f) + " flags " + std::to_string(flags) + " width " +
+                                    std::to_string(width) + (&coded == &frames.front().first ? " native" : " encoder");
+          // The frame's samples.
+          GuardedImage wide(height, 8 * width);
+          std::vector<uint8_t> rowBuffer(RGB10bfpRowBufferSize(width));
+          Cursor w{};
+          ASSERT_EQ(VorelRGBA10bfDecode(pf::kb64a, width, height, 8 * width, wide.base(), 0, &w.wordPos, &w.bitPos,
+                                        coded.data(), 0, rowBuffer.data()),
+                    0)
+              << label;
+          std::vector<uint8_t> want;
+          for (int32_t y = 0; y < height; ++y) {
+            std::vector<Rgba> px(static_cast<size_t>(width));
+            for (int32_t x = 0; x < width; ++x) {
+              for (int s = 0; s < 4; ++s) {
+                const uint8_t* q = wide.Row(y) + 8 * x + 2 * s;
+                px[static_cast<size_t>(x)][static_cast<size_t>(s)] = (q[0] << 8 | q[1]) >> 6;
+              }
+            }
+            const std::vector<uint8_t> r = ReferenceRow(f, px, alpha, true, m, 10);
+            want.insert(want.end(), r.begin(), r.end());
+          }
+          GuardedImage out(height, stride);
+          Cursor r{};
+          EXPECT_EQ(VorelRGBA10bfRedecode(f, flags, width, height, stride, out.base(), m, &r.wordPos, &r.bitPos,
+                                          coded.data(), 0, rowBuffer.data()),
+                    0)
+              << label;
+          EXPECT_EQ(r, end) << label;
+          EXPECT_EQ(out.Packed(used), want) << label;
+          EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
