@@ -141,7 +141,7 @@ struct Decoded {
 // Decodes a frame at word 0 through the family's decoder into `format`.
 Decoded DecodeRows(const std::vector<uint8_t>& coded, PixelFormat format, int32_t width, int32_t height,
                    int32_t stride = 0) {
-  const size_t used = PixelBytes(format) * static_cast<size_t>(width);
+  const size_t used = static_cast<size_t>(vorel::StoredRowBytes(format, width));
   if (stride == 0) stride = static_cast<int32_t>(used);
   GuardedImage out(height, stride);
   std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
@@ -360,7 +360,8 @@ TEST(Rgb10Worked, PredictionsBeyondTheRangeAndWrappingResiduals) {
 // 149 bytes (197): the decoder stops with status 4 after the row whose next
 // word passes the bound, with the cursor where that row ends as read (the
 // bits of the words not wholly inside the bound as zero), its rows written
-// and the later rows not, in both scans.
+// and the later rows not, in both scans, into R'G'B', Y'CbCr and float
+// layouts.
 TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
     const vorel::CodingInfo& info = *vorel::FindCoding(coding);
@@ -396,8 +397,8 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
     int k = 0;
     while (4 * ((rowEnd[k] >> 5) + 1) <= 20 + static_cast<int64_t>(bound)) ++k;
     EXPECT_EQ(k, 6) << vorel::test::CodingTag(coding);  // the seventh row
-    for (const PixelFormat format : {pf::kF10k, pf::kb64a}) {
-      const size_t used = PixelBytes(format) * static_cast<size_t>(w);
+    for (const PixelFormat format : {pf::kF10k, pf::kb64a, pf::kr4fl, pf::kv408, pf::kv210, pf::kUYVY}) {
+      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(format, w));
       GuardedImage out(h, static_cast<int32_t>(used));
       std::fill(out.base(), out.base() + used * static_cast<size_t>(h), uint8_t{0x5B});
       std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, w));
@@ -421,7 +422,8 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
 // (height - 1) x |rowBytes|; the encoder stops with 5 after coding it, with
 // the cursor and bits of the frame of that row alone, and the decoder with
 // 2 after storing it, on the same cursor, in every coding. The row stays
-// coded (a row to be rewritten raw would stop before its rewrite).
+// coded (a row to be rewritten raw would stop before its rewrite). The
+// decoders into the Y'CbCr and float layouts stop the same way.
 TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
   const vorel::test::WrappingRows wrap;
   if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
@@ -456,6 +458,21 @@ TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
     EXPECT_EQ((*dec)->call(call), kVorelDestinationRow) << (*dec)->name;
     EXPECT_EQ(d, one.end) << (*dec)->name;
     EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
+    // The decoders into the Y'CbCr and float layouts stop alike, row 0
+    // written as a frame of that row alone decodes it.
+    for (const PixelFormat f : {pf::kr4fl, pf::kv410, pf::kv210, pf::k2vuy}) {
+      const vorel::test::Routine* ycc = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, f, false);
+      ASSERT_NE(ycc, nullptr) << FormatText(f);
+      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, 3));
+      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
+      Cursor e{5, 0};
+      call.wordPos = &e.wordPos;
+      call.bitPos = &e.bitPos;
+      EXPECT_EQ((*ycc)->call(call), kVorelDestinationRow) << (*ycc)->name;
+      EXPECT_EQ(e, one.end) << (*ycc)->name;
+      const Decoded alone = DecodeRows(one.bytes, f, 3, 1);
+      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + used), alone.bytes) << (*ycc)->name;
+    }
   }
 }
 
