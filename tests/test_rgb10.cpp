@@ -1093,4 +1093,31 @@ TEST(Rgb10YccWorked, FramesOfARawRowAndAPredictedRow) {
             Bytes({25, 65, 91, 240, 250, 24, 240, 111, 25, 65, 91, 240, 193, 34, 203, 143}));
 }
 
+// An odd width's repeated last pixel keeps no row-buffer entry: the
+// progressive decoders into the 4:2:2 layouts write no byte of the row
+// buffer past 8 x width (its size is 8 x width + 24), as the decoders into
+// "b64a" do not.
+TEST(Rgb10YccWorked, OddWidthsKeepNoRowBufferEntryForTheRepeatedPixel) {
+  std::mt19937 rng(811);
+  for (const uint32_t flags : {0u, 1u}) {
+    for (const int32_t w : {1, 3, 5, 7, 13}) {
+      std::vector<PixelRow> rows = RandomRows(w, 3, rng, false);
+      const vorel::test::EntryFrame f = YccFrame(flags, rows);
+      for (const PixelFormat format : {pf::kb64a, pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}) {
+        const int32_t stride = static_cast<int32_t>(vorel::StoredRowBytes(format, w));
+        GuardedImage out(3, stride);
+        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, w), 0xA5);
+        ASSERT_EQ(rowBuffer.size(), 8 * static_cast<size_t>(w) + 24);
+        Cursor c{};
+        ASSERT_EQ(VorelRGBA10bfDecode(format, w, 3, stride, out.base(), 0, &c.wordPos, &c.bitPos, f.bytes.data(), 0,
+                                      rowBuffer.data()),
+                  0);
+        EXPECT_EQ(c, f.end) << FormatText(format) << " width " << w;
+        EXPECT_EQ(std::vector<uint8_t>(rowBuffer.begin() + 8 * w, rowBuffer.end()), std::vector<uint8_t>(24, 0xA5))
+            << FormatText(format) << " width " << w << " flags " << flags;
+      }
+    }
+  }
+}
+
 }  // namespace
