@@ -332,10 +332,11 @@ void RegisterAll() {
 
   // Converting routines: one per coding, direction and layout group, every
   // decoder into the layouts the converting decoders are held to the bar in
-  // (32, 24, "b64a", "F10k", "r4fl", "v410") besides, and zstd -1 on the raw
-  // frames of each layout they convert (a converting encoder is held to zstd
-  // on the layout the caller's frames are in).
-  const PixelFormat barred[] = {pf::k32, pf::k24, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv410};
+  // (32, 24, "VRGB", "L565", "b64a", "F10k", "r4fl", "v410") besides, and
+  // zstd -1 on the raw frames of each layout they convert (a converting
+  // encoder is held to zstd on the layout the caller's frames are in).
+  const PixelFormat barred[] = {pf::k32,   pf::k24,   pf::kVRGB, pf::kL565,
+                                pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv410};
   std::set<std::string> seen;
   std::set<PixelFormat> converted;
   for (const Routine& r : AllRoutines()) {

@@ -15,8 +15,9 @@
  * decompressor also 0 (codec information: a pointer to a 72-byte
  * VorelCodecInfo) and passes every selector outside its table to its base
  * decompressor, a compressor 0 (the same) and answers 0x80008002 for a
- * selector outside its table. The frame requests answer -8962 until they
- * are built.
+ * selector outside its table. The requests not built yet (the
+ * decompressors' bands, the compressors' frame coding and settings dialog,
+ * the transcoders' sequences) answer -8962.
  */
 #ifndef VOREL_COMPONENTS_H
 #define VOREL_COMPONENTS_H
@@ -116,9 +117,12 @@ typedef struct VorelDecompressorGlobals {
   char notice[95];
 } VorelDecompressorGlobals;
 
-/* A compressor's record. codecType is used by the generic compressor only;
- * the "Tul4" compressor leaves hostFlag, hostIsFXTC, destSetting,
- * videoSetting, rangeSetting and hasAlpha at 0. */
+/* A compressor's record, in three shapes: the generic compressor's uses
+ * every field; the family compressors' all but codecType (their codec type
+ * is fixed); the "Tul4" compressor's also leaves hostFlag, hostIsFXTC,
+ * destSetting, videoSetting, rangeSetting and hasAlpha at 0. busy is read
+ * and written atomically (a host may ask Busy from another thread while a
+ * sequence is set up or a frame coded). */
 typedef struct VorelCompressorGlobals {
   VorelInstance self;
   VorelInstance target;
@@ -222,6 +226,28 @@ VOREL_HOST_API int32_t sqv(VorelHandle description, VorelHandle data);
 VOREL_HOST_API int32_t GetImageDescriptionVideoStandard(VorelHandle description);
 VOREL_HOST_API int32_t SetImageDescriptionVideoStandard(VorelHandle description, int32_t videoStandard);
 VOREL_HOST_API int32_t GetImageDescriptionScan(VorelHandle description);
+
+/* Settings lists: a handle of 8-byte records, each a four-character key and
+ * a signed 32-bit value in the processor's byte order (the record count is
+ * the handle's size / 8). count is the number of records a function may
+ * visit: a negative count visits none, a count beyond the handle's records
+ * visits those it holds.
+ * sqx: the index of the last record with the key (native order), or -1
+ * (also for a null handle).
+ * sqB: appends a record at index *count, resizing the handle to
+ * (*count + 1) x 8 bytes, and increments *count: 0, the resize's error (the
+ * records and *count unchanged), or -50 for a null handle or count, or a
+ * count that cannot grow.
+ * sqH: the index of the last record with the key in native order, its value
+ * in *value; else of the last with the key byte-reversed, its value
+ * byte-reversed; else -1 with *value unchanged (also for a null handle or
+ * value).
+ * sq0: replaces the value of the last record with the key (native order):
+ * its index, or -1 with nothing changed. */
+VOREL_HOST_API int32_t sqx(int32_t count, VorelHandle settings, uint32_t key);
+VOREL_HOST_API int32_t sqB(int32_t* count, VorelHandle settings, uint32_t key, int32_t value);
+VOREL_HOST_API int32_t sqH(int32_t count, VorelHandle settings, uint32_t key, int32_t* value);
+VOREL_HOST_API int32_t sq0(int32_t count, VorelHandle settings, uint32_t key, int32_t value);
 
 #ifdef __cplusplus
 }

@@ -1,24 +1,183 @@
-// The eight compressors: their instance handlers, their selector table (one
-// template for the kind) and their entry points.
+// The eight compressors: their instance handlers, their queries, settings
+// and sequence setup, their selector table (one template for the kind) and
+// their entry points.
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <climits>
+#include <cstddef>
+#include <cstring>
 
 #include "components/dispatch.h"
+#include "components/extensions.h"
+#include "components/family_binding.h"
 #include "components/instance.h"
 #include "components/kinds.h"
+#include "core/byte_order.h"
+#include "core/coding_format.h"
+#include "core/fourcc.h"
 
 namespace vorel::components {
 namespace {
 
+// The record's three shapes.
+enum class Shape : uint8_t {
+  kGeneric,       // every field: the codec type is the sequence's
+  kFamily,        // a fixed codec type
+  kSignedChroma,  // "Tul4": no host checks, "Dest", "Vide", "Rnge" or alpha; three settings
+};
+
+// The work figure of a compression-time estimate: (w x h x perPixel + add) / divisor.
+struct TimeFigure {
+  uint64_t perPixel, add, divisor;
+};
+
+// The six settings, in the order of a settings list, with the value each is
+// published under (the first's key is the compressor's codec type).
+struct Setting {
+  uint32_t key;
+  int32_t VorelCompressorGlobals::*field;
+  uint32_t selector;
+};
+constexpr Setting kSettings[] = {
+    {0, &VorelCompressorGlobals::verifySetting, Fcc("Tuli")},
+    {Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled, Fcc("Vect")},
+    {Fcc("Scan"), &VorelCompressorGlobals::scanSetting, Fcc("Scan")},
+    {Fcc("Dest"), &VorelCompressorGlobals::destSetting, Fcc("Dest")},
+    {Fcc("Vide"), &VorelCompressorGlobals::videoSetting, Fcc("Vide")},
+    {Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting, Fcc("Rnge")},
+};
+constexpr size_t kVectSetting = 1;
+constexpr uint8_t kPublishesAll = 0x3F, kPublishesVect = 1 << kVectSetting, kPublishesThree = 0x07;
+
 struct CompressorTraits {
   uint32_t codecType;  // 0: the generic compressor (its codec type is the record's)
-  bool hostChecks;     // records suz and su5, starts "Dest" on and runs sq3
+  Shape shape;
+  TimeFigure time;  // the generic compressor's by its codec type
+  // The codec types whose codings bound the coded size and the verification
+  // row buffer: a family's own and those its encoder hands other sources to.
+  std::array<uint32_t, 4> covers;
+  FieldRule fieldRule;   // of "fiel" at sequence setup
+  uint32_t fallback;     // the source format asked for when setup stops early
+  bool deepRgb;          // "b48r" is accepted
+  bool signedSources;    // "yuv2" and "yuvu" are accepted
+  bool publishesGamma;   // records the source gamma and publishes "Gama"
+  uint8_t published;     // the settings SetSettings publishes (bits by kSettings)
+  bool standardV408;     // "v410" becomes "v408" on a host taking standard formats only
 };
 
 using Globals = VorelCompressorGlobals;
 
+constexpr uint32_t kLossless = 0x400;
+constexpr int32_t kHeaderBytes = 20;
+constexpr uint32_t kDepthWithAlpha = 32;
+
+// Source formats, as the host's codes.
+constexpr uint32_t kRgbSet[] = {32,          Fcc("A46L"), Fcc("F10k"), Fcc("F210"), Fcc("L64A"), Fcc("R10k"),
+                                Fcc("S10k"), Fcc("S210"), Fcc("VRGB"), Fcc("b64a"), Fcc("r210")};
+constexpr uint32_t kYccSet[] = {Fcc("224V"), Fcc("224Y"), Fcc("2VUY"), Fcc("2Vuy"), Fcc("2YUY"), Fcc("2vuy"),
+                                Fcc("CYDH"), Fcc("UYVY"), Fcc("V210"), Fcc("V416"), Fcc("VNUY"), Fcc("VNYU"),
+                                Fcc("VUYA"), Fcc("VYUY"), Fcc("Y216"), Fcc("YUYV"), Fcc("YVYU"), Fcc("r408"),
+                                Fcc("r4fl"), Fcc("uyvy"), Fcc("v210"), Fcc("v216"), Fcc("v408"), Fcc("v410"),
+                                Fcc("yuvs")};
+constexpr uint32_t kFoldedTo32[] = {24, Fcc("24BG"), Fcc("ABGR"), Fcc("RGBA"), Fcc("BGRA")};
+
+template <size_t N>
+constexpr bool In(const uint32_t (&set)[N], uint32_t code) {
+  return std::find(std::begin(set), std::end(set), code) != std::end(set);
+}
+
+// Whether a codec type is one of the families' ("Tul1".."Tul7").
+constexpr bool FamilyCodecType(uint32_t codecType) { return CodecTypeSlot(codecType) != 0; }
+
+// Whether the compressor's sizes cover a coding, for the sequence's codec
+// type: the generic compressor's cover the codings of one codec type, or
+// for any other value the 10-bit R'G'B'A codings (coded size) and every
+// progressive coding (row buffer: each family verifies with its own
+// verify-decoder).
+template <const CompressorTraits& S>
+bool Covers(uint32_t codecType, const CodingInfo& coding, bool rowBuffer) {
+  if (S.shape == Shape::kGeneric) {
+    if (FamilyCodecType(codecType)) return coding.codecType == codecType;
+    return rowBuffer || coding.code == cf::kRGBA10bfp || coding.code == cf::kRGBA10bfi;
+  }
+  return std::find(S.covers.begin(), S.covers.end(), coding.codecType) != S.covers.end();
+}
+
+// The largest coded-size bound (width x height) or progressive row buffer
+// (width) of the covered codings, through their families' bindings.
+template <const CompressorTraits& S>
+uint64_t Largest(uint32_t codecType, int32_t width, int32_t height, bool rowBuffer) {
+  uint64_t largest = 0;
+  for (const CodingInfo& c : kCodings) {
+    if (!Covers<S>(codecType, c, rowBuffer) || (rowBuffer && c.interlaced)) continue;
+    const FamilyBinding binding = BindingOf(c.codecType);
+    largest = std::max<uint64_t>(largest, rowBuffer ? binding.RowBufferSize(c.code, width)
+                                                    : binding.CodingBufferSize(c.code, width, height));
+  }
+  return largest;
+}
+
+// The generic compressor's bits per pixel for its estimate.
+constexpr uint64_t GenericBitsPerPixel(uint32_t codecType) {
+  switch (codecType) {
+    case Fcc("Tul3"):
+    case Fcc("Tul4"):
+      return 16;
+    case Fcc("Tul5"):
+    case Fcc("Tul7"):
+      return 30;
+    case Fcc("Tul6"):
+      return 20;
+    default:
+      return 24;
+  }
+}
+
+// Width and height of a rectangle.
+struct Extent {
+  int32_t width, height;
+  bool Empty() const { return width < 1 || height < 1; }
+};
+Extent ExtentOf(const VorelRect& r) { return {r.right - r.left, r.bottom - r.top}; }
+
+// busy is 1 while a sequence setup (or a frame) runs, 0 again whenever it
+// returns; a host may read it from another thread.
+static_assert(std::atomic_ref<int32_t>::required_alignment <= alignof(int32_t));
+int32_t LoadBusy(Globals& g) { return std::atomic_ref<int32_t>(g.busy).load(std::memory_order_acquire); }
+struct BusyWhile {
+  explicit BusyWhile(Globals& g) : flag(g.busy) { flag.store(1, std::memory_order_release); }
+  ~BusyWhile() { flag.store(0, std::memory_order_release); }
+  BusyWhile(const BusyWhile&) = delete;
+  BusyWhile& operator=(const BusyWhile&) = delete;
+  std::atomic_ref<int32_t> flag;
+};
+
+// A block kept while its size is the one wanted, else replaced by one of
+// that size (null and size 0 when it cannot be had).
+void KeepOrReplace(void** block, uint32_t* size, uint64_t wanted) {
+  if (*block != nullptr && *size == wanted) return;
+  platform::Free(*block);
+  *block = platform::Malloc(static_cast<size_t>(wanted));
+  *size = *block != nullptr ? static_cast<uint32_t>(wanted) : 0;
+}
+
+// The description's fixed fields; false for no usable description.
+bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
+  if (description == nullptr || *description == nullptr ||
+      platform::GetHandleSize(description) < sizeof(VorelImageDescription))
+    return false;
+  std::memcpy(fixed, *description, sizeof *fixed);
+  return true;
+}
+
 template <const CompressorTraits& S>
 struct Compressor {
   static constexpr Kind kKind = Kind::kCompressor;
+  static constexpr bool kGeneric = S.shape == Shape::kGeneric;
+  static constexpr bool kSigned = S.shape == Shape::kSignedChroma;
+  static constexpr uint32_t kSettingsKey = kGeneric ? Fcc("Tul0") : S.codecType;
+  static constexpr size_t kSettingCount = kSigned ? 3 : 6;
 
   static int32_t Open(Globals*, VorelInstance self) {
     Globals* g = NewRecord<Globals>();
@@ -26,7 +185,7 @@ struct Compressor {
     g->vectorEnabled = 1;
     g->mmxAvailable = IsMMXAvailable();
     g->sseAvailable = IsSSEAvailable();
-    if (S.hostChecks) {
+    if (!kSigned) {
       g->hostFlag = suz();
       g->hostIsFXTC = su5();
     }
@@ -38,7 +197,7 @@ struct Compressor {
     g->self = self;
     g->target = self;
     CopyNotice(g);
-    if (S.hostChecks) {
+    if (!kSigned) {
       g->destSetting = 1;
       sq3();
     }
@@ -47,13 +206,248 @@ struct Compressor {
 
   static int32_t Close(Globals* g, VorelInstance) { return CloseWithBuffers(g); }
 
+  static uint32_t CodecTypeOf(const Globals& g) { return kGeneric ? g.codecType : S.codecType; }
+
   static int32_t GetCodecInfo(Globals* g, VorelCodecInfo* info) {
     if (g == nullptr || info == nullptr) return VOREL_HOST_BAD_ARGUMENT;
-    const uint32_t codecType = S.codecType != 0 ? S.codecType : g->codecType;
-    return CopyCodecInfo(g->self, CodecInfoId(kCompressorInfoBase, codecType), info);
+    return CopyCodecInfo(g->self, CodecInfoId(kCompressorInfoBase, CodecTypeOf(*g)), info);
   }
 
   static int32_t CanDoHandler(Globals* g, int16_t selector) { return CanDo(kKind, Table(), g, selector); }
+
+  // The estimate in the processor's time units: 64-bit arithmetic, saturated
+  // to 32 bits; 0 for an empty source or a processor speed of 0.
+  static int32_t GetCompressionTime(Globals* g, VorelPixMapHandle source, const VorelRect* sourceRect, int16_t,
+                                    uint32_t* spatialQuality, uint32_t* temporalQuality, uint32_t* time) {
+    if (g == nullptr || time == nullptr) return VOREL_HOST_BAD_ARGUMENT;
+    if (spatialQuality != nullptr) *spatialQuality = kLossless;
+    if (temporalQuality != nullptr) *temporalQuality = 0;
+    VorelRect bounds{};
+    if (sourceRect != nullptr) {
+      bounds = *sourceRect;
+    } else if (source != nullptr) {
+      platform::GetPixBounds(*source, &bounds);
+    }
+    const Extent e = ExtentOf(bounds);
+    const auto speed = static_cast<uint32_t>(su9());
+    if (e.Empty() || speed == 0) {
+      *time = 0;
+      return 0;
+    }
+    const TimeFigure f = kGeneric ? TimeFigure{GenericBitsPerPixel(g->codecType), 2, 864000} : S.time;
+    const uint64_t work = (uint64_t(e.width) * uint64_t(e.height) * f.perPixel + f.add) / f.divisor;
+    *time = static_cast<uint32_t>(std::min<uint64_t>(work * 1000 / speed, UINT32_MAX));
+    return 0;
+  }
+
+  // The largest coded frame with its header; -50 past 2^31 - 1 bytes.
+  static int32_t GetMaxCompressionSize(Globals* g, VorelPixMapHandle, const VorelRect* sourceRect, int16_t,
+                                       uint32_t, int32_t* size) {
+    if (g == nullptr || sourceRect == nullptr || size == nullptr) return VOREL_HOST_BAD_ARGUMENT;
+    const Extent e = ExtentOf(*sourceRect);
+    const uint64_t bound = e.Empty() ? 0 : Largest<S>(CodecTypeOf(*g), e.width, e.height, false);
+    if (bound + kHeaderBytes > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
+    *size = static_cast<int32_t>(bound + kHeaderBytes);
+    return 0;
+  }
+
+  static int32_t Busy(Globals* g, uintptr_t) { return g == nullptr ? -1 : LoadBusy(*g); }
+
+  // ---- settings --------------------------------------------------------
+
+  // Whether the compressor keeps setting i ("Vect" only with MMX).
+  static bool Keeps(const Globals& g, size_t i) { return i < kSettingCount && (i != kVectSetting || g.mmxAvailable); }
+  static uint32_t KeyOf(size_t i) { return kSettings[i].key == 0 ? kSettingsKey : kSettings[i].key; }
+
+  static bool UsableHandle(VorelHandle h) { return h != nullptr && *h != nullptr; }
+
+  static int32_t GetSettings(Globals* g, VorelHandle settings) {
+    if (g == nullptr || !UsableHandle(settings)) return VOREL_HOST_BAD_ARGUMENT;
+    int32_t count = 0, error = 0;
+    for (size_t i = 0; i < std::size(kSettings); ++i)
+      if (Keeps(*g, i)) error = sqB(&count, settings, KeyOf(i), g->*kSettings[i].field);
+    return static_cast<int16_t>(error);
+  }
+
+  static int32_t SetSettings(Globals* g, VorelHandle settings) {
+    if (g == nullptr || !UsableHandle(settings)) return VOREL_HOST_BAD_ARGUMENT;
+    const size_t size = platform::GetHandleSize(settings);
+    if (size % 8 != 0) return VOREL_HOST_BAD_ARGUMENT;
+    const auto count = static_cast<int32_t>(std::min<size_t>(size / 8, INT32_MAX));
+    if (count >= 1) {
+      uint32_t first;
+      std::memcpy(&first, *settings, sizeof first);
+      if (first != kSettingsKey && first != ByteSwap(kSettingsKey)) return VOREL_HOST_BAD_ARGUMENT;
+    }
+    for (size_t i = 0; i < std::size(kSettings); ++i) {
+      if (!Keeps(*g, i)) continue;
+      sqH(count, settings, KeyOf(i), &(g->*kSettings[i].field));
+      if (S.published & (1u << i)) platform::SetGestaltValue(kSettings[i].selector, g->*kSettings[i].field);
+    }
+    return 0;
+  }
+
+  // The settings as text: counted strings of the compressor's list, one
+  // after another; the result of the last lookup (a missing entry adds an
+  // empty piece), or -108 with no text when a handle cannot be made.
+  static int32_t GetSettingsAsText(Globals* g, VorelHandle* text) {
+    if (text != nullptr) *text = nullptr;
+    if (g == nullptr || text == nullptr) return VOREL_HOST_BAD_ARGUMENT;
+    if (kGeneric && g->codecType == 0) {
+      int32_t form = 0;
+      if (platform::Gestalt(Fcc("Form"), &form) == 0) g->codecType = static_cast<uint32_t>(form);
+    }
+    const int16_t list = CodecInfoId(kCompressorInfoBase, CodecTypeOf(*g));
+    int16_t entries[6];
+    size_t n = 0;
+    entries[n] = g->scanSetting == 1 ? 2 : g->scanSetting == 2 ? 3 : 1;
+    if (!kSigned) {
+      if (g->hasAlpha == 0) platform::Gestalt(Fcc("Alfa"), &g->hasAlpha);
+      if (g->hasAlpha == 2) entries[n] += 3;
+    }
+    ++n;
+    entries[n++] = g->verifySetting != 0 ? 8 : 7;
+    if (g->mmxAvailable) entries[n++] = g->vectorEnabled != 0 ? 10 : 9;
+    if (!kSigned) {
+      entries[n++] = g->destSetting != 0 ? 12 : 11;
+      entries[n++] = VideoEntry(g->videoSetting);
+      entries[n++] = g->rangeSetting == 1 ? 18 : g->rangeSetting == 2 ? 19 : 20;
+    }
+    VorelHandle out = nullptr;
+    int16_t looked = 0;
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char piece[256];
+      piece[0] = 0;
+      looked = platform::GetComponentIndString(g->self, piece, list, entries[i]);
+      VorelHandle h = platform::NewString(piece);
+      int16_t error = h == nullptr ? VOREL_HOST_OUT_OF_MEMORY : 0;
+      if (h != nullptr && out != nullptr) {
+        error = platform::HandAndHand(h, out);
+        platform::DisposeHandle(h);
+      } else if (h != nullptr) {
+        out = h;
+      }
+      if (error != 0) {
+        platform::DisposeHandle(out);
+        return error;
+      }
+    }
+    *text = out;
+    return looked;
+  }
+
+  static constexpr int16_t VideoEntry(int32_t standard) {
+    switch (standard) {
+      case 3:
+        return 14;
+      case 1:
+        return 15;
+      case 2:
+        return 16;
+      case 4:
+        return 17;
+      default:
+        return 13;
+    }
+  }
+
+  // ---- sequence setup --------------------------------------------------
+
+  // The source format asked for, from its choice on: the fold into 32, the
+  // acceptance, the parameter block; the result, and without one the range.
+  static int32_t Settle(Globals* g, VorelCompressParams* p, uint32_t format, bool yccAccepted, int32_t result) {
+    if (S.standardV408 && format == Fcc("v410") && ApplePixelFormatsOnly() != 0) format = Fcc("v408");
+    if (In(kFoldedTo32, format)) format = 32;
+    const bool accepted = kSigned ? format == Fcc("UYVY") || format == Fcc("yuvu")
+                                  : InRgbSet(format) || (yccAccepted && InYccSet(format));
+    if (!accepted) return VOREL_COMPONENT_CODEC_ERROR;
+    if (p != nullptr) p->wantedSourcePixelType = format;
+    if (result != 0 || kSigned) return result;
+    uint8_t range;
+    if (ReadExtensionBytes(p->imageDescription, extension::kRange, &range) == 0) g->rangeSetting = range;
+    return 0;
+  }
+
+  static bool InYccSet(uint32_t format) {
+    return In(kYccSet, format) || (S.signedSources && (format == Fcc("yuv2") || format == Fcc("yuvu")));
+  }
+  static bool InRgbSet(uint32_t format) { return In(kRgbSet, format) || (S.deepRgb && format == Fcc("b48r")); }
+
+  // The verification image and row buffer at the width and height: 0, or
+  // -108 (a size past 2^31 - 1 before anything is allocated).
+  static int32_t VerificationBuffers(Globals* g, int32_t width, int32_t height) {
+    const uint64_t m = (uint64_t(width) + 3) & ~uint64_t{3};
+    const uint64_t stride = (kSigned ? 2 : 16) * m;
+    const uint64_t image = stride * uint64_t(height);
+    const uint64_t rows = Largest<S>(CodecTypeOf(*g), static_cast<int32_t>(m), 0, true);
+    if (image > INT32_MAX || rows > INT32_MAX) return VOREL_HOST_OUT_OF_MEMORY;
+    KeepOrReplace(&g->verifyImage, &g->verifyImageSize, image);
+    g->verifyImageRowBytes = static_cast<int32_t>(stride);
+    KeepOrReplace(&g->verifyRowBuffer, &g->verifyRowBufferSize, rows);
+    return g->verifyImage != nullptr && g->verifyRowBuffer != nullptr ? 0 : VOREL_HOST_OUT_OF_MEMORY;
+  }
+
+  static int32_t PreCompress(Globals* g, VorelCompressParams* p) {
+    VorelImageDescription d{};
+    if (g == nullptr || p == nullptr || p->capabilities == nullptr || !FixedFields(p->imageDescription, &d) ||
+        d.width < 1 || d.height < 1)
+      return Settle(g, p, S.fallback, true, VOREL_HOST_BAD_ARGUMENT);
+    BusyWhile busy(*g);
+    VorelHandle description = p->imageDescription;
+    const bool alpha = !kSigned && static_cast<uint16_t>(d.depth) == kDepthWithAlpha;
+    if (!kSigned) {
+      g->hasAlpha = alpha ? 2 : 1;
+      platform::SetGestaltValue(Fcc("Alfa"), g->hasAlpha);
+    }
+    VorelCodecCapabilities& c = *p->capabilities;
+    c.wantedPixelSize = c.extendWidth = c.extendHeight = 0;
+    c.flags = 0;
+    c.bandMin = d.height;
+    d.temporalQuality = 0;
+    d.spatialQuality = kLossless;
+    if (kGeneric) g->codecType = d.cType;
+    uint8_t fields;
+    if (ReadExtensionBytes(description, extension::kField, &fields) == 0)
+      g->fieldScan = Interlaced(fields, S.fieldRule) ? 2 : 1;
+    if (S.publishesGamma) {
+      g->gamma = platform::QTGetPixMapPtrGammaLevel(&p->srcPixMap);
+      platform::SetGestaltValue(Fcc("Gama"), g->gamma);
+    }
+    if (kGeneric) platform::SetGestaltValue(Fcc("Form"), static_cast<int32_t>(g->codecType));
+
+    // The name: at most the name field's 31 characters of the entry.
+    if (alpha) p->srcPixMap.cmpCount = 4;
+    const int16_t base = kGeneric ? CompressorNameBase(g->codecType) : 0;
+    unsigned char name[256];
+    name[0] = 0;
+    platform::GetComponentIndString(g->self, name, CompressorNameList(kGeneric ? 0 : S.codecType),
+                                    static_cast<int16_t>(base + (alpha ? 2 : 1)));
+    name[0] = std::min<unsigned char>(name[0], sizeof d.name - 1);
+    std::memset(d.name, 0, sizeof d.name);
+    std::memcpy(d.name, name, size_t{1} + name[0]);
+    std::memcpy(*description, &d, sizeof d);
+
+    if (g->verifySetting != 0) {
+      const int32_t made = VerificationBuffers(g, d.width, d.height);
+      if (made != 0) return Settle(g, p, S.fallback, g->hostIsFXTC == 0, made);
+    }
+    return Settle(g, p, SourceFormat(*g, *p), g->hostIsFXTC == 0, 0);
+  }
+
+  // The format to ask for: "cspc" when the description has one, else the
+  // source pixel map's when the compressor takes it.
+  static uint32_t SourceFormat(const Globals& g, const VorelCompressParams& p) {
+    uint8_t bytes[extension::kSourceFormat.size];
+    const bool described = ReadExtensionBytes(p.imageDescription, extension::kSourceFormat, bytes) == 0;
+    const uint32_t pixMap = p.srcPixMap.pixelFormat;
+    if (kSigned) {
+      const uint32_t normal = sf0(0, described ? LoadBigEndian32(bytes) : pixMap, nullptr, 0);
+      if (described || normal == Fcc("UYVY")) return normal;
+      return normal == 0 ? 32 : Fcc("yuvu");
+    }
+    if (described) return LoadBigEndian32(bytes);
+    return InRgbSet(pixMap) || (InYccSet(pixMap) && g.hostIsFXTC == 0) ? pixMap : 32;
+  }
 
   static const SelectorTable& Table();
 };
@@ -66,32 +460,32 @@ const SelectorTable& Compressor<S>::Table() {
   static constexpr std::array<SelectorEntry, 35> range0 = [] {
     std::array<SelectorEntry, 35> r{};
     r[0x00] = HandlerEntry<&C::GetCodecInfo>(0x3F0);
-    r[0x01] = NotYetBuilt<Globals, 0xFEFF0>();  // get compression time
-    r[0x02] = NotYetBuilt<Globals, 0x3EFF0>();  // get max compression size
-    r[0x03] = NotYetBuilt<Globals, 0x3F0>();    // pre-compress
-    r[0x04] = NotYetBuilt<Globals, 0x3F0>();    // band compress
+    r[0x01] = HandlerEntry<&C::GetCompressionTime>(0xFEFF0);
+    r[0x02] = HandlerEntry<&C::GetMaxCompressionSize>(0x3EFF0);
+    r[0x03] = HandlerEntry<&C::PreCompress>(0x3F0);
+    r[0x04] = NotYetBuilt<Globals, 0x3F0>();  // band compress
     for (int i : {0x05, 0x06, 0x08, 0x09, 0x0E, 0x0F, 0x10, 0x13, 0x19}) r[i] = kUnimplemented;
-    r[0x07] = NotYetBuilt<Globals, 0x3F0>();      // busy
-    r[0x0A] = NotYetBuilt<Globals, 0x3FFFFF0>();  // trim image
-    r[0x0B] = NotYetBuilt<Globals, 0x3FF0>();     // request settings
-    r[0x0C] = NotYetBuilt<Globals, 0x3F0>();      // get settings
-    r[0x0D] = NotYetBuilt<Globals, 0x3F0>();      // set settings
-    r[0x11] = NotYetBuilt<Globals, 0x3FFF0>();    // new memory
-    r[0x12] = NotYetBuilt<Globals, 0x3F0>();      // dispose memory
-    r[0x14] = NotYetBuilt<Globals, 0xFFF0>();     // new image buffer memory
-    r[0x15] = NotYetBuilt<Globals, 0xFFFFFF0>();  // extract and combine fields
-    r[0x16] = NotYetBuilt<Globals, 0xFEFF0>();    // get max compression size with sources
-    r[0x17] = NotYetBuilt<Globals, 0x3F0>();      // set time base
-    r[0x18] = NotYetBuilt<Globals, 0xFFF0>();     // source changed
-    r[0x1A] = NotYetBuilt<Globals, 0x3F0>();      // get settings as text
-    r[0x1B] = NotYetBuilt<Globals, 0x3F0>();      // get parameter list handle
-    r[0x1C] = NotYetBuilt<Globals, 0x3F0>();      // get parameter list
-    r[0x1D] = NotYetBuilt<Globals, 0xEFFF0>();    // create standard parameter dialog
-    r[0x1E] = NotYetBuilt<Globals, 0xFF0>();      // is standard parameter dialog event
-    r[0x1F] = NotYetBuilt<Globals, 0x3F0>();      // dismiss standard parameter dialog
-    r[0x20] = NotYetBuilt<Globals, 0x3FF0>();     // standard parameter dialog do action
-    r[0x21] = NotYetBuilt<Globals, 0x3FF0>();     // new image GWorld
-    r[0x22] = NotYetBuilt<Globals, 0x3F0>();      // dispose image GWorld
+    r[0x07] = HandlerEntry<&C::Busy>(0x3F0);
+    r[0x0A] = AnswersNotImplemented<Globals, 0x3FFFFF0>();  // trim image
+    r[0x0B] = NotYetBuilt<Globals, 0x3FF0>();               // request settings
+    r[0x0C] = HandlerEntry<&C::GetSettings>(0x3F0);
+    r[0x0D] = HandlerEntry<&C::SetSettings>(0x3F0);
+    r[0x11] = AnswersNotImplemented<Globals, 0x3FFF0>();    // new memory
+    r[0x12] = AnswersNotImplemented<Globals, 0x3F0>();      // dispose memory
+    r[0x14] = AnswersNotImplemented<Globals, 0xFFF0>();     // new image buffer memory
+    r[0x15] = AnswersNotImplemented<Globals, 0xFFFFFF0>();  // extract and combine fields
+    r[0x16] = AnswersNotImplemented<Globals, 0xFEFF0>();    // get max compression size with sources
+    r[0x17] = AnswersNotImplemented<Globals, 0x3F0>();      // set time base
+    r[0x18] = AnswersNotImplemented<Globals, 0xFFF0>();     // source changed
+    r[0x1A] = HandlerEntry<&C::GetSettingsAsText>(0x3F0);
+    r[0x1B] = AnswersNotImplemented<Globals, 0x3F0>();      // get parameter list handle
+    r[0x1C] = AnswersNotImplemented<Globals, 0x3F0>();      // get parameter list
+    r[0x1D] = AnswersNotImplemented<Globals, 0xEFFF0>();    // create standard parameter dialog
+    r[0x1E] = AnswersNotImplemented<Globals, 0xFF0>();      // is standard parameter dialog event
+    r[0x1F] = AnswersNotImplemented<Globals, 0x3F0>();      // dismiss standard parameter dialog
+    r[0x20] = AnswersNotImplemented<Globals, 0x3FF0>();     // standard parameter dialog do action
+    r[0x21] = AnswersNotImplemented<Globals, 0x3FF0>();     // new image GWorld
+    r[0x22] = AnswersNotImplemented<Globals, 0x3F0>();      // dispose image GWorld
     return r;
   }();
   static constexpr std::array<SelectorEntry, 7> range2 = [] {
@@ -104,14 +498,27 @@ const SelectorTable& Compressor<S>::Table() {
   return table;
 }
 
-constexpr CompressorTraits kAny{0, true};
-constexpr CompressorTraits kTul7{VOREL_FOURCC('T', 'u', 'l', '7'), true};
-constexpr CompressorTraits kTul1{VOREL_FOURCC('T', 'u', 'l', '1'), true};
-constexpr CompressorTraits kTul5{VOREL_FOURCC('T', 'u', 'l', '5'), true};
-constexpr CompressorTraits kTul2{VOREL_FOURCC('T', 'u', 'l', '2'), true};
-constexpr CompressorTraits kTul6{VOREL_FOURCC('T', 'u', 'l', '6'), true};
-constexpr CompressorTraits kTul3{VOREL_FOURCC('T', 'u', 'l', '3'), true};
-constexpr CompressorTraits kTul4{VOREL_FOURCC('T', 'u', 'l', '4'), false};
+constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
+                   kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
+constexpr FieldRule kOne = FieldRule::kProgressiveWhenOne, kTwo = FieldRule::kInterlacedWhenTwo;
+// A family compressor: its codec type, estimate, covered codec types, "fiel"
+// rule, fallback format, whether it takes "b48r", publishes "Gama" and all
+// its settings (else "Vect" only), and turns "v410" into "v408".
+constexpr CompressorTraits Family(uint32_t codecType, TimeFigure time, std::array<uint32_t, 4> covers, FieldRule rule,
+                                  uint32_t fallback, bool deepRgb, bool gamma, bool v408 = false) {
+  return {codecType, Shape::kFamily, time, covers, rule,  fallback, deepRgb,
+          false,     gamma,          gamma ? kPublishesAll : kPublishesVect, v408};
+}
+constexpr CompressorTraits kAny{0, Shape::kGeneric, {}, {}, kOne, 32, true, true, true, kPublishesAll, false};
+constexpr CompressorTraits kQe0 = Family(kTul7, {6, 0, 108000}, {kTul7, kTul1}, kTwo, Fcc("b64a"), true, false);
+constexpr CompressorTraits kQe1 = Family(kTul1, {3, 0, 108000}, {kTul1}, kTwo, 32, true, false);
+constexpr CompressorTraits kQe2 =
+    Family(kTul5, {4, 0, 108000}, {kTul5, kTul2, kTul6, kTul3}, kOne, Fcc("r4fl"), false, true, true);
+constexpr CompressorTraits kQe3 = Family(kTul2, {3, 0, 108000}, {kTul2, kTul3}, kOne, Fcc("v408"), false, true);
+constexpr CompressorTraits kQe4 = Family(kTul6, {16, 0, 324000}, {kTul6, kTul3}, kOne, Fcc("v210"), false, true);
+constexpr CompressorTraits kQe5 = Family(kTul3, {2, 0, 108000}, {kTul3}, kOne, Fcc("2vuy"), false, true);
+constexpr CompressorTraits kQe6{kTul4, Shape::kSignedChroma, {2, 0, 108000}, {kTul4}, kOne, Fcc("yuvu"), false,
+                                false, true, kPublishesThree, false};
 
 }  // namespace
 
@@ -120,11 +527,11 @@ constexpr CompressorTraits kTul4{VOREL_FOURCC('T', 'u', 'l', '4'), false};
 // The components of the kind, in the order of their entry points.
 #define VOREL_KIND_COMPONENTS(X, T) \
   X(T, Qe_, kAny) \
-  X(T, Qe0, kTul7) \
-  X(T, Qe1, kTul1) \
-  X(T, Qe2, kTul5) \
-  X(T, Qe3, kTul2) \
-  X(T, Qe4, kTul6) \
-  X(T, Qe5, kTul3) \
-  X(T, Qe6, kTul4)
+  X(T, Qe0, kQe0) \
+  X(T, Qe1, kQe1) \
+  X(T, Qe2, kQe2) \
+  X(T, Qe3, kQe3) \
+  X(T, Qe4, kQe4) \
+  X(T, Qe5, kQe5) \
+  X(T, Qe6, kQe6)
 VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Compressor, kCompressorTables)

@@ -94,8 +94,9 @@ constexpr SelectorEntry HandlerEntry(uint32_t procInfo) {
 inline constexpr SelectorEntry kUnimplemented{EntryKind::kUnimplemented, nullptr, 0, 0};
 inline constexpr SelectorEntry kNoError{EntryKind::kNoError, nullptr, 0, 0};
 
-// A handler a later change builds: answers -8962, taking the parameters its
-// procedure information names.
+// A request answered with -8962 whatever its parameters (it takes those its
+// procedure information names); NotYetBuilt: the same for a handler a later
+// change builds.
 template <size_t>
 using Slot = uintptr_t;
 template <class Record, class Sequence>
@@ -105,8 +106,12 @@ struct PendingHandler<Record, std::index_sequence<I...>> {
   static int32_t Handle(Record*, Slot<I>...) { return VOREL_COMPONENT_NOT_IMPLEMENTED; }
 };
 template <class Record, uint32_t ProcInfo>
-constexpr SelectorEntry NotYetBuilt() {
+constexpr SelectorEntry AnswersNotImplemented() {
   return HandlerEntry<&PendingHandler<Record, std::make_index_sequence<ProcInfoArity(ProcInfo)>>::Handle>(ProcInfo);
+}
+template <class Record, uint32_t ProcInfo>
+constexpr SelectorEntry NotYetBuilt() {
+  return AnswersNotImplemented<Record, ProcInfo>();
 }
 
 // The selector tables of the components, by index (VorelComponentAt).

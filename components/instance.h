@@ -35,6 +35,18 @@ constexpr int16_t CodecInfoId(int16_t base, uint32_t codecType) {
   return static_cast<int16_t>(base + 2 * CodecTypeSlot(codecType));
 }
 
+// A compressor's names (the description's name at sequence setup): list
+// 21313 + 2k, index 1 (2 for a source with alpha) in a family compressor's
+// list; in the generic compressor's list the codec type's pair follows this
+// base (the generic pair itself at 1 and 2).
+constexpr int16_t CompressorNameBase(uint32_t codecType) {
+  constexpr int16_t kBases[] = {0, 8, 20, 0, 36, 0, 42, 14, 30, 0, 0, 2};  // by slot k
+  return kBases[CodecTypeSlot(codecType)];
+}
+constexpr int16_t CompressorNameList(uint32_t codecType) {
+  return static_cast<int16_t>(CodecInfoId(kCompressorInfoBase, codecType) + 1);
+}
+
 template <class Record>
 int32_t VersionHandler(Record*) {
   return VOREL_COMPONENT_VERSION;
@@ -86,7 +98,7 @@ inline bool ReadFrameworkVersion(uint32_t* version) {
 
 // The shared resource file of every component.
 extern const VorelResource kResources[];
-inline constexpr size_t kResourceCount = 21;
+inline constexpr size_t kResourceCount = 37;
 
 // The transcoders' registration of their source formats (0 or the last
 // format's registration result).

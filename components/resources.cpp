@@ -1,6 +1,7 @@
 // The components' resources, one file for all 21: the codec information
-// ("cdci") of every decompressor and compressor, and the transcoders' name
-// lists ("STR#"), under their ids.
+// ("cdci") of every decompressor and compressor, the transcoders' name
+// lists, the compressors' settings texts and name lists ("STR#"), under
+// their ids.
 #include <array>
 #include <cstdint>
 
@@ -74,6 +75,110 @@ constexpr auto kNamesTul4 = StringList("Vorel signed 4:2:2 progressive", "Vorel 
 constexpr auto kNamesTul5 = StringList("Vorel 4:4:4 10-bit progressive", "Vorel 4:4:4 10-bit interlaced");
 constexpr auto kNamesTul6 = StringList("Vorel 4:2:2 10-bit progressive", "Vorel 4:2:2 10-bit interlaced");
 
+// The compressors' lists, built from entries of one or two parts each (an
+// entry with no parts is empty): a string list of the entries in order.
+struct Entry {
+  const char* first = nullptr;
+  const char* second = nullptr;
+};
+constexpr size_t Length(const char* s) {
+  size_t n = 0;
+  while (s != nullptr && s[n] != 0) ++n;
+  return n;
+}
+void EntryTooLong() {}  // not constexpr: reaching it fails the build
+template <const auto& Entries, size_t kMaxLength>
+constexpr auto Pack() {
+  constexpr size_t kBytes = [] {
+    size_t n = 2;
+    for (const Entry& e : Entries) n += 1 + Length(e.first) + Length(e.second);
+    return n;
+  }();
+  std::array<uint8_t, kBytes> bytes{};
+  bytes[0] = static_cast<uint8_t>(Entries.size() >> 8);
+  bytes[1] = static_cast<uint8_t>(Entries.size());
+  size_t at = 2;
+  for (const Entry& e : Entries) {
+    const size_t length = Length(e.first) + Length(e.second);
+    if (length > kMaxLength) EntryTooLong();
+    bytes[at++] = static_cast<uint8_t>(length);
+    for (const char* part : {e.first, e.second})
+      for (size_t i = 0; i < Length(part); ++i) bytes[at++] = static_cast<uint8_t>(part[i]);
+  }
+  return bytes;
+}
+
+// Settings text, one list per codec type (ids 21312 + 2k): entries 1 to 6
+// the scan (automatic, progressive, interlaced; the same for a source with
+// alpha) after the coding's label, then verification off and on, vector code
+// off and on, "Dest" 0 and 1, the video standards 0, 3, 1, 2, 4 and the
+// range full, video and automatic.
+constexpr const char* kScanWords[6] = {": automatic scan",        ": progressive",
+                                       ": interlaced",            ": automatic scan, alpha",
+                                       ": progressive, alpha",    ": interlaced, alpha"};
+constexpr const char* kSettingWords[14] = {
+    ", not verified", ", verified",   ", scalar code",       ", vector code",
+    ", any depth",    ", depth kept", ", BT.601 (SMPTE 170M)", ", BT.601 (EBU)",
+    ", BT.709",       ", SMPTE 240M", ", colour unspecified", ", full range",
+    ", video range",  ", automatic range"};
+constexpr std::array<Entry, 20> SettingsEntries(const char* label) {
+  std::array<Entry, 20> e{};
+  for (size_t i = 0; i < 6; ++i) e[i] = {label, kScanWords[i]};
+  for (size_t i = 0; i < 14; ++i) e[6 + i] = {kSettingWords[i], nullptr};
+  return e;
+}
+
+// The compressors' names by codec type: without and with alpha.
+struct Names {
+  uint32_t codecType;
+  const char* label;  // also the settings text's
+  const char* plain;
+  const char* alpha;
+};
+constexpr Names kNames[] = {
+    {0, "Vorel", "Vorel", "Vorel with alpha"},
+    {VOREL_FOURCC('T', 'u', 'l', '1'), "Vorel RGB 8-bit", "Vorel RGB 8-bit", "Vorel RGBA 8-bit"},
+    {VOREL_FOURCC('T', 'u', 'l', '2'), "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCrA 4:4:4:4 8-bit"},
+    {VOREL_FOURCC('T', 'u', 'l', '3'), "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCrA 4:2:2:4 8-bit"},
+    {VOREL_FOURCC('T', 'u', 'l', '4'), "Vorel signed 4:2:2", "Vorel signed YCbCr 4:2:2", "Vorel signed 4:2:2, alpha src"},
+    {VOREL_FOURCC('T', 'u', 'l', '5'), "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCrA 4:4:4:4 10-bit"},
+    {VOREL_FOURCC('T', 'u', 'l', '6'), "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCrA 4:2:2:4 10-bit"},
+    {VOREL_FOURCC('T', 'u', 'l', '7'), "Vorel RGB 10-bit", "Vorel RGB 10-bit", "Vorel RGBA 10-bit"},
+};
+constexpr std::array<Entry, 2> FamilyNames(size_t i) { return {Entry{kNames[i].plain}, Entry{kNames[i].alpha}}; }
+// The generic compressor's list: every codec type's pair after its base.
+constexpr std::array<Entry, 44> GenericNames() {
+  std::array<Entry, 44> e{};
+  for (const Names& n : kNames) {
+    const int16_t base = CompressorNameBase(n.codecType);
+    e[static_cast<size_t>(base)] = {n.plain};
+    e[static_cast<size_t>(base) + 1] = {n.alpha};
+  }
+  return e;
+}
+
+// Each codec type's lists, by its row of kNames: the settings text, and
+// its names ("Tul4" has one; the generic list holds every pair).
+template <size_t I>
+constexpr auto kSettingsEntries = SettingsEntries(kNames[I].label);
+template <size_t I>
+constexpr auto kSettingsText = Pack<kSettingsEntries<I>, 255>();
+template <size_t I>
+constexpr auto NameEntries() {
+  if constexpr (I == 0) {
+    return GenericNames();
+  } else if constexpr (I == 4) {
+    return std::array<Entry, 1>{Entry{kNames[I].plain}};
+  } else {
+    return FamilyNames(I);
+  }
+}
+template <size_t I>
+constexpr auto kNameEntries = NameEntries<I>();
+// A name fills the description's name field: at most 31 characters.
+template <size_t I>
+constexpr auto kNameList = Pack<kNameEntries<I>, 31>();
+
 template <class T>
 constexpr VorelResource Resource(uint32_t type, int16_t id, const T& data) {
   return VorelResource{type, id, static_cast<uint32_t>(sizeof(T)), &data};
@@ -86,6 +191,8 @@ constexpr int16_t D(const char* codecType) {
 constexpr int16_t C(const char* codecType) {
   return CodecInfoId(kCompressorInfoBase, codecType == nullptr ? 0 : VOREL_FOURCC(codecType[0], codecType[1], codecType[2], codecType[3]));
 }
+
+constexpr int16_t N(const char* codecType) { return static_cast<int16_t>(C(codecType) + 1); }
 
 }  // namespace
 
@@ -101,6 +208,14 @@ constexpr VorelResource kResources[] = {
     Resource(kStringList, 21348, kNamesTul2),             Resource(kStringList, 21352, kNamesTul3),
     Resource(kStringList, 21356, kNamesTul4),             Resource(kStringList, 21358, kNamesTul5),
     Resource(kStringList, 21360, kNamesTul6),
+    Resource(kStringList, C(nullptr), kSettingsText<0>),    Resource(kStringList, C("Tul1"), kSettingsText<1>),
+    Resource(kStringList, C("Tul2"), kSettingsText<2>),     Resource(kStringList, C("Tul3"), kSettingsText<3>),
+    Resource(kStringList, C("Tul4"), kSettingsText<4>),     Resource(kStringList, C("Tul5"), kSettingsText<5>),
+    Resource(kStringList, C("Tul6"), kSettingsText<6>),     Resource(kStringList, C("Tul7"), kSettingsText<7>),
+    Resource(kStringList, N(nullptr), kNameList<0>),    Resource(kStringList, N("Tul1"), kNameList<1>),
+    Resource(kStringList, N("Tul2"), kNameList<2>),     Resource(kStringList, N("Tul3"), kNameList<3>),
+    Resource(kStringList, N("Tul4"), kNameList<4>),     Resource(kStringList, N("Tul5"), kNameList<5>),
+    Resource(kStringList, N("Tul6"), kNameList<6>),     Resource(kStringList, N("Tul7"), kNameList<7>),
 };
 static_assert(std::size(kResources) == kResourceCount);
 

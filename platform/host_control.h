@@ -191,20 +191,33 @@ typedef struct VorelImageDescription {
  * of 24; null when no handle can be made. */
 VOREL_HOST_API VorelHandle VorelHostNewImageDescription(uint32_t codecType, int16_t width, int16_t height);
 
+/* A rectangle in 16-bit coordinates: its width is right - left, its height
+ * bottom - top. */
+typedef struct VorelRect {
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+} VorelRect;
+
 /* A pixel map and a port: the base address is the host's, and the platform
- * never reads through it. */
+ * never reads through it. A pixel-map handle is a pointer to the host's
+ * pointer to its pixel map. */
 typedef struct VorelPixMap {
   void* baseAddr;
   int32_t rowBytes;
   uint32_t pixelFormat;
   int32_t gamma; /* 16.16 */
   int16_t cmpCount;
+  VorelRect bounds;
 } VorelPixMap;
+typedef VorelPixMap** VorelPixMapHandle;
 typedef struct VorelPort {
   VorelPixMap* pixMap;
 } VorelPort;
 
-/* The image layer's capabilities record of a decompression. */
+/* The image layer's capabilities record of a decompression or a
+ * compression. */
 typedef struct VorelCodecCapabilities {
   int32_t flags;
   int16_t wantedPixelSize;
@@ -230,6 +243,16 @@ typedef struct VorelDecompressParams {
   VorelHandle wantedDestinationPixelTypes;
   int16_t preferredOffscreenPixelSize;
 } VorelDecompressParams;
+
+/* The compression parameters, the fields a compressor's sequence setup
+ * reads (imageDescription, capabilities, the source pixel map srcPixMap held
+ * in the record) and writes (srcPixMap.cmpCount, wantedSourcePixelType). */
+typedef struct VorelCompressParams {
+  VorelHandle imageDescription;
+  VorelCodecCapabilities* capabilities;
+  VorelPixMap srcPixMap;
+  uint32_t wantedSourcePixelType;
+} VorelCompressParams;
 
 /* What a decompressor declares at Initialize: the record's size (byte 0),
  * the size of the base decompressor's per-frame record (byte 4), whether it

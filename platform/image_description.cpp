@@ -116,6 +116,11 @@ void* GetPixBaseAddr(const VorelPixMap* pixMap) { return pixMap == nullptr ? nul
 int32_t QTGetPixMapPtrGammaLevel(const VorelPixMap* pixMap) { return pixMap == nullptr ? 0 : pixMap->gamma; }
 int32_t QTGetPixMapPtrRowBytes(const VorelPixMap* pixMap) { return pixMap == nullptr ? 0 : pixMap->rowBytes; }
 
+bool GetPixBounds(const VorelPixMap* pixMap, VorelRect* bounds) {
+  *bounds = pixMap == nullptr ? VorelRect{} : pixMap->bounds;
+  return pixMap != nullptr;
+}
+
 }  // namespace vorel::platform
 
 extern "C" VOREL_HOST_API VorelHandle VorelHostNewImageDescription(uint32_t codecType, int16_t width,

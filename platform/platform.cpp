@@ -137,6 +137,28 @@ int16_t MemError() {
   return s.memError;
 }
 
+VorelHandle NewString(const unsigned char* text) {
+  const size_t size = text == nullptr ? 1 : size_t{1} + text[0];
+  VorelHandle handle = NewHandleClear(size);
+  if (handle != nullptr && text != nullptr) std::memcpy(*handle, text, size);
+  return handle;
+}
+
+int16_t HandAndHand(VorelHandle source, VorelHandle destination) {
+  State& s = TheState();
+  Guard guard(s.lock);
+  HandleBlock* from = BlockOf(s, source);
+  HandleBlock* to = BlockOf(s, destination);
+  if (from == nullptr || to == nullptr) {
+    s.memError = VOREL_HOST_BAD_ARGUMENT;
+    return s.memError;
+  }
+  const size_t at = to->size, count = from->size;  // a handle may be appended to itself
+  SetHandleSize(destination, at + count);
+  if (s.memError == 0 && count != 0) std::memcpy(to->master + at, from->master, count);
+  return s.memError;
+}
+
 int16_t Gestalt(uint32_t selector, int32_t* value) {
   State& s = TheState();
   Guard guard(s.lock);

@@ -100,6 +100,18 @@ int32_t QTGetPixMapPtrGammaLevel(const VorelPixMap* pixMap);
 int32_t QTGetPixMapPtrRowBytes(const VorelPixMap* pixMap);
 int16_t QTGetPixelSize(uint32_t format);
 
+// A pixel map's bounds: true, or false and an empty rectangle without a
+// pixel map.
+bool GetPixBounds(const VorelPixMap* pixMap, VorelRect* bounds);
+
+// Strings in handles: a new handle holding a length-prefixed string (its
+// length byte, then its characters; counted, VOREL_OP_NEW_HANDLE: null and
+// MemError -108), and one handle's bytes appended to another's (MemError's
+// code: 0, -50 without both handles, -108 when the destination cannot grow,
+// VOREL_OP_GROW_HANDLE, the destination unchanged).
+VorelHandle NewString(const unsigned char* text);
+int16_t HandAndHand(VorelHandle source, VorelHandle destination);
+
 // Pixel-format registry of the image layer: a 100-byte record per format.
 inline constexpr size_t kPixelFormatInfoSize = 100;
 // 0 and the registered record when the format is known (built-in or

@@ -18,8 +18,9 @@ namespace {
 using components::EntryKind;
 
 // What an entry holds: a handler built here, a handler that answers -8962
-// until its change lands, the 0 marker or the unimplemented marker.
-enum class Expect { kAbsent, kBuilt, kPending, kNoError, kUnimplemented };
+// until its change lands, a handler that answers -8962 for good, the 0
+// marker or the unimplemented marker.
+enum class Expect { kAbsent, kBuilt, kPending, kNotImplemented, kNoError, kUnimplemented };
 struct Row {
   Expect expect;
   uint32_t procInfo;
@@ -42,13 +43,17 @@ Table CompressorTable() {
   Table t{{-6, {Expect::kBuilt, 0x3F0}}, {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},
           {-3, {Expect::kBuilt, 0x2F0}}, {-2, {Expect::kBuilt, 0x3F0}},       {-1, {Expect::kBuilt, 0x3F0}},
           {0x000, {Expect::kBuilt, 0x3F0}}};
-  const std::pair<int, uint32_t> pending[] = {
-      {0x01, 0xFEFF0},  {0x02, 0x3EFF0},   {0x03, 0x3F0},   {0x04, 0x3F0},  {0x07, 0x3F0},  {0x0A, 0x3FFFFF0},
-      {0x0B, 0x3FF0},   {0x0C, 0x3F0},     {0x0D, 0x3F0},   {0x11, 0x3FFF0}, {0x12, 0x3F0},  {0x14, 0xFFF0},
-      {0x15, 0xFFFFFF0}, {0x16, 0xFEFF0},  {0x17, 0x3F0},   {0x18, 0xFFF0}, {0x1A, 0x3F0},  {0x1B, 0x3F0},
-      {0x1C, 0x3F0},    {0x1D, 0xEFFF0},   {0x1E, 0xFF0},   {0x1F, 0x3F0},  {0x20, 0x3FF0}, {0x21, 0x3FF0},
-      {0x22, 0x3F0}};
+  const std::pair<int, uint32_t> built[] = {{0x01, 0xFEFF0}, {0x02, 0x3EFF0}, {0x03, 0x3F0}, {0x07, 0x3F0},
+                                            {0x0C, 0x3F0},   {0x0D, 0x3F0},   {0x1A, 0x3F0}};
+  for (auto [s, p] : built) t[s] = {Expect::kBuilt, p};
+  const std::pair<int, uint32_t> pending[] = {{0x04, 0x3F0}, {0x0B, 0x3FF0}};
   for (auto [s, p] : pending) t[s] = {Expect::kPending, p};
+  // Trim image and the fifteen requests the compressors answer with -8962.
+  const std::pair<int, uint32_t> notImplemented[] = {
+      {0x0A, 0x3FFFFF0}, {0x11, 0x3FFF0}, {0x12, 0x3F0}, {0x14, 0xFFF0},  {0x15, 0xFFFFFF0}, {0x16, 0xFEFF0},
+      {0x17, 0x3F0},     {0x18, 0xFFF0},  {0x1B, 0x3F0}, {0x1C, 0x3F0},   {0x1D, 0xEFFF0},   {0x1E, 0xFF0},
+      {0x1F, 0x3F0},     {0x20, 0x3FF0},  {0x21, 0x3FF0}, {0x22, 0x3F0}};
+  for (auto [s, p] : notImplemented) t[s] = {Expect::kNotImplemented, p};
   for (int s : {0x05, 0x06, 0x08, 0x09, 0x0E, 0x0F, 0x10, 0x13, 0x19}) t[s] = {Expect::kUnimplemented, 0};
   for (int s = 0x200; s <= 0x206; ++s) t[s] = {Expect::kUnimplemented, 0};
   return t;
@@ -125,7 +130,8 @@ TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
           EXPECT_EQ(bare, 0);
           break;
         case Expect::kBuilt:
-        case Expect::kPending: {
+        case Expect::kPending:
+        case Expect::kNotImplemented: {
           const int arity = Arity(row.procInfo);
           if (arity == 0) {
             EXPECT_EQ(bare, s == -4 ? VOREL_COMPONENT_VERSION : VOREL_COMPONENT_NOT_IMPLEMENTED);
@@ -134,7 +140,7 @@ TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
             EXPECT_EQ(bare, VOREL_HOST_BAD_ARGUMENT);
             const std::vector<uintptr_t> slots(static_cast<size_t>(arity), 0);
             EXPECT_EQ(VorelHostCall(instance, selector, slots.size() - 1, slots.data()), VOREL_HOST_BAD_ARGUMENT);
-            if (row.expect == Expect::kPending) {
+            if (row.expect == Expect::kPending || row.expect == Expect::kNotImplemented) {
               EXPECT_EQ(VorelHostCall(instance, selector, slots.size(), slots.data()),
                         VOREL_COMPONENT_NOT_IMPLEMENTED);
             }
@@ -148,7 +154,7 @@ TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
       // CanDo: 1 for a handler or the 0 marker; otherwise 0, or in a
       // decompressor the base's answer.
       const bool implemented = row.expect == Expect::kBuilt || row.expect == Expect::kPending ||
-                               row.expect == Expect::kNoError;
+                               row.expect == Expect::kNotImplemented || row.expect == Expect::kNoError;
       const int32_t expected = implemented ? 1 : c.decompressor ? (s & 1) : 0;
       EXPECT_EQ(Call(instance, -3, {static_cast<uintptr_t>(static_cast<intptr_t>(s))}), expected);
       // Without storage (no base open) a decompressor answers 0.

@@ -854,7 +854,7 @@ TEST_F(DecompressorTest, OtherModelsBeforeVersion7) {
     VorelHostPublish(Fcc("qtim"), static_cast<int32_t>(row.version));
     Open(0);
     Describe(64, 8, cf::kRGB10bfp);
-    VorelPixMap pixMap{reinterpret_cast<void*>(row.base), 256, 32, 0, 4};
+    VorelPixMap pixMap{reinterpret_cast<void*>(row.base), 256, 32, 0, 4, {}};
     VorelPort port{&pixMap};
     params.finalDestinationPort = row.port ? &port : nullptr;
     params.frameTime = row.frameTime ? &params : nullptr;

@@ -375,12 +375,13 @@ const std::vector<FamilyRow>& Rows() {
     const CodingFormat t7[] = {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi};
     const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
     // The 10-bit R'G'B' family codes the 16-bit and the 10-bit packed R'G'B'
-    // layouts so far, and decodes into the Y'CbCr layouts too; it encodes
-    // from those later, and decodes later into the 8-bit R'G'B' layouts
-    // (which the 8-bit family codes) and 16, "L555", "L565".
+    // layouts so far, and decodes into those, the Y'CbCr and float layouts
+    // and the 8-bit R'G'B' layouts (which the 8-bit family codes) and 16,
+    // "L555", "L565"; it encodes from the Y'CbCr and float layouts later,
+    // and decodes into 32 with the family's vector routines.
     const std::vector<PixelFormat> t7LaterEncode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410,
                                                     kv216, kY216, kv210, k2vuy, kyuvs, kUYVY};
-    const std::vector<PixelFormat> t7LaterDecode = {k24, k24BG, k32, kABGR, kRGBA, kBGRA, kVRGB};
+    const std::vector<PixelFormat> t7LaterDecode = {k32};
     v.push_back(FamilyRow{
         .name = "RGBA10bf",
         .family = Family::kRGBA10bf,
@@ -395,7 +396,7 @@ const std::vector<FamilyRow>& Rows() {
                      {t7[0], t7[0], t7[1], t7[1]}},
                     {{kb64a, kL64A, kA46L, kr4fl, kV416, kv408, kVUYA, kr408}, {t7[0], t7[2], t7[1], t7[3]}}},
         .noRoutine = {kR10k, kr210},
-        .decodeOnly = {},
+        .decodeOnly = {k16, kL555, kL565},
         .pendingEncode = t7LaterEncode,
         .pendingDecode = t7LaterDecode,
         .aliases = {{Coding("XBGR"), t7[0]},
@@ -407,7 +408,7 @@ const std::vector<FamilyRow>& Rows() {
         .lenientHeader = false,
         .realignForeign = true,
         .vectorForms = {{k32, t7All}, {kb64a, t7All}, {kF10k, t7All}, {kF210, t7All}},
-        .scalarProbes = {kS10k, kb48r},
+        .scalarProbes = {kS10k, kb48r, k24, kL565},
         .layouts = {{kF10k, 4, -1, 0, true, true, KeptF10k},
                     {kF210, 4, -1, 0, true, true, KeptF210},
                     {kb48r, 6, -1, 0, false, true, KeptB48r}},

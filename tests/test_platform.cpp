@@ -261,13 +261,53 @@ TEST_F(PlatformTest, HandleSizesAndPixelMaps) {
   p::DisposeHandle(empty);
   p::DisposeHandle(h);
 
-  VorelPixMap map{reinterpret_cast<void*>(uintptr_t{0x80000000u}), -640, Fcc("2vuy"), 0x23333, 3};
+  VorelPixMap map{reinterpret_cast<void*>(uintptr_t{0x80000000u}), -640, Fcc("2vuy"), 0x23333, 3, {}};
   VorelPort port{&map};
   EXPECT_EQ(p::GetPortPixMap(&port), &map);
   EXPECT_EQ(p::GetPortPixMap(nullptr), nullptr);
   EXPECT_EQ(p::GetPixBaseAddr(&map), map.baseAddr);
   EXPECT_EQ(p::QTGetPixMapPtrRowBytes(&map), -640);
   EXPECT_EQ(p::QTGetPixMapPtrGammaLevel(&map), 0x23333);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// Counted strings in handles, one handle appended to another (itself too),
+// their failures, and a pixel map's bounds.
+TEST_F(PlatformTest, StringHandlesAndPixelMapBounds) {
+  const unsigned char abc[] = {3, 'a', 'b', 'c', 'x'};
+  VorelHandle text = p::NewString(abc);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(*text, p::GetHandleSize(text)), std::string("\3abc"));
+  const unsigned char none[] = {0};
+  VorelHandle empty = p::NewString(none);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(p::GetHandleSize(empty), 1u);
+  EXPECT_EQ(p::HandAndHand(empty, text), 0);
+  EXPECT_EQ(p::HandAndHand(text, text), 0);
+  EXPECT_EQ(std::string(*text, p::GetHandleSize(text)), std::string("\3abc\0\3abc\0", 10));
+  // Failures: no handle, the destination unchanged.
+  VorelHostFailNth(VOREL_OP_NEW_HANDLE, 1);
+  EXPECT_EQ(p::NewString(abc), nullptr);
+  EXPECT_EQ(p::MemError(), VOREL_HOST_OUT_OF_MEMORY);
+  VorelHostFailNth(VOREL_OP_GROW_HANDLE, 1);
+  EXPECT_EQ(p::HandAndHand(empty, text), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(p::GetHandleSize(text), 10u);
+  EXPECT_EQ(p::HandAndHand(nullptr, text), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(p::HandAndHand(text, nullptr), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(p::GetHandleSize(text), 10u);
+  p::DisposeHandle(text);
+  p::DisposeHandle(empty);
+
+  VorelPixMap map{};
+  map.bounds = VorelRect{-2, 3, 480, 643};
+  VorelRect r{1, 1, 1, 1};
+  EXPECT_TRUE(p::GetPixBounds(&map, &r));
+  EXPECT_EQ(r.top, -2);
+  EXPECT_EQ(r.left, 3);
+  EXPECT_EQ(r.bottom, 480);
+  EXPECT_EQ(r.right, 643);
+  EXPECT_FALSE(p::GetPixBounds(nullptr, &r));
+  EXPECT_EQ(r.top | r.left | r.bottom | r.right, 0);
   EXPECT_TRUE(NothingAlive());
 }
 

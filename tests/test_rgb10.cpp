@@ -16,6 +16,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,9 +109,7 @@ std::vector<uint8_t> Stored(PixelFormat format, const std::vector<PixelRow>& row
   return v;
 }
 
-size_t PixelBytes(PixelFormat format) {
-  return format == pf::kb48r ? 6 : format == pf::kb64a || format == pf::kL64A || format == pf::kA46L ? 8 : 4;
-}
+size_t PixelBytes(PixelFormat format) { return static_cast<size_t>(vorel::FindPixelFormat(format)->unitBytes); }
 
 // The coding the family writes for a layout and flags.
 CodingFormat CodingOf(PixelFormat format, uint32_t flags) { return RGBA10bfCodingFormatFor(format, flags); }
@@ -397,7 +397,14 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
     int k = 0;
     while (4 * ((rowEnd[k] >> 5) + 1) <= 20 + static_cast<int64_t>(bound)) ++k;
     EXPECT_EQ(k, 6) << vorel::test::CodingTag(coding);  // the seventh row
-    for (const PixelFormat format : {pf::kF10k, pf::kb64a, pf::kr4fl, pf::kv408, pf::kv210, pf::kUYVY}) {
+    // The packed words, the 16-bit fields, and the 8-bit and 16-bit-pixel
+    // layouts (32 once its decoders are built), the Y'CbCr and float layouts.
+    for (const PixelFormat format : {pf::kF10k, pf::kb64a, pf::kr4fl, pf::kv408, pf::kv210, pf::kUYVY, pf::k32,
+                                     pf::kABGR, pf::kRGBA, pf::kBGRA, pf::k24, pf::k24BG, pf::kVRGB, pf::k16,
+                                     pf::kL555, pf::kL565}) {
+      if (format == pf::k32 && vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false) == nullptr) {
+        continue;
+      }
       const size_t used = static_cast<size_t>(vorel::StoredRowBytes(format, w));
       GuardedImage out(h, static_cast<int32_t>(used));
       std::fill(out.base(), out.base() + used * static_cast<size_t>(h), uint8_t{0x5B});
@@ -682,6 +689,7 @@ TEST(Rgb10Redecode, EightBitFramesEndOnTheEncodersCursor) {
 }
 
 // ---------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Decoders into the Y'CbCr and float layouts: worked values.
 
 using Bytes8 = std::vector<uint8_t>;
@@ -699,13 +707,31 @@ vorel::test::EntryFrame YccFrame(uint32_t flags, const std::vector<PixelRow>& ro
 
 // The frame of one pixel p, with alpha a, in the coding of `flags`, and
 // the pixel's label.
-vorel::test::EntryFrame OnePixelFrame(Pixel p, uint32_t a, uint32_t flags) {
+vorel::test::EntryFrame YccPixelFrame(Pixel p, uint32_t a, uint32_t flags) {
   p.a = a;
   return YccFrame(flags, {{p}});
 }
 std::string PixelLabel(const Pixel& p, uint32_t flags, int32_t m) {
   return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " flags " +
          std::to_string(flags) + " matrix " + std::to_string(m);
+}
+
+// The rows of `frame` (its header at word 0) decoded by `r` from (5, 0) at
+// a stride of `sign` x the stored row, under `matrix`.
+Decoded DecodeBy(const vorel::test::Routine& r, const std::vector<uint8_t>& frame, int32_t width, int32_t height,
+                 int32_t alphaFill = 1, int32_t sign = 1, int32_t matrix = 0) {
+  const size_t stored = static_cast<size_t>(vorel::StoredRowBytes(r->format, width));
+  const int32_t stride = sign * static_cast<int32_t>(stored);
+  GuardedImage out(height, stride);
+  std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
+  std::vector<uint8_t> coded = frame;
+  Decoded w{0, {5, 0}, {}, false};
+  const vorel::RoutineCall call{width,    height, stride, out.base(), matrix, &w.end.wordPos, &w.end.bitPos,
+                                coded.data(), rowBuffer.data(), alphaFill};
+  w.status = r->call(call);
+  w.bytes = out.Packed(stored);
+  w.onlyRows = out.OnlyRowsWritten(stored);
+  return w;
 }
 
 // Decodes the rows after a header at word 0 through the coding's routine
@@ -721,17 +747,9 @@ Decoded YccDecode(const std::vector<uint8_t>& frame, PixelFormat format, int32_t
     ADD_FAILURE() << "no decoder into " << FormatText(format);
     return d;
   }
+  d = DecodeBy(*r, frame, width, height, fill, 1, matrix);
   const int32_t stride = static_cast<int32_t>(vorel::StoredRowBytes(format, width));
-  GuardedImage out(height, stride);
   std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
-  std::vector<uint8_t> coded = frame;
-  Cursor c{5, 0};
-  vorel::RoutineCall call{width, height, stride, out.base(), matrix, &c.wordPos, &c.bitPos, coded.data(),
-                          rowBuffer.data(), fill};
-  d.status = (*r)->call(call);
-  d.end = c;
-  d.bytes = out.Packed(static_cast<size_t>(stride));
-  d.onlyRows = out.OnlyRowsWritten(static_cast<size_t>(stride));
   if (fill == 1) {
     for (const bool any : {false, true}) {
       GuardedImage other(height, stride);
@@ -803,7 +821,7 @@ TEST(Rgb10YccWorked, PixelsOnEveryScale) {
   };
   for (const Case& k : cases) {
     for (uint32_t flags = 0; flags < 4; ++flags) {
-      const vorel::test::EntryFrame f = OnePixelFrame(k.p, 700, flags);
+      const vorel::test::EntryFrame f = YccPixelFrame(k.p, 700, flags);
       ASSERT_EQ(f.status, 0);
       for (const int32_t m : {0, 1, 2, 3, -1}) {
         const size_t mi = m == 1 ? 1 : m == 2 ? 2 : 0;
@@ -851,7 +869,7 @@ TEST(Rgb10YccWorked, WordsOfTheFourFourFourLayouts) {
   };
   for (const Case& k : cases) {
     for (uint32_t flags = 0; flags < 4; ++flags) {
-      const vorel::test::EntryFrame f = OnePixelFrame(k.p, 1023, flags);
+      const vorel::test::EntryFrame f = YccPixelFrame(k.p, 1023, flags);
       ASSERT_EQ(f.status, 0);
       for (const int32_t m : k.matrix < 0 ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{k.matrix}) {
         const std::string label = PixelLabel(k.p, flags, m);
@@ -1115,6 +1133,422 @@ TEST(Rgb10YccWorked, OddWidthsKeepNoRowBufferEntryForTheRepeatedPixel) {
         EXPECT_EQ(c, f.end) << FormatText(format) << " width " << w;
         EXPECT_EQ(std::vector<uint8_t>(rowBuffer.begin() + 8 * w, rowBuffer.end()), std::vector<uint8_t>(24, 0xA5))
             << FormatText(format) << " width " << w << " flags " << flags;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decoders into the 8-bit and 16-bit-pixel R'G'B' layouts. What they share
+// with every decoder of the R'G'B' codings (every byte against the "b64a"
+// decode of the same frame, the two scans alike, alpha skipped, guard bytes)
+// is in test_rgb8_targets.cpp.
+
+// The layouts, 32 among them once its decoders (built with the family's
+// vector routines) are in the table.
+const PixelFormat kNarrowLayouts[] = {pf::k32, pf::kABGR, pf::kRGBA, pf::kBGRA, pf::k24,
+                                      pf::k24BG, pf::kVRGB, pf::k16, pf::kL555, pf::kL565};
+
+// The decoder of `coding` into `format`: nullptr only into 32 before its
+// routines are built.
+const vorel::test::Routine* NarrowDecoder(CodingFormat coding, PixelFormat format) {
+  const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
+  if (r == nullptr && format != pf::k32) {
+    ADD_FAILURE() << "no decoder of " << vorel::test::CodingTag(coding) << " into " << FormatText(format);
+  }
+  return r;
+}
+
+// A frame of one pixel: a raw row, or a coded one (each sample predicted
+// from 512, R's residual coded, then G's less R's and B's less G's).
+std::vector<uint8_t> OnePixelFrame(CodingFormat coding, const Pixel& p, bool raw) {
+  const vorel::CodingInfo& info = *vorel::FindCoding(coding);
+  const vorel::CodeSet1024& set = info.interlaced ? vorel::kRGBA10bfiCodes : vorel::kRGBA10bfpCodes;
+  StreamBuilder b(64, 5, 0);
+  b.Bits(raw ? 1 : 0, 1);
+  if (raw) {
+    if (info.alpha) b.Bits(p.a, 10);
+    b.Bits(p.r, 10).Bits(p.g, 10).Bits(p.b, 10);
+  } else {
+    const auto residual = [](uint32_t v) { return (v - 512) & 1023u; };
+    if (info.alpha) b.Code(set, kChroma, residual(p.a));
+    b.Code(set, kLuma, residual(p.r))
+        .Code(set, kChroma, (residual(p.g) - residual(p.r)) & 1023u)
+        .Code(set, kChroma, (residual(p.b) - residual(p.g)) & 1023u);
+  }
+  std::vector<uint8_t> frame = b.Finish();
+  vorel::test::PutHeader(frame.data(), coding);
+  return frame;
+}
+
+// One pixel through every scan, raw and coded, of the codings with or
+// without alpha: the bytes `want` in `format` (each frame first checked
+// against its "b64a" decode), on the cursor of the "b64a" decoder.
+void ExpectPixel(const Pixel& p, bool alpha, PixelFormat format, const std::vector<uint8_t>& want,
+                 int32_t alphaFill = 1) {
+  for (const CodingFormat coding : alpha ? std::vector<CodingFormat>{cf::kRGBA10bfi, cf::kRGBA10bfp}
+                                         : std::vector<CodingFormat>{cf::kRGB10bfi, cf::kRGB10bfp}) {
+    const vorel::test::Routine* r = NarrowDecoder(coding, format);
+    if (r == nullptr) return;
+    for (const bool raw : {true, false}) {
+      const std::vector<uint8_t> frame = OnePixelFrame(coding, p, raw);
+      const std::string label = FormatText(format) + " " + vorel::test::CodingTag(coding) + (raw ? " raw" : " coded") +
+                                " pixel " + std::to_string(p.r) + "," + std::to_string(p.g) + "," +
+                                std::to_string(p.b) + "," + std::to_string(p.a);
+      const Decoded wide = DecodeBy(*vorel::test::RoutineFor(vorel::Direction::kDecode, coding, pf::kb64a, false),
+                                    frame, 1, 1);
+      ASSERT_EQ(wide.bytes, StoredRow(pf::kb64a, {{p.r, p.g, p.b, alpha ? p.a : 1023}})) << label;
+      const Decoded w = DecodeBy(*r, frame, 1, 1, alphaFill);
+      EXPECT_EQ(w.status, 0) << label;
+      EXPECT_EQ(w.end, wide.end) << label;
+      EXPECT_EQ(w.bytes, want) << label;
+      EXPECT_TRUE(w.onlyRows) << label;
+    }
+  }
+}
+
+// The pixels' bytes in every layout; truncation into the bytes (1023 gives
+// 255 and 3 gives 0), "VRGB" through its multiply and shift, the 5- and
+// 6-bit fields the samples' top bits.
+TEST(Rgb10Narrow, BytesOfPixels) {
+  struct Case {
+    Pixel p;  // A is the coded alpha of the alpha codings
+    bool alpha;
+    PixelFormat format;
+    std::vector<uint8_t> want;
+  };
+  const Case cases[] = {
+      // (1023, 512, 3), opaque fill.
+      {{1023, 512, 3, 0}, false, pf::k32, Bytes({255, 255, 128, 0})},
+      {{1023, 512, 3, 0}, false, pf::kABGR, Bytes({255, 0, 128, 255})},
+      {{1023, 512, 3, 0}, false, pf::kRGBA, Bytes({255, 128, 0, 255})},
+      {{1023, 512, 3, 0}, false, pf::kBGRA, Bytes({0, 128, 255, 255})},
+      {{1023, 512, 3, 0}, false, pf::k24, Bytes({255, 128, 0})},
+      {{1023, 512, 3, 0}, false, pf::k24BG, Bytes({0, 128, 255})},
+      // Five pixels into "VRGB", 16, "L555", "L565".
+      {{1023, 512, 3, 0}, false, pf::kVRGB, Bytes({255, 235, 126, 17})},
+      {{1023, 512, 3, 0}, false, pf::k16, Bytes({0x7E, 0x00})},
+      {{1023, 512, 3, 0}, false, pf::kL555, Bytes({0x00, 0x7E})},
+      {{1023, 512, 3, 0}, false, pf::kL565, Bytes({0x00, 0xFC})},
+      {{1023, 0, 0, 0}, false, pf::kVRGB, Bytes({255, 235, 16, 16})},
+      {{1023, 0, 0, 0}, false, pf::k16, Bytes({0x7C, 0x00})},
+      {{1023, 0, 0, 0}, false, pf::kL555, Bytes({0x00, 0x7C})},
+      {{1023, 0, 0, 0}, false, pf::kL565, Bytes({0x00, 0xF8})},
+      {{0, 1023, 0, 0}, false, pf::kVRGB, Bytes({255, 16, 235, 16})},
+      {{0, 1023, 0, 0}, false, pf::k16, Bytes({0x03, 0xE0})},
+      {{0, 1023, 0, 0}, false, pf::kL555, Bytes({0xE0, 0x03})},
+      {{0, 1023, 0, 0}, false, pf::kL565, Bytes({0xE0, 0x07})},
+      {{0, 0, 1023, 0}, false, pf::kVRGB, Bytes({255, 16, 16, 235})},
+      {{0, 0, 1023, 0}, false, pf::k16, Bytes({0x00, 0x1F})},
+      {{0, 0, 1023, 0}, false, pf::kL555, Bytes({0x1F, 0x00})},
+      {{0, 0, 1023, 0}, false, pf::kL565, Bytes({0x1F, 0x00})},
+      {{100, 200, 300, 0}, false, pf::kVRGB, Bytes({255, 37, 59, 80})},
+      {{100, 200, 300, 0}, false, pf::k16, Bytes({0x0C, 0xC9})},
+      {{100, 200, 300, 0}, false, pf::kL555, Bytes({0xC9, 0x0C})},
+      {{100, 200, 300, 0}, false, pf::kL565, Bytes({0x89, 0x19})},
+      {{1023, 0, 1023, 0}, false, pf::k16, Bytes({0x7C, 0x1F})},
+      {{1023, 0, 1023, 0}, false, pf::kL555, Bytes({0x1F, 0x7C})},
+      {{1023, 0, 1023, 0}, false, pf::kL565, Bytes({0x1F, 0xF8})},
+      {{512, 512, 512, 0}, false, pf::k16, Bytes({0x42, 0x10})},
+      {{512, 512, 512, 0}, false, pf::kL555, Bytes({0x10, 0x42})},
+      {{512, 512, 512, 0}, false, pf::kL565, Bytes({0x10, 0x84})},
+      // A 1023, R 512, G 511, B 3 of the alpha codings.
+      {{512, 511, 3, 1023}, true, pf::k32, Bytes({0xFF, 0x80, 0x7F, 0x00})},
+      {{512, 511, 3, 1023}, true, pf::kABGR, Bytes({0xFF, 0x00, 0x7F, 0x80})},
+      {{512, 511, 3, 1023}, true, pf::kRGBA, Bytes({0x80, 0x7F, 0x00, 0xFF})},
+      {{512, 511, 3, 1023}, true, pf::kBGRA, Bytes({0x00, 0x7F, 0x80, 0xFF})},
+      {{512, 511, 3, 1023}, true, pf::k24, Bytes({0x80, 0x7F, 0x00})},
+      {{512, 511, 3, 1023}, true, pf::k24BG, Bytes({0x00, 0x7F, 0x80})},
+      // R, G, B all 31 and all 32, and R 32, G 16, B 32.
+      {{31, 31, 31, 700}, true, pf::k16, Bytes({0x00, 0x00})},
+      {{31, 31, 31, 700}, true, pf::kL555, Bytes({0x00, 0x00})},
+      {{31, 31, 31, 700}, true, pf::kL565, Bytes({0x20, 0x00})},
+      {{32, 32, 32, 5}, true, pf::k16, Bytes({0x04, 0x21})},
+      {{32, 32, 32, 5}, true, pf::kL555, Bytes({0x21, 0x04})},
+      {{32, 32, 32, 5}, true, pf::kL565, Bytes({0x41, 0x08})},
+      {{32, 16, 32, 1023}, true, pf::k16, Bytes({0x04, 0x01})},
+      {{32, 16, 32, 1023}, true, pf::kL555, Bytes({0x01, 0x04})},
+      {{32, 16, 32, 1023}, true, pf::kL565, Bytes({0x21, 0x08})},
+      {{1023, 1023, 1023, 0}, true, pf::k16, Bytes({0x7F, 0xFF})},
+      {{1023, 1023, 1023, 0}, true, pf::kL555, Bytes({0xFF, 0x7F})},
+      {{1023, 1023, 1023, 0}, true, pf::kL565, Bytes({0xFF, 0xFF})},
+      // "VRGB" with coded alpha: A >> 2; A 1023, R 1023, G 512, B 0 and A
+      // 1023, R 0, G 0, B 1023 into the byte layouts.
+      {{1023, 1023, 1023, 1023}, true, pf::kVRGB, Bytes({0xFF, 0xEB, 0xEB, 0xEB})},
+      {{0, 0, 0, 0}, true, pf::kVRGB, Bytes({0x00, 0x10, 0x10, 0x10})},
+      {{512, 512, 512, 4}, true, pf::kVRGB, Bytes({1, 126, 126, 126})},
+      {{512, 512, 512, 3}, true, pf::kVRGB, Bytes({0, 126, 126, 126})},
+      {{1023, 512, 0, 1023}, true, pf::k24, Bytes({255, 128, 0})},
+      {{1023, 512, 0, 1023}, true, pf::k24BG, Bytes({0, 128, 255})},
+      {{1023, 512, 0, 1023}, true, pf::kVRGB, Bytes({255, 235, 126, 16})},
+      {{0, 0, 1023, 1023}, true, pf::k24, Bytes({0, 0, 255})},
+      {{0, 0, 1023, 1023}, true, pf::k24BG, Bytes({255, 0, 0})},
+      {{0, 0, 1023, 1023}, true, pf::kVRGB, Bytes({255, 16, 16, 235})},
+      {{514, 3, 1020, 1023}, true, pf::k32, Bytes({255, 128, 0, 255})},
+      {{514, 3, 1020, 1023}, true, pf::kABGR, Bytes({255, 255, 0, 128})},
+      {{514, 3, 1020, 1023}, true, pf::kRGBA, Bytes({128, 0, 255, 255})},
+      {{514, 3, 1020, 1023}, true, pf::kBGRA, Bytes({255, 0, 128, 255})},
+  };
+  for (const Case& k : cases) {
+    ExpectPixel(k.p, k.alpha, k.format, k.want);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Single samples (grey pixels): into the bytes of 24 the top 8 bits; into
+// "VRGB" by the multiply and shift, which is below the rounded quotient at
+// 675 and 1016; into the 5-bit fields of "L555" and the 6-bit green of
+// "L565" the top bits.
+TEST(Rgb10Narrow, SingleSamples) {
+  struct Case {
+    uint32_t v;
+    int byte, video, five, six;  // -1: not stated
+  };
+  const Case cases[] = {{0, 0, 16, 0, 0},        {1, 0, 16, -1, -1},      {2, 0, 16, -1, -1},
+                        {3, 0, 17, -1, -1},      {15, -1, -1, 0, 0},      {16, -1, -1, 0, 1},
+                        {31, -1, -1, 0, 1},      {32, -1, -1, 1, 2},      {63, -1, -1, 1, 3},
+                        {64, -1, -1, 2, 4},      {511, -1, 125, -1, -1},  {512, 128, 126, -1, -1},
+                        {513, 128, -1, -1, -1},  {515, 128, -1, -1, -1},  {675, -1, 160, -1, -1},
+                        {1016, -1, 233, -1, -1}, {1019, 254, -1, -1, -1}, {1020, 255, 234, -1, -1},
+                        {1021, 255, 235, -1, -1}, {1022, 255, 235, -1, -1}, {1023, 255, 235, 31, 63}};
+  for (const Case& k : cases) {
+    const Pixel p{k.v, k.v, k.v, 0};
+    const std::vector<uint8_t> frame = OnePixelFrame(cf::kRGB10bfi, p, true);
+    const std::string label = "sample " + std::to_string(k.v);
+    if (k.byte >= 0) {
+      EXPECT_EQ(DecodeBy(*NarrowDecoder(cf::kRGB10bfi, pf::k24), frame, 1, 1).bytes, Bytes({k.byte, k.byte, k.byte}))
+          << label;
+    }
+    if (k.video >= 0) {
+      EXPECT_EQ(DecodeBy(*NarrowDecoder(cf::kRGB10bfi, pf::kVRGB), frame, 1, 1).bytes,
+                Bytes({255, k.video, k.video, k.video}))
+          << label;
+    }
+    if (k.five >= 0) {
+      const std::vector<uint8_t> w = DecodeBy(*NarrowDecoder(cf::kRGB10bfi, pf::kL555), frame, 1, 1).bytes;
+      const int word = w[0] | w[1] << 8;
+      EXPECT_EQ(word, k.five << 10 | k.five << 5 | k.five) << label;
+      const std::vector<uint8_t> g = DecodeBy(*NarrowDecoder(cf::kRGB10bfi, pf::kL565), frame, 1, 1).bytes;
+      EXPECT_EQ(((g[0] | g[1] << 8) >> 5) & 63, k.six) << label;
+    }
+  }
+}
+
+// A coding without alpha writes 255 into the alpha byte for an alphaFill
+// whose low byte is not 0, else 0, in both scans.
+TEST(Rgb10Narrow, AlphaFill) {
+  struct Case {
+    PixelFormat format;
+    size_t at;  // the alpha byte
+  };
+  const Case cases[] = {{pf::k32, 0}, {pf::kABGR, 0}, {pf::kRGBA, 3}, {pf::kBGRA, 3}, {pf::kVRGB, 0}};
+  const Pixel p{100, 200, 300, 0};
+  for (const Case& k : cases) {
+    for (const int32_t fill : {1, 255, 0x201, -1, 0, 256, 0x300}) {
+      for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp}) {
+        const vorel::test::Routine* r = NarrowDecoder(coding, k.format);
+        if (r == nullptr) continue;
+        const Decoded w = DecodeBy(*r, OnePixelFrame(coding, p, false), 1, 1, fill);
+        ASSERT_EQ(w.status, 0);
+        EXPECT_EQ(w.bytes[k.at], (fill & 0xFF) != 0 ? 255 : 0) << FormatText(k.format) << " alphaFill " << fill;
+      }
+    }
+  }
+}
+
+// Rows after the first predict from the 10-bit samples, not from what the
+// layout keeps: (1023, 1023, 1023, 1023) then R's residual 1 gives 0 (1023
+// + 1 wraps), not 255; 1021 then residuals 0 gives 1021 ("VRGB" 235, not
+// the 234 of 1020); a row of (31, 15, 31), (1023, 1023, 1023) then residuals
+// 0 gives (31, 15, 31), (775, 771, 775).
+TEST(Rgb10Narrow, ProgressiveRowsPredictFromTheSamples) {
+  struct Case {
+    const char* what;
+    std::vector<Pixel> row0;                    // raw
+    std::vector<std::array<uint32_t, 4>> codes;  // row 1: A, R, G - R, B - G residuals a pixel
+    PixelFormat format;
+    std::vector<uint8_t> want;  // row 1
+  };
+  const std::vector<Pixel> ones = {{1023, 1023, 1023, 1023}};
+  const std::vector<Pixel> edge = {{31, 15, 31, 200}, {1023, 1023, 1023, 900}};
+  const std::vector<std::array<uint32_t, 4>> plusOne = {{0, 1, 0, 0}}, zero = {{0, 0, 0, 0}},
+                                              zeros = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  const Case cases[] = {
+      {"1023 + 1", ones, plusOne, pf::k32, Bytes({255, 0, 0, 0})},
+      {"1023 + 1", ones, plusOne, pf::kABGR, Bytes({255, 0, 0, 0})},
+      {"1023 + 1", ones, plusOne, pf::kRGBA, Bytes({0, 0, 0, 255})},
+      {"1023 + 1", ones, plusOne, pf::kBGRA, Bytes({0, 0, 0, 255})},
+      {"1023 + 1", ones, plusOne, pf::k24, Bytes({0, 0, 0})},
+      {"1023 + 1", ones, plusOne, pf::kVRGB, Bytes({255, 16, 16, 16})},
+      {"1021", {{1021, 1021, 1021, 1023}}, zero, pf::kVRGB, Bytes({255, 235, 235, 235})},
+      {"1021", {{1021, 1021, 1021, 1023}}, zero, pf::k24BG, Bytes({255, 255, 255})},
+      {"1021", {{1021, 1021, 1021, 1023}}, zero, pf::kL565, Bytes({0xFF, 0xFF})},
+      {"775, 771, 775", edge, zeros, pf::k16, Bytes({0x00, 0x00, 0x63, 0x18})},
+      {"775, 771, 775", edge, zeros, pf::kL555, Bytes({0x00, 0x00, 0x18, 0x63})},
+      {"775, 771, 775", edge, zeros, pf::kL565, Bytes({0x00, 0x00, 0x18, 0xC6})},
+  };
+  for (const Case& k : cases) {
+    for (const CodingFormat coding : {cf::kRGBA10bfp, cf::kRGB10bfp}) {
+      const bool alpha = coding == cf::kRGBA10bfp;
+      const vorel::CodeSet1024& set = vorel::kRGBA10bfpCodes;
+      StreamBuilder b(128, 5, 0);
+      b.Bits(1, 1);
+      for (const Pixel& p : k.row0) {
+        if (alpha) b.Bits(p.a, 10);
+        b.Bits(p.r, 10).Bits(p.g, 10).Bits(p.b, 10);
+      }
+      b.Bits(0, 1);
+      for (const auto& c : k.codes) {
+        if (alpha) b.Code(set, kChroma, c[0]);
+        b.Code(set, kLuma, c[1]).Code(set, kChroma, c[2]).Code(set, kChroma, c[3]);
+      }
+      std::vector<uint8_t> frame = b.Finish();
+      vorel::test::PutHeader(frame.data(), coding);
+      const vorel::test::Routine* r = NarrowDecoder(coding, k.format);
+      if (r == nullptr) continue;
+      const int32_t width = static_cast<int32_t>(k.row0.size());
+      const Decoded w = DecodeBy(*r, frame, width, 2, 1);
+      const std::string label = std::string(k.what) + " " + FormatText(k.format) + " " + vorel::test::CodingTag(coding);
+      ASSERT_EQ(w.status, 0) << label;
+      EXPECT_EQ(std::vector<uint8_t>(w.bytes.begin() + static_cast<std::ptrdiff_t>(w.bytes.size() / 2), w.bytes.end()),
+                k.want)
+          << label;
+    }
+  }
+}
+
+// Random frames of every coding, coded and raw rows, into rows of exactly
+// the stored size (heap blocks of exactly the image, for the sanitizers),
+// both stride signs, a base address off the layout's alignment (16) and a
+// stride off it (17): the family decoder and the universal one give the
+// routine's bytes, status and cursor, the encoder's cursor.
+TEST(Rgb10Narrow, EntryPointsGiveTheRoutinesBytesStatusAndCursor) {
+  std::mt19937 rng(80);
+  for (uint32_t flags = 0; flags < 4; ++flags) {
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    for (const int32_t width : {1, 2, 7, 16, 33}) {
+      const int32_t height = 1 + width % 3;
+      const std::vector<PixelRow> rows = RandomRows(width, height, rng, false);
+      const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, rows);
+      ASSERT_EQ(f.status, 0);
+      for (const PixelFormat format : kNarrowLayouts) {
+        const vorel::test::Routine* r = NarrowDecoder(coding, format);
+        if (r == nullptr) continue;
+        const int32_t stored = static_cast<int32_t>(vorel::StoredRowBytes(format, width));
+        const int32_t mask = static_cast<int32_t>(vorel::FindPixelFormat(format)->alignMask);
+        struct Shape {
+          int32_t stride;
+          size_t offset;
+        };
+        for (const Shape s : {Shape{stored, 0}, Shape{-stored, 0}, Shape{stored + 1, 0}, Shape{-stored, 1}}) {
+          const std::string label = std::string((*r)->name) + " width " + std::to_string(width) + " stride " +
+                                    std::to_string(s.stride) + " offset " + std::to_string(s.offset);
+          const CodecStatus want = (static_cast<int32_t>(s.offset) & mask) != 0   ? kVorelMisalignedBaseAddr
+                                   : (std::abs(s.stride) & mask) != 0 ? kVorelMisalignedRowBytes
+                                                                       : kVorelOk;
+          const size_t span = static_cast<size_t>(height - 1) * static_cast<size_t>(std::abs(s.stride)) +
+                              static_cast<size_t>(stored);
+          std::vector<uint8_t> images[3];
+          Cursor ends[3];
+          for (int e = 0; e < 3; ++e) {
+            std::vector<uint8_t> block(s.offset + span, 0x6D);
+            std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, width));
+            void* base = block.data() + s.offset;
+            Cursor& c = ends[e];
+            c = {0, 0};
+            CodecStatus got = 0;
+            if (e == 0) {
+              std::vector<uint8_t> coded = f.bytes;
+              c = {5, 0};
+              const vorel::RoutineCall call{width,    height, s.stride, base, 0, &c.wordPos, &c.bitPos, coded.data(),
+                                            rowBuffer.data(), 1};
+              got = (*r)->call(call);
+            } else if (e == 1) {
+              got = VorelRGBA10bfDecode(format, width, height, s.stride, base, 0, &c.wordPos, &c.bitPos, f.bytes.data(),
+                                        0, rowBuffer.data());
+            } else {
+              got = VorelAnyDecode(format, width, height, s.stride, base, 0, &c.wordPos, &c.bitPos, f.bytes.data(), 0,
+                                   rowBuffer.data());
+            }
+            EXPECT_EQ(got, want) << label << " entry " << e;
+            EXPECT_EQ(c, f.end) << label << " entry " << e;
+            images[e] = std::move(block);
+          }
+          EXPECT_EQ(images[1], images[0]) << label;
+          EXPECT_EQ(images[2], images[0]) << label;
+        }
+      }
+    }
+  }
+}
+
+// Rows that would wrap the address space (a negative stride larger than
+// the base address): status 2 after row 0, stored as into an ordinary
+// image, on the cursor after that row, in every coding.
+TEST(Rgb10Narrow, RowsThatWouldWrapTheAddressSpace) {
+  const vorel::test::WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {1023, 0, 3, 1002}};
+  for (uint32_t flags = 0; flags < 4; ++flags) {
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    const vorel::test::EntryFrame one = EncodeRows(pf::kb64a, flags, {row});
+    ASSERT_EQ(one.status, 0);
+    for (const PixelFormat format : kNarrowLayouts) {
+      const vorel::test::Routine* r = NarrowDecoder(coding, format);
+      if (r == nullptr) continue;
+      const Decoded want = DecodeBy(*r, one.bytes, 3, 1);
+      ASSERT_EQ(want.status, 0) << (*r)->name;
+      std::fill(wrap.Row0(), wrap.Row0() + want.bytes.size(), uint8_t{0x5B});
+      std::vector<uint8_t> coded = one.bytes;
+      coded.resize(512, 0);
+      std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, 3));
+      Cursor d{5, 0};
+      const vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
+                                    &d.wordPos, &d.bitPos, coded.data(), rowBuffer.data(), 1};
+      EXPECT_EQ((*r)->call(call), kVorelDestinationRow) << (*r)->name;
+      EXPECT_EQ(d, one.end) << (*r)->name;
+      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + want.bytes.size()), want.bytes) << (*r)->name;
+    }
+  }
+}
+
+// Cursor words off a word boundary (18, 19) and a coded buffer off one
+// (20) are warned after the whole frame: the bytes and cursor of the call
+// with everything aligned.
+TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
+  std::mt19937 rng(8080);
+  const int32_t width = 9, height = 3;
+  for (uint32_t flags = 0; flags < 4; ++flags) {
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, RandomRows(width, height, rng, false));
+    ASSERT_EQ(f.status, 0);
+    for (const PixelFormat format : kNarrowLayouts) {
+      const vorel::test::Routine* r = NarrowDecoder(coding, format);
+      if (r == nullptr) continue;
+      const Decoded aligned = DecodeBy(*r, f.bytes, width, height);
+      ASSERT_EQ(aligned.status, 0) << (*r)->name;
+      const size_t stored = aligned.bytes.size() / height;
+      for (const CodecStatus warning : {kVorelMisalignedWordPos, kVorelMisalignedBitPos, kVorelMisalignedCodedBuffer}) {
+        alignas(16) uint8_t cursorBytes[16] = {};
+        uint8_t* wordAt = cursorBytes + (warning == kVorelMisalignedWordPos ? 1 : 0);
+        uint8_t* bitAt = cursorBytes + 8 + (warning == kVorelMisalignedBitPos ? 2 : 0);
+        const int32_t word = 5;
+        const uint32_t bit = 0;
+        std::memcpy(wordAt, &word, 4);
+        std::memcpy(bitAt, &bit, 4);
+        const size_t shift = warning == kVorelMisalignedCodedBuffer ? 1 : 0;
+        vorel::test::PlacedBuffer coded(f.bytes, shift);
+        GuardedImage out(height, static_cast<int32_t>(stored));
+        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
+        const vorel::RoutineCall call{width, height, static_cast<int32_t>(stored), out.base(), 0,
+                                      reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
+                                      coded.data(), rowBuffer.data(), 1};
+        EXPECT_EQ((*r)->call(call), warning) << (*r)->name;
+        Cursor end{};
+        std::memcpy(&end.wordPos, wordAt, 4);
+        std::memcpy(&end.bitPos, bitAt, 4);
+        EXPECT_EQ(end, aligned.end) << (*r)->name << " warning " << warning;
+        EXPECT_EQ(out.Packed(stored), aligned.bytes) << (*r)->name << " warning " << warning;
       }
     }
   }

@@ -1,13 +1,14 @@
-// The R'G'B' decoders into every layout, as rows of one table for the 8-bit
-// codings and the 10-bit ones: the stored bytes of every decoder against a
-// reference store computed here from the formulas at the coding's precision
-// (the samples those of the frame coded from 32 or "b64a", which hold them
-// exactly), interlaced and progressive writing the same bytes, the alpha
-// codings' layouts without alpha writing the bytes of the codings without
-// it, guard bytes around every row, single-precision divisions into "r4fl";
-// for the 8-bit codings the worked values and the lossless round trips
-// through the wide R'G'B' layouts (the 10-bit codings' worked values are in
-// test_rgb10.cpp).
+// The R'G'B' decoders into every layout, the 8-bit codings' and the 10-bit
+// ones' as rows of the same tables: the stored bytes of every decoder
+// against a reference store computed here from the formulas at the coding's
+// precision (the decoded pixels taken from the lossless decode into 32 or
+// "b64a", which hold the samples exactly), interlaced and progressive
+// writing the same bytes in rows coded and raw, the alpha codings' layouts
+// without alpha writing the bytes of the codings without it, guard bytes
+// around every row, single-precision divisions into "r4fl", the 10-bit
+// verify-decoder into the Y'CbCr and float layouts; for the 8-bit codings
+// the worked values and the lossless round trips through the wide R'G'B'
+// layouts (the 10-bit codings' worked values are in test_rgb10.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "families/rgb10/routines.h"
 #include "families/rgb8/routines.h"
 #include "support/images.h"
+#include "support/reference_coder.h"
 #include "support/routines.h"
 
 namespace {
@@ -42,18 +45,24 @@ namespace pf = vorel::pf;
 
 using Rgba = std::array<int, 4>;  // A, R, G, B
 
-// A coding of either precision: `bits` per sample.
 struct CodingCase {
   const char* name;
   bool alpha;
   bool progressive;
-  int bits = 8;
+  int bits;  // of a sample
+  CodingFormat code;
 };
-const CodingCase kRGBi{"RGB8bfi", false, false}, kRGBp{"RGB8bfp", false, true}, kRGBAi{"RGBA8bfi", true, false},
-    kRGBAp{"RGBA8bfp", true, true};
+const CodingCase kRGBi{"RGB8bfi", false, false, 8, vorel::cf::kRGB8bfi},
+    kRGBp{"RGB8bfp", false, true, 8, vorel::cf::kRGB8bfp}, kRGBAi{"RGBA8bfi", true, false, 8, vorel::cf::kRGBA8bfi},
+    kRGBAp{"RGBA8bfp", true, true, 8, vorel::cf::kRGBA8bfp};
 const CodingCase kCodingCases[] = {kRGBi, kRGBp, kRGBAi, kRGBAp};
-const CodingCase kRGB10i{"RGB10bfi", false, false, 10}, kRGB10p{"RGB10bfp", false, true, 10},
-    kRGBA10i{"RGBA10bfi", true, false, 10}, kRGBA10p{"RGBA10bfp", true, true, 10};
+const CodingCase kRGB10i{"RGB10bfi", false, false, 10, vorel::cf::kRGB10bfi},
+    kRGB10p{"RGB10bfp", false, true, 10, vorel::cf::kRGB10bfp},
+    kRGBA10i{"RGBA10bfi", true, false, 10, vorel::cf::kRGBA10bfi},
+    kRGBA10p{"RGBA10bfp", true, true, 10, vorel::cf::kRGBA10bfp};
+// Each family's codings: without alpha interlaced, progressive, then with
+// alpha.
+const CodingCase kFamilyCases[][4] = {{kRGBi, kRGBp, kRGBAi, kRGBAp}, {kRGB10i, kRGB10p, kRGBA10i, kRGBA10p}};
 
 // Every target but the six 8-bit packed layouts (those are the reference
 // decode) with the coding's tokens; 32 and 24 too, as plain targets.
@@ -74,37 +83,33 @@ const Target kTargets[] = {
     {pf::k2vuy, {"2vuy", "2vuy"}},  {pf::kyuvs, {"yuvs", "yuvs"}},   {pf::kUYVY, {"UYVY", "UYVY"}},
 };
 
-// The layouts the 10-bit codings decode into so far (tokens as above).
-const PixelFormat k10BitTargets[] = {pf::kr4fl, pf::kV416, pf::kv410, pf::kv408, pf::kVUYA, pf::kr408,
-                                     pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY};
+// The layout the coding decodes losslessly and is coded from here: 32 at 8
+// bits, "b64a" at 10.
+const Target kNative8{32, {"_RGB", "ARGB"}}, kNative10{pf::kb64a, {"b64_", "b64a"}};
+const Target& NativeOf(const CodingCase& c) { return c.bits == 8 ? kNative8 : kNative10; }
 
-// The codings of one precision (without and with alpha, each interlaced
-// and progressive) and the targets they decode into.
-struct Precision {
-  CodingCase i, p, ai, ap;
-  std::vector<Target> targets;
-};
-const std::vector<Precision>& Precisions() {
-  static const std::vector<Precision> v = [] {
-    std::vector<Target> ten;
-    for (const PixelFormat f : k10BitTargets) {
-      for (const Target& t : kTargets) {
-        if (t.format == f) ten.push_back(t);
-      }
-    }
-    return std::vector<Precision>{{kRGBi, kRGBp, kRGBAi, kRGBAp, std::vector<Target>(std::begin(kTargets), std::end(kTargets))},
-                                  {kRGB10i, kRGB10p, kRGBA10i, kRGBA10p, ten}};
-  }();
-  return v;
-}
+// The targets the 10-bit family's rows take: the R'G'B' layouts, the
+// Y'CbCr and float layouts; 32 once its decoders (built with the family's
+// vector routines) are in the table.
+const PixelFormat kTenBitTargets[] = {pf::kABGR, pf::kRGBA, pf::kBGRA, 24, pf::k24BG, pf::kVRGB,
+                                      pf::kb64a, pf::kL64A, pf::kA46L, pf::kb48r, pf::kF10k, pf::kS10k,
+                                      pf::kF210, pf::kS210, 16, pf::kL555, pf::kL565,
+                                      pf::kr4fl, pf::kV416, pf::kv410, pf::kv408, pf::kVUYA, pf::kr408,
+                                      pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY};
+const PixelFormat kTenBitOnceBuilt[] = {32};
 
 std::string Decoder(const CodingCase& c, const Target& t) {
   return std::string("Vorel") + c.name + "To" + t.token[c.alpha ? 1 : 0] + "Decode";
 }
-// The frames are coded from 32 (8 bits) or "b64a" (10 bits).
 std::string Encoder(const CodingCase& c) {
-  const char* source = c.bits == 8 ? (c.alpha ? "ARGB" : "_RGB") : (c.alpha ? "b64a" : "b64_");
-  return std::string("Vorel") + c.name + "From" + source + "Encode";
+  return std::string("Vorel") + c.name + "From" + NativeOf(c).token[c.alpha ? 1 : 0] + "Encode";
+}
+
+// Whether the coding's rows take the target.
+bool Serves(const CodingCase& c, const Target& t) {
+  if (c.bits == 8) return true;
+  const auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), t.format) != std::end(list); };
+  return in(kTenBitTargets) || (in(kTenBitOnceBuilt) && RoutineNamed(Decoder(c, t)) != nullptr);
 }
 
 int64_t Stored(PixelFormat f, int32_t width) { return vorel::StoredRowBytes(f, width); }
@@ -143,8 +148,17 @@ int OnScale(int scale, int x, int bits) {
   const int d = (1 << bits) - 1;
   return (scale * x + d / 2) / d;
 }
-// The video-range code of a full-range sample (alpha, R'G'B').
-int VideoOf(int scale, int x, int bits) { return OnScale(scale, x, bits) + scale * 16 / 219; }
+// The video-range code on a scale of a full-range sample of `bits` (alpha,
+// R'G'B'), to the nearest; R'G'B' samples of 10 bits ("VRGB", "S10k",
+// "S210") go by their multiply and shift, which rounds differently at a few
+// samples (675 and 1016 into "VRGB").
+int VideoOf(int scale, int x, int bits, bool rgb = false) {
+  if (rgb && bits == 10) return ((x * (scale == 219 ? 56118 : 224475) + 131072) >> 18) + scale * 16 / 219;
+  return OnScale(scale, x, bits) + scale * 16 / 219;
+}
+// A full-range sample of `bits` bits in a field of w bits: shifted, never
+// rounded.
+int Field(int v, int bits, int w) { return w >= bits ? v << (w - bits) : v >> (bits - w); }
 
 // R'G'B' samples of `bits` to Y'CbCr on scale 219, 876 or 3504: Y
 // zero-based or video.
@@ -177,12 +191,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v, bool little) {
 }
 void PutFloat(std::vector<uint8_t>& out, float f) { Put32(out, std::bit_cast<uint32_t>(f), true); }
 
-int Video8(int v) { return VideoOf(219, v, 8); }
-int Video10(int v) { return VideoOf(876, v, 8); }
-
 // The stored bytes of one row of samples of `bits`: `alpha` is each
 // pixel's coded alpha when the coding has it, else the fill applies (opaque
-// or not). (The R'G'B' layouts are written for 8-bit samples.)
+// or not).
 std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bool codedAlpha, bool opaque,
                                   int32_t m, int bits = 8) {
   std::vector<uint8_t> out;
@@ -218,31 +229,32 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
   }
   for (const Rgba& p : px) {
     const int a = alphaOf(p), r = p[1], g = p[2], b = p[3];
+    // The fields of 8, 16, 10, 5 and 6 bits.
+    const auto u8 = [&](int v) { return uint8_t(Field(v, bits, 8)); };
+    const auto f16 = [&](int v) { return Field(v, bits, 16); };
+    const auto f10 = [&](int v) { return uint32_t(Field(v, bits, 10)); };
+    const auto f5 = [&](int v) { return Field(v, bits, 5); };
+    const auto v8 = [&](int v) { return uint8_t(VideoOf(219, v, bits, true)); };
+    const auto v10 = [&](int v) { return uint32_t(VideoOf(876, v, bits, true)); };
     switch (f) {
-      case 32: out.insert(out.end(), {uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)}); break;
-      case pf::kABGR: out.insert(out.end(), {uint8_t(a), uint8_t(b), uint8_t(g), uint8_t(r)}); break;
-      case pf::kRGBA: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}); break;
-      case pf::kBGRA: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)}); break;
-      case 24: out.insert(out.end(), {uint8_t(r), uint8_t(g), uint8_t(b)}); break;
-      case pf::k24BG: out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r)}); break;
-      case pf::kVRGB:
-        out.insert(out.end(), {uint8_t(a), uint8_t(Video8(r)), uint8_t(Video8(g)), uint8_t(Video8(b))});
-        break;
-      case pf::kb64a: for (int v : {a, r, g, b}) Put16(out, v << 8, false); break;
-      case pf::kL64A: for (int v : {a, r, g, b}) Put16(out, v << 8, true); break;
-      case pf::kA46L: for (int v : {b, g, r, a}) Put16(out, v << 8, true); break;
-      case pf::kb48r: for (int v : {r, g, b}) Put16(out, v << 8, false); break;
-      case pf::kF10k: Put32(out, uint32_t(r * 4) << 22 | uint32_t(g * 4) << 12 | uint32_t(b * 4) << 2, false); break;
-      case pf::kF210: Put32(out, uint32_t(r * 4) << 20 | uint32_t(g * 4) << 10 | uint32_t(b * 4), false); break;
-      case pf::kS10k:
-        Put32(out, uint32_t(Video10(r)) << 22 | uint32_t(Video10(g)) << 12 | uint32_t(Video10(b)) << 2, false);
-        break;
-      case pf::kS210:
-        Put32(out, uint32_t(Video10(r)) << 20 | uint32_t(Video10(g)) << 10 | uint32_t(Video10(b)), false);
-        break;
-      case 16: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), false); break;
-      case pf::kL555: Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3), true); break;
-      case pf::kL565: Put16(out, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3), true); break;
+      case 32: out.insert(out.end(), {u8(a), u8(r), u8(g), u8(b)}); break;
+      case pf::kABGR: out.insert(out.end(), {u8(a), u8(b), u8(g), u8(r)}); break;
+      case pf::kRGBA: out.insert(out.end(), {u8(r), u8(g), u8(b), u8(a)}); break;
+      case pf::kBGRA: out.insert(out.end(), {u8(b), u8(g), u8(r), u8(a)}); break;
+      case 24: out.insert(out.end(), {u8(r), u8(g), u8(b)}); break;
+      case pf::k24BG: out.insert(out.end(), {u8(b), u8(g), u8(r)}); break;
+      case pf::kVRGB: out.insert(out.end(), {u8(a), v8(r), v8(g), v8(b)}); break;
+      case pf::kb64a: for (int v : {a, r, g, b}) Put16(out, f16(v), false); break;
+      case pf::kL64A: for (int v : {a, r, g, b}) Put16(out, f16(v), true); break;
+      case pf::kA46L: for (int v : {b, g, r, a}) Put16(out, f16(v), true); break;
+      case pf::kb48r: for (int v : {r, g, b}) Put16(out, f16(v), false); break;
+      case pf::kF10k: Put32(out, f10(r) << 22 | f10(g) << 12 | f10(b) << 2, false); break;
+      case pf::kF210: Put32(out, f10(r) << 20 | f10(g) << 10 | f10(b), false); break;
+      case pf::kS10k: Put32(out, v10(r) << 22 | v10(g) << 12 | v10(b) << 2, false); break;
+      case pf::kS210: Put32(out, v10(r) << 20 | v10(g) << 10 | v10(b), false); break;
+      case 16: Put16(out, f5(r) << 10 | f5(g) << 5 | f5(b), false); break;
+      case pf::kL555: Put16(out, f5(r) << 10 | f5(g) << 5 | f5(b), true); break;
+      case pf::kL565: Put16(out, f5(r) << 11 | Field(g, bits, 6) << 5 | f5(b), true); break;
       case pf::kr4fl: {
         // One single-precision division of each code, alpha by its maximum.
         const Ycc v = ToYcc(scale, m, p, true, bits);
@@ -290,16 +302,18 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
 // ---------------------------------------------------------------------------
 // Frames and decodes.
 
-// A row of samples of `bits`, smooth (coded rows) or noise (raw rows at 10
-// bits).
-std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n, int bits = 8) {
-  const int top = (1 << bits) - 1;
+// A row of samples of `bits` bits, smooth (small steps, coded) or noise
+// (raw where the coding's rule says so), by a coin when `smooth` < 0.
+std::vector<Rgba> RandomPixels(std::mt19937& rng, size_t n, int bits = 8, int smooth = -1) {
+  const int top = (1 << bits) - 1, step = 4 << (bits - 8);
   std::vector<Rgba> px;
-  Rgba v{static_cast<int>(rng()) & top, static_cast<int>(rng()) & top, static_cast<int>(rng()) & top,
-         static_cast<int>(rng()) & top};
-  const bool smooth = rng() % 2 == 0;
+  Rgba v{static_cast<int>(rng() & top), static_cast<int>(rng() & top), static_cast<int>(rng() & top),
+         static_cast<int>(rng() & top)};
+  const bool even = smooth < 0 ? rng() % 2 == 0 : smooth != 0;
   for (size_t i = 0; i < n; ++i) {
-    for (int& s : v) s = smooth ? (s + static_cast<int>(rng() % 9) - 4) & top : static_cast<int>(rng()) & top;
+    for (int& s : v) {
+      s = even ? (s + static_cast<int>(rng() % (2 * step + 1)) - step) & top : static_cast<int>(rng() & top);
+    }
     px.push_back(v);
   }
   return px;
@@ -313,8 +327,8 @@ struct Frame {
 };
 
 // The rows of samples of `bits` as 32 stores them (A, R, G, B bytes; 8
-// bits) or "b64a" (big-endian A, R, G, B fields, each sample << 6; 10
-// bits), row after row.
+// bits) or "b64a" (big-endian A, R, G, B 16-bit fields, each the sample's
+// field; 10 bits), row after row.
 std::vector<uint8_t> SourceBytes(int bits, const std::vector<std::vector<Rgba>>& rows) {
   std::vector<uint8_t> out;
   for (const auto& row : rows) {
@@ -323,7 +337,7 @@ std::vector<uint8_t> SourceBytes(int bits, const std::vector<std::vector<Rgba>>&
         if (bits == 8) {
           out.push_back(static_cast<uint8_t>(v));
         } else {
-          out.push_back(static_cast<uint8_t>(v >> 2)), out.push_back(static_cast<uint8_t>(v << 6));
+          Put16(out, Field(v, bits, 16), false);
         }
       }
     }
@@ -331,7 +345,8 @@ std::vector<uint8_t> SourceBytes(int bits, const std::vector<std::vector<Rgba>>&
   return out;
 }
 
-// The frame of `rows` in coding c, coded by its routine from 32 or "b64a".
+// The frame of the rows coded from the coding's lossless layout: A, R, G, B
+// a byte each in 32, or a big-endian 16-bit field each in "b64a".
 Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
   const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
   const int32_t bytes = c.bits == 8 ? 4 : 8;
@@ -386,88 +401,151 @@ Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_
 // ---------------------------------------------------------------------------
 // Every decoder against the reference store.
 
+// The pixels of a frame as the coding's lossless decode into its layout
+// gives them back (alpha as the layout holds it), rows top-down.
+std::vector<std::vector<Rgba>> LosslessPixels(const CodingCase& c, const Frame& f) {
+  const int32_t width = static_cast<int32_t>(f.pixels[0].size());
+  const int fieldBytes = c.bits == 8 ? 1 : 2;
+  const Decoded d = Decode(Decoder(c, NativeOf(c)), f, 4 * fieldBytes * width, 0, 1);
+  EXPECT_EQ(d.status, kVorelOk) << Decoder(c, NativeOf(c));
+  std::vector<std::vector<Rgba>> rows;
+  for (size_t y = 0; y < f.pixels.size(); ++y) {
+    std::vector<Rgba> row;
+    for (int32_t x = 0; x < width; ++x) {
+      Rgba p{};
+      for (int b = 0; b < 4; ++b) {
+        const uint8_t* at = d.rows.data() + (y * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 * fieldBytes +
+                            static_cast<size_t>(fieldBytes * b);
+        p[static_cast<size_t>(b)] = fieldBytes == 1 ? at[0] : (at[0] << 8 | at[1]) >> (16 - c.bits);
+      }
+      row.push_back(p);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// One random frame of the coding at `width`, decoded by every decoder of
+// the coding's targets at strides 4 bytes past the stored row, both signs,
+// and base addresses off the layout's alignment (those decode in full with
+// a warning): its stored bytes are the reference store of the pixels of the
+// lossless decode, which are the frame's own.
+void EveryTargetStoresTheReferenceRow(const CodingCase& c, int32_t width, std::mt19937& rng) {
+  const int32_t height = width > 100 ? 2 : 3;
+  std::vector<std::vector<Rgba>> rows;
+  for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.bits));
+  const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
+  const std::vector<std::vector<Rgba>> pixels = LosslessPixels(c, f);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      for (size_t b = c.alpha ? 0 : 1; b < 4; ++b) {
+        ASSERT_EQ(pixels[y][x][b], rows[y][x][b]) << c.name << " width " << width << " row " << y << " pixel " << x;
+      }
+    }
+  }
+  for (const Target& t : kTargets) {
+    if (!Serves(c, t)) continue;
+    const std::string name = Decoder(c, t);
+    const int64_t stored = Stored(t.format, width);
+    const int32_t m = static_cast<int32_t>(rng() % 4);
+    const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
+    const bool opaque = (fill & 0xFF) != 0;
+    for (const int32_t sign : {1, -1}) {
+      const int32_t stride = sign * static_cast<int32_t>(stored + 4);
+      const size_t phase = static_cast<size_t>(width % 4);
+      const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
+      const Decoded d = Decode(name, f, stride, m, fill, phase);
+      const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
+      ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
+      EXPECT_EQ(d.end, f.end) << label;
+      EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
+      std::vector<uint8_t> want;
+      for (const auto& row : pixels) {
+        const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m, c.bits);
+        want.insert(want.end(), r.begin(), r.end());
+      }
+      EXPECT_EQ(d.rows, want) << label;
+    }
+  }
+}
+
 TEST(Rgb8Targets, EveryDecoderStoresTheReferenceRow) {
   std::mt19937 rng(5);
-  for (const Precision& precision : Precisions()) {
-    for (const CodingCase& c : {precision.i, precision.p, precision.ai, precision.ap}) {
+  for (const auto& family : kFamilyCases) {
+    for (const CodingCase& c : family) {
       for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 300, 515, 768}) {
-        const int32_t height = width > 100 ? 2 : 3;
-        std::vector<std::vector<Rgba>> rows;
-        for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.bits));
-        const Frame f = EncodeFrame(c, rows, {0, static_cast<uint32_t>(rng() % 32)});
-        for (const Target& t : precision.targets) {
-          const std::string name = Decoder(c, t);
-          const int64_t stored = Stored(t.format, width);
-          const int32_t m = static_cast<int32_t>(rng() % 4);
-          const int32_t fill = static_cast<int32_t>(rng() % 3) * 255 + (rng() % 2 ? 256 : 0);  // 0, 255, 510, 256...
-          const bool opaque = (fill & 0xFF) != 0;
-          for (const int32_t sign : {1, -1}) {
-            const int32_t stride = sign * static_cast<int32_t>(stored + 4);
-            // Base addresses off the layout's alignment decode in full with a warning.
-            const size_t phase = static_cast<size_t>(width % 4);
-            const bool misaligned = (phase & vorel::FindPixelFormat(t.format)->alignMask) != 0;
-            const Decoded d = Decode(name, f, stride, m, fill, phase);
-            const std::string label = name + " width " + std::to_string(width) + " stride " + std::to_string(stride);
-            ASSERT_EQ(d.status, misaligned ? kVorelMisalignedBaseAddr : kVorelOk) << label;
-            EXPECT_EQ(d.end, f.end) << label;
-            EXPECT_TRUE(d.onlyRows) << label << ": a byte outside the rows was written";
-            std::vector<uint8_t> want;
-            for (const auto& row : rows) {
-              const std::vector<uint8_t> r = ReferenceRow(t.format, row, c.alpha, opaque, m, c.bits);
-              want.insert(want.end(), r.begin(), r.end());
-            }
-            EXPECT_EQ(d.rows, want) << label;
-          }
-        }
+        EveryTargetStoresTheReferenceRow(c, width, rng);
+        if (HasFatalFailure()) return;
       }
     }
   }
 }
 
-// The two scans decode the same samples to the same bytes, whatever the
-// coding's alpha holds for layouts that do not keep it.
-// At both precisions, rows smooth (coded) and noise (raw at 10 bits), both
-// stride signs; the cursors are the encoder's.
+// Whether each row of the frame of `rows` goes raw, by the reference coder.
+std::vector<bool> RawRows(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows) {
+  const vorel::test::RefImage img = vorel::test::RefImage::Of(rows, [&](const Rgba& p) {
+    return c.alpha ? std::vector<int32_t>{p[0], p[1], p[2], p[3]} : std::vector<int32_t>{p[1], p[2], p[3]};
+  });
+  return vorel::test::ReferenceEncode(*vorel::test::ReferenceFor(c.code), img, 0).rowRaw;
+}
+
+// The two scans decode the same samples to the same bytes, in rows coded
+// and raw, at either stride sign; a coding with alpha writes the bytes of
+// the one without into the layouts that do not keep alpha, whatever its
+// alpha holds; each decoder ends on the encoder's cursor. Nothing past the
+// rows is written.
 TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
   std::mt19937 rng(8);
-  for (const Precision& c : Precisions()) {
+  for (const auto& family : kFamilyCases) {
+    const CodingCase &ci = family[0], &cp = family[1], &cai = family[2], &cap = family[3];
+    std::map<std::string, std::array<int, 2>> kinds;  // rows coded and raw, by coding
     for (const int32_t width : {1, 2, 3, 8, 9, 33}) {
       std::vector<std::vector<Rgba>> rows;
-      for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), c.i.bits));
+      // Smooth rows and noise in turn.
+      for (int y = 0; y < 4; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), ci.bits, y % 2 == 0));
       auto otherAlpha = rows;
       for (auto& row : otherAlpha) {
-        for (Rgba& p : row) p[0] = static_cast<int>(rng()) & ((1 << c.i.bits) - 1);
+        for (Rgba& p : row) p[0] = static_cast<int>(rng() & ((1u << ci.bits) - 1));
       }
-      const Frame fi = EncodeFrame(c.i, rows), fp = EncodeFrame(c.p, rows);
-      const Frame fai = EncodeFrame(c.ai, rows), fap = EncodeFrame(c.ap, rows);
-      const Frame fai2 = EncodeFrame(c.ai, otherAlpha), fap2 = EncodeFrame(c.ap, otherAlpha);
-      for (const Target& t : c.targets) {
-        for (const int32_t sign : {1, -1}) {
-          const int32_t stride = sign * static_cast<int32_t>(Stored(t.format, width));
+      for (const CodingCase* c : {&ci, &cp, &cai, &cap}) {
+        for (const bool raw : RawRows(*c, rows)) ++kinds[c->name][raw ? 1 : 0];
+      }
+      const Frame fi = EncodeFrame(ci, rows), fp = EncodeFrame(cp, rows);
+      const Frame fai = EncodeFrame(cai, rows), fap = EncodeFrame(cap, rows);
+      const Frame fai2 = EncodeFrame(cai, otherAlpha), fap2 = EncodeFrame(cap, otherAlpha);
+      for (const Target& t : kTargets) {
+        if (!Serves(ci, t)) continue;
+        const int32_t stored = static_cast<int32_t>(Stored(t.format, width));
+        for (const int32_t stride : {stored, -stored}) {
+          const std::string at = " width " + std::to_string(width) + " stride " + std::to_string(stride);
           for (const int32_t m : {0, 1, 2}) {
-            const std::string label = std::string(t.token[0]) + " width " + std::to_string(width) + " stride " +
-                                      std::to_string(stride) + " bits " + std::to_string(c.i.bits);
-            const Decoded i = Decode(Decoder(c.i, t), fi, stride, m, 1);
-            const Decoded p = Decode(Decoder(c.p, t), fp, stride, m, 1);
-            EXPECT_EQ(i.rows, p.rows) << label;
-            EXPECT_EQ(i.end, fi.end) << label;
-            EXPECT_EQ(p.end, fp.end) << label;
-            const Decoded ai = Decode(Decoder(c.ai, t), fai, stride, m, 1);
-            const Decoded ap = Decode(Decoder(c.ap, t), fap, stride, m, 1);
-            EXPECT_EQ(ai.rows, ap.rows) << label;
-            EXPECT_EQ(ai.end, fai.end) << label;
-            EXPECT_EQ(ap.end, fap.end) << label;
+            const Decoded i = Decode(Decoder(ci, t), fi, stride, m, 1);
+            const Decoded p = Decode(Decoder(cp, t), fp, stride, m, 1);
+            EXPECT_EQ(i.rows, p.rows) << Decoder(cp, t) << at;
+            const Decoded ai = Decode(Decoder(cai, t), fai, stride, m, 1);
+            const Decoded ap = Decode(Decoder(cap, t), fap, stride, m, 1);
+            EXPECT_EQ(ai.rows, ap.rows) << Decoder(cap, t) << at;
+            for (const Decoded* d : {&i, &p, &ai, &ap}) EXPECT_TRUE(d->onlyRows) << Decoder(ci, t) << at;
+            // Each on the encoder's cursor.
+            EXPECT_EQ(i.end, fi.end) << Decoder(ci, t) << at;
+            EXPECT_EQ(p.end, fp.end) << Decoder(cp, t) << at;
+            EXPECT_EQ(ai.end, fai.end) << Decoder(cai, t) << at;
+            EXPECT_EQ(ap.end, fap.end) << Decoder(cap, t) << at;
             if (!HasAlpha(t.format)) {
               // Alpha only moves the position: the same bytes as without it.
-              EXPECT_EQ(ai.rows, i.rows) << label;
-              EXPECT_EQ(Decode(Decoder(c.ai, t), fai2, stride, m, 1).rows, i.rows) << label;
-              const Decoded ap2 = Decode(Decoder(c.ap, t), fap2, stride, m, 1);
-              EXPECT_EQ(ap2.rows, i.rows) << label;
-              EXPECT_EQ(ap2.end, fap2.end) << label;
+              EXPECT_EQ(ai.rows, i.rows) << Decoder(cai, t) << at;
+              EXPECT_EQ(Decode(Decoder(cai, t), fai2, stride, m, 1).rows, i.rows) << Decoder(cai, t) << at;
+              const Decoded ap2 = Decode(Decoder(cap, t), fap2, stride, m, 1);
+              EXPECT_EQ(ap2.rows, i.rows) << Decoder(cap, t) << at;
+              EXPECT_EQ(ap2.end, fap2.end) << Decoder(cap, t) << at;
             }
           }
         }
       }
+    }
+    for (const auto& [coding, n] : kinds) {
+      EXPECT_GT(n[0], 0) << coding << ": no coded row";
+      EXPECT_GT(n[1], 0) << coding << ": no raw row";
     }
   }
 }
@@ -866,7 +944,8 @@ TEST(Rgb8Targets, WideLayoutsRoundTripExactly) {
 // encoder codes from the layout's image.
 TEST(Rgb8Targets, TenBitVerifyDecoderOfEveryYCbCrLayout) {
   std::mt19937 rng(81);
-  for (const PixelFormat f : k10BitTargets) {
+  for (const PixelFormat f : kTenBitTargets) {
+    if (vorel::FindPixelFormat(f)->model == vorel::ColourModel::kRGB) continue;
     for (uint32_t flags = 0; flags < 4; ++flags) {
       const CodingFormat coding = RGBA10bfCodingFormatFor(f, flags);
       const bool alpha = vorel::FindCoding(coding)->alpha;
