@@ -374,13 +374,10 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t7[] = {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi};
     const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
-    // The 10-bit R'G'B' family codes every layout it has a coding for; it
-    // decodes into the 16-bit and packed R'G'B' layouts, the 8-bit R'G'B'
-    // layouts (which the 8-bit family codes) and 16, "L555", "L565"; the
-    // Y'CbCr layouts and "r4fl" come later as targets, and 32 with the
-    // family's vector routines.
-    const std::vector<PixelFormat> t7LaterDecode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410, kv216,
-                                                    kY216, kv210, k2vuy, kyuvs, kUYVY, k32};
+    // The 10-bit R'G'B' family codes every layout it has a coding for, and
+    // decodes into them all but 32, which comes with the family's vector
+    // routines; 16, "L555", "L565" are targets only.
+    const std::vector<PixelFormat> t7LaterDecode = {k32};
     v.push_back(FamilyRow{
         .name = "RGBA10bf",
         .family = Family::kRGBA10bf,

@@ -143,7 +143,7 @@ struct Decoded {
 // Decodes a frame at word 0 through the family's decoder into `format`.
 Decoded DecodeRows(const std::vector<uint8_t>& coded, PixelFormat format, int32_t width, int32_t height,
                    int32_t stride = 0) {
-  const size_t used = PixelBytes(format) * static_cast<size_t>(width);
+  const size_t used = static_cast<size_t>(vorel::StoredRowBytes(format, width));
   if (stride == 0) stride = static_cast<int32_t>(used);
   GuardedImage out(height, stride);
   std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
@@ -362,7 +362,8 @@ TEST(Rgb10Worked, PredictionsBeyondTheRangeAndWrappingResiduals) {
 // 149 bytes (197): the decoder stops with status 4 after the row whose next
 // word passes the bound, with the cursor where that row ends as read (the
 // bits of the words not wholly inside the bound as zero), its rows written
-// and the later rows not, in both scans.
+// and the later rows not, in both scans, into R'G'B', Y'CbCr and float
+// layouts.
 TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
     const vorel::CodingInfo& info = *vorel::FindCoding(coding);
@@ -399,13 +400,14 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
     while (4 * ((rowEnd[k] >> 5) + 1) <= 20 + static_cast<int64_t>(bound)) ++k;
     EXPECT_EQ(k, 6) << vorel::test::CodingTag(coding);  // the seventh row
     // The packed words, the 16-bit fields, and the 8-bit and 16-bit-pixel
-    // layouts (32 once its decoders are built).
-    for (const PixelFormat format : {pf::kF10k, pf::kb64a, pf::k32, pf::kABGR, pf::kRGBA, pf::kBGRA, pf::k24,
-                                     pf::k24BG, pf::kVRGB, pf::k16, pf::kL555, pf::kL565}) {
+    // layouts (32 once its decoders are built), the Y'CbCr and float layouts.
+    for (const PixelFormat format : {pf::kF10k, pf::kb64a, pf::kr4fl, pf::kv408, pf::kv210, pf::kUYVY, pf::k32,
+                                     pf::kABGR, pf::kRGBA, pf::kBGRA, pf::k24, pf::k24BG, pf::kVRGB, pf::k16,
+                                     pf::kL555, pf::kL565}) {
       if (format == pf::k32 && vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false) == nullptr) {
         continue;
       }
-      const size_t used = PixelBytes(format) * static_cast<size_t>(w);
+      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(format, w));
       GuardedImage out(h, static_cast<int32_t>(used));
       std::fill(out.base(), out.base() + used * static_cast<size_t>(h), uint8_t{0x5B});
       std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, w));
@@ -429,7 +431,8 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
 // (height - 1) x |rowBytes|; the encoder stops with 5 after coding it, with
 // the cursor and bits of the frame of that row alone, and the decoder with
 // 2 after storing it, on the same cursor, in every coding. The row stays
-// coded (a row to be rewritten raw would stop before its rewrite).
+// coded (a row to be rewritten raw would stop before its rewrite). The
+// decoders into the Y'CbCr and float layouts stop the same way.
 TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
   const vorel::test::WrappingRows wrap;
   if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
@@ -464,6 +467,21 @@ TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
     EXPECT_EQ((*dec)->call(call), kVorelDestinationRow) << (*dec)->name;
     EXPECT_EQ(d, one.end) << (*dec)->name;
     EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
+    // The decoders into the Y'CbCr and float layouts stop alike, row 0
+    // written as a frame of that row alone decodes it.
+    for (const PixelFormat f : {pf::kr4fl, pf::kv410, pf::kv210, pf::k2vuy}) {
+      const vorel::test::Routine* ycc = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, f, false);
+      ASSERT_NE(ycc, nullptr) << FormatText(f);
+      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, 3));
+      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
+      Cursor e{5, 0};
+      call.wordPos = &e.wordPos;
+      call.bitPos = &e.bitPos;
+      EXPECT_EQ((*ycc)->call(call), kVorelDestinationRow) << (*ycc)->name;
+      EXPECT_EQ(e, one.end) << (*ycc)->name;
+      const Decoded alone = DecodeRows(one.bytes, f, 3, 1);
+      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + used), alone.bytes) << (*ycc)->name;
+    }
   }
 }
 
@@ -673,6 +691,456 @@ TEST(Rgb10Redecode, EightBitFramesEndOnTheEncodersCursor) {
 }
 
 // ---------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// Decoders into the Y'CbCr and float layouts: worked values.
+
+using Bytes8 = std::vector<uint8_t>;
+
+uint32_t Le32(const Bytes8& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint32_t Le16(const Bytes8& b, size_t at) { return b[at] | b[at + 1] << 8; }
+
+// A frame of `rows` in the coding of `flags` (bit 0 keepAlpha, bit 1
+// interlaced), coded from "b64a", which holds the samples exactly.
+vorel::test::EntryFrame YccFrame(uint32_t flags, const std::vector<PixelRow>& rows) {
+  return EncodeRows(pf::kb64a, flags, rows);
+}
+
+// The frame of one pixel p, with alpha a, in the coding of `flags`, and
+// the pixel's label.
+vorel::test::EntryFrame YccPixelFrame(Pixel p, uint32_t a, uint32_t flags) {
+  p.a = a;
+  return YccFrame(flags, {{p}});
+}
+std::string PixelLabel(const Pixel& p, uint32_t flags, int32_t m) {
+  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " flags " +
+         std::to_string(flags) + " matrix " + std::to_string(m);
+}
+
+// The rows of `frame` (its header at word 0) decoded by `r` from (5, 0) at
+// a stride of `sign` x the stored row, under `matrix`.
+Decoded DecodeBy(const vorel::test::Routine& r, const std::vector<uint8_t>& frame, int32_t width, int32_t height,
+                 int32_t alphaFill = 1, int32_t sign = 1, int32_t matrix = 0) {
+  const size_t stored = static_cast<size_t>(vorel::StoredRowBytes(r->format, width));
+  const int32_t stride = sign * static_cast<int32_t>(stored);
+  GuardedImage out(height, stride);
+  std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
+  std::vector<uint8_t> coded = frame;
+  Decoded w{0, {5, 0}, {}, false};
+  const vorel::RoutineCall call{width,    height, stride, out.base(), matrix, &w.end.wordPos, &w.end.bitPos,
+                                coded.data(), rowBuffer.data(), alphaFill};
+  w.status = r->call(call);
+  w.bytes = out.Packed(stored);
+  w.onlyRows = out.OnlyRowsWritten(stored);
+  return w;
+}
+
+// Decodes the rows after a header at word 0 through the coding's routine
+// into `format`, one stored row a stride, with `matrix` and `fill`; with
+// fill 1 the family decoder and VorelAnyDecode, which pass 1, must write
+// the same bytes and end on the same cursor.
+Decoded YccDecode(const std::vector<uint8_t>& frame, PixelFormat format, int32_t width, int32_t height,
+                  int32_t matrix = 0, int32_t fill = 1) {
+  const CodingFormat coding = static_cast<CodingFormat>(Le32(frame, 16));
+  const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
+  Decoded d{kVorelUnsupported, {}, {}, false};
+  if (r == nullptr) {
+    ADD_FAILURE() << "no decoder into " << FormatText(format);
+    return d;
+  }
+  d = DecodeBy(*r, frame, width, height, fill, 1, matrix);
+  const int32_t stride = static_cast<int32_t>(vorel::StoredRowBytes(format, width));
+  std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
+  if (fill == 1) {
+    for (const bool any : {false, true}) {
+      GuardedImage other(height, stride);
+      Cursor e{};
+      const CodecStatus s =
+          any ? VorelAnyDecode(format, width, height, stride, other.base(), matrix, &e.wordPos, &e.bitPos,
+                               frame.data(), 0, rowBuffer.data())
+              : VorelRGBA10bfDecode(format, width, height, stride, other.base(), matrix, &e.wordPos, &e.bitPos,
+                                    frame.data(), 0, rowBuffer.data());
+      EXPECT_EQ(s, d.status) << FormatText(format) << (any ? " through VorelAnyDecode" : "");
+      EXPECT_EQ(e, d.end) << FormatText(format);
+      EXPECT_EQ(other.Packed(static_cast<size_t>(stride)), d.bytes) << FormatText(format);
+    }
+  }
+  return d;
+}
+
+// Little-endian 16-bit words, each code << shift.
+Bytes8 Words16(std::initializer_list<int> codes, int shift) {
+  Bytes8 out;
+  for (const int v : codes) out.push_back(static_cast<uint8_t>(v << shift)), out.push_back(static_cast<uint8_t>((v << shift) >> 8));
+  return out;
+}
+// "v210" words of three 10-bit fields (bits 0-9, 10-19, 20-29).
+Bytes8 V210Words(std::initializer_list<std::array<uint32_t, 3>> words) {
+  Bytes8 out;
+  for (const auto& w : words) {
+    const uint32_t v = w[0] | w[1] << 10 | w[2] << 20;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+constexpr Pixel kBlack{0, 0, 0, 0}, kWhite{1023, 1023, 1023, 0}, kRed{1023, 0, 0, 0}, kGreen{0, 1023, 0, 0},
+    kBlue{0, 0, 1023, 0}, kGrey{512, 512, 512, 0};
+
+// One pixel on each luma scale under each matrix, in every coding: (Y',
+// Cb, Cr) on the 876 scale from "v410", on the 3504 scale from "V416"
+// (codes << 4), on the 219 scale from "v408"; matrices 0, 3 and -1 are
+// BT.601. A value of -1 is not given.
+TEST(Rgb10YccWorked, PixelsOnEveryScale) {
+  using Three = std::array<int, 3>;
+  struct Case {
+    Pixel p;
+    std::array<Three, 3> s876, s3504, s219;  // BT.601, BT.709, SMPTE 240M
+  };
+  const Three none{-1, -1, -1};
+  const auto same = [](Three v) { return std::array<Three, 3>{v, v, v}; };
+  const Case cases[] = {
+      {kBlack, same({64, 512, 512}), same({256, 2048, 2048}), same({16, 128, 128})},
+      {kWhite, same({940, 512, 512}), same({3760, 2048, 2048}), same({235, 128, 128})},
+      {kGrey, same({502, 512, 512}), same({2010, 2048, 2048}), same({126, 128, 128})},
+      {kRed,
+       {{{325, 362, 960}, {250, 410, 960}, {249, 408, 960}}},
+       {{{1303, 1444, 3840}, {1000, 1638, 3840}, {998, 1632, 3840}}},
+       {{{81, 91, 240}, {62, 103, 240}, {62, 102, 240}}}},
+      {kGreen,
+       {{{580, 214, 136}, {691, 166, 105}, {679, 168, 113}}},
+       {{{2314, 860, 547}, {2764, 666, 420}, {2714, 672, 453}}},
+       {{{146, 53, 33}, {174, 41, 26}, {170, 42, 28}}}},
+      {kBlue,
+       {{{163, 960, 440}, {127, 960, 471}, {140, 960, 463}}},
+       {{{655, 3840, 1757}, {508, 3840, 1884}, {560, 3840, 1851}}},
+       {{{40, 240, 111}, {31, 240, 118}, {35, 240, 116}}}},
+      {{100, 200, 300, 0}, same(none), same(none), {{{55, 142, 115}, {56, 141, 116}, {56, 141, 116}}}},
+      // Yellow's Cb and cyan's Cr are the bottom of the range.
+      {{1023, 1023, 0, 0}, same({-1, 64, -1}), same({-1, 256, -1}), same({-1, 16, -1})},
+      {{0, 1023, 1023, 0}, same({-1, -1, 64}), same({-1, -1, 256}), same({-1, -1, 16})},
+  };
+  for (const Case& k : cases) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const vorel::test::EntryFrame f = YccPixelFrame(k.p, 700, flags);
+      ASSERT_EQ(f.status, 0);
+      for (const int32_t m : {0, 1, 2, 3, -1}) {
+        const size_t mi = m == 1 ? 1 : m == 2 ? 2 : 0;
+        const std::string label = PixelLabel(k.p, flags, m);
+        const uint32_t v410 = Le32(YccDecode(f.bytes, pf::kv410, 1, 1, m).bytes, 0);
+        const Bytes8 v416 = YccDecode(f.bytes, pf::kV416, 1, 1, m).bytes;
+        const Bytes8 v408 = YccDecode(f.bytes, pf::kv408, 1, 1, m).bytes;
+        const Three got[3] = {{static_cast<int>(v410 >> 12 & 1023), static_cast<int>(v410 >> 2 & 1023),
+                               static_cast<int>(v410 >> 22)},
+                              {static_cast<int>(Le16(v416, 4) >> 4), static_cast<int>(Le16(v416, 2) >> 4),
+                               static_cast<int>(Le16(v416, 0) >> 4)},
+                              {v408[1], v408[0], v408[2]}};
+        const Three* want[3] = {&k.s876[mi], &k.s3504[mi], &k.s219[mi]};
+        for (int s = 0; s < 3; ++s) {
+          for (int j = 0; j < 3; ++j) {
+            if ((*want[s])[j] >= 0) {
+              EXPECT_EQ(got[s][j], (*want[s])[j]) << label << " scale " << s << " value " << j;
+            }
+          }
+        }
+        EXPECT_EQ(v410 & 3u, 0u) << label;
+        for (const size_t at : {0, 2, 4, 6}) EXPECT_EQ(Le16(v416, at) & 15u, 0u) << label;
+      }
+    }
+  }
+}
+
+// The bytes of the 4:4:4 layouts of one word a pixel, alphaFill 1 (the
+// alpha codings with alpha 1023 write the same), in every coding.
+TEST(Rgb10YccWorked, WordsOfTheFourFourFourLayouts) {
+  struct Case {
+    Pixel p;
+    int32_t matrix;  // -1: any
+    Bytes8 v410, v408, vuya, r408;
+  };
+  const Case cases[] = {
+      {kBlack, -1, {0x00, 0x08, 0x04, 0x80}, {0x80, 0x10, 0x80, 0xEB}, {0x80, 0x80, 0x10, 0xEB}, {0xFF, 0x00, 0x80, 0x80}},
+      {kWhite, -1, {0x00, 0xC8, 0x3A, 0x80}, {0x80, 0xEB, 0x80, 0xEB}, {0x80, 0x80, 0xEB, 0xEB}, {0xFF, 0xDB, 0x80, 0x80}},
+      {kGrey, -1, {0x00, 0x68, 0x1F, 0x80}, {0x80, 0x7E, 0x80, 0xEB}, {0x80, 0x80, 0x7E, 0xEB}, {0xFF, 0x6E, 0x80, 0x80}},
+      {kRed, 0, {0xA8, 0x55, 0x14, 0xF0}, {0x5B, 0x51, 0xF0, 0xEB}, {0xF0, 0x5B, 0x51, 0xEB}, {0xFF, 0x41, 0x5B, 0xF0}},
+      {kRed, 1, {0x68, 0xA6, 0x0F, 0xF0}, {0x67, 0x3E, 0xF0, 0xEB}, {0xF0, 0x67, 0x3E, 0xEB}, {0xFF, 0x2E, 0x67, 0xF0}},
+      {kRed, 2, {0x60, 0x96, 0x0F, 0xF0}, {0x66, 0x3E, 0xF0, 0xEB}, {0xF0, 0x66, 0x3E, 0xEB}, {0xFF, 0x2E, 0x66, 0xF0}},
+      {kGreen, 0, {0x58, 0x43, 0x24, 0x22}, {0x35, 0x92, 0x21, 0xEB}, {0x21, 0x35, 0x92, 0xEB}, {0xFF, 0x82, 0x35, 0x21}},
+      {kBlue, 0, {0x00, 0x3F, 0x0A, 0x6E}, {0xF0, 0x28, 0x6F, 0xEB}, {0x6F, 0xF0, 0x28, 0xEB}, {0xFF, 0x18, 0xF0, 0x6F}},
+  };
+  for (const Case& k : cases) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const vorel::test::EntryFrame f = YccPixelFrame(k.p, 1023, flags);
+      ASSERT_EQ(f.status, 0);
+      for (const int32_t m : k.matrix < 0 ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{k.matrix}) {
+        const std::string label = PixelLabel(k.p, flags, m);
+        EXPECT_EQ(YccDecode(f.bytes, pf::kv410, 1, 1, m).bytes, k.v410) << label;
+        EXPECT_EQ(YccDecode(f.bytes, pf::kv408, 1, 1, m).bytes, k.v408) << label;
+        EXPECT_EQ(YccDecode(f.bytes, pf::kVUYA, 1, 1, m).bytes, k.vuya) << label;
+        EXPECT_EQ(YccDecode(f.bytes, pf::kr408, 1, 1, m).bytes, k.r408) << label;
+      }
+    }
+  }
+}
+
+// The alpha a coding without alpha writes: opaque for an alphaFill whose
+// low byte is not 0 (1, 127, 255, -1), else transparent (0, 256, 512); the
+// black pixel entire in the byte layouts.
+TEST(Rgb10YccWorked, AlphaFill) {
+  struct Case {
+    PixelFormat f;
+    size_t at;
+    Bytes8 opaque, transparent;
+  };
+  const Case cases[] = {
+      {pf::kr4fl, 0, {0, 0, 0x80, 0x3F}, {0, 0, 0, 0}},     {pf::kV416, 6, {0x00, 0xEB}, {0x00, 0x10}},
+      {pf::kv408, 0, {0x80, 0x10, 0x80, 0xEB}, {0x80, 0x10, 0x80, 0x10}},
+      {pf::kVUYA, 0, {0x80, 0x80, 0x10, 0xEB}, {0x80, 0x80, 0x10, 0x10}},
+      {pf::kr408, 0, {0xFF, 0x00, 0x80, 0x80}, {0x00, 0x00, 0x80, 0x80}},
+  };
+  for (const uint32_t flags : {0u, 2u}) {
+    const vorel::test::EntryFrame f = YccFrame(flags, {{kBlack}});
+    for (const Case& k : cases) {
+      for (const int32_t fill : {1, 127, 255, -1, 0, 256, 512}) {
+        const Bytes8 px = YccDecode(f.bytes, k.f, 1, 1, 0, fill).bytes;
+        const Bytes8& want = (fill & 0xFF) != 0 ? k.opaque : k.transparent;
+        EXPECT_EQ(Bytes8(px.begin() + static_cast<long>(k.at), px.begin() + static_cast<long>(k.at + want.size())), want)
+            << FormatText(k.f) << " fill " << fill << " flags " << flags;
+      }
+    }
+  }
+}
+
+// Coded alpha onto each alpha field: video range (S(A) + 16) in "v408" and
+// "VUYA", (As + 256) x 16 in "V416", A >> 2 in "r408", A / 1023 in "r4fl";
+// -1: not given.
+TEST(Rgb10YccWorked, CodedAlpha) {
+  struct Case {
+    uint32_t a;
+    int video, r408, v416;
+  };
+  const Case cases[] = {{0, 16, 0, 0x1000},   {1, 16, 0, 0x1030},   {2, 16, 0, -1},      {3, 17, 0, -1},
+                        {4, 17, 1, -1},       {511, 125, 127, -1},  {512, 126, 128, 0x7DA0}, {1000, 230, 250, -1},
+                        {1020, 234, 255, -1}, {1021, 235, 255, -1}, {1022, 235, 255, 0xEAD0}, {1023, 235, 255, 0xEB00}};
+  for (const uint32_t flags : {1u, 3u}) {
+    for (const Case& k : cases) {
+      const vorel::test::EntryFrame f = YccFrame(flags, {{{100, 200, 300, k.a}}});
+      const std::string label = "alpha " + std::to_string(k.a) + " flags " + std::to_string(flags);
+      EXPECT_EQ(YccDecode(f.bytes, pf::kv408, 1, 1).bytes[3], k.video) << label;
+      EXPECT_EQ(YccDecode(f.bytes, pf::kVUYA, 1, 1).bytes[3], k.video) << label;
+      EXPECT_EQ(YccDecode(f.bytes, pf::kr408, 1, 1).bytes[0], k.r408) << label;
+      if (k.v416 >= 0) {
+        EXPECT_EQ(Le16(YccDecode(f.bytes, pf::kV416, 1, 1).bytes, 6), static_cast<uint32_t>(k.v416)) << label;
+      }
+      EXPECT_EQ(Le32(YccDecode(f.bytes, pf::kr4fl, 1, 1).bytes, 0),
+                std::bit_cast<uint32_t>(static_cast<float>(k.a) / 1023.0f))
+          << label;
+    }
+  }
+  // "r4fl" of white opaque and black transparent: alpha, then Y / 4095, Cb
+  // and Cr 2048 / 4095.
+  const auto floats = [](float a, float y) {
+    Bytes8 out;
+    for (const float v : {a, y, 2048.0f / 4095.0f, 2048.0f / 4095.0f}) {
+      const uint32_t w = std::bit_cast<uint32_t>(v);
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    return out;
+  };
+  for (const uint32_t flags : {1u, 3u}) {
+    EXPECT_EQ(YccDecode(YccFrame(flags, {{{1023, 1023, 1023, 1023}}}).bytes, pf::kr4fl, 1, 1).bytes,
+              floats(1.0f, 3504.0f / 4095.0f));
+    EXPECT_EQ(YccDecode(YccFrame(flags, {{kBlack}}).bytes, pf::kr4fl, 1, 1).bytes, floats(0.0f, 0.0f));
+  }
+}
+
+// Rows of the 4:2:2 layouts (BT.601 unless given), in every coding (the
+// alpha of the alpha codings dropped): pairs filtered 1, 2, 1 about the
+// even pixel, the first pair its own left neighbour, an odd width's last
+// pixel repeated.
+TEST(Rgb10YccWorked, FourTwoTwoRows) {
+  struct Case {
+    PixelFormat f;
+    PixelRow row;
+    int32_t matrix;
+    Bytes8 bytes;
+  };
+  const Case cases[] = {
+      {pf::kv216, {kRed, kBlack, kWhite}, 0, Words16({1595, 1303, 3392, 256, 2048, 3760, 2048, 3760}, 4)},
+      {pf::kY216, {kRed, kBlack, kWhite}, 0, Words16({1595, 1303, 3392, 256, 2048, 3760, 2048, 3760}, 2)},
+      {pf::kv216, {kWhite, kRed, kBlack, kBlack}, 0, Words16({1897, 3760, 2496, 1303, 1897, 256, 2496, 256}, 4)},
+      {pf::kv216, {kRed, kGreen, kBlue}, 0, Words16({1298, 1303, 3017, 2314, 3095, 655, 1455, 655}, 4)},
+      {pf::kY216, {kRed, kGreen, kBlue}, 0, Words16({1298, 1303, 3017, 2314, 3095, 655, 1455, 655}, 2)},
+      {pf::kv216, {kRed}, 0, Words16({1444, 1303, 3840, 1303}, 4)},
+      {pf::kv216, {kRed, kGreen, kBlue}, 0,
+       {0x20, 0x51, 0x70, 0x51, 0x90, 0xBC, 0xA0, 0x90, 0x70, 0xC1, 0xF0, 0x28, 0xF0, 0x5A, 0xF0, 0x28}},
+      {pf::kY216, {kRed, kGreen, kBlue}, 0,
+       {0x48, 0x14, 0x5C, 0x14, 0x24, 0x2F, 0x28, 0x24, 0x5C, 0x30, 0x3C, 0x0A, 0xBC, 0x16, 0x3C, 0x0A}},
+      {pf::kv216, {kBlue, kRed, kGreen}, 0, Words16({51856, 10480, 36448, 20848, 16096, 37024, 21920, 37024}, 0)},
+      {pf::k2vuy, {kRed, kGreen, kBlue}, 0, {82, 81, 188, 146, 193, 40, 92, 40}},
+      {pf::kyuvs, {kRed, kGreen, kBlue}, 0, {81, 82, 146, 188, 40, 193, 40, 92}},
+      {pf::kUYVY, {kRed, kGreen, kBlue}, 0, {81, 188, 146, 82, 40, 92, 40, 193}},
+      {pf::k2vuy, {kRed, kBlue, kGreen}, 0, {128, 81, 208, 40, 100, 146, 53, 146}},
+      {pf::kyuvs, {kRed, kBlue, kGreen}, 0, {81, 128, 40, 208, 146, 100, 146, 53}},
+      {pf::kUYVY, {kRed, kBlue, kGreen}, 0, {81, 208, 40, 128, 146, 53, 146, 100}},
+      {pf::k2vuy, {kRed, kBlue, kGreen, kWhite}, 0, {128, 81, 208, 40, 119, 146, 76, 235}},
+      {pf::k2vuy, {kRed}, 0, {91, 81, 240, 81}},
+      {pf::kyuvs, {kRed}, 0, {81, 91, 81, 240}},
+      {pf::kUYVY, {kRed}, 0, {81, 240, 81, 91}},
+      {pf::k2vuy, {kBlack, kBlack}, 2, {128, 16, 128, 16}},
+      {pf::kyuvs, {kBlack, kBlack}, 1, {16, 128, 16, 128}},
+      {pf::kUYVY, {kBlack, kBlack}, 0, {16, 128, 16, 128}},
+      {pf::k2vuy, {kRed, kBlue}, 0, {128, 81, 208, 40}},
+      {pf::kyuvs, {kRed, kBlue}, 0, {81, 128, 40, 208}},
+      {pf::kUYVY, {kRed, kBlue}, 0, {81, 208, 40, 128}},
+      {pf::k2vuy, {kRed, kBlue, kWhite}, 1, {137, 62, 210, 31, 156, 235, 126, 235}},
+      {pf::kyuvs, {kRed, kBlue, kWhite}, 1, {62, 137, 31, 210, 235, 156, 235, 126}},
+      // Uniform white, blue under BT.601 and red under BT.709 into "UYVY".
+      {pf::kUYVY, {kWhite, kWhite}, 2, {235, 128, 235, 128}},
+      {pf::kUYVY, {kBlue, kBlue}, 0, {40, 111, 40, 240}},
+      {pf::kUYVY, {kRed, kRed}, 1, {62, 240, 62, 103}},
+      // "v210": the row red, blue, green, white, black, red, green, blue cut
+      // at widths 1 to 8.
+      {pf::kv210, {kRed}, 0, V210Words({{362, 325, 960}, {325, 0, 0}})},
+      {pf::kv210, {kRed, kBlue}, 0, V210Words({{512, 325, 830}, {163, 0, 0}})},
+      {pf::kv210, {kRed, kBlue, kGreen}, 0, V210Words({{512, 325, 830}, {163, 401, 580}, {212, 580, 0}})},
+      {pf::kv210, {kRed, kBlue, kGreen, kWhite}, 0, V210Words({{512, 325, 830}, {163, 475, 580}, {306, 940, 0}})},
+      {pf::kv210, {kRed, kBlue, kGreen, kWhite, kBlack}, 0,
+       V210Words({{512, 325, 830}, {163, 475, 580}, {306, 940, 512}, {64, 512, 64}})},
+      {pf::kv210, {kRed, kBlue, kGreen, kWhite, kBlack, kRed}, 0,
+       V210Words({{512, 325, 830}, {163, 475, 580}, {306, 940, 475}, {64, 624, 325}})},
+      {pf::kv210, {kRed, kBlue, kGreen, kWhite, kBlack, kRed, kGreen}, 0,
+       V210Words({{512, 325, 830}, {163, 475, 580}, {306, 940, 475}, {64, 624, 325}, {251, 580, 342}, {580, 0, 0}})},
+      {pf::kv210, {kRed, kBlue, kGreen, kWhite, kBlack, kRed, kGreen, kBlue}, 0,
+       V210Words({{512, 325, 830}, {163, 475, 580}, {306, 940, 475}, {64, 624, 325}, {438, 580, 418}, {163, 0, 0}})},
+      {pf::kv210, {kRed, kBlue}, 1, V210Words({{548, 250, 838}, {127, 0, 0}})},
+      {pf::kv210, {kRed, kBlue}, 2, V210Words({{546, 249, 836}, {140, 0, 0}})},
+      {pf::kv210, {kRed, kBlue}, 3, V210Words({{512, 325, 830}, {163, 0, 0}})},
+      {pf::kv210, {kRed, kRed, kRed}, 0, V210Words({{362, 325, 960}, {325, 362, 325}, {960, 325, 0}})},
+      {pf::kv210, {kRed, kBlue, kRed}, 0, V210Words({{512, 325, 830}, {163, 512, 325}, {830, 325, 0}})},
+      {pf::kv210, {kRed, kRed, kRed, kRed, kRed, kRed, kBlue, kBlue}, 0,
+       V210Words({{362, 325, 960}, {325, 362, 325}, {960, 325, 362}, {325, 960, 325}, {811, 163, 570}, {163, 0, 0}})},
+      {pf::kv210, {kGrey, kRed}, 0, V210Words({{475, 502, 624}, {325, 0, 0}})},
+      {pf::kv210, {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kRed}, 0,
+       V210Words({{512, 64, 512}, {64, 512, 64}, {512, 64, 512}, {64, 512, 64}, {400, 325, 848}, {325, 0, 0}})},
+      {pf::kv210, {kRed, kGreen, kBlue}, 0, V210Words({{325, 325, 754}, {580, 774, 163}, {364, 163, 0}})},
+  };
+  for (const Case& k : cases) {
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      PixelRow row = k.row;
+      for (Pixel& p : row) p.a = 333;
+      const vorel::test::EntryFrame f = YccFrame(flags, {row});
+      const int32_t width = static_cast<int32_t>(row.size());
+      const Decoded d = YccDecode(f.bytes, k.f, width, 1, k.matrix);
+      const std::string label = FormatText(k.f) + " width " + std::to_string(width) + " matrix " +
+                                std::to_string(k.matrix) + " flags " + std::to_string(flags);
+      EXPECT_EQ(d.status, 0) << label;
+      EXPECT_EQ(d.end, f.end) << label;
+      EXPECT_EQ(d.bytes, k.bytes) << label;
+    }
+  }
+}
+
+// "v210" rows of widths 1 to 13 take 8, 8, 12, 12, 16, 16, 24, 24, 28, 28,
+// 32, 32 and 40 bytes; with a stride past that, nothing after them is
+// written, and bits 30 and 31 of every word are 0.
+TEST(Rgb10YccWorked, V210RowLengths) {
+  const int64_t lengths[] = {8, 8, 12, 12, 16, 16, 24, 24, 28, 28, 32, 32, 40};
+  for (int32_t w = 1; w <= 13; ++w) {
+    ASSERT_EQ(vorel::StoredRowBytes(pf::kv210, w), lengths[w - 1]);
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const std::vector<PixelRow> rows(2, PixelRow(static_cast<size_t>(w), kWhite));
+      const vorel::test::EntryFrame f = YccFrame(flags, rows);
+      for (const int32_t sign : {1, -1}) {
+        const int32_t stride = sign * static_cast<int32_t>(lengths[w - 1] + 20);
+        GuardedImage out(2, stride);
+        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, w));
+        Cursor c{};
+        ASSERT_EQ(VorelRGBA10bfDecode(pf::kv210, w, 2, stride, out.base(), 0, &c.wordPos, &c.bitPos, f.bytes.data(),
+                                      0, rowBuffer.data()),
+                  0);
+        EXPECT_EQ(c, f.end) << w;
+        EXPECT_TRUE(out.OnlyRowsWritten(static_cast<size_t>(lengths[w - 1]))) << "width " << w << " flags " << flags;
+        const Bytes8 b = out.Packed(static_cast<size_t>(lengths[w - 1]));
+        for (size_t i = 3; i < b.size(); i += 4) EXPECT_EQ(b[i] & 0xC0, 0) << w;
+      }
+    }
+  }
+}
+
+// Hand-made frames of two rows: a raw first row, then a coded row of every
+// residual 0, predicted from the row above.
+TEST(Rgb10YccWorked, FramesOfARawRowAndAPredictedRow) {
+  const auto frame = [](bool alpha, const std::vector<Pixel>& raw) {
+    StreamBuilder b(256, 5, 0);
+    b.Bits(1, 1);
+    for (const Pixel& p : raw) {
+      if (alpha) b.Bits(p.a, 10);
+      b.Bits(p.r, 10).Bits(p.g, 10).Bits(p.b, 10);
+    }
+    b.Bits(0, 1);
+    const vorel::CodeSet1024& set = vorel::kRGBA10bfpCodes;
+    for (size_t x = 0; x < raw.size(); ++x) {
+      if (alpha) b.Code(set, kChroma, 0);
+      b.Code(set, kLuma, 0).Code(set, kChroma, 0).Code(set, kChroma, 0);
+    }
+    std::vector<uint8_t> f = b.Finish();
+    vorel::test::PutHeader(f.data(), alpha ? cf::kRGBA10bfp : cf::kRGB10bfp);
+    return f;
+  };
+  // Without alpha: the second row is (1023, 0, 0), (255, 0, 767).
+  const std::vector<uint8_t> two = frame(false, {kRed, kBlue});
+  EXPECT_EQ(YccDecode(two, pf::kV416, 2, 2).bytes,
+            Bytes8(Words16({3840, 1444, 1303, 3760, 1757, 3840, 655, 3760, 3840, 1444, 1303, 3760, 2276, 3241, 816, 3760},
+                           4)));
+  const Bytes8 v216 = YccDecode(two, pf::kv216, 2, 2).bytes;
+  EXPECT_EQ(Bytes8(v216.begin() + 8, v216.end()), Words16({1893, 1303, 3449, 816}, 4));
+  // With alpha, width 3: the second row is (100, 1023, 0, 0), (775, 255,
+  // 767, 0), (83, 191, 63, 767).
+  const std::vector<uint8_t> three = frame(true, {{1023, 0, 0, 100}, {0, 1023, 0, 1000}, {0, 0, 1023, 3}});
+  EXPECT_EQ(YccDecode(three, pf::kv410, 3, 2).bytes,
+            Bytes({0xA8, 0x55, 0x14, 0xF0, 0x58, 0x43, 0x24, 0x22, 0x00, 0x3F, 0x0A, 0x6E,
+                   0xA8, 0x55, 0x14, 0xF0, 0xEC, 0x43, 0xA0, 0x55, 0x84, 0xBC, 0xCD, 0x81}));
+  EXPECT_EQ(YccDecode(three, pf::kv408, 3, 2).bytes,
+            Bytes({0x5B, 0x51, 0xF0, 0x25, 0x35, 0x92, 0x21, 0xE6, 0xF0, 0x28, 0x6F, 0x11,
+                   0x5B, 0x51, 0xF0, 0x25, 0x3F, 0x82, 0x55, 0xB6, 0xC8, 0x36, 0x82, 0x22}));
+  // With alpha, width 2: the second row is (100, 1023, 0, 0), (775, 255, 0, 767).
+  const std::vector<uint8_t> pair = frame(true, {{1023, 0, 0, 100}, {0, 0, 1023, 1000}});
+  EXPECT_EQ(YccDecode(pair, pf::kVUYA, 2, 2).bytes,
+            Bytes({240, 91, 81, 37, 111, 240, 40, 230, 240, 91, 81, 37, 143, 203, 50, 182}));
+  EXPECT_EQ(YccDecode(pair, pf::kr408, 2, 2).bytes,
+            Bytes({25, 65, 91, 240, 250, 24, 240, 111, 25, 65, 91, 240, 193, 34, 203, 143}));
+}
+
+// An odd width's repeated last pixel keeps no row-buffer entry: the
+// progressive decoders into the 4:2:2 layouts write no byte of the row
+// buffer past 8 x width (its size is 8 x width + 24), as the decoders into
+// "b64a" do not.
+TEST(Rgb10YccWorked, OddWidthsKeepNoRowBufferEntryForTheRepeatedPixel) {
+  std::mt19937 rng(811);
+  for (const uint32_t flags : {0u, 1u}) {
+    for (const int32_t w : {1, 3, 5, 7, 13}) {
+      std::vector<PixelRow> rows = RandomRows(w, 3, rng, false);
+      const vorel::test::EntryFrame f = YccFrame(flags, rows);
+      for (const PixelFormat format : {pf::kb64a, pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY}) {
+        const int32_t stride = static_cast<int32_t>(vorel::StoredRowBytes(format, w));
+        GuardedImage out(3, stride);
+        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, w), 0xA5);
+        ASSERT_EQ(rowBuffer.size(), 8 * static_cast<size_t>(w) + 24);
+        Cursor c{};
+        ASSERT_EQ(VorelRGBA10bfDecode(format, w, 3, stride, out.base(), 0, &c.wordPos, &c.bitPos, f.bytes.data(), 0,
+                                      rowBuffer.data()),
+                  0);
+        EXPECT_EQ(c, f.end) << FormatText(format) << " width " << w;
+        EXPECT_EQ(std::vector<uint8_t>(rowBuffer.begin() + 8 * w, rowBuffer.end()), std::vector<uint8_t>(24, 0xA5))
+            << FormatText(format) << " width " << w << " flags " << flags;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Decoders into the 8-bit and 16-bit-pixel R'G'B' layouts. What they share
 // with every decoder of the R'G'B' codings (every byte against the "b64a"
 // decode of the same frame, the two scans alike, alpha skipped, guard bytes)
@@ -691,31 +1159,6 @@ const vorel::test::Routine* NarrowDecoder(CodingFormat coding, PixelFormat forma
     ADD_FAILURE() << "no decoder of " << vorel::test::CodingTag(coding) << " into " << FormatText(format);
   }
   return r;
-}
-
-struct Written {
-  CodecStatus status;
-  Cursor end;
-  std::vector<uint8_t> bytes;  // the rows, packed top-down
-  bool onlyRows;
-};
-
-// The rows of `frame` (its header at word 0) decoded by `r` from (5, 0) at
-// a stride of `sign` x the stored row.
-Written DecodeBy(const vorel::test::Routine& r, const std::vector<uint8_t>& frame, int32_t width, int32_t height,
-                 int32_t alphaFill = 1, int32_t sign = 1) {
-  const size_t stored = static_cast<size_t>(vorel::StoredRowBytes(r->format, width));
-  const int32_t stride = sign * static_cast<int32_t>(stored);
-  GuardedImage out(height, stride);
-  std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
-  std::vector<uint8_t> coded = frame;
-  Written w{0, {5, 0}, {}, false};
-  const vorel::RoutineCall call{width,    height, stride, out.base(), 0, &w.end.wordPos, &w.end.bitPos, coded.data(),
-                                rowBuffer.data(), alphaFill};
-  w.status = r->call(call);
-  w.bytes = out.Packed(stored);
-  w.onlyRows = out.OnlyRowsWritten(stored);
-  return w;
 }
 
 // A frame of one pixel: a raw row, or a coded one (each sample predicted
@@ -754,10 +1197,10 @@ void ExpectPixel(const Pixel& p, bool alpha, PixelFormat format, const std::vect
       const std::string label = FormatText(format) + " " + vorel::test::CodingTag(coding) + (raw ? " raw" : " coded") +
                                 " pixel " + std::to_string(p.r) + "," + std::to_string(p.g) + "," +
                                 std::to_string(p.b) + "," + std::to_string(p.a);
-      const Written wide = DecodeBy(*vorel::test::RoutineFor(vorel::Direction::kDecode, coding, pf::kb64a, false),
+      const Decoded wide = DecodeBy(*vorel::test::RoutineFor(vorel::Direction::kDecode, coding, pf::kb64a, false),
                                     frame, 1, 1);
       ASSERT_EQ(wide.bytes, StoredRow(pf::kb64a, {{p.r, p.g, p.b, alpha ? p.a : 1023}})) << label;
-      const Written w = DecodeBy(*r, frame, 1, 1, alphaFill);
+      const Decoded w = DecodeBy(*r, frame, 1, 1, alphaFill);
       EXPECT_EQ(w.status, 0) << label;
       EXPECT_EQ(w.end, wide.end) << label;
       EXPECT_EQ(w.bytes, want) << label;
@@ -907,7 +1350,7 @@ TEST(Rgb10Narrow, AlphaFill) {
       for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp}) {
         const vorel::test::Routine* r = NarrowDecoder(coding, k.format);
         if (r == nullptr) continue;
-        const Written w = DecodeBy(*r, OnePixelFrame(coding, p, false), 1, 1, fill);
+        const Decoded w = DecodeBy(*r, OnePixelFrame(coding, p, false), 1, 1, fill);
         ASSERT_EQ(w.status, 0);
         EXPECT_EQ(w.bytes[k.at], (fill & 0xFF) != 0 ? 255 : 0) << FormatText(k.format) << " alphaFill " << fill;
       }
@@ -966,7 +1409,7 @@ TEST(Rgb10Narrow, ProgressiveRowsPredictFromTheSamples) {
       const vorel::test::Routine* r = NarrowDecoder(coding, k.format);
       if (r == nullptr) continue;
       const int32_t width = static_cast<int32_t>(k.row0.size());
-      const Written w = DecodeBy(*r, frame, width, 2, 1);
+      const Decoded w = DecodeBy(*r, frame, width, 2, 1);
       const std::string label = std::string(k.what) + " " + FormatText(k.format) + " " + vorel::test::CodingTag(coding);
       ASSERT_EQ(w.status, 0) << label;
       EXPECT_EQ(std::vector<uint8_t>(w.bytes.begin() + static_cast<std::ptrdiff_t>(w.bytes.size() / 2), w.bytes.end()),
@@ -1055,7 +1498,7 @@ TEST(Rgb10Narrow, RowsThatWouldWrapTheAddressSpace) {
     for (const PixelFormat format : kNarrowLayouts) {
       const vorel::test::Routine* r = NarrowDecoder(coding, format);
       if (r == nullptr) continue;
-      const Written want = DecodeBy(*r, one.bytes, 3, 1);
+      const Decoded want = DecodeBy(*r, one.bytes, 3, 1);
       ASSERT_EQ(want.status, 0) << (*r)->name;
       std::fill(wrap.Row0(), wrap.Row0() + want.bytes.size(), uint8_t{0x5B});
       std::vector<uint8_t> coded = one.bytes;
@@ -1084,7 +1527,7 @@ TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
     for (const PixelFormat format : kNarrowLayouts) {
       const vorel::test::Routine* r = NarrowDecoder(coding, format);
       if (r == nullptr) continue;
-      const Written aligned = DecodeBy(*r, f.bytes, width, height);
+      const Decoded aligned = DecodeBy(*r, f.bytes, width, height);
       ASSERT_EQ(aligned.status, 0) << (*r)->name;
       const size_t stored = aligned.bytes.size() / height;
       for (const CodecStatus warning : {kVorelMisalignedWordPos, kVorelMisalignedBitPos, kVorelMisalignedCodedBuffer}) {

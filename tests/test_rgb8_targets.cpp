@@ -1,10 +1,14 @@
-// The 8-bit R'G'B' decoders into every layout, and the 10-bit ones into the
-// R'G'B' layouts as rows of the same tables: the stored bytes of every
-// decoder against a reference store computed here from the formulas at the
-// coding's precision (the decoded pixels taken from the lossless decode into
-// 32 or "b64a"), interlaced and progressive writing the same bytes, guard
-// bytes around every row; then, for the 8-bit family, the worked values and
-// the lossless round trips through the wide R'G'B' layouts.
+// The R'G'B' decoders into every layout, the 8-bit codings' and the 10-bit
+// ones' as rows of the same tables: the stored bytes of every decoder
+// against a reference store computed here from the formulas at the coding's
+// precision (the decoded pixels taken from the lossless decode into 32 or
+// "b64a", which hold the samples exactly), interlaced and progressive
+// writing the same bytes in rows coded and raw, the alpha codings' layouts
+// without alpha writing the bytes of the codings without it, guard bytes
+// around every row, single-precision divisions into "r4fl", the 10-bit
+// verify-decoder into the Y'CbCr and float layouts; for the 8-bit codings
+// the worked values and the lossless round trips through the wide R'G'B'
+// layouts (the 10-bit codings' worked values are in test_rgb10.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include "families/rgb8/routines.h"
 #include "support/images.h"
 #include "support/reference_coder.h"
+#include "support/routines.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ using vorel::Cursor;
 using vorel::Fcc;
 using vorel::test::Args;
 using vorel::test::CallRoutine;
+using vorel::test::FormatText;
 using vorel::test::GuardedImage;
 using vorel::test::RoutineNamed;
 namespace pf = vorel::pf;
@@ -82,11 +88,14 @@ const Target kTargets[] = {
 const Target kNative8{32, {"_RGB", "ARGB"}}, kNative10{pf::kb64a, {"b64_", "b64a"}};
 const Target& NativeOf(const CodingCase& c) { return c.bits == 8 ? kNative8 : kNative10; }
 
-// The targets the 10-bit family's rows take: the R'G'B' layouts; 32 once
-// its decoders (built with the family's vector routines) are in the table.
+// The targets the 10-bit family's rows take: the R'G'B' layouts, the
+// Y'CbCr and float layouts; 32 once its decoders (built with the family's
+// vector routines) are in the table.
 const PixelFormat kTenBitTargets[] = {pf::kABGR, pf::kRGBA, pf::kBGRA, 24, pf::k24BG, pf::kVRGB,
                                       pf::kb64a, pf::kL64A, pf::kA46L, pf::kb48r, pf::kF10k, pf::kS10k,
-                                      pf::kF210, pf::kS210, 16, pf::kL555, pf::kL565};
+                                      pf::kF210, pf::kS210, 16, pf::kL555, pf::kL565,
+                                      pf::kr4fl, pf::kV416, pf::kv410, pf::kv408, pf::kVUYA, pf::kr408,
+                                      pf::kv216, pf::kY216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY};
 const PixelFormat kTenBitOnceBuilt[] = {32};
 
 std::string Decoder(const CodingCase& c, const Target& t) {
@@ -112,23 +121,60 @@ bool HasAlpha(PixelFormat f) { return vorel::HasAlpha(*vorel::FindPixelFormat(f)
 struct Matrix {
   int Kr, Kg, Kb, Dr, Db;
 };
-const Matrix kMatrices[2][3] = {{{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
-                                {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}}};
+// By scale 219, 876 and 3504, then BT.601, BT.709 and SMPTE 240M.
+const Matrix kMatrices[3][3] = {
+    {{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
+    {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}},
+    {{1047, 2058, 399, 2457, 3105}, {744, 2508, 252, 2760, 3252}, {742, 2458, 304, 2762, 3200}}};
 
 struct Ycc {
   int y, cb, cr;
 };
 
-// R'G'B' to Y'CbCr on scale 219 or 876: Y zero-based or video.
-Ycc ToYcc(int scale, int32_t m, const Rgba& p, bool zeroBased) {
-  const Matrix& k = kMatrices[scale == 219 ? 0 : 1][m == 1 ? 1 : m == 2 ? 2 : 0];
+// The luma scale of a layout's Y'CbCr: 219 for the 8-bit layouts, 876 for
+// "v410" and "v210", for the other wide layouts 876 from 8-bit samples and
+// 3504 from 10-bit ones.
+int ScaleOf(PixelFormat f, int bits) {
+  if (f == pf::kv410 || f == pf::kv210) return 876;
+  if (f == pf::kV416 || f == pf::kv216 || f == pf::kY216 || f == pf::kr4fl) return bits == 8 ? 876 : 3504;
+  return 219;
+}
+// The bits of the codes on a scale.
+int CodeBits(int scale) { return scale == 219 ? 8 : scale == 876 ? 10 : 12; }
+// A sample of `bits` taken onto the luma scale, to the nearest: (S x X +
+// D / 2) / D with D the samples' maximum, that is (S / 3 x X + 42) / 85 at 8
+// bits and (S / 3 x X + 170) / 341 at 10.
+int OnScale(int scale, int x, int bits) {
+  const int d = (1 << bits) - 1;
+  return (scale * x + d / 2) / d;
+}
+// The video-range code on a scale of a full-range sample of `bits` (alpha,
+// R'G'B'), to the nearest; R'G'B' samples of 10 bits ("VRGB", "S10k",
+// "S210") go by their multiply and shift, which rounds differently at a few
+// samples (675 and 1016 into "VRGB").
+int VideoOf(int scale, int x, int bits, bool rgb = false) {
+  if (rgb && bits == 10) return ((x * (scale == 219 ? 56118 : 224475) + 131072) >> 18) + scale * 16 / 219;
+  return OnScale(scale, x, bits) + scale * 16 / 219;
+}
+// A full-range sample of `bits` bits in a field of w bits: shifted, never
+// rounded.
+int Field(int v, int bits, int w) { return w >= bits ? v << (w - bits) : v >> (bits - w); }
+
+// R'G'B' samples of `bits` to Y'CbCr on scale 219, 876 or 3504: Y
+// zero-based or video.
+Ycc ToYcc(int scale, int32_t m, const Rgba& p, bool zeroBased, int bits = 8) {
+  const Matrix& k = kMatrices[scale == 219 ? 0 : scale == 876 ? 1 : 2][m == 1 ? 1 : m == 2 ? 2 : 0];
+  const int d = (1 << bits) - 1;
   const int r = p[1], g = p[2], b = p[3];
-  const int y = (k.Kr * r + k.Kg * g + k.Kb * b + 127) / 255;
-  const int mul = scale == 219 ? 73 : 292, c = scale == 219 ? 112 : 448, zero = scale == 219 ? 128 : 512;
-  const int rs = (mul * r + 42) / 85, bs = (mul * b + 42) / 85;
+  const int y = (k.Kr * r + k.Kg * g + k.Kb * b + d / 2) / d;
+  const int c = scale * 112 / 219, zero = scale * 128 / 219;
+  const int rs = OnScale(scale, r, bits), bs = OnScale(scale, b, bits);
   const int cb = ((bs - y) * c + zero * k.Db + k.Db / 2) / k.Db;
   const int cr = ((rs - y) * c + zero * k.Dr + k.Dr / 2) / k.Dr;
-  return {zeroBased ? y : y + (scale == 219 ? 16 : 64), cb, cr};
+  // Every value in range without a clamp.
+  EXPECT_TRUE(y >= 0 && y <= scale && cb >= zero - c && cb <= zero + c && cr >= zero - c && cr <= zero + c)
+      << scale << ": " << y << " " << cb << " " << cr;
+  return {zeroBased ? y : y + scale * 16 / 219, cb, cr};
 }
 
 void Put16(std::vector<uint8_t>& out, int v, bool little) {
@@ -145,40 +191,22 @@ void Put32(std::vector<uint8_t>& out, uint32_t v, bool little) {
 }
 void PutFloat(std::vector<uint8_t>& out, float f) { Put32(out, std::bit_cast<uint32_t>(f), true); }
 
-// A full-range sample of `bits` bits in a field of w bits: shifted, never
-// rounded.
-int Field(int v, int bits, int w) { return w >= bits ? v << (w - bits) : v >> (bits - w); }
-// Full range to video range at 8 ("VRGB") and 10 bits ("S10k", "S210"): from
-// 8-bit samples rounded to nearest, from 10-bit ones by their multiply and
-// shift.
-int Video8(int v, int bits = 8) { return bits == 8 ? (219 * v + 127) / 255 + 16 : ((v * 56118 + 131072) >> 18) + 16; }
-int Video10(int v, int bits = 8) {
-  return bits == 8 ? (876 * v + 127) / 255 + 64 : ((v * 224475 + 131072) >> 18) + 64;
-}
-int AlphaVideo8(int a) { return (219 * a + 126) / 255 + 16; }
-int AlphaVideo10(int a) { return (876 * a + 126) / 255 + 64; }
-
-// The stored bytes of one row of samples of `bits` bits: `alpha` is each
+// The stored bytes of one row of samples of `bits`: `alpha` is each
 // pixel's coded alpha when the coding has it, else the fill applies (opaque
-// or not). The Y'CbCr layouts at 8 bits only.
+// or not).
 std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bool codedAlpha, bool opaque,
                                   int32_t m, int bits = 8) {
   std::vector<uint8_t> out;
   const int top = (1 << bits) - 1;
   const auto alphaOf = [&](const Rgba& p) { return codedAlpha ? p[0] : opaque ? top : 0; };
   const size_t n = px.size();
-  if (bits != 8 && vorel::FindPixelFormat(f)->model != vorel::ColourModel::kRGB) {
-    ADD_FAILURE() << "no reference store for " << f << " at " << bits << " bits";
-    return out;
-  }
+  const int scale = ScaleOf(f, bits), codeBits = CodeBits(scale);
   if (f == pf::kv216 || f == pf::kY216 || f == pf::kv210 || f == pf::k2vuy || f == pf::kyuvs || f == pf::kUYVY) {
-    const bool wide = f == pf::kv216 || f == pf::kY216 || f == pf::kv210;
-    const int scale = wide ? 876 : 219;
     std::vector<uint32_t> v210;  // samples in sequence
     Ycc before{};
     for (size_t k = 0; 2 * k < n; ++k) {
-      const Ycc even = ToYcc(scale, m, px[2 * k], false);
-      const Ycc odd = 2 * k + 1 < n ? ToYcc(scale, m, px[2 * k + 1], false) : even;
+      const Ycc even = ToYcc(scale, m, px[2 * k], false, bits);
+      const Ycc odd = 2 * k + 1 < n ? ToYcc(scale, m, px[2 * k + 1], false, bits) : even;
       if (k == 0) before = even;
       const int cb = (before.cb + 2 * even.cb + odd.cb + 2) >> 2, cr = (before.cr + 2 * even.cr + odd.cr + 2) >> 2;
       before = odd;
@@ -187,7 +215,7 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
       if (f == pf::kyuvs) out.insert(out.end(), {uint8_t(y0), uint8_t(cb), uint8_t(y1), uint8_t(cr)});
       if (f == pf::kUYVY) out.insert(out.end(), {uint8_t(y0), uint8_t(cr), uint8_t(y1), uint8_t(cb)});
       if (f == pf::kv216 || f == pf::kY216) {
-        const int s = f == pf::kv216 ? 6 : 4;
+        const int s = (f == pf::kv216 ? 16 : 14) - codeBits;  // "Y216" holds 14-bit codes
         for (int v : {cb, y0, cr, y1}) Put16(out, v << s, true);
       }
       if (f == pf::kv210) v210.insert(v210.end(), {uint32_t(cb), uint32_t(y0), uint32_t(cr), uint32_t(y1)});
@@ -206,8 +234,8 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
     const auto f16 = [&](int v) { return Field(v, bits, 16); };
     const auto f10 = [&](int v) { return uint32_t(Field(v, bits, 10)); };
     const auto f5 = [&](int v) { return Field(v, bits, 5); };
-    const auto v8 = [&](int v) { return uint8_t(Video8(v, bits)); };
-    const auto v10 = [&](int v) { return uint32_t(Video10(v, bits)); };
+    const auto v8 = [&](int v) { return uint8_t(VideoOf(219, v, bits, true)); };
+    const auto v10 = [&](int v) { return uint32_t(VideoOf(876, v, bits, true)); };
     switch (f) {
       case 32: out.insert(out.end(), {u8(a), u8(r), u8(g), u8(b)}); break;
       case pf::kABGR: out.insert(out.end(), {u8(a), u8(b), u8(g), u8(r)}); break;
@@ -228,36 +256,40 @@ std::vector<uint8_t> ReferenceRow(PixelFormat f, const std::vector<Rgba>& px, bo
       case pf::kL555: Put16(out, f5(r) << 10 | f5(g) << 5 | f5(b), true); break;
       case pf::kL565: Put16(out, f5(r) << 11 | Field(g, bits, 6) << 5 | f5(b), true); break;
       case pf::kr4fl: {
-        const Ycc v = ToYcc(876, m, p, true);
-        PutFloat(out, static_cast<float>(a) / 255.0f);
-        PutFloat(out, static_cast<float>(v.y) / 1023.0f);
-        PutFloat(out, static_cast<float>(v.cb) / 1023.0f);
-        PutFloat(out, static_cast<float>(v.cr) / 1023.0f);
+        // One single-precision division of each code, alpha by its maximum.
+        const Ycc v = ToYcc(scale, m, p, true, bits);
+        const float codes = static_cast<float>((1 << codeBits) - 1);
+        PutFloat(out, static_cast<float>(a) / static_cast<float>(top));
+        PutFloat(out, static_cast<float>(v.y) / codes);
+        PutFloat(out, static_cast<float>(v.cb) / codes);
+        PutFloat(out, static_cast<float>(v.cr) / codes);
         break;
       }
       case pf::kV416: {
-        const Ycc v = ToYcc(876, m, p, false);
-        for (int x : {v.cr << 6, v.cb << 6, v.y << 6, AlphaVideo10(a) << 6}) Put16(out, x, true);
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        const int s = 16 - codeBits;
+        for (int x : {v.cr << s, v.cb << s, v.y << s, VideoOf(scale, a, bits) << s}) Put16(out, x, true);
         break;
       }
       case pf::kv410: {
-        const Ycc v = ToYcc(876, m, p, false);
+        const Ycc v = ToYcc(scale, m, p, false, bits);
         Put32(out, uint32_t(v.cr) << 22 | uint32_t(v.y) << 12 | uint32_t(v.cb) << 2, true);
         break;
       }
       case pf::kv408: {
-        const Ycc v = ToYcc(219, m, p, false);
-        out.insert(out.end(), {uint8_t(v.cb), uint8_t(v.y), uint8_t(v.cr), uint8_t(AlphaVideo8(a))});
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        out.insert(out.end(), {uint8_t(v.cb), uint8_t(v.y), uint8_t(v.cr), uint8_t(VideoOf(scale, a, bits))});
         break;
       }
       case pf::kVUYA: {
-        const Ycc v = ToYcc(219, m, p, false);
-        out.insert(out.end(), {uint8_t(v.cr), uint8_t(v.cb), uint8_t(v.y), uint8_t(AlphaVideo8(a))});
+        const Ycc v = ToYcc(scale, m, p, false, bits);
+        out.insert(out.end(), {uint8_t(v.cr), uint8_t(v.cb), uint8_t(v.y), uint8_t(VideoOf(scale, a, bits))});
         break;
       }
       case pf::kr408: {
-        const Ycc v = ToYcc(219, m, p, true);
-        out.insert(out.end(), {uint8_t(a), uint8_t(v.y), uint8_t(v.cb), uint8_t(v.cr)});
+        // Full-range alpha narrowed, never rounded.
+        const Ycc v = ToYcc(scale, m, p, true, bits);
+        out.insert(out.end(), {uint8_t(a >> (bits - 8)), uint8_t(v.y), uint8_t(v.cb), uint8_t(v.cr)});
         break;
       }
       default:
@@ -294,32 +326,38 @@ struct Frame {
   std::vector<std::vector<Rgba>> pixels;  // rows top-down as coded
 };
 
-// The frame of the rows coded from the coding's lossless layout: A, R, G, B
-// a byte each in 32, or a big-endian 16-bit field each in "b64a".
-Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
-  const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
-  const int fieldBytes = c.bits == 8 ? 1 : 2;
-  GuardedImage image(height, 4 * fieldBytes * width);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      for (int b = 0; b < 4; ++b) {
-        const int v = Field(rows[static_cast<size_t>(y)][static_cast<size_t>(x)][b], c.bits, 8 * fieldBytes);
-        uint8_t* at = image.Row(y) + fieldBytes * (4 * x + b);
-        if (fieldBytes == 1) {
-          at[0] = static_cast<uint8_t>(v);
+// The rows of samples of `bits` as 32 stores them (A, R, G, B bytes; 8
+// bits) or "b64a" (big-endian A, R, G, B 16-bit fields, each the sample's
+// field; 10 bits), row after row.
+std::vector<uint8_t> SourceBytes(int bits, const std::vector<std::vector<Rgba>>& rows) {
+  std::vector<uint8_t> out;
+  for (const auto& row : rows) {
+    for (const Rgba& p : row) {
+      for (const int v : p) {
+        if (bits == 8) {
+          out.push_back(static_cast<uint8_t>(v));
         } else {
-          at[0] = static_cast<uint8_t>(v >> 8), at[1] = static_cast<uint8_t>(v);
+          Put16(out, Field(v, bits, 16), false);
         }
       }
     }
   }
-  const uint32_t bound =
-      c.bits == 8 ? RGBA8bfpCodingBufferSize(width, height) : RGBA10bfpCodingBufferSize(width, height);
+  return out;
+}
+
+// The frame of the rows coded from the coding's lossless layout: A, R, G, B
+// a byte each in 32, or a big-endian 16-bit field each in "b64a".
+Frame EncodeFrame(const CodingCase& c, const std::vector<std::vector<Rgba>>& rows, Cursor start = {0, 0}) {
+  const int32_t height = static_cast<int32_t>(rows.size()), width = static_cast<int32_t>(rows[0].size());
+  const int32_t bytes = c.bits == 8 ? 4 : 8;
+  GuardedImage image(height, bytes * width);
+  image.Fill(SourceBytes(c.bits, rows), static_cast<size_t>(bytes * width));
+  const uint32_t bound = c.bits == 8 ? RGBA8bfpCodingBufferSize(width, height) : RGBA10bfpCodingBufferSize(width, height);
   Frame f{std::vector<uint8_t>(16 + 4 * static_cast<size_t>(start.wordPos) + bound), start, start, rows};
   Args a;
   a.width = width;
   a.height = height;
-  a.rowBytes = 4 * fieldBytes * width;
+  a.rowBytes = bytes * width;
   a.baseAddr = image.base();
   a.codedBuffer = f.coded.data();
   EXPECT_EQ(CallRoutine(*RoutineNamed(Encoder(c)), a, f.end), 0);
@@ -333,14 +371,16 @@ struct Decoded {
   bool onlyRows;
 };
 
+// Decodes f through the named routine, with a row buffer of exactly the
+// coding's size.
 Decoded Decode(const std::string& name, const Frame& f, int32_t rowBytes, int32_t matrix, int32_t alphaFill,
                size_t phase = 0) {
   const int32_t height = static_cast<int32_t>(f.pixels.size()), width = static_cast<int32_t>(f.pixels[0].size());
   const vorel::RoutineEntry* e = RoutineNamed(name);
   EXPECT_NE(e, nullptr) << name;
   GuardedImage out(height, rowBytes, phase);
-  const bool tenBit = e != nullptr && vorel::FindCoding(e->coding)->bits == 10;
-  std::vector<uint8_t> rowBuffer(tenBit ? RGBA10bfpRowBufferSize(width) : RGBA8bfpRowBufferSize(width));
+  const bool tenBits = e != nullptr && vorel::FindCoding(e->coding)->family == vorel::Family::kRGBA10bf;
+  std::vector<uint8_t> rowBuffer(tenBits ? RGB10bfpRowBufferSize(width) : RGBA8bfpRowBufferSize(width));
   Args a;
   a.width = width;
   a.height = height;
@@ -452,7 +492,8 @@ std::vector<bool> RawRows(const CodingCase& c, const std::vector<std::vector<Rgb
 // The two scans decode the same samples to the same bytes, in rows coded
 // and raw, at either stride sign; a coding with alpha writes the bytes of
 // the one without into the layouts that do not keep alpha, whatever its
-// alpha holds. Nothing past the rows is written.
+// alpha holds; each decoder ends on the encoder's cursor. Nothing past the
+// rows is written.
 TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
   std::mt19937 rng(8);
   for (const auto& family : kFamilyCases) {
@@ -485,11 +526,18 @@ TEST(Rgb8Targets, InterlacedAndProgressiveWriteTheSameBytes) {
             const Decoded ap = Decode(Decoder(cap, t), fap, stride, m, 1);
             EXPECT_EQ(ai.rows, ap.rows) << Decoder(cap, t) << at;
             for (const Decoded* d : {&i, &p, &ai, &ap}) EXPECT_TRUE(d->onlyRows) << Decoder(ci, t) << at;
+            // Each on the encoder's cursor.
+            EXPECT_EQ(i.end, fi.end) << Decoder(ci, t) << at;
+            EXPECT_EQ(p.end, fp.end) << Decoder(cp, t) << at;
+            EXPECT_EQ(ai.end, fai.end) << Decoder(cai, t) << at;
+            EXPECT_EQ(ap.end, fap.end) << Decoder(cap, t) << at;
             if (!HasAlpha(t.format)) {
               // Alpha only moves the position: the same bytes as without it.
               EXPECT_EQ(ai.rows, i.rows) << Decoder(cai, t) << at;
               EXPECT_EQ(Decode(Decoder(cai, t), fai2, stride, m, 1).rows, i.rows) << Decoder(cai, t) << at;
-              EXPECT_EQ(Decode(Decoder(cap, t), fap2, stride, m, 1).rows, i.rows) << Decoder(cap, t) << at;
+              const Decoded ap2 = Decode(Decoder(cap, t), fap2, stride, m, 1);
+              EXPECT_EQ(ap2.rows, i.rows) << Decoder(cap, t) << at;
+              EXPECT_EQ(ap2.end, fap2.end) << Decoder(cap, t) << at;
             }
           }
         }
@@ -699,29 +747,35 @@ TEST(Rgb8Targets, WorkedYCbCrValues) {
 }
 
 // Each float is one single-precision division of the code, which a multiply
-// by the reciprocal would miss for some codes that occur here.
+// by the reciprocal would miss for some codes that occur here: every grey
+// of 8 bits (codes / 1023, alpha / 255) and of 10 bits (codes / 4095, alpha
+// / 1023), the two scans.
 TEST(Rgb8Targets, FloatsAreDividedNotMultiplied) {
-  std::vector<Rgba> greys;
-  for (int v = 0; v < 256; ++v) greys.push_back({v, v, v, v});
-  const Frame f = EncodeFrame(kRGBAi, {greys});
-  for (const Target& t : kTargets) {
-    if (t.format != pf::kr4fl) continue;
-    const Decoded d = Decode(Decoder(kRGBAi, t), f, 16 * 256, 0, 1);
+  const Target r4fl{pf::kr4fl, {"_r4fl", "Ar4fl"}};
+  for (const CodingCase& c : {kRGBAi, kRGBAp, kRGBA10i, kRGBA10p}) {
+    const int n = 1 << c.bits, scale = c.bits == 8 ? 876 : 3504;
+    const float codes = c.bits == 8 ? 1023.0f : 4095.0f, alphas = static_cast<float>(n - 1);
+    std::vector<Rgba> greys;
+    for (int v = 0; v < n; ++v) greys.push_back({v, v, v, v});
+    const Frame f = EncodeFrame(c, {greys});
+    const Decoded d = Decode(Decoder(c, r4fl), f, 16 * n, 0, 1);
     int differ = 0;
-    for (int v = 0; v < 256; ++v) {
+    for (int v = 0; v < n; ++v) {
       const uint8_t* p = d.rows.data() + 16 * v;
       const auto at = [&](int k) {
         return std::bit_cast<float>(static_cast<uint32_t>(p[4 * k] | p[4 * k + 1] << 8 | p[4 * k + 2] << 16 |
                                                           static_cast<uint32_t>(p[4 * k + 3]) << 24));
       };
-      const int y = (876 * v + 127) / 255;  // the grey's zero-based luma
-      EXPECT_EQ(at(1), static_cast<float>(y) / 1023.0f) << v;
-      EXPECT_EQ(at(0), static_cast<float>(v) / 255.0f) << v;
-      EXPECT_EQ(at(2), 512.0f / 1023.0f) << v;
-      differ += static_cast<float>(y) * (1.0f / 1023.0f) != static_cast<float>(y) / 1023.0f ? 1 : 0;
-      differ += static_cast<float>(v) * (1.0f / 255.0f) != static_cast<float>(v) / 255.0f ? 1 : 0;
+      const int y = OnScale(scale, v, c.bits);  // the grey's zero-based luma
+      const float zero = static_cast<float>(scale * 128 / 219);
+      EXPECT_EQ(at(1), static_cast<float>(y) / codes) << c.name << " " << v;
+      EXPECT_EQ(at(0), static_cast<float>(v) / alphas) << c.name << " " << v;
+      EXPECT_EQ(at(2), zero / codes) << c.name << " " << v;
+      EXPECT_EQ(at(3), zero / codes) << c.name << " " << v;
+      differ += static_cast<float>(y) * (1.0f / codes) != static_cast<float>(y) / codes ? 1 : 0;
+      differ += static_cast<float>(v) * (1.0f / alphas) != static_cast<float>(v) / alphas ? 1 : 0;
     }
-    EXPECT_GT(differ, 0) << "the row holds codes where a reciprocal multiply rounds differently";
+    EXPECT_GT(differ, 0) << c.name << ": the row holds codes where a reciprocal multiply rounds differently";
   }
 }
 
@@ -876,6 +930,93 @@ TEST(Rgb8Targets, WideLayoutsRoundTripExactly) {
   EXPECT_EQ(changed, 36);
   EXPECT_EQ(argb.rows[4 * 4 + 1], 3);
   EXPECT_EQ(argb.rows[4 * 131 + 1], 132);
+}
+
+// ---------------------------------------------------------------------------
+// The 10-bit codings' verify-decoder.
+
+// Frames of every Y'CbCr and float layout of the 10-bit family's choice,
+// flags 0 to 3, under each matrix, go back through VorelRGBA10bfRedecode
+// into their own layout to the reference bytes of the frame's samples (read
+// through the lossless decode into "b64a"), on the encoder's cursor: the
+// frames coded from "b64a" in the coding the choice names, and, where the
+// registry holds the family's encoder from the layout, the frames that
+// encoder codes from the layout's image.
+TEST(Rgb8Targets, TenBitVerifyDecoderOfEveryYCbCrLayout) {
+  std::mt19937 rng(81);
+  for (const PixelFormat f : kTenBitTargets) {
+    if (vorel::FindPixelFormat(f)->model == vorel::ColourModel::kRGB) continue;
+    for (uint32_t flags = 0; flags < 4; ++flags) {
+      const CodingFormat coding = RGBA10bfCodingFormatFor(f, flags);
+      const bool alpha = vorel::FindCoding(coding)->alpha;
+      const bool encoder = vorel::FindRoutine(vorel::Direction::kEncode, f, coding, false) != nullptr;
+      for (const int32_t width : {1, 2, 5, 6, 13}) {
+        const int32_t height = 3, m = static_cast<int32_t>(rng() % 3);
+        const size_t used = static_cast<size_t>(std::clamp<int64_t>(Stored(f, width), 1, 1 << 20));
+        const int32_t stride = static_cast<int32_t>(used);
+        std::vector<std::vector<Rgba>> rows;
+        for (int32_t y = 0; y < height; ++y) rows.push_back(RandomPixels(rng, static_cast<size_t>(width), 10));
+        // Each frame from word 0, in a buffer of its header and bound.
+        std::vector<std::pair<std::vector<uint8_t>, Cursor>> frames;
+        const auto encode = [&](PixelFormat from, uint32_t fromFlags, const GuardedImage& image, int32_t rowBytes) {
+          std::vector<uint8_t> coded(20 + RGBA10bfpCodingBufferSize(width, height));
+          Cursor e{};
+          EXPECT_EQ(VorelRGBA10bfEncode(from, fromFlags, width, height, rowBytes, image.base(), m, &e.wordPos,
+                                        &e.bitPos, coded.data()),
+                    0)
+              << FormatText(from);
+          frames.push_back({coded, e});
+        };
+        GuardedImage source(height, 8 * width);
+        source.Fill(SourceBytes(10, rows), static_cast<size_t>(8 * width));
+        encode(pf::kb64a, alpha ? flags | 1u : flags & ~1u, source, 8 * width);
+        const std::vector<uint8_t> native = frames.front().first;
+        if (encoder) {
+          // The layout's image: the native frame decoded into it.
+          GuardedImage image(height, stride);
+          std::vector<uint8_t> rowBuffer(RGB10bfpRowBufferSize(width));
+          Cursor d{};
+          ASSERT_EQ(VorelRGBA10bfDecode(f, width, height, stride, image.base(), m, &d.wordPos, &d.bitPos,
+                                        native.data(), 0, rowBuffer.data()),
+                    0);
+          encode(f, flags, image, stride);
+        }
+        for (const auto& [coded, end] : frames) {
+          const std::string label = FormatText(f) + " flags " + std::to_string(flags) + " width " +
+                                    std::to_string(width) + (&coded == &frames.front().first ? " native" : " encoder");
+          // The frame's samples.
+          GuardedImage wide(height, 8 * width);
+          std::vector<uint8_t> rowBuffer(RGB10bfpRowBufferSize(width));
+          Cursor w{};
+          ASSERT_EQ(VorelRGBA10bfDecode(pf::kb64a, width, height, 8 * width, wide.base(), 0, &w.wordPos, &w.bitPos,
+                                        coded.data(), 0, rowBuffer.data()),
+                    0)
+              << label;
+          std::vector<uint8_t> want;
+          for (int32_t y = 0; y < height; ++y) {
+            std::vector<Rgba> px(static_cast<size_t>(width));
+            for (int32_t x = 0; x < width; ++x) {
+              for (int s = 0; s < 4; ++s) {
+                const uint8_t* q = wide.Row(y) + 8 * x + 2 * s;
+                px[static_cast<size_t>(x)][static_cast<size_t>(s)] = (q[0] << 8 | q[1]) >> 6;
+              }
+            }
+            const std::vector<uint8_t> r = ReferenceRow(f, px, alpha, true, m, 10);
+            want.insert(want.end(), r.begin(), r.end());
+          }
+          GuardedImage out(height, stride);
+          Cursor r{};
+          EXPECT_EQ(VorelRGBA10bfRedecode(f, flags, width, height, stride, out.base(), m, &r.wordPos, &r.bitPos,
+                                          coded.data(), 0, rowBuffer.data()),
+                    0)
+              << label;
+          EXPECT_EQ(r, end) << label;
+          EXPECT_EQ(out.Packed(used), want) << label;
+          EXPECT_TRUE(out.OnlyRowsWritten(used)) << label;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
