@@ -376,12 +376,12 @@ const std::vector<FamilyRow>& Rows() {
     const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
     // The 10-bit R'G'B' family codes the 16-bit and the 10-bit packed R'G'B'
     // layouts so far; the Y'CbCr layouts come later both ways, and the 8-bit
-    // R'G'B' layouts (which the 8-bit family codes) and 16, "L555", "L565"
+    // R'G'B' layouts but 32 (which the 8-bit family codes) and 16, "L555", "L565"
     // as decode targets.
     const std::vector<PixelFormat> t7LaterEncode = {kr4fl, kV416, kv408, kVUYA, kr408, kv410,
                                                     kv216, kY216, kv210, k2vuy, kyuvs, kUYVY};
     std::vector<PixelFormat> t7LaterDecode = t7LaterEncode;
-    t7LaterDecode.insert(t7LaterDecode.end(), {k24, k24BG, k32, kABGR, kRGBA, kBGRA, kVRGB});
+    t7LaterDecode.insert(t7LaterDecode.end(), {k24, k24BG, kABGR, kRGBA, kBGRA, kVRGB});
     v.push_back(FamilyRow{
         .name = "RGBA10bf",
         .family = Family::kRGBA10bf,

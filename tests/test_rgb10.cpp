@@ -662,4 +662,39 @@ TEST(Rgb10Redecode, EightBitFramesEndOnTheEncodersCursor) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Decoders into 32.
+
+// Each sample's top 8 bits, v >> 2, truncated: (1023, 512, 3) and (2, 257,
+// 1020) give A, R, G, B bytes (., 255, 128, 0) and (., 0, 64, 255); alpha is
+// the coded one's top bits under the alpha codings (515 and 1 give 128 and
+// 0), else 255 for an alphaFill whose low byte is not 0, 0 for 0x100; both
+// scans, the cursor the encoder's.
+TEST(Rgb10Worked, TopEightBitsInto32) {
+  const PixelRow row = {{1023, 512, 3, 515}, {2, 257, 1020, 1}};
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const bool alpha = (flags & kKeepAlpha) != 0;
+    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, {row, row});
+    ASSERT_EQ(f.status, 0);
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, pf::k32, false);
+    ASSERT_NE(r, nullptr) << flags;
+    for (const int32_t fill : {1, 0x100}) {
+      const uint8_t a0 = alpha ? 128 : (fill & 0xFF) != 0 ? 255 : 0, a1 = alpha ? 0 : a0;
+      const std::vector<uint8_t> want = Bytes({a0, 255, 128, 0, a1, 0, 64, 255});
+      GuardedImage out(2, 8);
+      std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, 2));
+      int32_t word = 5;
+      uint32_t bit = 0;
+      std::vector<uint8_t> coded = f.bytes;
+      vorel::RoutineCall call{2, 2, 8, out.base(), 0, &word, &bit, coded.data(), rowBuffer.data(), fill};
+      EXPECT_EQ((*r)->call(call), 0) << flags;
+      EXPECT_EQ((Cursor{word, bit}), f.end) << flags;
+      std::vector<uint8_t> both = want;
+      both.insert(both.end(), want.begin(), want.end());
+      EXPECT_EQ(out.Packed(8), both) << "flags " << flags << " alphaFill " << fill;
+    }
+  }
+}
+
 }  // namespace
