@@ -374,10 +374,8 @@ const std::vector<FamilyRow>& Rows() {
     });
     const CodingFormat t7[] = {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi};
     const std::vector<CodingFormat> t7All(std::begin(t7), std::end(t7));
-    // The 10-bit R'G'B' family codes every layout it has a coding for, and
-    // decodes into them all but 32, which comes with the family's vector
-    // routines; 16, "L555", "L565" are targets only.
-    const std::vector<PixelFormat> t7LaterDecode = {k32};
+    // The 10-bit R'G'B' family codes every layout it has a coding for, both
+    // ways; 16, "L555", "L565" are targets only.
     v.push_back(FamilyRow{
         .name = "RGBA10bf",
         .family = Family::kRGBA10bf,
@@ -394,7 +392,7 @@ const std::vector<FamilyRow>& Rows() {
         .noRoutine = {kR10k, kr210},
         .decodeOnly = {k16, kL555, kL565},
         .pendingEncode = {},
-        .pendingDecode = t7LaterDecode,
+        .pendingDecode = {},
         .aliases = {{Coding("XBGR"), t7[0]},
                     {Coding(" RGX"), t7[0]},
                     {Coding("XBGr"), t7[1]},

@@ -2127,4 +2127,223 @@ TEST(Rgb10YccSources, WarningsAfterTheWholeFrame) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Decoders into 32.
+
+// Each sample's top 8 bits, v >> 2, truncated: (1023, 512, 3) and (2, 257,
+// 1020) give A, R, G, B bytes (., 255, 128, 0) and (., 0, 64, 255); alpha is
+// the coded one's top bits under the alpha codings (515 and 1 give 128 and
+// 0), else 255 for an alphaFill whose low byte is not 0, 0 for 0x100; both
+// scans, the cursor the encoder's.
+TEST(Rgb10Worked, TopEightBitsInto32) {
+  const PixelRow row = {{1023, 512, 3, 515}, {2, 257, 1020, 1}};
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    const bool alpha = (flags & kKeepAlpha) != 0;
+    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, {row, row});
+    ASSERT_EQ(f.status, 0);
+    const CodingFormat coding = CodingOf(pf::kb64a, flags);
+    const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, pf::k32, false);
+    ASSERT_NE(r, nullptr) << flags;
+    for (const int32_t fill : {1, 0x100}) {
+      const uint8_t a0 = alpha ? 128 : (fill & 0xFF) != 0 ? 255 : 0, a1 = alpha ? 0 : a0;
+      const std::vector<uint8_t> want = Bytes({a0, 255, 128, 0, a1, 0, 64, 255});
+      GuardedImage out(2, 8);
+      std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, 2));
+      int32_t word = 5;
+      uint32_t bit = 0;
+      std::vector<uint8_t> coded = f.bytes;
+      vorel::RoutineCall call{2, 2, 8, out.base(), 0, &word, &bit, coded.data(), rowBuffer.data(), fill};
+      EXPECT_EQ((*r)->call(call), 0) << flags;
+      EXPECT_EQ((Cursor{word, bit}), f.end) << flags;
+      std::vector<uint8_t> both = want;
+      both.insert(both.end(), want.begin(), want.end());
+      EXPECT_EQ(out.Packed(8), both) << "flags " << flags << " alphaFill " << fill;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Vector decoders into 32, "b64a", "F10k" and "F210".
+
+// The stored row of a vector routine's layout, 32 included (A, R, G, B
+// bytes, each sample's top 8 bits).
+std::vector<uint8_t> VectorRow(PixelFormat format, const PixelRow& row) {
+  if (format != pf::k32) return StoredRow(format, row);
+  std::vector<uint8_t> out;
+  for (const Pixel& p : row) {
+    for (const uint32_t v : {p.a, p.r, p.g, p.b}) out.push_back(static_cast<uint8_t>(v >> 2));
+  }
+  return out;
+}
+
+// A frame's rows (from word 5) through the vector routine of `coding` into
+// `format`, the image `phase` bytes past a 16-byte boundary, rows a whole
+// number of 16-byte blocks apart, the row buffer of exactly the family's
+// size on a 16-byte boundary.
+Decoded DecodeVector(CodingFormat coding, PixelFormat format, const std::vector<uint8_t>& frame, int32_t width,
+                     int32_t height, size_t phase, int32_t fill = 1) {
+  Decoded d{-1, {}, {}, false};
+  const vorel::test::Routine* r = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, true);
+  EXPECT_NE(r, nullptr) << FormatText(format);
+  if (r == nullptr) return d;
+  const size_t used = PixelBytes(format) * static_cast<size_t>(width);
+  const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16);
+  GuardedImage out(height, stride, phase);
+  const size_t rowBytes = VorelRGBA10bfImageBufferSize(0, width);
+  std::vector<uint8_t> storage(rowBytes + 16);
+  uint8_t* rowBuffer = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
+  d.end = {5, 0};
+  std::vector<uint8_t> coded = frame;
+  vorel::RoutineCall call{width,      height, stride, out.base(), 0, &d.end.wordPos, &d.end.bitPos, coded.data(),
+                          rowBuffer, fill};
+  d.status = (*r)->call(call);
+  d.bytes = out.Packed(used);
+  d.onlyRows = out.OnlyRowsWritten(used);
+  return d;
+}
+
+// Rows of 10-bit samples: a smooth one, noise (a raw row), a smooth one.
+std::vector<PixelRow> SmoothNoiseSmooth(int32_t width, std::mt19937& rng) {
+  std::vector<PixelRow> rows(3, PixelRow(static_cast<size_t>(width)));
+  for (int32_t x = 0; x < width; ++x) {
+    const uint32_t v = static_cast<uint32_t>(37 * x + 100) % 1024;
+    rows[0][x] = {v, (v + 300) % 1024, (1023 - v), (v * 3) % 1024};
+    const auto noise = [&] { return static_cast<uint32_t>(rng() % 1024); };
+    rows[1][x] = {noise(), noise(), noise(), noise()};
+    rows[2][x] = {(v + 5) % 1024, (v + 290) % 1024, (1020 - v) % 1024, (v * 3 + 1) % 1024};
+  }
+  return rows;
+}
+
+// The head, body and tail of the rows the vector stores divide: "b64a" at
+// width 16 from 8 bytes past a 16-byte boundary (1, 12, 3), the 4-byte
+// layouts from 4 past (3, 12, 1), width 17 on the boundary (0, 16, 1), "b64a"
+// at width 19 (0, 16, 3) and 20 (0, 20, 0). Every coding, a raw row between
+// coded ones; the pixels are the source's, alpha the coded one or the
+// alphaFill's (0 for 0x100, in every pixel), and every routine ends on the
+// encoder's cursor ("F10k" and "F210" read the alpha codes for their length
+// only, as the "b64a" routine ends where the frame does).
+TEST(Rgb10Vector, HeadBodyAndTailOfEveryPlacement) {
+  struct Case {
+    std::vector<PixelFormat> formats;
+    int32_t width;
+    size_t phase;
+  };
+  const Case cases[] = {{{pf::kb64a}, 16, 8},
+                        {{pf::k32, pf::kF10k, pf::kF210}, 16, 4},
+                        {{pf::k32, pf::kb64a, pf::kF10k, pf::kF210}, 17, 0},
+                        {{pf::kb64a}, 19, 0},
+                        {{pf::kb64a}, 20, 0}};
+  std::mt19937 rng(82);
+  for (const Case& k : cases) {
+    const std::vector<PixelRow> rows = SmoothNoiseSmooth(k.width, rng);
+    for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+      const bool alpha = (flags & kKeepAlpha) != 0;
+      const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, rows);
+      ASSERT_EQ(f.status, 0);
+      for (const PixelFormat format : k.formats) {
+        for (const int32_t fill : {1, 0x100}) {
+          if (alpha && fill != 1) continue;
+          std::vector<PixelRow> want = rows;
+          for (PixelRow& r : want) {
+            for (Pixel& p : r) p.a = alpha ? p.a : fill == 1 ? 1023 : 0;
+          }
+          const std::string label = FormatText(format) + " width " + std::to_string(k.width) + " phase " +
+                                    std::to_string(k.phase) + " flags " + std::to_string(flags) + " alphaFill " +
+                                    std::to_string(fill);
+          const Decoded d = DecodeVector(CodingOf(pf::kb64a, flags), format, f.bytes, k.width, 3, k.phase, fill);
+          EXPECT_EQ(d.status, 0) << label;
+          EXPECT_EQ(d.end, f.end) << label;
+          EXPECT_TRUE(d.onlyRows) << label;
+          std::vector<uint8_t> bytes;
+          for (const PixelRow& r : want) {
+            const std::vector<uint8_t> b = VectorRow(format, r);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+          }
+          EXPECT_EQ(d.bytes, bytes) << label;
+        }
+      }
+    }
+  }
+}
+
+// A row of red residuals 1023 (G - R and B - G 0): every sample one less
+// than the one before, 511, 510, 509 ... 492 over width 20, through the
+// steps and past them, alpha 512 throughout; in every layout, on and off a
+// 16-byte boundary.
+TEST(Rgb10Vector, RedResidualsOf1023CountDown) {
+  const int32_t width = 20;
+  for (const bool alpha : {false, true}) {
+    StreamBuilder b(256, 5, 0);
+    b.Bits(0, 1);
+    for (int32_t x = 0; x < width; ++x) {
+      if (alpha) b.Code(vorel::kRGBA10bfiCodes, kChroma, 0);
+      b.Code(vorel::kRGBA10bfiCodes, kLuma, 1023)
+          .Code(vorel::kRGBA10bfiCodes, kChroma, 0)
+          .Code(vorel::kRGBA10bfiCodes, kChroma, 0);
+    }
+    const std::vector<uint8_t> frame = b.Finish();
+    PixelRow want;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t v = 511 - static_cast<uint32_t>(x);
+      want.push_back({v, v, v, alpha ? 512u : 1023u});
+    }
+    for (const PixelFormat format : {pf::k32, pf::kb64a, pf::kF10k, pf::kF210}) {
+      for (const size_t phase : {size_t{0}, size_t{4}, size_t{8}}) {
+        if (format == pf::kb64a && phase == 4) continue;
+        const Decoded d = DecodeVector(alpha ? cf::kRGBA10bfi : cf::kRGB10bfi, format, frame, width, 1, phase);
+        EXPECT_EQ(d.status, 0) << FormatText(format);
+        EXPECT_EQ(d.bytes, VectorRow(format, want)) << FormatText(format) << " phase " << phase
+                                                     << (alpha ? " with alpha" : "");
+      }
+    }
+  }
+}
+
+// L = U = 0 with UL = 1023 predict -512 at pixel 9 of a row of 20, inside
+// the steps: residual 5 gives 517, and the pixels after it follow from it
+// (L 517, U = UL = 0: (3 x 517) >> 2 = 387, and so on). Row 0 is raw, 0 but
+// for 1023 at pixel 8; row 1 codes residual 257 at pixel 8 (767 + 257 = 0
+// modulo 1024), 5 at pixel 9, 0 elsewhere.
+TEST(Rgb10Vector, PredictionMinus512InsideTheSteps) {
+  const int32_t width = 20;
+  for (const bool alpha : {false, true}) {
+    const vorel::CodeSet1024& set = vorel::kRGBA10bfpCodes;
+    StreamBuilder b(512, 5, 0);
+    b.Bits(1, 1);
+    PixelRow row0(width, Pixel{0, 0, 0, 0});
+    row0[8] = {1023, 1023, 1023, 1023};
+    for (const Pixel& p : row0) b.Bits(p.a, alpha ? 10 : 0).Bits(p.r, 10).Bits(p.g, 10).Bits(p.b, 10);
+    b.Bits(0, 1);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t r = x == 8 ? 257 : x == 9 ? 5 : 0;
+      if (alpha) b.Code(set, kChroma, r);
+      b.Code(set, kLuma, r).Code(set, kChroma, 0).Code(set, kChroma, 0);
+    }
+    const std::vector<uint8_t> frame = b.Finish();
+    PixelRow row1;
+    int32_t left = 0;
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t up = static_cast<int32_t>(row0[x].r), ul = x > 0 ? static_cast<int32_t>(row0[x - 1].r) : up;
+      const int32_t l = x > 0 ? left : up;
+      const int32_t p = (3 * (l + up) - 2 * ul) >> 2;
+      left = (p + (x == 8 ? 257 : x == 9 ? 5 : 0)) & 1023;
+      const uint32_t v = static_cast<uint32_t>(left);
+      row1.push_back({v, v, v, alpha ? v : 1023u});
+    }
+    ASSERT_EQ(row1[8].r, 0u);
+    ASSERT_EQ(row1[9].r, 517u);
+    ASSERT_EQ(row1[10].r, 387u);
+    for (Pixel& p : row0) p.a = alpha ? p.a : 1023;
+    for (const PixelFormat format : {pf::k32, pf::kb64a, pf::kF10k, pf::kF210}) {
+      const Decoded d = DecodeVector(alpha ? cf::kRGBA10bfp : cf::kRGB10bfp, format, frame, width, 2, 0);
+      EXPECT_EQ(d.status, 0) << FormatText(format);
+      std::vector<uint8_t> want = VectorRow(format, row0);
+      const std::vector<uint8_t> second = VectorRow(format, row1);
+      want.insert(want.end(), second.begin(), second.end());
+      EXPECT_EQ(d.bytes, want) << FormatText(format) << (alpha ? " with alpha" : "");
+    }
+  }
+}
+
 }  // namespace

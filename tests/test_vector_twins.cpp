@@ -238,6 +238,11 @@ const CodingRow kCodingRows[] = {
     {cf::kYCbCr10bv444p, true, nullptr, {1, 0, 0}, 1, &kYCbCrA10bv4444pCodes},
     {cf::kYCbCrA10bv4444i, false, nullptr, {0, 1, 0, 0}, 1, &kYCbCrA10bv4444iCodes},
     {cf::kYCbCrA10bv4444p, true, nullptr, {0, 1, 0, 0}, 1, &kYCbCrA10bv4444pCodes},
+    // R'G'B' at 10 bits a sample: [A,] R, G - R, B - G; column 1 codes R.
+    {cf::kRGB10bfi, false, nullptr, {1, 0, 0}, 1, &kRGBA10bfiCodes},
+    {cf::kRGB10bfp, true, nullptr, {1, 0, 0}, 1, &kRGBA10bfpCodes},
+    {cf::kRGBA10bfi, false, nullptr, {0, 1, 0, 0}, 1, &kRGBA10bfiCodes},
+    {cf::kRGBA10bfp, true, nullptr, {0, 1, 0, 0}, 1, &kRGBA10bfpCodes},
 };
 
 // A layout vector routines write: its unit, and the alignment the vector
@@ -254,6 +259,7 @@ const LayoutRow kLayoutRows[] = {
     {pf::k32, 4, 1, 4},   {pf::kv408, 4, 1, 4}, {pf::kr408, 4, 1, 4},
     {pf::k2vuy, 4, 2, 4}, {pf::kyuvs, 4, 2, 4}, {pf::kUYVY, 4, 2, 4},
     {pf::kv216, 8, 2, 8}, {pf::kv210, 16, 6, 4}, {pf::kv410, 4, 1, 4},
+    {pf::kb64a, 8, 1, 8}, {pf::kF10k, 4, 1, 4}, {pf::kF210, 4, 1, 4},
 };
 
 // The stored row of `width` pixels, as the catalogue packs it (whole units
@@ -296,6 +302,8 @@ const FormRow kFormRows[] = {
      {cf::kYCbCr10bv444i, cf::kYCbCr10bv444p, cf::kYCbCrA10bv4444i, cf::kYCbCrA10bv4444p},
      {pf::kv410, pf::kv408, pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY},
      false},
+    {Family::kRGBA10bf, {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}, {pf::kb64a}, false},
+    {Family::kRGBA10bf, {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}, {pf::k32, pf::kF10k, pf::kF210}, true},
 };
 
 // Vector forms a family lists whose vector routines are not built yet: the
@@ -308,11 +316,7 @@ struct UnbuiltRow {
   std::vector<PixelFormat> layouts;
 };
 
-const UnbuiltRow kUnbuiltRows[] = {
-    {Family::kRGBA10bf,
-     {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp},
-     {pf::k32, pf::kb64a, pf::kF10k, pf::kF210}},
-};
+const std::vector<UnbuiltRow> kUnbuiltRows = {};
 
 // One form of the tables, with its routine and its twin.
 struct Form {

@@ -223,10 +223,11 @@ struct PixelWordLanes {
 
 // The running sums of a row predicted from the left, four pixels a step:
 // the codes of two pixels a register summed with the first's moved up,
-// then the pixel before them added, carried in both halves.
-template <class C, class L>
+// then the pixel before them added, carried in both halves. P places two
+// pixels' codes in their lanes (CodesInGroups) and a pixel's samples (Word,
+// Channels); the 10-bit R'G'B' rows take it with lanes of their own.
+template <class C, class L, class P = PixelWordLanes<C, L>>
 struct LeftWords {
-  using P = PixelWordLanes<C, L>;
   static constexpr int kUnits = 4;
   __m128i carry;
 
