@@ -233,12 +233,12 @@ struct Decompressor {
     if (g == nullptr || p == nullptr || p->imageDescription == nullptr || *p->imageDescription == nullptr ||
         platform::GetHandleSize(p->imageDescription) < sizeof(VorelImageDescription))
       return VOREL_HOST_BAD_ARGUMENT;
+    r->frameType = 1;
     VorelImageDescription fixed;
     std::memcpy(&fixed, *p->imageDescription, sizeof fixed);
     const bool loads = r->dataProcRecord.dataProc != nullptr;
     if (fixed.dataSize < 0 || (!loads && r->codecData == nullptr)) return VOREL_HOST_BAD_ARGUMENT;
     if (fixed.dataSize < kFrameHeaderBytes && (fixed.dataSize != 0 || loads)) return kBadFormat;
-    r->frameType = 1;
     f->dataSize = fixed.dataSize;
     if (loads) {
       if (const int32_t status = CopyData(*p, *r, *f, fixed.dataSize)) return static_cast<int16_t>(status);

@@ -155,6 +155,33 @@ TEST_F(FramesTest, EveryCodingIntoEveryOfferedDestination) {
   }
 }
 
+// The colour matrix DrawBand passes is the one Preflight read from the
+// description's "colr" (no "colr": 0).
+TEST_F(FramesTest, MatrixFromTheDescription) {
+  const CodedFrame frame = EncodeFrameOf(cf::kYCbCr8bv444p, 20, 3, 5);
+  ASSERT_FALSE(frame.bytes.empty());
+  bool anyDiffers = false;  // so that passing 0 throughout would fail
+  for (int32_t standard : {1, 2, 3}) {
+    for (const VorelComponent* component : {Generic(), DecompressorOf(Fcc("Tul2"))}) {
+      SCOPED_TRACE(std::string(component->name) + " standard " + std::to_string(standard));
+      sequence = std::make_unique<HostSequence>(component, cf::kYCbCr8bv444p, 20, 3);
+      ASSERT_EQ(SetImageDescriptionVideoStandard(sequence->Description(), standard), 0);
+      ASSERT_EQ(sequence->Begin(8, 2), 0);
+      EXPECT_EQ(Globals().videoStandard, standard);
+      PlacedBuffer coded(frame.bytes, 0);
+      Destination d(32, DestinationStride(32, 20), 3);
+      const size_t i = sequence->Base().Frame(FrameInto(coded.data(), coded.size(), d));
+      sequence->Base().Finish();
+      EXPECT_EQ(sequence->Base().Result(i).draw, 0);
+      CodecStatus status = 0;
+      EXPECT_EQ(d.pixels.bytes(), DecodeByEntry(frame, 32, d.rowBytes, true, standard, &status).pixels.bytes());
+      EXPECT_EQ(status, 0);
+      anyDiffers |= d.pixels.bytes() != DecodeByEntry(frame, 32, d.rowBytes, true, 0, &status).pixels.bytes();
+    }
+  }
+  EXPECT_TRUE(anyDiffers);
+}
+
 // A coding no frame can be made of (its family not built, or no encoder
 // into it) is reported as not run; its frames give -8972 at DrawBand.
 TEST_F(FramesTest, NotBuiltCodingsAreNotRun) {
@@ -276,6 +303,7 @@ TEST_F(FramesTest, DataSizeRefusals) {
     sequence->Base().Finish();
     EXPECT_EQ(sequence->Base().Result(i).begin, row.begin);
     EXPECT_EQ(sequence->Base().Result(i).drawn, row.begin == 0);
+    EXPECT_EQ(sequence->Base().Result(i).frameType, 1);
   }
 }
 
