@@ -262,8 +262,8 @@ bool Serves(uint32_t codecType, CodingFormat coding, uint32_t format) {
     for (int k = 0; k < kKinds; ++k)
       for (int s = 0; s < kSegments; ++s) {
         const Codes& codes = SegmentOf(codecType, pair, static_cast<ListKind>(k), static_cast<Segment>(s));
-        if (std::find(codes.codes.begin(), codes.codes.begin() + codes.count, format) != codes.codes.begin() + codes.count)
-          return true;
+        const auto end = codes.codes.begin() + static_cast<ptrdiff_t>(codes.count);
+        if (std::find(codes.codes.begin(), end, format) != end) return true;
       }
     return false;
   }

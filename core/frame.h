@@ -208,7 +208,8 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
   const FrameStart f = StartFrame(info, rows, storedRowBytes, c);
   if (f.refused) return f.status;
   CodecStatus r = f.status;
-  const DecodeWindow window = DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits, c.codedBytes);
+  const DecodeWindow window =
+      DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits, c.codedBytes);
   const StreamSpan& span = window.span;
   const ImageWalk& walk = f.walk;
   const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(c.width) : 0;
