@@ -94,7 +94,9 @@ typedef struct VorelCodecInfo {
 
 /* A decompressor's record, one per instance (zero-filled at Open). The
  * "Tul4" decompressor leaves videoStandard, hostFlag, hostIsFXTC,
- * applePixelFormatsOnly and range at 0. */
+ * applePixelFormatsOnly and range at 0. gamma, videoStandard, slotMask and
+ * framesInFlight are read and written atomically (frames decode on the
+ * base's worker threads). */
 typedef struct VorelDecompressorGlobals {
   VorelInstance self;
   VorelInstance baseCodec;
@@ -114,6 +116,7 @@ typedef struct VorelDecompressorGlobals {
   uint32_t slotMask;
   void* slots[32];
   uint32_t slotSize;
+  int32_t framesInFlight; /* prepared by begin band, not yet ended */
   char notice[95];
 } VorelDecompressorGlobals;
 

@@ -31,6 +31,18 @@ CodecStatus FamilyBinding::Decode(PixelFormat pixelFormat, int32_t width, int32_
                                      codedBuffer, decodeFlags, rowBuffer);
 }
 
+CodecStatus FamilyBinding::DecodeWithin(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
+                                        void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
+                                        const void* codedBuffer, int64_t codedBytes, uint32_t decodeFlags,
+                                        void* rowBuffer) const {
+  if (!Generic() && family == nullptr) return kNotBuilt;
+  const bool matrix = Generic() || family->entryPoints->takesMatrix;
+  RoutineCall call{width,  height, rowBytes, baseAddr, matrix ? ycbcrMatrix : 0, wordPos,
+                   bitPos, const_cast<void*>(codedBuffer), rowBuffer, 1};
+  call.codedBytes = codedBytes;
+  return Generic() ? AnyDecode(pixelFormat, decodeFlags, call) : FamilyDecode(*family, pixelFormat, decodeFlags, call);
+}
+
 CodecStatus FamilyBinding::Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
                                   int32_t rowBytes, const void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos,
                                   uint32_t* bitPos, void* codedBuffer) const {

@@ -10,6 +10,7 @@
 
 #include "core/codec_api.h"
 #include "components/components.h"
+#include "core/entry.h"
 #include "core/routine_registry.h"
 
 namespace vorel::components {
@@ -26,6 +27,12 @@ struct FamilyBinding {
   CodecStatus Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes, void* baseAddr,
                      int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
                      uint32_t decodeFlags, void* rowBuffer) const;
+  // The same decode with the decoder reading no byte of codedBuffer from
+  // codedBytes on (bits past them read as zero; negative: no limit), through
+  // the library's internal path (no copy of the frame).
+  CodecStatus DecodeWithin(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes, void* baseAddr,
+                           int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
+                           int64_t codedBytes, uint32_t decodeFlags, void* rowBuffer) const;
   CodecStatus Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height, int32_t rowBytes,
                      const void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                      void* codedBuffer) const;

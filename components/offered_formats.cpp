@@ -255,6 +255,21 @@ size_t OfferedFormats(uint32_t codecType, CodingFormat coding, ListKind kind, Of
   return n;
 }
 
+bool Serves(uint32_t codecType, CodingFormat coding, uint32_t format) {
+  for (size_t pair = 0; pair < kPairCount; ++pair) {
+    if (kPairs[pair].progressive != coding && kPairs[pair].interlaced != coding) continue;
+    if (!Serves(codecType, kPairs[pair])) return false;
+    for (int k = 0; k < kKinds; ++k)
+      for (int s = 0; s < kSegments; ++s) {
+        const Codes& codes = SegmentOf(codecType, pair, static_cast<ListKind>(k), static_cast<Segment>(s));
+        const auto end = codes.codes.begin() + static_cast<ptrdiff_t>(codes.count);
+        if (std::find(codes.codes.begin(), end, format) != end) return true;
+      }
+    return false;
+  }
+  return false;
+}
+
 uint64_t RowBufferBound(uint32_t codecType, int32_t width) {
   const auto w = static_cast<uint64_t>(std::max(width, 1));
   uint64_t bound = 0;

@@ -27,6 +27,11 @@ struct OfferConditions {
 size_t OfferedFormats(uint32_t codecType, CodingFormat coding, ListKind kind, OfferConditions conditions,
                       uint32_t* out, size_t capacity);
 
+// Whether the decompressor of the codec type serves the folded coding into
+// the (normalised) format: the format is in one of the lists it could offer
+// for the coding, under any host and conditions.
+bool Serves(uint32_t codecType, CodingFormat coding, uint32_t format);
+
 // The largest progressive row buffer of the codings of the codec type (every
 // coding for 0 or "Tul0") at a width of at least 1.
 uint64_t RowBufferBound(uint32_t codecType, int32_t width);

@@ -85,9 +85,14 @@ CodecStatus FamilyEncode(const FamilyDescription& d, PixelFormat format, uint32_
   return EncodeWithHeader(format, FamilyCodingFor(d, format, codingFlags), call);
 }
 
+bool HeaderWithin(int32_t wordPos, int64_t codedBytes) {
+  return codedBytes < 0 || (wordPos >= 0 && 4 * static_cast<int64_t>(wordPos) + kFrameHeaderBytes <= codedBytes);
+}
+
 CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
   if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
   // holds; its coding is judged after normalisation.
   const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, d.lenientHeader);

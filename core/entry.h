@@ -42,7 +42,14 @@ CodingFormat FamilyCodingFor(const FamilyDescription& d, PixelFormat format, uin
 // The family's entry points; `call` holds the caller's arguments.
 CodecStatus FamilyEncode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
                          const RoutineCall& call);
+// The decode entry points take their frame through a RoutineCall, so that a
+// caller inside the library can end the decoder's read window at
+// call.codedBytes (the exported ones pass -1). A frame whose 20 header bytes
+// at word wordPos do not lie within those bytes gives 7 with nothing read.
 CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call);
+// VorelAnyDecode's steps; call.ycbcrMatrix is the colour matrix.
+CodecStatus AnyDecode(PixelFormat format, uint32_t decodeFlags, RoutineCall call);
+bool HeaderWithin(int32_t wordPos, int64_t codedBytes);
 CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
                            uint32_t decodeFlags, const RoutineCall& call);
 

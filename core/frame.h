@@ -19,6 +19,7 @@
 //   };
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/bitio.h"
@@ -175,8 +176,10 @@ struct DecodeWindow {
   StreamSpan span;          // the aligned-copy span: bound tests are made here
   const unsigned char* base;  // the caller's own buffer
   int64_t skewBits;         // realigned position minus caller's position
+  int64_t endByte;          // the first byte of the caller's buffer not read
 
-  static DecodeWindow Make(const Cursor& cursor, int64_t bound, const void* codedBuffer, int32_t skewBits) {
+  static DecodeWindow Make(const Cursor& cursor, int64_t bound, const void* codedBuffer, int32_t skewBits,
+                           int64_t codedBytes = -1) {
     DecodeWindow d;
     // The caller's bitPos is the realigned one less the skew; in 64 bits,
     // as a bitPos near 2^32 may have taken the skew past it.
@@ -188,11 +191,10 @@ struct DecodeWindow {
     d.span.limitWord = d.span.startWord + bound / 4;
     d.base = static_cast<const unsigned char*>(codedBuffer) + (skewBits >> 3);
     d.skewBits = skewBits;
+    d.endByte = codedBytes >= 0 ? std::min(4 * d.span.limitWord, codedBytes) : 4 * d.span.limitWord;
     return d;
   }
-  BitReader Reader() const {
-    return BitReader(base, span.startWord * 32 + span.startBit, 4 * span.limitWord);
-  }
+  BitReader Reader() const { return BitReader(base, span.startWord * 32 + span.startBit, endByte); }
   // The end cursor, counted from the start the caller handed over.
   Cursor End(const Cursor& start, const BitReader& rd) const {
     return EndCursor(start, rd.positionBits() + skewBits);
@@ -206,7 +208,8 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
   const FrameStart f = StartFrame(info, rows, storedRowBytes, c);
   if (f.refused) return f.status;
   CodecStatus r = f.status;
-  const DecodeWindow window = DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits);
+  const DecodeWindow window =
+      DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits, c.codedBytes);
   const StreamSpan& span = window.span;
   const ImageWalk& walk = f.walk;
   const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(c.width) : 0;

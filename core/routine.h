@@ -40,6 +40,10 @@ struct RoutineCall {
   // buffer back to a word boundary (0 for a direct call): a decoder reads
   // the same bytes as from an aligned copy of the caller's buffer.
   int32_t codedSkewBits = 0;
+  // Bytes of the caller's coded buffer, from its start, that a decoder may
+  // read (bits past them read as zero, as past the bound); negative: no
+  // limit but the bound (the exported entry points).
+  int64_t codedBytes = -1;
 };
 
 // A routine's body, instantiated in a shard (and emitted there even where

@@ -25,23 +25,9 @@ CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_
 CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
                            void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                            const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
-  using namespace vorel;
-  if (const CodecStatus s = NullCursor(wordPos, bitPos, codedBuffer)) return s;
-  Cursor cursor = LoadCursor(wordPos, bitPos);
-  // The header is tested and its coding read before the realignment, which
-  // happens on every path, a refused header included; a refused header
-  // leaves wordPos as it was.
-  const bool headerOk = FrameHeaderMagicOk(codedBuffer, cursor.wordPos, true);
-  const CodingFormat coding = JU(FrameHeaderCoding(codedBuffer, cursor.wordPos));
-  const Realigned r = RealignCodedBuffer(codedBuffer, cursor.bitPos);
-  cursor.bitPos = r.bitPos;
-  if (headerOk) cursor.wordPos = PastFrameHeader(cursor.wordPos);
-  StoreCursor(wordPos, bitPos, cursor);
-  if (!headerOk) return kVorelUnsupported;
-  RoutineCall call{width,     height, rowBytes, baseAddr, ycbcrMatrix, wordPos, bitPos, const_cast<void*>(r.buffer),
-                   rowBuffer, 1};
-  call.codedSkewBits = r.skewBits;
-  return DecodeWithVectorChoice(pixelFormat, coding, decodeFlags, call);
+  const vorel::RoutineCall call{width,  height, rowBytes, baseAddr, ycbcrMatrix, wordPos,
+                                bitPos, const_cast<void*>(codedBuffer), rowBuffer, 1};
+  return vorel::AnyDecode(pixelFormat, decodeFlags, call);
 }
 
 CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width, int32_t height,
@@ -68,3 +54,26 @@ CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int3
 }
 
 }  // extern "C"
+
+namespace vorel {
+
+CodecStatus AnyDecode(PixelFormat pixelFormat, uint32_t decodeFlags, RoutineCall call) {
+  if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
+  Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
+  // The header is tested and its coding read before the realignment, which
+  // happens on every path, a refused header included; a refused header
+  // leaves wordPos as it was.
+  const bool headerOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, true);
+  const CodingFormat coding = JU(FrameHeaderCoding(call.codedBuffer, cursor.wordPos));
+  const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
+  cursor.bitPos = r.bitPos;
+  if (headerOk) cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(call.wordPos, call.bitPos, cursor);
+  if (!headerOk) return kVorelUnsupported;
+  call.codedBuffer = const_cast<void*>(r.buffer);
+  call.codedSkewBits = r.skewBits;
+  return DecodeWithVectorChoice(pixelFormat, coding, decodeFlags, call);
+}
+
+}  // namespace vorel

@@ -233,7 +233,10 @@ typedef struct VorelCodecCapabilities {
 /* The decompression parameters, the fields a decompressor's preflight
  * reads (imageDescription, capabilities, accuracy, frameTime,
  * finalDestinationPort) and writes (wantedDestinationPixelTypes: a handle of
- * 32-bit pixel-format codes ending with 0; preferredOffscreenPixelSize). */
+ * 32-bit pixel-format codes ending with 0; preferredOffscreenPixelSize), and
+ * those its begin-band request reads (bufferSize: the chunk size of a
+ * data-loading function; conditionFlags: bit 0 on a frame's first band;
+ * dstPixMap's pixelFormat) and writes (dstPixMap's cmpCount). */
 typedef struct VorelDecompressParams {
   VorelHandle imageDescription;
   VorelCodecCapabilities* capabilities;
@@ -242,6 +245,9 @@ typedef struct VorelDecompressParams {
   VorelPort* finalDestinationPort;
   VorelHandle wantedDestinationPixelTypes;
   int16_t preferredOffscreenPixelSize;
+  int32_t bufferSize;
+  uint32_t conditionFlags;
+  VorelPixMap dstPixMap;
 } VorelDecompressParams;
 
 /* The compression parameters, the fields a compressor's sequence setup
@@ -253,6 +259,31 @@ typedef struct VorelCompressParams {
   VorelPixMap srcPixMap;
   uint32_t wantedSourcePixelType;
 } VorelCompressParams;
+
+/* A host's data-loading function: called with a null data pointer and 0
+ * bytes to start, then with the address of a data pointer and a byte count,
+ * after which, on 0, that many bytes are readable at the pointer (which the
+ * function may move); -39 reports the end of the data. */
+#define VOREL_HOST_END_OF_DATA (-39)
+typedef int16_t (*VorelDataProc)(char** data, int32_t bytes, void* refCon);
+typedef struct VorelDataProcRecord {
+  VorelDataProc dataProc;
+  void* dataRefCon;
+} VorelDataProcRecord;
+
+/* The base decompressor's record of one frame, handed to a decompressor's
+ * three frame requests: the destination, the coded data as the host has it,
+ * the data-loading function (or null), the frame's own per-frame record of
+ * the size Initialize declared (16-byte aligned), and the frame type the
+ * begin-band request writes. */
+typedef struct VorelSubCodecDecompressRecord {
+  void* baseAddr;
+  int32_t rowBytes;
+  const char* codecData;
+  VorelDataProcRecord dataProcRecord;
+  void* userDecompressRecord;
+  uint8_t frameType;
+} VorelSubCodecDecompressRecord;
 
 /* What a decompressor declares at Initialize: the record's size (byte 0),
  * the size of the base decompressor's per-frame record (byte 4), whether it

@@ -41,6 +41,9 @@ struct VorelInstanceRecord {
   // What a decompressor handed to a base instance for its work function.
   VorelDrawBandProc drawProc = nullptr;
   void* drawStorage = nullptr;
+  // A decompressor's per-frame record size, from its Initialize, which the
+  // base sends once per instance (0 until then).
+  int32_t frameRecordSize = 0;
 };
 
 namespace vorel::platform {

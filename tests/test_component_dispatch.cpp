@@ -33,8 +33,8 @@ Table DecompressorTable() {
           {-2, {Expect::kBuilt, 0x3F0}},     {-1, {Expect::kBuilt, 0x3F0}},      {0x000, {Expect::kBuilt, 0x3F0}},
           {0x008, {Expect::kBuilt, 0x3FFF0}},   {0x028, {Expect::kBuilt, 0x3FF0}},
           {0x029, {Expect::kBuilt, 0x3F0}},     {0x200, {Expect::kBuilt, 0x3F0}},
-          {0x201, {Expect::kBuilt, 0x3F0}},     {0x202, {Expect::kPending, 0x3FF0}},
-          {0x203, {Expect::kPending, 0x3F0}},   {0x204, {Expect::kPending, 0x3BF0}},
+          {0x201, {Expect::kBuilt, 0x3F0}},     {0x202, {Expect::kBuilt, 0x3FF0}},
+          {0x203, {Expect::kBuilt, 0x3F0}},     {0x204, {Expect::kBuilt, 0x3BF0}},
           {0x205, {Expect::kNoError, 0}},       {0x206, {Expect::kNoError, 0}}};
   return t;
 }

@@ -77,7 +77,7 @@ class DecompressorTest : public HostTest {
   VorelInstance instance = nullptr;
   VorelHandle description = nullptr;
   VorelCodecCapabilities capabilities{};
-  VorelDecompressParams params{nullptr, &capabilities, 0x200, nullptr, nullptr, nullptr, 0};
+  VorelDecompressParams params{nullptr, &capabilities, 0x200, nullptr, nullptr, nullptr, 0, 0, 0, {}};
 };
 
 bool IsTul4(size_t component) { return VorelComponentAt(component)->subtype == Fcc("Tul4"); }
@@ -140,8 +140,8 @@ TEST_F(DecompressorTest, WorkFunctionHandsTheSameProcedureAndStorage) {
     EXPECT_EQ(work[0], work[1]);
     EXPECT_EQ(reference[0], Record().baseCodec);
     EXPECT_EQ(Record().drawBandProc, proc[0]);
-    // Its frames are not drawn yet.
-    EXPECT_EQ(work[0](reference[0], nullptr), VOREL_COMPONENT_NOT_IMPLEMENTED);
+    // It runs the decompressor's DrawBand, which refuses a null frame record.
+    EXPECT_EQ(work[0](reference[0], nullptr), VOREL_COMPONENT_CODEC_ERROR);
     procs.push_back(proc[0]);
     EXPECT_EQ(Direct(VorelComponentAt(c)->entry, nullptr, -8, 2, {Slot(&work[0]), Slot(&reference[0])}),
               VOREL_HOST_BAD_ARGUMENT);
@@ -255,7 +255,7 @@ TEST_F(DecompressorTest, RefusalsChangeNothing) {
       SCOPED_TRACE(std::string(VorelComponentAt(c)->name) + ": " + row.what);
       VorelCodecCapabilities caps;
       std::memset(&caps, 0x5A, sizeof caps);
-      params = {nullptr, &caps, 0x201, &params, nullptr, nullptr, 77};
+      params = {nullptr, &caps, 0x201, &params, nullptr, nullptr, 77, 0, 0, {}};
       VorelHandle empty = p::NewEmptyHandle();
       VorelHandle d = VorelHostNewImageDescription(Fcc("Tul0"), 40, 40);
       if (row.fault != kNoCoding) {
@@ -290,7 +290,7 @@ TEST_F(DecompressorTest, RefusalsChangeNothing) {
       p::DisposeHandle(d);
       p::DisposeHandle(empty);
     }
-    params = {description, &capabilities, 0x200, nullptr, nullptr, nullptr, 0};
+    params = {description, &capabilities, 0x200, nullptr, nullptr, nullptr, 0, 0, 0, {}};
     EXPECT_EQ(Direct(VorelComponentAt(c)->entry, nullptr, 0x200, 1, {Slot(&params)}), VOREL_HOST_BAD_ARGUMENT);
   }
 }
