@@ -157,6 +157,24 @@ struct ArgbWordRows {
   using RowRebuild = BlockRebuild<U, L, kAbove, std::conditional_t<kAbove, AboveArgbWords<U>, LeftArgbWords<U>>>;
 };
 
+// The layouts of the vector routines, whose scalar twins keep the scalar
+// rows.
+template <PixelFormat F>
+constexpr bool kVectorLayout = F == pf::k32 || F == pf::kb64a || F == pf::kF10k || F == pf::kF210;
+
+// The other layouts' converting writers take the groups of ArgbWordLanes
+// and rebuild their rows with the vector routines' steps all the same
+// (every processor these routines run on has SSE2, as the encoders assume),
+// as the 8-bit R'G'B' family's SseRows does in bytes.
+template <class C, PixelFormat F>
+using WordGroupsOf = rgbio::WriterGroups<typename C::Sample, C::kBits, typename ArgbWordLanes<C>::Layout,
+                                         C::kAlpha && HasAlpha(kFormatInfo<F>)>;
+template <class C, PixelFormat F>
+struct WordRowsTarget : rgbio::TargetOf<C, F, WordGroupsOf<C, F>>, ArgbWordRows {
+  using Writer = rgbio::TargetOf<C, F, WordGroupsOf<C, F>>;
+  using Writer::Writer;
+};
+
 // How four pixels of A, R, G, B samples go into layout F.
 enum class ArgbPacking { kBytes, kWords, kPackedWords };
 template <PixelFormat F>

@@ -817,10 +817,9 @@ using GroupsOf =
                                     std::conditional_t<C::kAlpha && HasAlpha(kFormatInfo<F>), RgbaGroups, RgbGroups>>,
                  C::kAlpha && HasAlpha(kFormatInfo<F>)>;
 
-template <class C, PixelFormat F>
+template <class C, PixelFormat F, class G = GroupsOf<C, F>>
 consteval auto PickTarget() {
   constexpr const PixelFormatInfo& f = kFormatInfo<F>;
-  using G = GroupsOf<C, F>;
   static_assert(f.range != SampleRange::kSignedChroma, "no R'G'B' coding writes signed chroma");
   if constexpr (f.chroma == ChromaSampling::k422) {
     return std::type_identity<Pairs422Target<G, F>>{};
@@ -835,8 +834,9 @@ consteval auto PickTarget() {
   }
 }
 
-// The decoders' writer of layout F for coding C.
-template <class C, PixelFormat F>
-using TargetOf = typename decltype(PickTarget<C, F>())::type;
+// The decoders' writer of layout F for coding C, over groups G (a vector
+// row rebuild may take others).
+template <class C, PixelFormat F, class G = GroupsOf<C, F>>
+using TargetOf = typename decltype(PickTarget<C, F, G>())::type;
 
 }  // namespace vorel::rgbio

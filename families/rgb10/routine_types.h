@@ -4,6 +4,8 @@
 // implementation types are written unqualified.
 #pragma once
 
+#include <type_traits>
+
 #include "core/codec.h"
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
@@ -17,8 +19,11 @@ namespace vorel::rgb10 {
 
 template <class C, PixelFormat F>
 using Enc = Encoder<C, rgbio::SourceOf<typename C::Unit, F>>;
+// Layouts without a vector routine rebuild their rows with its SSE2 steps
+// (WordRowsTarget); the vector routines' layouts keep the scalar rows, their
+// twins.
 template <class C, PixelFormat F>
-using Dec = Decoder<C, rgbio::TargetOf<C, F>>;
+using Dec = Decoder<C, std::conditional_t<kVectorLayout<F>, rgbio::TargetOf<C, F>, WordRowsTarget<C, F>>>;
 // The vector decoders into 32, "b64a", "F10k" and "F210".
 template <class C, PixelFormat F>
 using DecSSE = VectorDecoder<C, ArgbTargetSSE<C, F>>;
