@@ -113,12 +113,14 @@ bool Close(const SampleDistance& d) {
 }
 
 // Whether a coding's conversions of a layout must be exact: the coding keeps
-// every chroma sample, and the layout holds every one in 8-bit samples of
-// full-range R'G'B' or of Y'CbCr. Nothing is resampled or rescaled on the
-// way, so another family's conversion of the same samples rounds them alike.
+// every chroma sample in 8-bit samples, and the layout holds every one in
+// 8-bit samples of full-range R'G'B' or of Y'CbCr. Nothing is resampled or
+// rescaled on the way, so another family's conversion of the same samples
+// rounds them alike (a 10-bit coding converts at its own precision).
 bool ExactOnly(CodingFormat coding, PixelFormat format) {
   const PixelFormatInfo* f = FindPixelFormat(format);
-  return TraitsOf(coding).chroma != ChromaSampling::k422 && f != nullptr && f->chroma != ChromaSampling::k422 &&
+  const CodingTraits t = TraitsOf(coding);
+  return t.chroma != ChromaSampling::k422 && t.bits == 8 && f != nullptr && f->chroma != ChromaSampling::k422 &&
          f->codeBits == 8 && (f->model == ColourModel::kYCbCr || f->range == SampleRange::kFull);
 }
 

@@ -238,13 +238,15 @@ inline Image ReadPpm(const std::string& path, int32_t width, int32_t height, std
 // How well a coding carries a layout's samples: first that it keeps every
 // chroma sample the layout has (a 4:2:2 coding takes half of a 4:4:4 or
 // R'G'B' layout's away, whatever its model: an R'G'B' coding serves a 4:4:4
-// layout better than a 4:2:2 Y'CbCr one), and that a Y'CbCr coding keeps a
+// layout better than a 4:2:2 Y'CbCr one), that a Y'CbCr coding keeps a
 // Y'CbCr layout's samples as they are (an R'G'B' coding serves a 10-bit
 // Y'CbCr layout better than an 8-bit Y'CbCr coding, and a layout of one
-// range better than a Y'CbCr coding of the other); then the same model, the
+// range better than a Y'CbCr coding of the other), and that a layout of
+// 8-bit samples takes an 8-bit coding from 8-bit samples `from` (one of
+// another model before a 10-bit one of its own); then the same model, the
 // same chroma sampling, enough bits, the same convention, no alpha,
 // interlaced; higher is better.
-inline int LinkRank(CodingFormat coding, PixelFormat format) {
+inline int LinkRank(CodingFormat coding, PixelFormat format, PixelFormat from = 0) {
   const CodingTraits t = TraitsOf(coding);
   const PixelFormatInfo* f = FindPixelFormat(format);
   if (!t.known || f == nullptr) return -1000;
@@ -263,6 +265,12 @@ inline int LinkRank(CodingFormat coding, PixelFormat format) {
       rank -= 150;
     }
   }
+  // From 8-bit samples into 8-bit samples, a coding of more bits converts
+  // them at its own precision and cuts the result back, rounding otherwise
+  // than the 8-bit codings do (from samples of more bits, such as floats,
+  // it keeps what an 8-bit coding would cut first).
+  const PixelFormatInfo* source = from == 0 ? nullptr : FindPixelFormat(from);
+  if (f->codeBits == 8 && t.bits > 8 && (source == nullptr || source->codeBits <= 8)) rank -= 200;
   rank += t.alpha ? 0 : 2;
   rank += t.interlaced ? 1 : 0;
   return rank;
@@ -277,7 +285,7 @@ inline CodingFormat LinkCoding(PixelFormat masterFormat, PixelFormat format, Fam
   for (const Routine& e : RoutinesOf(Direction::kEncode)) {
     if (e->format != masterFormat || RoutineFor(Direction::kDecode, e->coding, format, false) == nullptr) continue;
     if (std::find(exclude.begin(), exclude.end(), e.family) != exclude.end()) continue;
-    const int rank = LinkRank(e->coding, format);
+    const int rank = LinkRank(e->coding, format, masterFormat);
     if (rank > bestRank) {
       bestRank = rank;
       best = e->coding;
