@@ -14,16 +14,10 @@
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
 #include "families/common/pixel_coding.h"
+#include "families/common/ycc444_rows.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc444_10 {
-
-enum Channel444 : uint8_t { kY = 0, kCb = 1, kCr = 2, kA = 3 };
-// The samples of a pixel, as layouts place them.
-enum PixelSample : uint8_t { kYS = 0, kCbS = 1, kCrS = 2, kAS = 3 };
-
-inline constexpr int kChroma = 0;
-inline constexpr int kLuma = 1;
 
 // The coded-size bound, in unsigned 32-bit arithmetic (0 for an empty
 // image), and the row buffer of the progressive decoders: those of every
@@ -33,19 +27,7 @@ inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
 }
 inline uint32_t RowBufferSize(int32_t width) { return pixels::Words444::RowBufferSize(width); }
 
-struct Video10Traits : pixels::Words444 {
-  static constexpr ColourModel kModel = ColourModel::kYCbCr;
-  static constexpr bool TestedStores(bool) { return false; }
-  // Coded samples of one pixel, in coded order.
-  template <bool kAlpha>
-  static constexpr std::array<Slot, kAlpha ? 4 : 3> kSlots = [] {
-    constexpr Slot y{kY, kLuma, false, kYS}, cb{kCb, kChroma, false, kCbS}, cr{kCr, kChroma, false, kCrS};
-    if constexpr (kAlpha) {
-      return std::array<Slot, 4>{{{kA, kChroma, false, kAS}, y, cb, cr}};
-    } else {
-      return std::array<Slot, 3>{{y, cb, cr}};
-    }
-  }();
+struct Video10Traits : ycc444::YccPixelTraits<pixels::Words444> {
   static constexpr CodingFormat Code(bool alpha, bool progressive) {
     return alpha ? (progressive ? cf::kYCbCrA10bv4444p : cf::kYCbCrA10bv4444i)
                  : (progressive ? cf::kYCbCr10bv444p : cf::kYCbCr10bv444i);

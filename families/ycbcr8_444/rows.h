@@ -18,35 +18,17 @@
 #include "core/pixel_formats.h"
 #include "core/unit_rows.h"
 #include "families/common/pixel_coding.h"
+#include "families/common/ycc444_rows.h"
 #include "families/common/ycbcr_convention.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc444 {
 
-enum Channel444 : uint8_t { kY = 0, kCb = 1, kCr = 2, kA = 3 };
-// The samples of a pixel, as layouts place them.
-enum PixelSample : uint8_t { kYS = 0, kCbS = 1, kCrS = 2, kAS = 3 };
-
-inline constexpr int kChroma = 0;
-inline constexpr int kLuma = 1;
-
 // The family's traits of the one-pixel coding, in either sample
 // convention: start values, coding formats and what the pixel readers and
 // writers convert to and from.
 template <class Conv>
-struct YccTraits : pixels::Bytes444, Conv {
-  static constexpr bool TestedStores(bool) { return false; }
-  static constexpr ColourModel kModel = ColourModel::kYCbCr;
-  // Coded samples of one pixel, in coded order.
-  template <bool kAlpha>
-  static constexpr std::array<Slot, kAlpha ? 4 : 3> kSlots = [] {
-    constexpr Slot y{kY, kLuma, false, kYS}, cb{kCb, kChroma, false, kCbS}, cr{kCr, kChroma, false, kCrS};
-    if constexpr (kAlpha) {
-      return std::array<Slot, 4>{{{kA, kChroma, false, kAS}, y, cb, cr}};
-    } else {
-      return std::array<Slot, 3>{{y, cb, cr}};
-    }
-  }();
+struct YccTraits : YccPixelTraits<pixels::Bytes444>, Conv {
   static const CodeSet256& Codes(bool progressive) {
     return progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes;
   }
