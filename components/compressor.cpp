@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "components/dispatch.h"
@@ -14,6 +15,7 @@
 #include "components/instance.h"
 #include "components/kinds.h"
 #include "core/byte_order.h"
+#include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
 
@@ -170,6 +172,115 @@ bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
   std::memcpy(fixed, *description, sizeof *fixed);
   return true;
 }
+
+// ---- frame coding: the coding choice ----------------------------------
+
+// The coding groups a compressor chooses among: progressive and interlaced,
+// without and with alpha (0 where the group has no alpha coding).
+struct CodingGroup {
+  CodingFormat p, i, alphaP, alphaI;
+  int16_t genericNameBase;  // the generic compressor's name index base
+};
+enum Group : uint8_t { kNo, kRgb8, kRgb10, kYcc8v444, kYcc8u444, kYcc10v444, kYcc10v422, kYcc8v422, kYcc8w422 };
+constexpr CodingGroup kGroups[] = {
+    {0, 0, 0, 0, 0},
+    {cf::kRGB8bfp, cf::kRGB8bfi, cf::kRGBA8bfp, cf::kRGBA8bfi, 10},
+    {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi, 4},
+    {cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i, 22},
+    {cf::kYCbCr8bu444p, cf::kYCbCr8bu444i, cf::kYCbCrA8bu4444p, cf::kYCbCrA8bu4444i, 26},
+    {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i, 16},
+    {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i, 32},
+    {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i, cf::kYCbCrA8bv4224p, cf::kYCbCrA8bv4224i, 38},
+    {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, 0, 0, 44},
+};
+
+// The compressors' columns of the coding choice, in this order.
+constexpr uint32_t kColumns[] = {0,           Fcc("Tul7"), Fcc("Tul1"), Fcc("Tul5"),
+                                 Fcc("Tul2"), Fcc("Tul6"), Fcc("Tul3"), Fcc("Tul4")};
+constexpr size_t ColumnOf(uint32_t codecType) {
+  return static_cast<size_t>(std::find(std::begin(kColumns), std::end(kColumns), codecType) - std::begin(kColumns));
+}
+
+// A row: the normalised source formats it holds and each column's group.
+// The "Tul2" column codes "S10k", "S210" and "VRGB" in video range, as its
+// encoder writes them.
+struct ChoiceRow {
+  std::array<uint32_t, 5> formats;  // 0 ends the list
+  std::array<Group, 8> groups;
+};
+constexpr uint32_t kV422 = 0x32323456;
+constexpr ChoiceRow kChoice[] = {
+    {{Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY"), Fcc("uyvy"), kV422},
+     {kYcc8v422, kRgb10, kRgb8, kYcc8v422, kYcc8v422, kYcc8v422, kYcc8v422, kNo}},
+    {{Fcc("yuvu")}, {kYcc8w422, kNo, kNo, kNo, kNo, kNo, kNo, kYcc8w422}},
+    {{Fcc("v210"), Fcc("v216"), Fcc("Y216"), Fcc("V210")},
+     {kYcc10v422, kRgb10, kRgb8, kYcc10v422, kYcc8v444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("v410"), Fcc("V416")}, {kYcc10v444, kRgb10, kRgb8, kYcc10v444, kYcc8v444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("r4fl")}, {kYcc10v444, kRgb10, kRgb8, kYcc10v444, kYcc8u444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("v408"), Fcc("VUYA")}, {kYcc8v444, kRgb10, kRgb8, kYcc8v444, kYcc8v444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("r408")}, {kYcc8u444, kRgb10, kRgb8, kYcc8u444, kYcc8u444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("b64a"), Fcc("L64A"), Fcc("A46L"), Fcc("F10k"), Fcc("F210")},
+     {kRgb10, kRgb10, kRgb8, kYcc10v444, kYcc8u444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("S10k"), Fcc("S210")}, {kRgb10, kRgb10, kRgb8, kYcc10v444, kYcc8v444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("b48r")}, {kRgb10, kRgb10, kRgb8, kNo, kNo, kNo, kNo, kNo}},
+    {{32}, {kRgb8, kRgb8, kRgb8, kYcc10v444, kYcc8u444, kYcc10v422, kYcc8v422, kNo}},
+    {{Fcc("VRGB")}, {kRgb8, kRgb8, kRgb8, kYcc10v444, kYcc8v444, kYcc10v422, kYcc8v422, kNo}},
+};
+
+// The group a column chooses for a source format (kNo: not in the column).
+constexpr Group GroupOf(size_t column, uint32_t format) {
+  if (format == 0) return kNo;
+  for (const ChoiceRow& row : kChoice)
+    if (std::find(row.formats.begin(), row.formats.end(), format) != row.formats.end()) return row.groups[column];
+  return kNo;
+}
+
+constexpr CodingFormat CodingOf(Group group, bool alpha, bool interlaced) {
+  const CodingGroup& c = kGroups[group];
+  if (alpha && c.alphaP != 0) return interlaced ? c.alphaI : c.alphaP;
+  return interlaced ? c.i : c.p;
+}
+
+// Whether a column can choose a coding at all.
+constexpr bool Chooses(size_t column, CodingFormat coding) {
+  for (const ChoiceRow& row : kChoice) {
+    const CodingGroup& c = kGroups[row.groups[column]];
+    if (row.groups[column] != kNo && (coding == c.p || coding == c.i || coding == c.alphaP || coding == c.alphaI))
+      return true;
+  }
+  return false;
+}
+
+// The group of a coding (kNo for none).
+constexpr Group GroupOfCoding(CodingFormat coding) {
+  for (size_t g = kRgb8; g < std::size(kGroups); ++g) {
+    const CodingGroup& c = kGroups[g];
+    if (coding == c.p || coding == c.i || coding == c.alphaP || coding == c.alphaI) return static_cast<Group>(g);
+  }
+  return kNo;
+}
+
+// The ten formats whose alpha a sequence of depth 32 keeps.
+constexpr uint32_t kAlphaCapable[] = {32,          Fcc("VRGB"), Fcc("r408"), Fcc("v408"), Fcc("VUYA"),
+                                      Fcc("V416"), Fcc("r4fl"), Fcc("b64a"), Fcc("L64A"), Fcc("A46L")};
+
+// The frame's size bytes: the header, the coded rows and 20 bytes after them.
+constexpr uint64_t FrameBytes(int32_t wordPos, uint32_t bitPos) {
+  return (uint64_t{static_cast<uint32_t>(wordPos)} * 32 + bitPos + 7) >> 3;
+}
+
+// One frame's coding call: the source, the coded buffer and its cursor.
+struct FrameCall {
+  int32_t width, height, rowBytes;
+  const void* source;
+  void* data;
+  PixelFormat format;
+  bool alpha;
+  uint32_t codingFlags, decodeFlags;
+  int32_t matrix;
+  int32_t wordPos;
+  uint32_t bitPos;
+};
 
 template <const CompressorTraits& S>
 struct Compressor {
@@ -449,6 +560,212 @@ struct Compressor {
     return InRgbSet(pixMap) || (InYccSet(pixMap) && g.hostIsFXTC == 0) ? pixMap : 32;
   }
 
+  // ---- frame coding ----------------------------------------------------
+
+  static constexpr size_t kColumn = ColumnOf(S.codecType);
+  static_assert(kColumn < std::size(kColumns));
+
+  static PixelFormat Normalised(const Globals& g, uint32_t format) {
+    return sf0(0, format, nullptr, kSigned ? 0 : g.rangeSetting);
+  }
+
+  template <class T>
+  static void StoreField(VorelHandle description, size_t offset, const T& value) {
+    std::memcpy(static_cast<char*>(*description) + offset, &value, sizeof value);
+  }
+
+  // The description's "name" from the compressor's list.
+  static void WriteName(const Globals& g, VorelHandle description, bool alpha, bool interlaced, int32_t depth) {
+    int16_t index;
+    const Group group = GroupOfCoding(g.codingFormat);
+    if (kGeneric) {
+      const bool alphaCoding = group != kNo && (g.codingFormat == kGroups[group].alphaP ||
+                                                g.codingFormat == kGroups[group].alphaI);
+      index = group == kNo || !Chooses(kColumn, g.codingFormat)
+                  ? static_cast<int16_t>(11 + (depth == 32 ? 2 : 0) + interlaced)
+                  : static_cast<int16_t>(kGroups[group].genericNameBase + 1 + (alphaCoding ? 2 : 0) + interlaced);
+    } else if (kSigned) {
+      index = static_cast<int16_t>(2 + interlaced);
+    } else {
+      const bool unsignedChroma = S.codecType == Fcc("Tul2") && group == kYcc8u444;
+      index = static_cast<int16_t>(3 + (unsignedChroma ? 4 : 0) + (alpha ? 2 : 0) + interlaced);
+    }
+    unsigned char name[256];
+    name[0] = 0;
+    if (platform::GetComponentIndString(g.self, name, CompressorNameList(kGeneric ? 0 : S.codecType), index) != 0 ||
+        name[0] == 0)
+      return;
+    unsigned char field[sizeof(VorelImageDescription::name)]{};
+    const size_t length = std::min<size_t>(name[0], sizeof field - 1);
+    field[0] = static_cast<unsigned char>(length);
+    std::memcpy(field + 1, name + 1, length);
+    StoreField(description, offsetof(VorelImageDescription, name), field);
+  }
+
+  // Whether the precision gate refuses the source with "Dest" off.
+  static bool Gated(PixelFormat format, int32_t bits) {
+    if (kGeneric) return bits > 10;
+    switch (S.codecType) {
+      case Fcc("Tul7"):
+        return sfy(format) > 10;
+      case Fcc("Tul1"):
+        return sfy(format) > 8;
+      case Fcc("Tul5"):
+      case Fcc("Tul6"):
+        return sfA(format) > 10;
+      case Fcc("Tul2"):
+      case Fcc("Tul3"):
+        return sfA(format) > 8;
+      default:
+        return false;
+    }
+  }
+
+  // The first frame's description: range, scan, source format, colour,
+  // gamma, the coding and its name, codec type and significant bits.
+  static int32_t Describe(Globals* g, VorelCompressParams* p, PixelFormat* format, int32_t gamma, int32_t depth) {
+    VorelHandle description = p->imageDescription;
+    uint8_t byte = 0;
+    if (!kSigned && ReadExtensionBytes(description, extension::kRange, &byte) == 0) {
+      g->rangeSetting = byte;
+      *format = Normalised(*g, p->srcPixMap.pixelFormat);
+    }
+    const FieldRule rule = kGeneric ? FieldRule::kInterlacedWhenTwo : S.fieldRule;
+    if (g->scanSetting == 0) {
+      const bool fields = ReadExtensionBytes(description, extension::kField, &byte) == 0;
+      const bool interlaced = fields ? Interlaced(byte, rule) : rule == FieldRule::kProgressiveWhenOne;
+      g->scanSetting = interlaced ? 2 : 1;
+    }
+    uint8_t bytes[4];
+    StoreBigEndian32(bytes, *format);
+    ReplaceExtension(description, extension::kSourceFormat, bytes);
+    if (!kSigned) {
+      const int32_t standard = GetImageDescriptionVideoStandard(description);
+      if (standard == 4) {
+        const int32_t written = SetImageDescriptionVideoStandard(description, g->videoSetting);
+        if (written != 0) return written;
+      } else {
+        g->videoSetting = standard;
+      }
+    }
+    VorelHandle colour = nullptr;
+    if (ReadExtension(description, extension::kColour, &colour) == 0) {
+      platform::DisposeHandle(colour);
+    } else {
+      StoreBigEndian32(bytes, static_cast<uint32_t>(gamma));
+      ReplaceExtension(description, extension::kGamma, bytes);
+    }
+
+    VorelHandle drov = nullptr;
+    int32_t result = sqU(description, &drov);
+    const bool had = result == 0;
+    if (result == VOREL_HOST_NO_EXTENSION) {
+      drov = platform::NewHandleClear(extension::kCodingFormat.size);
+      result = drov != nullptr ? 0 : platform::MemError();
+    }
+    if (result != 0) return result;
+    const bool interlaced = g->scanSetting == 2;
+    const bool alpha = !kSigned && depth == 32 && In(kAlphaCapable, *format);
+    const Group group = GroupOf(kColumn, *format);
+    if (group != kNo) g->codingFormat = CodingOf(group, alpha, interlaced);
+    if (alpha) p->srcPixMap.cmpCount = 4;
+    for (size_t i = 0; i < 4; ++i) reinterpret_cast<uint8_t*>(*drov)[i] = static_cast<uint8_t>(g->codingFormat >> (8 * i));
+    WriteName(*g, description, alpha, interlaced, depth);
+    if (had) platform::RemoveImageDescriptionExtension(description, extension::kCodingFormat.type, 1);
+    result = sqv(description, drov);
+    platform::DisposeHandle(drov);
+    if (result != 0) return result;
+
+    const uint32_t codecType = sf4(g->codingFormat);
+    if (kGeneric) {
+      if (codecType != g->codecType && g->codecType != Fcc("Tul0")) return VOREL_COMPONENT_CODEC_ERROR;
+    } else {
+      StoreField(description, offsetof(VorelImageDescription, cType), codecType);
+      if (codecType == 0) return VOREL_COMPONENT_CODEC_ERROR;
+    }
+
+    int32_t bits = sfD(*format);
+    if (ReadExtensionBytes(description, extension::kSignificantBits, &byte) == 0) bits = byte;
+    if (g->destSetting == 0 && Gated(*format, bits)) return VOREL_COMPONENT_CODEC_ERROR;
+    if (const CodingInfo* coding = FindCoding(g->codingFormat); coding != nullptr) bits = std::min(bits, coding->bits);
+    byte = static_cast<uint8_t>(bits);
+    ReplaceExtension(description, extension::kSignificantBits, &byte);
+    return 0;
+  }
+
+  // Decodes the frame again and compares it with the source: 0, -8969 or
+  // -8972.
+  static int32_t Verify(const Globals& g, const FrameCall& f) {
+    const FamilyBinding binding = BindingOf(kGeneric ? sf4(g.codingFormat) : S.codecType);
+    int32_t wordPos = 0;
+    uint32_t bitPos = 0;
+    if (binding.Redecode(f.format, f.codingFlags, f.width, f.height, g.verifyImageRowBytes, g.verifyImage, f.matrix,
+                         &wordPos, &bitPos, f.data, f.decodeFlags, g.verifyRowBuffer) != 0)
+      return VOREL_COMPONENT_CODEC_ERROR;
+    if (wordPos != f.wordPos || bitPos != f.bitPos) return VOREL_COMPONENT_VERIFY_FAILED;
+    const auto w = static_cast<uint32_t>(f.width), h = static_cast<uint32_t>(f.height);
+    const CodecStatus compared =
+        kSigned ? i0v(w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage)
+                : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage);
+    if (compared == 6) return VOREL_COMPONENT_VERIFY_FAILED;
+    return compared == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR;
+  }
+
+  static int32_t BandCompress(Globals* g, VorelCompressParams* p) {
+    VorelImageDescription d{};
+    if (g == nullptr || p == nullptr || !FixedFields(p->imageDescription, &d)) return VOREL_HOST_BAD_ARGUMENT;
+    VorelHandle description = p->imageDescription;
+    FrameCall f{};
+    f.width = d.width;
+    f.height = d.height;
+    f.rowBytes = platform::QTGetPixMapPtrRowBytes(&p->srcPixMap);
+    const int32_t gamma = platform::QTGetPixMapPtrGammaLevel(&p->srcPixMap);
+    f.source = p->srcPixMap.baseAddr;
+    f.data = p->data;
+    f.format = Normalised(*g, p->srcPixMap.pixelFormat);
+    if (g->mmxAvailable != 0 && g->vectorEnabled != 0) {
+      f.decodeFlags |= VOREL_DECODE_VECTOR_ALLOWED;
+      if (g->sseAvailable != 0) f.decodeFlags |= VOREL_DECODE_SSE_AVAILABLE;
+    }
+    if (!kSigned && g->hostFlag != 0) f.decodeFlags |= VOREL_DECODE_HOST_FLAG;
+    BusyWhile busy(*g);
+    constexpr uint32_t kFirstBandAndFrame = 0x5;
+    if ((p->conditionFlags & kFirstBandAndFrame) == kFirstBandAndFrame) {
+      const int32_t described = Describe(g, p, &f.format, gamma, d.depth);
+      if (described != 0) return described;
+    }
+    if (!kSigned && (f.format == Fcc("v210") || f.format == Fcc("V210"))) {
+      const int64_t least = 4 * ((4 * ((int64_t{f.width} + 1) >> 1) + 2) / 3);
+      if (f.rowBytes < least) return VOREL_COMPONENT_BAD_ROW_BYTES;
+    }
+    f.alpha = !kSigned && d.depth == 32 && In(kAlphaCapable, f.format);
+    f.codingFlags = (f.alpha ? VOREL_CODING_KEEP_ALPHA : 0u) | (g->scanSetting == 2 ? VOREL_CODING_INTERLACED : 0u);
+    f.matrix = kGeneric || kSigned ? 0 : g->videoSetting;
+    if (f.data == nullptr || f.width < 1 || f.height < 1) return VOREL_HOST_BAD_ARGUMENT;
+    const FamilyBinding binding = BindingOf(kGeneric ? 0 : S.codecType);
+    if (binding.Encode(f.format, f.codingFlags, f.width, f.height, f.rowBytes, f.source, f.matrix, &f.wordPos,
+                       &f.bitPos, f.data) != 0)
+      return VOREL_COMPONENT_CODEC_ERROR;
+    if (g_afterEncode != nullptr) g_afterEncode(f.data, &f.wordPos, &f.bitPos);
+    if (g->verifySetting != 0) {
+      if (VerificationBuffers(g, f.width, f.height) != 0) return VOREL_HOST_OUT_OF_MEMORY;
+      const int32_t verified = Verify(*g, f);
+      if (verified != 0) return verified;
+    }
+    const uint64_t size = FrameBytes(f.wordPos, f.bitPos);
+    StoreField(description, offsetof(VorelImageDescription, dataSize), static_cast<int32_t>(static_cast<uint32_t>(size)));
+    const FamilyBinding owner = BindingOf(sf4(g->codingFormat));
+    const uint64_t bound =
+        uint64_t{Chooses(kColumn, g->codingFormat) ? owner.CodingBufferSize(g->codingFormat, f.width, f.height) : 0} +
+        kHeaderBytes;
+    if (size > bound) return VOREL_HOST_OUT_OF_MEMORY;
+    // The bytes after the last coded word are zero, so stored frames are
+    // the same on every run.
+    const int64_t end = (int64_t{f.wordPos} - 5 + (f.bitPos > 0 ? 1 : 0)) * 4;
+    if (end >= 0 && static_cast<uint64_t>(end) < size) std::memset(static_cast<char*>(f.data) + end, 0, static_cast<size_t>(size - end));
+    return 0;
+  }
+
   static const SelectorTable& Table();
 };
 
@@ -463,7 +780,7 @@ const SelectorTable& Compressor<S>::Table() {
     r[0x01] = HandlerEntry<&C::GetCompressionTime>(0xFEFF0);
     r[0x02] = HandlerEntry<&C::GetMaxCompressionSize>(0x3EFF0);
     r[0x03] = HandlerEntry<&C::PreCompress>(0x3F0);
-    r[0x04] = NotYetBuilt<Globals, 0x3F0>();  // band compress
+    r[0x04] = HandlerEntry<&C::BandCompress>(0x3F0);
     for (int i : {0x05, 0x06, 0x08, 0x09, 0x0E, 0x0F, 0x10, 0x13, 0x19}) r[i] = kUnimplemented;
     r[0x07] = HandlerEntry<&C::Busy>(0x3F0);
     r[0x0A] = AnswersNotImplemented<Globals, 0x3FFFFF0>();  // trim image

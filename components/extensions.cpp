@@ -12,6 +12,30 @@ uint32_t LoadBigEndian32(const uint8_t* bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
+void StoreBigEndian32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+int16_t ReplaceExtension(VorelHandle description, const ExtensionLayout& layout, const uint8_t* bytes) {
+  VorelHandle handle = nullptr;
+  if (platform::GetImageDescriptionExtension(description, &handle, layout.type, 1) == 0 && handle != nullptr) {
+    platform::RemoveImageDescriptionExtension(description, layout.type, 1);
+    if (platform::GetHandleSize(handle) < layout.size) platform::SetHandleSize(handle, layout.size);
+    if (*handle == nullptr || platform::GetHandleSize(handle) < layout.size) {
+      platform::DisposeHandle(handle);
+      return 0;
+    }
+  } else {
+    platform::DisposeHandle(handle);
+    handle = platform::NewHandleClear(layout.size);
+    if (handle == nullptr) return 0;
+  }
+  std::memcpy(*handle, bytes, layout.size);
+  const int16_t result = platform::AddImageDescriptionExtension(description, handle, layout.type);
+  platform::DisposeHandle(handle);
+  return result;
+}
+
 int16_t ReadExtension(VorelHandle description, const ExtensionLayout& layout, VorelHandle* handle) {
   *handle = nullptr;
   VorelHandle found = nullptr;

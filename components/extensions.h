@@ -45,6 +45,12 @@ int16_t ReadExtensionBytes(VorelHandle description, const ExtensionLayout& layou
 bool ReadGamma(VorelHandle description, int32_t* gamma);
 
 uint32_t LoadBigEndian32(const uint8_t* bytes);
+void StoreBigEndian32(uint8_t* bytes, uint32_t value);
+
+// Replaces the first extension of the layout's type by the layout's bytes:
+// the description's copy when it has one (the old extension removed), else
+// a new zeroed handle; no handle skips the extension. The add's result.
+int16_t ReplaceExtension(VorelHandle description, const ExtensionLayout& layout, const uint8_t* bytes);
 
 // The two readings of a "fiel" field count in use.
 enum class FieldRule : uint8_t {

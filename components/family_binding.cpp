@@ -18,6 +18,8 @@ uint32_t Clamp(int64_t bytes) {
 
 }  // namespace
 
+AfterEncode g_afterEncode = nullptr;
+
 bool FamilyBinding::Generic() const { return codecType == 0 || codecType == kGeneric; }
 
 CodecStatus FamilyBinding::Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,

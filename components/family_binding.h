@@ -52,6 +52,12 @@ struct FamilyBinding {
 
 FamilyBinding BindingOf(uint32_t codecType);
 
+// Tests only: called by a compressor after every successful encode, before
+// verification and the size test, with the coded buffer and the end cursor
+// (which it may change); null in a host.
+using AfterEncode = void (*)(void* data, int32_t* wordPos, uint32_t* bitPos);
+extern AfterEncode g_afterEncode;
+
 // A handler's result for a codec status: 0, or -8972 for any failure.
 constexpr int32_t ComponentResult(CodecStatus status) { return status == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR; }
 

@@ -258,6 +258,8 @@ typedef struct VorelCompressParams {
   VorelCodecCapabilities* capabilities;
   VorelPixMap srcPixMap;
   uint32_t wantedSourcePixelType;
+  void* data;              /* the coded buffer (frame coding) */
+  uint32_t conditionFlags; /* bit 0 first band, bit 2 first frame */
 } VorelCompressParams;
 
 /* A host's data-loading function: called with a null data pointer and 0

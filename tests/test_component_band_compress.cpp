@@ -1,0 +1,298 @@
+// The compressors' frame coding: the first frame's description, the frame
+// each compressor writes against its family's own encode, verification with
+// a corrupted stream, the size bound, and nothing alive after Close.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "components/family_binding.h"
+#include "core/codec_api.h"
+#include "core/coding_format.h"
+#include "platform/platform.h"
+#include "platform/state.h"
+#include "support/host.h"
+
+namespace vorel::test {
+namespace {
+
+namespace p = vorel::platform;
+using components::BindingOf;
+
+constexpr size_t kCompressors = 8;
+const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
+constexpr size_t kGeneric = 0, kTul2 = 4, kTul4 = 7;
+uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
+// The codec type a compressor's own encode entry point belongs to (0: the
+// universal one).
+uint32_t EncoderOf(size_t i) { return i == kGeneric ? 0 : Code(kCodecTypes[i]); }
+
+constexpr uint32_t kFirst = 0x5;  // first band of the first frame
+
+// A frame to code: the description, the source image and the coded buffer.
+struct Frame {
+  VorelHandle description = nullptr;
+  VorelCompressParams params{};
+  std::vector<uint8_t> source, data;
+
+  Frame(size_t compressor, int16_t width, int16_t height, uint32_t format, int16_t depth) {
+    description = VorelHostNewImageDescription(Code(kCodecTypes[compressor]), width, height);
+    std::memcpy(*description + offsetof(VorelImageDescription, depth), &depth, sizeof depth);
+    const int32_t rowBytes = 16 * width + 16;
+    source.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    uint32_t x = 0x12345678u ^ format;
+    for (uint8_t& b : source) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(x >> 23);
+    }
+    data.assign(static_cast<size_t>(width) * height * 40 + 4096, 0xEE);
+    params.imageDescription = description;
+    params.srcPixMap.baseAddr = source.data();
+    params.srcPixMap.rowBytes = rowBytes;
+    params.srcPixMap.pixelFormat = format;
+    params.srcPixMap.gamma = 0x23333;
+    params.srcPixMap.cmpCount = 3;
+    params.data = data.data();
+    params.conditionFlags = kFirst;
+  }
+  ~Frame() { p::DisposeHandle(description); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  VorelImageDescription Fixed() const {
+    VorelImageDescription d;
+    std::memcpy(&d, *description, sizeof d);
+    return d;
+  }
+};
+
+class BandCompressTest : public HostTest {
+ protected:
+  void TearDown() override {
+    components::g_afterEncode = nullptr;
+    for (VorelInstance instance : open_) VorelHostClose(instance);
+    EXPECT_TRUE(NothingAlive());
+    HostTest::TearDown();
+  }
+  VorelInstance Open(size_t i) {
+    VorelInstance instance = nullptr;
+    EXPECT_EQ(VorelHostOpen(VorelComponentAt(8 + i), &instance), 0);
+    open_.push_back(instance);
+    // The generic compressor's sequence codec type, as PreCompress takes
+    // it from the description.
+    if (i == kGeneric) Record(instance).codecType = Code("Tul0");
+    return instance;
+  }
+  static VorelCompressorGlobals& Record(VorelInstance instance) {
+    return *static_cast<VorelCompressorGlobals*>(instance->storage);
+  }
+  static int32_t Compress(VorelInstance instance, Frame& f) {
+    const int32_t result = Call(instance, 4, {Slot(&f.params)});
+    EXPECT_EQ(Record(instance).busy, 0);
+    return result;
+  }
+
+ private:
+  std::vector<VorelInstance> open_;
+};
+
+TEST_F(BandCompressTest, NullArgumentsLeaveBusyAlone) {
+  for (size_t i = 0; i < kCompressors; ++i) {
+    VorelInstance instance = Open(i);
+    Record(instance).busy = 3;
+    VorelCompressParams none{};
+    EXPECT_EQ(Call(instance, 4, {Slot(&none)}), VOREL_HOST_BAD_ARGUMENT);
+    VorelHandle empty = p::NewEmptyHandle();
+    none.imageDescription = empty;
+    EXPECT_EQ(Call(instance, 4, {Slot(&none)}), VOREL_HOST_BAD_ARGUMENT);
+    p::DisposeHandle(empty);
+    EXPECT_EQ(Record(instance).busy, 3);
+    Record(instance).busy = 0;
+  }
+}
+
+// A source of each compressor; `exact` where the coding holds the source's
+// own samples, so that the verification decodes it back as it is (the
+// "Tul7" source's 16-bit samples are coded in 10 bits).
+struct Exact {
+  size_t compressor;
+  const char* format;
+  int16_t depth;
+  bool exact;
+};
+const Exact kExact[] = {{0, "\0\0\0 ", 24, true}, {0, "\0\0\0 ", 32, true}, {1, "b64a", 24, false},
+                        {1, "b64a", 32, false},   {2, "\0\0\0 ", 24, true}, {2, "\0\0\0 ", 32, true},
+                        {3, "v410", 24, true},    {4, "v408", 24, true},    {4, "v408", 32, true},
+                        {5, "v210", 24, true},    {6, "2vuy", 24, true},    {7, "yuvu", 24, true}};
+uint32_t FormatOf(const char* s) { return s[0] == 0 ? 32 : Code(s); }
+
+// The frame's bytes: those of the family's own encode of the same image,
+// then zeros up to the size; "Drov" is the header's coding; a second run
+// gives the same bytes.
+TEST_F(BandCompressTest, FramesEqualTheFamilysEncode) {
+  for (const Exact& e : kExact) {
+    for (int scan : {1, 2}) {
+      for (int verify : {0, 1}) {
+        if (verify != 0 && !e.exact) continue;
+        SCOPED_TRACE(std::string(kCodecTypes[e.compressor]) + " " + std::to_string(FormatOf(e.format)) + " depth " +
+                     std::to_string(e.depth) + " scan " + std::to_string(scan) + " verify " +
+                     std::to_string(verify));
+        VorelInstance instance = Open(e.compressor);
+        Record(instance).scanSetting = scan;
+        Record(instance).verifySetting = verify;
+        Record(instance).destSetting = 1;
+        Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
+        const int32_t result = Compress(instance, f);
+        if (!BindingOf(EncoderOf(e.compressor)).Built()) {
+          EXPECT_EQ(result, VOREL_COMPONENT_CODEC_ERROR);
+          continue;
+        }
+        ASSERT_EQ(result, 0);
+        const VorelImageDescription d = f.Fixed();
+        const bool alpha = e.depth == 32;
+        std::vector<uint8_t> reference(f.data.size(), 0);
+        int32_t wordPos = 0;
+        uint32_t bitPos = 0;
+        const int32_t matrix = e.compressor == kGeneric || e.compressor == kTul4 ? 0 : Record(instance).videoSetting;
+        ASSERT_EQ(BindingOf(EncoderOf(e.compressor))
+                      .Encode(FormatOf(e.format), (alpha ? VOREL_CODING_KEEP_ALPHA : 0u) |
+                                                      (scan == 2 ? VOREL_CODING_INTERLACED : 0u),
+                              9, 5, f.params.srcPixMap.rowBytes, f.source.data(), matrix, &wordPos, &bitPos,
+                              reference.data()),
+                  0);
+        const size_t size = (static_cast<size_t>(wordPos) * 32 + bitPos + 7) / 8;
+        ASSERT_EQ(static_cast<size_t>(d.dataSize), size);
+        const size_t end = (static_cast<size_t>(wordPos) - 5 + (bitPos > 0 ? 1 : 0)) * 4;
+        EXPECT_EQ(0, std::memcmp(f.data.data(), reference.data(), end));
+        for (size_t k = end; k < size; ++k) ASSERT_EQ(f.data[k], 0) << k;
+        EXPECT_EQ(ExtensionBytes(f.description, Code("Drov")),
+                  std::vector<uint8_t>(f.data.begin() + 16, f.data.begin() + 20));
+        EXPECT_EQ(ExtensionCount(f.description, Code("Drov")), 1);
+        // Coded again as a later frame: the same bytes.
+        const std::vector<uint8_t> first(f.data.begin(), f.data.begin() + static_cast<ptrdiff_t>(size));
+        std::fill(f.data.begin(), f.data.end(), uint8_t{0x5A});
+        f.params.conditionFlags = 0;
+        ASSERT_EQ(Compress(instance, f), 0);
+        EXPECT_EQ(first, std::vector<uint8_t>(f.data.begin(), f.data.begin() + static_cast<ptrdiff_t>(size)));
+      }
+    }
+  }
+}
+
+// A coded bit flipped between the encode and the verification is caught.
+TEST_F(BandCompressTest, AFlippedBitFailsVerification) {
+  static size_t bit = 0;
+  components::g_afterEncode = [](void* data, int32_t*, uint32_t*) {
+    static_cast<uint8_t*>(data)[20 + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+  };
+  for (const Exact& e : kExact) {
+    if (!e.exact || !BindingOf(EncoderOf(e.compressor)).Built()) continue;
+    for (bit = 0; bit < 64; bit += 7) {
+      SCOPED_TRACE(std::string(kCodecTypes[e.compressor]) + " bit " + std::to_string(bit));
+      VorelInstance instance = Open(e.compressor);
+      Record(instance).verifySetting = 1;
+      Record(instance).destSetting = 1;
+      Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
+      const int32_t result = Compress(instance, f);
+      EXPECT_TRUE(result == VOREL_COMPONENT_VERIFY_FAILED || result == VOREL_COMPONENT_CODEC_ERROR) << result;
+      EXPECT_EQ(f.Fixed().dataSize, 0);
+    }
+  }
+}
+
+// A recorded size of the coded-size bound and the header passes; one byte
+// more is refused with the size recorded.
+TEST_F(BandCompressTest, SizeBoundAndOneByteMore) {
+  static uint64_t wanted = 0;
+  components::g_afterEncode = [](void*, int32_t* wordPos, uint32_t* bitPos) {
+    *wordPos = static_cast<int32_t>(wanted / 4);
+    *bitPos = static_cast<uint32_t>(wanted % 4) * 8;
+  };
+  for (const Exact& e : kExact) {
+    if (!BindingOf(EncoderOf(e.compressor)).Built()) continue;
+    SCOPED_TRACE(kCodecTypes[e.compressor]);
+    VorelInstance instance = Open(e.compressor);
+    Record(instance).destSetting = 1;
+    Frame probe(e.compressor, 9, 5, FormatOf(e.format), e.depth);
+    wanted = 40;
+    ASSERT_EQ(Compress(instance, probe), 0);
+    const CodingFormat coding = Record(instance).codingFormat;
+    const uint64_t bound = BindingOf(sf4(coding)).CodingBufferSize(coding, 9, 5) + 20;
+    for (const uint64_t size : {bound, bound + 1}) {
+      Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
+      f.params.conditionFlags = 0;
+      wanted = size;
+      EXPECT_EQ(Compress(instance, f), size == bound ? 0 : VOREL_HOST_OUT_OF_MEMORY) << size;
+      EXPECT_EQ(static_cast<uint64_t>(f.Fixed().dataSize), size);
+    }
+  }
+}
+
+// The first frame's description: "cspc", "colr" from "Vide" (or "Vide" from
+// "colr"), "gama" only without "colr", the scan rule without "fiel", the
+// codec type and "sgbt".
+TEST_F(BandCompressTest, FirstFrameDescription) {
+  struct Row {
+    size_t compressor;
+    const char* format;
+    int scanWithoutFields;
+    const char* codecType;
+    uint8_t bits;
+  };
+  const Row rows[] = {{0, "\0\0\0 ", 1, "Tul0", 8}, {1, "b64a", 1, "Tul7", 10}, {2, "\0\0\0 ", 1, "Tul1", 8},
+                      {3, "2vuy", 2, "Tul3", 8},    {4, "v408", 2, "Tul2", 8},  {5, "v210", 2, "Tul6", 10},
+                      {6, "2vuy", 2, "Tul3", 8},    {7, "yuvu", 2, "Tul4", 8}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(kCodecTypes[r.compressor]);
+    VorelInstance instance = Open(r.compressor);
+    Record(instance).destSetting = 1;
+    Record(instance).videoSetting = 1;
+    Frame f(r.compressor, 9, 5, FormatOf(r.format), 24);
+    const int32_t result = Compress(instance, f);
+    if (!BindingOf(EncoderOf(r.compressor)).Built()) continue;
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Record(instance).scanSetting, r.scanWithoutFields);
+    const uint32_t format = FormatOf(r.format);
+    EXPECT_EQ(ExtensionBytes(f.description, Code("cspc")),
+              (std::vector<uint8_t>{uint8_t(format >> 24), uint8_t(format >> 16), uint8_t(format >> 8), uint8_t(format)}));
+    const bool colour = r.compressor != kTul4;
+    EXPECT_EQ(ExtensionCount(f.description, Code("colr")), colour ? 1 : 0);
+    EXPECT_EQ(ExtensionCount(f.description, Code("gama")), colour ? 0 : 1);
+    if (colour) {
+      EXPECT_EQ(GetImageDescriptionVideoStandard(f.description), 1);
+    }
+    if (r.compressor != kGeneric) {
+      EXPECT_EQ(f.Fixed().cType, Code(r.codecType));
+    }
+    EXPECT_EQ(ExtensionBytes(f.description, Code("sgbt")), std::vector<uint8_t>{r.bits});
+    // A second first frame replaces every extension, never doubling one.
+    ASSERT_EQ(Compress(instance, f), 0);
+    for (const char* type : {"Drov", "cspc", "sgbt"}) EXPECT_EQ(ExtensionCount(f.description, Code(type)), 1) << type;
+  }
+}
+
+// With "Dest" off the precision gate refuses a 16-bit source; a "colr" in
+// the description sets "Vide".
+TEST_F(BandCompressTest, PrecisionGateAndTheDescriptionsStandard) {
+  for (size_t i = 0; i < kCompressors - 1; ++i) {
+    SCOPED_TRACE(kCodecTypes[i]);
+    VorelInstance instance = Open(i);
+    Record(instance).destSetting = 0;
+    Frame f(i, 8, 2, Code("b64a"), 24);
+    EXPECT_EQ(Compress(instance, f), VOREL_COMPONENT_CODEC_ERROR);
+  }
+  VorelInstance instance = Open(kTul2);
+  Record(instance).destSetting = 1;
+  Frame f(kTul2, 8, 2, Code("v408"), 24);
+  ASSERT_EQ(SetImageDescriptionVideoStandard(f.description, 2), 0);
+  const int32_t result = Compress(instance, f);
+  if (BindingOf(Code("Tul2")).Built()) {
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_EQ(Record(instance).videoSetting, 2);
+}
+
+}  // namespace
+}  // namespace vorel::test
