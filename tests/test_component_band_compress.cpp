@@ -3,6 +3,7 @@
 // a corrupted stream, the size bound, and nothing alive after Close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/coding_format.h"
 #include "platform/platform.h"
 #include "platform/state.h"
+#include "support/decode_host.h"
 #include "support/host.h"
 
 namespace vorel::test {
@@ -176,6 +178,123 @@ TEST_F(BandCompressTest, FramesEqualTheFamilysEncode) {
         f.params.conditionFlags = 0;
         ASSERT_EQ(Compress(instance, f), 0);
         EXPECT_EQ(first, std::vector<uint8_t>(f.data.begin(), f.data.begin() + static_cast<ptrdiff_t>(size)));
+      }
+    }
+  }
+}
+
+// Every cell of every compressor's coding choice: the frame is coded and
+// "Drov" names the coding the frame's header carries; a format outside the
+// column is refused.
+TEST_F(BandCompressTest, DrovIsTheHeadersCodingInEveryCell) {
+  const std::vector<std::string> all = {"2vuy", "yuvs", "UYVY", "yuvu", "v210", "v216", "Y216", "v410",
+                                        "V416", "r4fl", "v408", "VUYA", "r408", "b64a", "L64A", "A46L",
+                                        "b48r", "F10k", "S10k", "F210", "S210", "VRGB", "\0\0\0 "};
+  // The formats each column leaves out.
+  const std::vector<std::string> left[kCompressors] = {
+      {},
+      {"yuvu"},
+      {"yuvu"},
+      {"yuvu", "b48r"},
+      {"yuvu", "b48r"},
+      {"yuvu", "b48r"},
+      {"yuvu", "b48r"},
+      {"2vuy", "yuvs", "UYVY", "v210", "v216", "Y216", "v410", "V416", "r4fl", "v408", "VUYA", "r408", "b64a",
+       "L64A", "A46L", "b48r", "F10k", "S10k", "F210", "S210", "VRGB", "\0\0\0 "}};
+  for (size_t i = 0; i < kCompressors; ++i) {
+    for (const std::string& name : all) {
+      const bool in = std::find(left[i].begin(), left[i].end(), name) == left[i].end();
+      for (int16_t depth : {int16_t{24}, int16_t{32}}) {
+        for (int scan : {1, 2}) {
+          SCOPED_TRACE(std::string(kCodecTypes[i]) + " " + name + " depth " + std::to_string(depth) + " scan " +
+                       std::to_string(scan));
+          VorelInstance instance = Open(i);
+          Record(instance).scanSetting = scan;
+          Record(instance).destSetting = 1;
+          Frame f(i, 7, 3, FormatOf(name.c_str()), depth);
+          const int32_t result = Compress(instance, f);
+          if (!in) {
+            EXPECT_EQ(result, VOREL_COMPONENT_CODEC_ERROR);
+            continue;
+          }
+          ASSERT_EQ(result, 0);
+          EXPECT_EQ(ExtensionBytes(f.description, Code("Drov")),
+                    std::vector<uint8_t>(f.data.begin() + 16, f.data.begin() + 20));
+          const CodingFormat coding = Record(instance).codingFormat;
+          const CodingInfo* info = FindCoding(coding);
+          ASSERT_NE(info, nullptr);
+          EXPECT_EQ(info->interlaced, scan == 2);
+          if (i != kGeneric) {
+            EXPECT_EQ(f.Fixed().cType, info->codecType);
+          }
+        }
+      }
+    }
+  }
+}
+
+const VorelComponent* DecompressorOf(uint32_t codecType) {
+  for (size_t i = 0; i < 8; ++i)
+    if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
+  return nullptr;
+}
+
+// End to end: each compressor's frames, with and without verification,
+// decoded through the generic decompressor and the one of the frame's codec
+// type into every destination offered, equal to the library's decode of the
+// frame; into the source's own format (where offered), equal to the source.
+TEST_F(BandCompressTest, CompressedFramesDecodeThroughTheDecompressors) {
+  constexpr int16_t kWidth = 11, kHeight = 4;
+  for (const Exact& e : kExact) {
+    for (int scan : {1, 2}) {
+      for (int verify : {0, 1}) {
+        if (verify != 0 && !e.exact) continue;
+        VorelInstance instance = Open(e.compressor);
+        Record(instance).scanSetting = scan;
+        Record(instance).verifySetting = verify;
+        Record(instance).destSetting = 1;
+        Frame f(e.compressor, kWidth, kHeight, FormatOf(e.format), e.depth);
+        ASSERT_EQ(Compress(instance, f), 0);
+        CodedFrame frame;
+        std::memcpy(&frame.coding, f.data.data() + 16, 4);
+        frame.coding = JU(frame.coding);
+        frame.width = kWidth;
+        frame.height = kHeight;
+        frame.bytes.assign(f.data.begin(), f.data.begin() + f.Fixed().dataSize);
+        const uint32_t source = FormatOf(e.format);
+        for (const VorelComponent* component : {VorelComponentAt(0), DecompressorOf(sf4(frame.coding))}) {
+          SCOPED_TRACE(std::string(kCodecTypes[e.compressor]) + " depth " + std::to_string(e.depth) + " scan " +
+                       std::to_string(scan) + " verify " + std::to_string(verify) + " " + component->name);
+          HostSequence sequence(component, frame.coding, kWidth, kHeight);
+          ASSERT_EQ(sequence.Begin(0, 1), 0);
+          const std::vector<uint32_t> offered = sequence.Offered();
+          ASSERT_FALSE(offered.empty());
+          bool sourceOffered = false;
+          for (uint32_t format : offered) {
+            Destination d(format, DestinationStride(format, kWidth), kHeight);
+            PlacedBuffer coded(frame.bytes, 0);
+            const size_t i = sequence.Base().Frame(FrameInto(coded.data(), coded.size(), d));
+            sequence.Base().Finish();
+            ASSERT_EQ(sequence.Base().Result(i).begin, 0) << format;
+            CodecStatus status = 0;
+            const Destination expected = DecodeByEntry(frame, format, d.rowBytes, true, 0, &status);
+            if (status != 0) continue;
+            EXPECT_EQ(sequence.Base().Result(i).draw, 0) << format;
+            EXPECT_EQ(d.pixels.bytes(), expected.pixels.bytes()) << format;
+            if (e.exact && format == source) {
+              sourceOffered = true;
+              const auto* image = static_cast<const uint8_t*>(d.pixels.data());
+              EXPECT_EQ(e.compressor == kTul4
+                            ? i0v(kWidth, kHeight, f.params.srcPixMap.rowBytes, f.source.data(), d.rowBytes, image)
+                            : i0F(source, e.depth == 32 ? 2 : 0, kWidth, kHeight, f.params.srcPixMap.rowBytes,
+                                  f.source.data(), d.rowBytes, image),
+                        0);
+            }
+          }
+          if (e.exact && component != VorelComponentAt(0)) {
+            EXPECT_TRUE(sourceOffered);
+          }
+        }
       }
     }
   }
