@@ -112,7 +112,38 @@ TEST_F(BandCompressTest, NullArgumentsLeaveBusyAlone) {
     p::DisposeHandle(empty);
     EXPECT_EQ(Record(instance).busy, 3);
     Record(instance).busy = 0;
+    // No instance record.
+    Frame f(i, 4, 2, 32, 24);
+    EXPECT_EQ(Direct(VorelComponentAt(8 + i)->entry, nullptr, 4, 1, {Slot(&f.params)}), VOREL_HOST_BAD_ARGUMENT);
   }
+}
+
+// What the first frame learns from the description stays in the instance:
+// a later frame reads none of the description's extensions.
+TEST_F(BandCompressTest, FirstFrameValuesStayInTheInstance) {
+  constexpr size_t kTul3 = 6;
+  VorelInstance instance = Open(kTul3);
+  Record(instance).destSetting = 1;
+  Frame f(kTul3, 8, 2, Code("2vuy"), 24);
+  ASSERT_EQ(AddExtension(f.description, Code("fiel"), {1, 0}), 0);
+  ASSERT_EQ(AddExtension(f.description, Code("Rnge"), {2}), 0);
+  ASSERT_EQ(SetImageDescriptionVideoStandard(f.description, 1), 0);
+  ASSERT_EQ(Compress(instance, f), 0);
+  EXPECT_EQ(Record(instance).scanSetting, 1);
+  EXPECT_EQ(Record(instance).rangeSetting, 2);
+  EXPECT_EQ(Record(instance).videoSetting, 1);
+  EXPECT_EQ(Record(instance).codingFormat, cf::kYCbCr8bv422p);
+  // A later frame with a description that would say otherwise.
+  Frame later(kTul3, 8, 2, Code("2vuy"), 24);
+  later.params.conditionFlags = 0x1;  // first band only
+  ASSERT_EQ(AddExtension(later.description, Code("fiel"), {2, 0}), 0);
+  ASSERT_EQ(SetImageDescriptionVideoStandard(later.description, 2), 0);
+  ASSERT_EQ(Compress(instance, later), 0);
+  EXPECT_EQ(Record(instance).scanSetting, 1);
+  EXPECT_EQ(Record(instance).videoSetting, 1);
+  EXPECT_EQ(ExtensionCount(later.description, Code("Drov")), 0);
+  EXPECT_EQ(std::vector<uint8_t>(later.data.begin() + 16, later.data.begin() + 20),
+            std::vector<uint8_t>(f.data.begin() + 16, f.data.begin() + 20));
 }
 
 // A source of each compressor; `exact` where the coding holds the source's
