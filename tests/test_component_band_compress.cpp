@@ -264,6 +264,56 @@ TEST_F(BandCompressTest, DrovIsTheHeadersCodingInEveryCell) {
   }
 }
 
+// The "v210" stride, the verification buffers made at the frame (-108 when
+// they cannot be), and "sgbt" in the description.
+TEST_F(BandCompressTest, StrideBuffersAndSignificantBits) {
+  constexpr size_t kTul6 = 5, kTul3 = 6;
+  struct Stride {
+    int16_t width;
+    int32_t least;
+  };
+  for (const Stride& r : {Stride{1, 8}, Stride{6, 16}, Stride{1920, 5120}}) {
+    for (int32_t rowBytes : {r.least - 1, r.least}) {
+      VorelInstance instance = Open(kTul6);
+      Record(instance).destSetting = 1;
+      Frame f(kTul6, r.width, 8, Code("v210"), 24);
+      f.params.srcPixMap.rowBytes = rowBytes;
+      // One byte short: refused before anything is coded; else coded (a
+      // frame of width 1 may still fail the size test after it).
+      const int32_t result = Compress(instance, f);
+      if (rowBytes < r.least) {
+        EXPECT_EQ(result, VOREL_COMPONENT_BAD_ROW_BYTES) << r.width;
+        EXPECT_EQ(f.Fixed().dataSize, 0);
+      } else {
+        EXPECT_NE(result, VOREL_COMPONENT_BAD_ROW_BYTES) << r.width;
+        EXPECT_GT(f.Fixed().dataSize, 0);
+      }
+    }
+  }
+  // Verification switched on after sequence setup: the buffers are made at
+  // the frame, or the frame is refused when they cannot be.
+  VorelInstance instance = Open(kTul3);
+  Record(instance).destSetting = 1;
+  Record(instance).verifySetting = 1;
+  Frame f(kTul3, 8, 2, Code("2vuy"), 24);
+  VorelHostFailNth(VOREL_OP_ALLOCATE, 1);
+  EXPECT_EQ(Compress(instance, f), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(f.Fixed().dataSize, 0);
+  f.params.conditionFlags = 0;
+  EXPECT_EQ(Compress(instance, f), 0);
+  EXPECT_NE(Record(instance).verifyImage, nullptr);
+  // "sgbt" of 16: the generic compressor's gate refuses an 8-bit source;
+  // a family compressor writes its coding's depth.
+  for (size_t i : {kGeneric, kTul3}) {
+    VorelInstance c = Open(i);
+    Record(c).destSetting = 0;
+    Frame g(i, 8, 2, i == kGeneric ? 32 : Code("2vuy"), 24);
+    ASSERT_EQ(AddExtension(g.description, Code("sgbt"), {16}), 0);
+    EXPECT_EQ(Compress(c, g), i == kGeneric ? VOREL_COMPONENT_CODEC_ERROR : 0);
+    EXPECT_EQ(ExtensionBytes(g.description, Code("sgbt")), std::vector<uint8_t>{uint8_t(i == kGeneric ? 16 : 8)});
+  }
+}
+
 const VorelComponent* DecompressorOf(uint32_t codecType) {
   for (size_t i = 0; i < 8; ++i)
     if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
