@@ -71,7 +71,12 @@ struct CompressorTraits {
 using Globals = VorelCompressorGlobals;
 
 constexpr uint32_t kLossless = 0x400;
+// A stored frame: the header, at most the coding's coded-size bound of
+// coded data, and the 20 bytes every frame carries after its coded data
+// (the cursor counts them, so does the frame's size).
 constexpr int32_t kHeaderBytes = 20;
+constexpr int32_t kTrailingBytes = 20;
+constexpr int32_t kFrameOverhead = kHeaderBytes + kTrailingBytes;
 constexpr uint32_t kDepthWithAlpha = 32;
 
 // Source formats, as the host's codes.
@@ -351,14 +356,16 @@ struct Compressor {
     return 0;
   }
 
-  // The largest coded frame with its header; -50 past 2^31 - 1 bytes.
+  // The largest stored frame: the header plus the 20 bytes every frame
+  // carries after its coded data, with the largest coded-size bound; -50
+  // past 2^31 - 1 bytes.
   static int32_t GetMaxCompressionSize(Globals* g, VorelPixMapHandle, const VorelRect* sourceRect, int16_t,
                                        uint32_t, int32_t* size) {
     if (g == nullptr || sourceRect == nullptr || size == nullptr) return VOREL_HOST_BAD_ARGUMENT;
     const Extent e = ExtentOf(*sourceRect);
     const uint64_t bound = e.Empty() ? 0 : Largest<S>(CodecTypeOf(*g), e.width, e.height, false);
-    if (bound + kHeaderBytes > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
-    *size = static_cast<int32_t>(bound + kHeaderBytes);
+    if (bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
+    *size = static_cast<int32_t>(bound + kFrameOverhead);
     return 0;
   }
 
@@ -754,10 +761,12 @@ struct Compressor {
     }
     const uint64_t size = FrameBytes(f.wordPos, f.bitPos);
     StoreField(description, offsetof(VorelImageDescription, dataSize), static_cast<int32_t>(static_cast<uint32_t>(size)));
+    // The bound of a stored frame: header, the coding's coded-size bound
+    // and the 20 bytes after the coded data.
     const FamilyBinding owner = BindingOf(sf4(g->codingFormat));
     const uint64_t bound =
         uint64_t{Chooses(kColumn, g->codingFormat) ? owner.CodingBufferSize(g->codingFormat, f.width, f.height) : 0} +
-        kHeaderBytes;
+        kFrameOverhead;
     if (size > bound) return VOREL_HOST_OUT_OF_MEMORY;
     // The bytes after the last coded word are zero, so stored frames are
     // the same on every run.

@@ -402,8 +402,13 @@ TEST_F(BandCompressTest, AFlippedBitFailsVerification) {
   }
 }
 
-// A recorded size of the coded-size bound and the header passes; one byte
-// more is refused with the size recorded.
+// A stored frame beyond its coded data: the header and the 20 bytes every
+// frame carries after it.
+constexpr uint64_t kFrameOverhead = 40;
+
+// A recorded size of the coded-size bound, the header and the 20 bytes
+// after the coded data passes; one byte more is refused with the size
+// recorded; a coding none of the column's leaves only those 40 bytes.
 TEST_F(BandCompressTest, SizeBoundAndOneByteMore) {
   static uint64_t wanted = 0;
   components::g_afterEncode = [](void*, int32_t* wordPos, uint32_t* bitPos) {
@@ -419,13 +424,47 @@ TEST_F(BandCompressTest, SizeBoundAndOneByteMore) {
     wanted = 40;
     ASSERT_EQ(Compress(instance, probe), 0);
     const CodingFormat coding = Record(instance).codingFormat;
-    const uint64_t bound = BindingOf(sf4(coding)).CodingBufferSize(coding, 9, 5) + 20;
-    for (const uint64_t size : {bound, bound + 1}) {
-      Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
-      f.params.conditionFlags = 0;
-      wanted = size;
-      EXPECT_EQ(Compress(instance, f), size == bound ? 0 : VOREL_HOST_OUT_OF_MEMORY) << size;
-      EXPECT_EQ(static_cast<uint64_t>(f.Fixed().dataSize), size);
+    const auto expectBound = [&](uint64_t bound) {
+      for (const uint64_t size : {bound, bound + 1}) {
+        Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
+        f.params.conditionFlags = 0;
+        wanted = size;
+        EXPECT_EQ(Compress(instance, f), size == bound ? 0 : VOREL_HOST_OUT_OF_MEMORY) << size;
+        EXPECT_EQ(static_cast<uint64_t>(f.Fixed().dataSize), size);
+      }
+    };
+    expectBound(BindingOf(sf4(coding)).CodingBufferSize(coding, 9, 5) + kFrameOverhead);
+    // The instance's coding one the column never chooses: no coding for
+    // the generic compressor, the signed-chroma 4:2:2 coding for the
+    // R'G'B' columns, the 10-bit R'G'B' one for the rest.
+    const bool rgbColumn = e.compressor == 1 || e.compressor == 2;
+    Record(instance).codingFormat = e.compressor == kGeneric ? CodingFormat{0x12345678}
+                                    : rgbColumn              ? cf::kYCbCr8bw422p
+                                                             : cf::kRGB10bfp;
+    expectBound(kFrameOverhead);
+  }
+}
+
+// Frames of one and two pixels' width of noise: their coded data may reach
+// the coded-size bound, and the stored frame the bound and 40 bytes; every
+// compressor codes them and, where its source is the coding's own layout,
+// verifies them.
+TEST_F(BandCompressTest, NarrowNoiseFramesFit) {
+  for (const Exact& e : kExact) {
+    for (int16_t width : {int16_t{1}, int16_t{2}}) {
+      for (int scan : {1, 2}) {
+        SCOPED_TRACE(std::string(kCodecTypes[e.compressor]) + " width " + std::to_string(width) + " scan " +
+                     std::to_string(scan));
+        VorelInstance instance = Open(e.compressor);
+        Record(instance).destSetting = 1;
+        Record(instance).scanSetting = scan;
+        Record(instance).verifySetting = e.exact ? 1 : 0;
+        Frame f(e.compressor, width, 6, FormatOf(e.format), e.depth);
+        EXPECT_EQ(Compress(instance, f), 0);
+        const CodingFormat coding = Record(instance).codingFormat;
+        EXPECT_LE(static_cast<uint64_t>(f.Fixed().dataSize),
+                  BindingOf(sf4(coding)).CodingBufferSize(coding, width, 6) + kFrameOverhead);
+      }
     }
   }
 }

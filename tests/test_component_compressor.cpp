@@ -143,6 +143,10 @@ TEST_F(CompressorTest, CompressionTimeOfEmptySourcesAndWithoutSpeed) {
 // ---------------------------------------------------------------------------
 // Largest coded frame.
 
+// A stored frame beyond its coded data: the 20-byte header and the 20
+// bytes every frame carries after its coded data.
+constexpr uint64_t kFrameOverhead = 40;
+
 int32_t MaxSize(VorelInstance instance, const VorelRect* rect, int32_t* size) {
   return Call(instance, 2, {0, Slot(rect), 32, 0, Slot(size)});
 }
@@ -192,7 +196,7 @@ TEST_F(CompressorTest, MaxCompressionSizeOfEachCompressorsSets) {
         EXPECT_EQ(MaxSize(instance, &r, &size), 0);
         const uint64_t expected = LargestOf(set, w, h);
         EXPECT_GT(expected, 0u);
-        EXPECT_EQ(static_cast<uint64_t>(size), expected + 20);
+        EXPECT_EQ(static_cast<uint64_t>(size), expected + kFrameOverhead);
       }
       Close(instance);
       if (i != kGeneric) break;
@@ -208,7 +212,7 @@ TEST_F(CompressorTest, MaxCompressionSizeOfEmptyAndLargestRectangles) {
     for (const VorelRect& r : {Rect(0, 0, 0, 10), Rect(0, 0, 10, 0), Rect(10, 0, 0, 10), Rect(0, 10, 10, 0)}) {
       size = -1;
       EXPECT_EQ(MaxSize(instance, &r, &size), 0);
-      EXPECT_EQ(size, 20);
+      EXPECT_EQ(static_cast<uint64_t>(size), kFrameOverhead);
     }
     // 65535 x 65535 passes 2^31 - 1 in every set: refused, size untouched.
     const VorelRect largest = Rect(-32768, -32768, 32767, 32767);
@@ -223,13 +227,13 @@ TEST_F(CompressorTest, MaxCompressionSizeOfEmptyAndLargestRectangles) {
   }
 }
 
-// The largest frame that fits: a bound + 20 of at most 2^31 - 1 is
+// The largest frame that fits: a bound + 40 of at most 2^31 - 1 is
 // answered, the next height's is not (the edge found by bisection).
 TEST_F(CompressorTest, MaxCompressionSizeAtTheEdge) {
   VorelInstance instance = Open(kTul7);
   const std::vector<const char*> set = {"Tul7", "Tul1"};
   const int32_t w = 32767;
-  auto fits = [&](int32_t h) { return LargestOf(set, w, h) + 20 <= INT32_MAX; };
+  auto fits = [&](int32_t h) { return LargestOf(set, w, h) + kFrameOverhead <= INT32_MAX; };
   int32_t low = 1, high = 32767;  // fits(low), !fits(high)
   ASSERT_TRUE(fits(low));
   ASSERT_FALSE(fits(high));
@@ -237,7 +241,7 @@ TEST_F(CompressorTest, MaxCompressionSizeAtTheEdge) {
   int32_t size = 0;
   const VorelRect edge = Rect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(low));
   EXPECT_EQ(MaxSize(instance, &edge, &size), 0);
-  EXPECT_EQ(static_cast<uint64_t>(size), LargestOf(set, w, low) + 20);
+  EXPECT_EQ(static_cast<uint64_t>(size), LargestOf(set, w, low) + kFrameOverhead);
   const VorelRect past = Rect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(high));
   EXPECT_EQ(MaxSize(instance, &past, &size), VOREL_HOST_BAD_ARGUMENT);
 }

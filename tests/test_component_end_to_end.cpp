@@ -204,14 +204,16 @@ void ExpectDecodes(const Cell& c, const CompressedSequence& s, const SourceImage
 }
 
 // Every compressor, every source its column takes, both depths and scans,
-// verification off, at two widths: the frames are the family's, stored the
-// same on every run, and decode as the library decodes them.
+// verification off, at four widths (those of one and two pixels code noise
+// near the coded-size bound): the frames are the family's, fit the host's
+// buffer of GetMaxCompressionSize bytes, are stored the same on every run
+// and decode as the library decodes them.
 TEST_F(EndToEndTest, EveryCompressorSourceDepthAndScan) {
   for (size_t i = 0; i < kCompressors; ++i) {
     for (const char* name : kSources) {
       const uint32_t format = FormatOf(name);
       if (!InColumn(i, format)) continue;
-      for (int16_t width : {int16_t{18}, int16_t{7}}) {
+      for (int16_t width : {int16_t{18}, int16_t{7}, int16_t{2}, int16_t{1}}) {
         for (int16_t depth : {int16_t{24}, int16_t{32}}) {
           for (int32_t scan : {1, 2}) {
             const Cell c{i, format, width, depth, scan};
