@@ -18,6 +18,7 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
+#include "core/pixel_formats.h"
 
 namespace vorel::components {
 namespace {
@@ -169,6 +170,17 @@ void KeepOrReplace(void** block, uint32_t* size, uint64_t wanted) {
   *size = *block != nullptr ? static_cast<uint32_t>(wanted) : 0;
 }
 
+// A block of the component's heap for the length of a call (null when it
+// cannot be had).
+struct Scratch {
+  explicit Scratch(uint64_t bytes)
+      : block(bytes <= INT32_MAX ? platform::Malloc(static_cast<size_t>(bytes)) : nullptr) {}
+  ~Scratch() { platform::Free(block); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  void* block;
+};
+
 // The description's fixed fields; false for no usable description.
 bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
   if (description == nullptr || *description == nullptr ||
@@ -181,22 +193,34 @@ bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
 // ---- frame coding: the coding choice ----------------------------------
 
 // The coding groups a compressor chooses among: progressive and interlaced,
-// without and with alpha (0 where the group has no alpha coding).
+// without and with alpha (0 where the group has no alpha coding). For
+// verification: the source layouts that hold the group's samples as they
+// are and that the image comparison takes (the frame is decoded back into
+// them), and the layouts, without and with alpha, into which a frame of
+// the group decodes with every coded sample kept (decoding is one to one:
+// "v216", codes << 6; "V416", the luma, alpha and each pair's chroma at
+// its even pixel, codes << 6; "b64a", codes << 6).
 struct CodingGroup {
   CodingFormat p, i, alphaP, alphaI;
-  int16_t genericNameBase;  // the generic compressor's name index base
+  std::array<PixelFormat, 3> own;  // 0 ends the list
+  PixelFormat layout, alphaLayout;
 };
 enum Group : uint8_t { kNo, kRgb8, kRgb10, kYcc8v444, kYcc8u444, kYcc10v444, kYcc10v422, kYcc8v422, kYcc8w422 };
 constexpr CodingGroup kGroups[] = {
-    {0, 0, 0, 0, 0},
-    {cf::kRGB8bfp, cf::kRGB8bfi, cf::kRGBA8bfp, cf::kRGBA8bfi, 10},
-    {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi, 4},
-    {cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i, 22},
-    {cf::kYCbCr8bu444p, cf::kYCbCr8bu444i, cf::kYCbCrA8bu4444p, cf::kYCbCrA8bu4444i, 26},
-    {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i, 16},
-    {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i, 32},
-    {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i, cf::kYCbCrA8bv4224p, cf::kYCbCrA8bv4224i, 38},
-    {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, 0, 0, 44},
+    {0, 0, 0, 0, {}, 0, 0},
+    {cf::kRGB8bfp, cf::kRGB8bfi, cf::kRGBA8bfp, cf::kRGBA8bfi, {32}, 32, 32},
+    {cf::kRGB10bfp, cf::kRGB10bfi, cf::kRGBA10bfp, cf::kRGBA10bfi, {}, Fcc("b64a"), Fcc("b64a")},
+    {cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i,
+     {Fcc("v408"), Fcc("VUYA")}, Fcc("v408"), Fcc("v408")},
+    {cf::kYCbCr8bu444p, cf::kYCbCr8bu444i, cf::kYCbCrA8bu4444p, cf::kYCbCrA8bu4444i, {Fcc("r408")},
+     Fcc("r408"), Fcc("r408")},
+    {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i, cf::kYCbCrA10bv4444p, cf::kYCbCrA10bv4444i, {Fcc("v410")},
+     Fcc("V416"), Fcc("V416")},
+    {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i, cf::kYCbCrA10bv4224p, cf::kYCbCrA10bv4224i, {Fcc("v210")},
+     Fcc("v216"), Fcc("V416")},
+    {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i, cf::kYCbCrA8bv4224p, cf::kYCbCrA8bv4224i,
+     {Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")}, Fcc("2vuy"), Fcc("v408")},
+    {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, 0, 0, {Fcc("yuvu")}, Fcc("yuvu"), Fcc("yuvu")},
 };
 
 // The compressors' columns of the coding choice, in this order.
@@ -581,22 +605,20 @@ struct Compressor {
     std::memcpy(static_cast<char*>(*description) + offset, &value, sizeof value);
   }
 
-  // The description's "name" from the compressor's list.
+  // The description's "name" from the compressor's list: the coding's
+  // name (CodingNameIndex); for the generic compressor without a coding of
+  // its column the 8-bit R'G'B' names, 11 plus 2 at depth 32 plus 1
+  // interlaced; for a family compressor without a coding, as its own
+  // family's (3 plus 2 with alpha plus 1 interlaced; "Tul4" 2 plus 1).
   static void WriteName(const Globals& g, VorelHandle description, bool alpha, bool interlaced, int32_t depth) {
+    const CodingInfo* coding = FindCoding(g.codingFormat);
     int16_t index;
-    const Group group = GroupOfCoding(g.codingFormat);
-    if (kGeneric) {
-      const bool alphaCoding = group != kNo && (g.codingFormat == kGroups[group].alphaP ||
-                                                g.codingFormat == kGroups[group].alphaI);
-      index = group == kNo || !Chooses(kColumn, g.codingFormat)
-                  ? static_cast<int16_t>(11 + (depth == 32 ? 2 : 0) + interlaced)
-                  : static_cast<int16_t>(kGroups[group].genericNameBase + 1 + (alphaCoding ? 2 : 0) + interlaced);
-    } else if (kSigned) {
-      index = static_cast<int16_t>(2 + interlaced);
-    } else {
-      const bool unsignedChroma = S.codecType == Fcc("Tul2") && group == kYcc8u444;
-      index = static_cast<int16_t>(3 + (unsignedChroma ? 4 : 0) + (alpha ? 2 : 0) + interlaced);
-    }
+    if (kGeneric && (coding == nullptr || !Chooses(kColumn, g.codingFormat)))
+      index = static_cast<int16_t>(11 + (depth == 32 ? 2 : 0) + interlaced);
+    else if (coding != nullptr)
+      index = CodingNameIndex(kGeneric ? 0 : S.codecType, *coding);
+    else
+      index = static_cast<int16_t>((kSigned ? 2 : 3 + (alpha ? 2 : 0)) + interlaced);
     unsigned char name[256];
     name[0] = 0;
     if (platform::GetComponentIndString(g.self, name, CompressorNameList(kGeneric ? 0 : S.codecType), index) != 0 ||
@@ -700,22 +722,74 @@ struct Compressor {
     return 0;
   }
 
-  // Decodes the frame again and compares it with the source: 0, -8969 or
-  // -8972.
-  static int32_t Verify(const Globals& g, const FrameCall& f) {
+  // Decodes the frame again and checks that it holds exactly the samples
+  // the encoder coded: 0, -8969 (a difference, or another end cursor) or
+  // -8972. A source in one of the coding's own layouts is compared with the
+  // frame decoded back into it. Any other source is converted by the
+  // encoder (R'G'B' through Y'CbCr, depth, range, 4:4:4 to 4:2:2) or not
+  // comparable: the frame is decoded into the group's layout that keeps
+  // every coded sample and compared there with the source as the encoder
+  // reads it (`Reference`).
+  static int32_t Verify(const Globals& g, const FrameCall& f, const FamilyBinding& encoder) {
     const FamilyBinding binding = BindingOf(kGeneric ? sf4(g.codingFormat) : S.codecType);
+    const Group group = GroupOfCoding(g.codingFormat);
+    const CodingGroup& c = kGroups[group];
+    const bool own = group == kNo || std::find(c.own.begin(), c.own.end(), f.format) != c.own.end();
+    const bool alphaCoding = g.codingFormat == c.alphaP || g.codingFormat == c.alphaI;
+    const PixelFormat layout = own ? f.format : alphaCoding ? c.alphaLayout : c.layout;
+    const size_t imageBytes = static_cast<size_t>(g.verifyImageRowBytes) * static_cast<size_t>(f.height);
+    if (!own) std::memset(g.verifyImage, 0, imageBytes);
     int32_t wordPos = 0;
     uint32_t bitPos = 0;
-    if (binding.Redecode(f.format, f.codingFlags, f.width, f.height, g.verifyImageRowBytes, g.verifyImage, f.matrix,
+    if (binding.Redecode(layout, f.codingFlags, f.width, f.height, g.verifyImageRowBytes, g.verifyImage, f.matrix,
                          &wordPos, &bitPos, f.data, f.decodeFlags, g.verifyRowBuffer) != 0)
       return VOREL_COMPONENT_CODEC_ERROR;
     if (wordPos != f.wordPos || bitPos != f.bitPos) return VOREL_COMPONENT_VERIFY_FAILED;
+    if (!own) {
+      const CodingFormat other = CodingOf(group, alphaCoding, (f.codingFlags & VOREL_CODING_INTERLACED) == 0);
+      return Reference(g, f, encoder, binding, other, layout, imageBytes);
+    }
     const auto w = static_cast<uint32_t>(f.width), h = static_cast<uint32_t>(f.height);
     const CodecStatus compared =
         kSigned ? i0v(w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage)
                 : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage);
     if (compared == 6) return VOREL_COMPONENT_VERIFY_FAILED;
     return compared == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR;
+  }
+
+  // The source as the encoder reads it, in `layout`: the encoder codes it
+  // again, in the other scan (`other`, the same readers, matrix, range and chroma
+  // filter; other rows and predictions), into memory of its own, and that
+  // frame is decoded into `layout` beside the verification image, which the
+  // stored frame was decoded into; the two are compared row by row over
+  // the layout's stored bytes (both cleared first). 0, -8969, -8972, or
+  // -108 when the memory cannot be had.
+  static int32_t Reference(const Globals& g, const FrameCall& f, const FamilyBinding& encoder,
+                           const FamilyBinding& binding, CodingFormat other, PixelFormat layout, size_t imageBytes) {
+    const uint32_t flags = f.codingFlags ^ VOREL_CODING_INTERLACED;
+    const uint64_t codedBytes =
+        uint64_t{BindingOf(sf4(other)).CodingBufferSize(other, f.width, f.height)} + kFrameOverhead;
+    Scratch coded(codedBytes), image(imageBytes);
+    if (coded.block == nullptr || image.block == nullptr) return VOREL_HOST_OUT_OF_MEMORY;
+    int32_t wordPos = 0;
+    uint32_t bitPos = 0;
+    if (encoder.Encode(f.format, flags, f.width, f.height, f.rowBytes, f.source, f.matrix, &wordPos, &bitPos,
+                       coded.block) != 0)
+      return VOREL_COMPONENT_CODEC_ERROR;
+    std::memset(image.block, 0, imageBytes);
+    wordPos = 0;
+    bitPos = 0;
+    if (binding.Redecode(layout, flags, f.width, f.height, g.verifyImageRowBytes, image.block, f.matrix, &wordPos,
+                         &bitPos, coded.block, f.decodeFlags, g.verifyRowBuffer) != 0)
+      return VOREL_COMPONENT_CODEC_ERROR;
+    const auto row = static_cast<size_t>(StoredRowBytes(layout, f.width));
+    for (int32_t y = 0; y < f.height; ++y) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(g.verifyImageRowBytes);
+      if (std::memcmp(static_cast<const char*>(g.verifyImage) + at, static_cast<const char*>(image.block) + at,
+                      row) != 0)
+        return VOREL_COMPONENT_VERIFY_FAILED;
+    }
+    return 0;
   }
 
   static int32_t BandCompress(Globals* g, VorelCompressParams* p) {
@@ -756,7 +830,7 @@ struct Compressor {
     if (g_afterEncode != nullptr) g_afterEncode(f.data, &f.wordPos, &f.bitPos);
     if (g->verifySetting != 0) {
       if (VerificationBuffers(g, f.width, f.height) != 0) return VOREL_HOST_OUT_OF_MEMORY;
-      const int32_t verified = Verify(*g, f);
+      const int32_t verified = Verify(*g, f, binding);
       if (verified != 0) return verified;
     }
     const uint64_t size = FrameBytes(f.wordPos, f.bitPos);

@@ -8,6 +8,7 @@
 
 #include "components/components.h"
 #include "core/codec_api.h"
+#include "core/coding_format.h"
 #include "platform/platform.h"
 
 namespace vorel::components {
@@ -45,6 +46,44 @@ constexpr int16_t CompressorNameBase(uint32_t codecType) {
 }
 constexpr int16_t CompressorNameList(uint32_t codecType) {
   return static_cast<int16_t>(CodecInfoId(kCompressorInfoBase, codecType) + 1);
+}
+
+// The names of the codings, which the first frame's description takes
+// (after sequence setup's names): in the generic list the coding's group
+// base (by codec type, and in "Tul2" by range) plus 1, plus 2 for an alpha
+// coding and 1 for an interlaced one; in a family compressor's list its own
+// family's codings at 3, plus 4 for the zero-based 8-bit 4:4:4 ones, plus 2
+// and 1 as above ("Tul4": 2 plus 1), and another family's codings, which
+// its encoder hands some sources to, at 10 plus their generic index (the
+// name then says the coding the frame holds); 0 for none ("Tul4" codes no
+// other family's).
+constexpr int16_t kForeignCodingNames = 10;
+constexpr int16_t GenericCodingNameBase(const CodingInfo& c) {
+  switch (CodecTypeSlot(c.codecType)) {
+    case 11:
+      return 4;
+    case 1:
+      return 10;
+    case 7:
+      return 16;
+    case 2:
+      return c.range == SampleRange::kZeroBasedLuma ? 26 : 22;
+    case 8:
+      return 32;
+    case 4:
+      return 38;
+    default:
+      return 44;
+  }
+}
+constexpr int16_t CodingNameIndex(uint32_t listCodecType, const CodingInfo& c) {
+  const int16_t step = static_cast<int16_t>((c.alpha ? 2 : 0) + (c.interlaced ? 1 : 0));
+  const int16_t generic = static_cast<int16_t>(GenericCodingNameBase(c) + 1 + step);
+  if (listCodecType == 0) return generic;
+  const bool own = c.codecType == listCodecType;
+  if (listCodecType == VOREL_FOURCC('T', 'u', 'l', '4')) return own ? static_cast<int16_t>(2 + step) : 0;
+  if (!own) return static_cast<int16_t>(kForeignCodingNames + generic);
+  return static_cast<int16_t>(3 + (c.range == SampleRange::kZeroBasedLuma ? 4 : 0) + step);
 }
 
 template <class Record>

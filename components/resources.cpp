@@ -2,6 +2,7 @@
 // ("cdci") of every decompressor and compressor, the transcoders' name
 // lists, the compressors' settings texts and name lists ("STR#"), under
 // their ids.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -145,34 +146,42 @@ constexpr Names kNames[] = {
     {VOREL_FOURCC('T', 'u', 'l', '6'), "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCrA 4:2:2:4 10-bit"},
     {VOREL_FOURCC('T', 'u', 'l', '7'), "Vorel RGB 10-bit", "Vorel RGB 10-bit", "Vorel RGBA 10-bit"},
 };
-constexpr std::array<Entry, 2> FamilyNames(size_t i) { return {Entry{kNames[i].plain}, Entry{kNames[i].alpha}}; }
-// The generic compressor's list: every codec type's pair after its base.
-constexpr std::array<Entry, 44> GenericNames() {
-  std::array<Entry, 44> e{};
-  for (const Names& n : kNames) {
-    const int16_t base = CompressorNameBase(n.codecType);
-    e[static_cast<size_t>(base)] = {n.plain};
-    e[static_cast<size_t>(base) + 1] = {n.alpha};
+// A compressor's name list: sequence setup's names (the generic list: every
+// codec type's pair after its base; a family's: its pair at 1 and 2,
+// "Tul4" one) and the codings' names at their indexes (CodingNameIndex),
+// "Vorel" and the coding's name; entries between stay empty.
+template <size_t I>
+constexpr size_t NameCount() {
+  size_t n = I == 4 ? 1 : 2;
+  for (const CodingInfo& c : kCodings) n = std::max<size_t>(n, static_cast<size_t>(CodingNameIndex(kNames[I].codecType, c)));
+  return n;
+}
+template <size_t I>
+constexpr std::array<Entry, NameCount<I>()> NameEntries() {
+  std::array<Entry, NameCount<I>()> e{};
+  if constexpr (I == 0) {
+    for (const Names& n : kNames) {
+      const auto base = static_cast<size_t>(CompressorNameBase(n.codecType));
+      e[base] = {n.plain};
+      e[base + 1] = {n.alpha};
+    }
+  } else {
+    e[0] = {kNames[I].plain};
+    if constexpr (I != 4) e[1] = {kNames[I].alpha};
+  }
+  for (const CodingInfo& c : kCodings) {
+    const int16_t index = CodingNameIndex(kNames[I].codecType, c);
+    if (index > 0) e[static_cast<size_t>(index) - 1] = {"Vorel ", c.name};
   }
   return e;
 }
 
 // Each codec type's lists, by its row of kNames: the settings text, and
-// its names ("Tul4" has one; the generic list holds every pair).
+// its names.
 template <size_t I>
 constexpr auto kSettingsEntries = SettingsEntries(kNames[I].label);
 template <size_t I>
 constexpr auto kSettingsText = Pack<kSettingsEntries<I>, 255>();
-template <size_t I>
-constexpr auto NameEntries() {
-  if constexpr (I == 0) {
-    return GenericNames();
-  } else if constexpr (I == 4) {
-    return std::array<Entry, 1>{Entry{kNames[I].plain}};
-  } else {
-    return FamilyNames(I);
-  }
-}
 template <size_t I>
 constexpr auto kNameEntries = NameEntries<I>();
 // A name fills the description's name field: at most 31 characters.

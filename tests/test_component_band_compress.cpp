@@ -14,6 +14,7 @@
 #include "core/coding_format.h"
 #include "platform/platform.h"
 #include "platform/state.h"
+#include "support/compress_host.h"
 #include "support/decode_host.h"
 #include "support/host.h"
 
@@ -69,6 +70,10 @@ struct Frame {
     return d;
   }
 };
+
+void StoreDataSize(Frame& f, int32_t size) {
+  std::memcpy(*f.description + offsetof(VorelImageDescription, dataSize), &size, sizeof size);
+}
 
 class BandCompressTest : public HostTest {
  protected:
@@ -314,12 +319,6 @@ TEST_F(BandCompressTest, StrideBuffersAndSignificantBits) {
   }
 }
 
-const VorelComponent* DecompressorOf(uint32_t codecType) {
-  for (size_t i = 0; i < 8; ++i)
-    if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
-  return nullptr;
-}
-
 // End to end: each compressor's frames, with and without verification,
 // decoded through the generic decompressor and the one of the frame's codec
 // type into every destination offered, equal to the library's decode of the
@@ -381,30 +380,94 @@ TEST_F(BandCompressTest, CompressedFramesDecodeThroughTheDecompressors) {
   }
 }
 
-// A coded bit flipped between the encode and the verification is caught.
+// A coded bit flipped between the encode and the verification is caught,
+// for every compressor, source its column takes (in the coding's own
+// layout or converted by the encoder), depth and scan; the same frame
+// unflipped is accepted.
 TEST_F(BandCompressTest, AFlippedBitFailsVerification) {
   static size_t bit = 0;
+  static bool flip = false;
   components::g_afterEncode = [](void* data, int32_t*, uint32_t*) {
-    static_cast<uint8_t*>(data)[20 + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    if (flip) static_cast<uint8_t*>(data)[20 + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
   };
-  for (const Exact& e : kExact) {
-    if (!e.exact || !BindingOf(EncoderOf(e.compressor)).Built()) continue;
-    for (bit = 0; bit < 64; bit += 7) {
-      SCOPED_TRACE(std::string(kCodecTypes[e.compressor]) + " bit " + std::to_string(bit));
-      VorelInstance instance = Open(e.compressor);
-      Record(instance).verifySetting = 1;
-      Record(instance).destSetting = 1;
-      Frame f(e.compressor, 9, 5, FormatOf(e.format), e.depth);
-      const int32_t result = Compress(instance, f);
-      EXPECT_TRUE(result == VOREL_COMPONENT_VERIFY_FAILED || result == VOREL_COMPONENT_CODEC_ERROR) << result;
-      EXPECT_EQ(f.Fixed().dataSize, 0);
+  ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
+    if (depth == 32 && !KeepsAlpha(format, depth)) return;
+    for (bit = 0; bit < 72; bit += 7) {
+      for (bool flipped : {false, true}) {
+        if (!flipped && bit != 0) continue;
+        flip = flipped;
+        SCOPED_TRACE(std::string(kCodecTypes[i]) + " " + std::to_string(format) + " depth " + std::to_string(depth) +
+                     " scan " + std::to_string(scan) + " bit " + std::to_string(bit) + (flipped ? " flipped" : ""));
+        VorelInstance instance = Open(i);
+        Record(instance).verifySetting = 1;
+        Record(instance).destSetting = 1;
+        Record(instance).scanSetting = scan;
+        Frame f(i, 9, 5, format, depth);
+        const int32_t result = Compress(instance, f);
+        if (!flipped) {
+          EXPECT_EQ(result, 0);
+          continue;
+        }
+        EXPECT_TRUE(result == VOREL_COMPONENT_VERIFY_FAILED || result == VOREL_COMPONENT_CODEC_ERROR) << result;
+        EXPECT_EQ(f.Fixed().dataSize, 0);
+      }
     }
-  }
+  });
 }
 
 // A stored frame beyond its coded data: the header and the 20 bytes every
 // frame carries after it.
 constexpr uint64_t kFrameOverhead = 40;
+
+// The source changed between the encode and the verification (its first
+// row's bytes each with bit 6 flipped): the stored frame decodes with the
+// encoder's end cursor, so only the comparison with the source as the
+// encoder reads it can catch it, and does, with -8969, for every compressor,
+// source, depth and scan.
+TEST_F(BandCompressTest, ASourceChangedAfterTheEncodeFailsVerification) {
+  static uint8_t* row = nullptr;
+  static size_t rowBytes = 0;
+  components::g_afterEncode = [](void*, int32_t*, uint32_t*) {
+    for (size_t k = 0; k < rowBytes; ++k) row[k] ^= 0x40;
+  };
+  ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
+    if (depth == 32 && !KeepsAlpha(format, depth)) return;
+    SCOPED_TRACE(std::string(kCodecTypes[i]) + " " + std::to_string(format) + " depth " + std::to_string(depth) +
+                 " scan " + std::to_string(scan));
+    VorelInstance instance = Open(i);
+    Record(instance).verifySetting = 1;
+    Record(instance).destSetting = 1;
+    Record(instance).scanSetting = scan;
+    Frame f(i, 9, 5, format, depth);
+    row = f.source.data();
+    rowBytes = static_cast<size_t>(f.params.srcPixMap.rowBytes);
+    EXPECT_EQ(Compress(instance, f), VOREL_COMPONENT_VERIFY_FAILED);
+    EXPECT_EQ(f.Fixed().dataSize, 0);
+  });
+}
+
+// A converted source's verification takes memory for the frame's second
+// encode and its image: when it cannot be had, -108 with nothing recorded
+// and nothing kept; the next frame has it.
+TEST_F(BandCompressTest, ConvertedSourceVerificationWithoutMemory) {
+  constexpr size_t kTul3 = 6;
+  VorelInstance instance = Open(kTul3);
+  Record(instance).destSetting = 1;
+  Record(instance).verifySetting = 1;
+  Frame f(kTul3, 8, 2, Code("v408"), 24);
+  ASSERT_EQ(Compress(instance, f), 0);  // the verification buffers made
+  const VorelHostCounters before = VorelHostGetCounters();
+  for (uint32_t n : {1u, 2u}) {
+    f.params.conditionFlags = 0;
+    StoreDataSize(f, 0);
+    VorelHostFailNth(VOREL_OP_ALLOCATE, n);
+    EXPECT_EQ(Compress(instance, f), VOREL_HOST_OUT_OF_MEMORY) << n;
+    EXPECT_EQ(f.Fixed().dataSize, 0);
+    EXPECT_EQ(VorelHostGetCounters().allocations, before.allocations);
+  }
+  VorelHostFailNth(VOREL_OP_ALLOCATE, 0);
+  EXPECT_EQ(Compress(instance, f), 0);
+}
 
 // A recorded size of the coded-size bound, the header and the 20 bytes
 // after the coded data passes; one byte more is refused with the size
@@ -509,6 +572,38 @@ TEST_F(BandCompressTest, FirstFrameDescription) {
     // A second first frame replaces every extension, never doubling one.
     ASSERT_EQ(Compress(instance, f), 0);
     for (const char* type : {"Drov", "cspc", "sgbt"}) EXPECT_EQ(ExtensionCount(f.description, Code(type)), 1) << type;
+  }
+}
+
+// The description's name names the coding the frame holds: another
+// family's coding in a family compressor, the video-range coding "Tul2"
+// writes for "S10k", the zero-based alpha coding, and the generic
+// compressor's 8-bit R'G'B' names for a source outside its choice (whose
+// frame then fails at the encoder).
+TEST_F(BandCompressTest, NamesTheCoding) {
+  struct Row {
+    size_t compressor;
+    const char* format;
+    int16_t depth;
+    int scan;
+    const char* name;
+    int32_t result;
+  };
+  const Row rows[] = {{3, "2vuy", 24, 1, "Vorel YCbCr8bv422p", 0},
+                      {kTul2, "S10k", 24, 1, "Vorel YCbCr8bv444p", 0},
+                      {kTul2, "r4fl", 32, 2, "Vorel YCbCrA8bu4444i", 0},
+                      {2, "v210", 24, 2, "Vorel RGB8bfi", 0},
+                      {kTul4, "yuvu", 24, 2, "Vorel YCbCr8bw422i", 0},
+                      {kGeneric, "abcd", 32, 2, "Vorel RGBA8bfi", VOREL_COMPONENT_CODEC_ERROR}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(kCodecTypes[r.compressor]) + " " + r.format);
+    VorelInstance instance = Open(r.compressor);
+    Record(instance).destSetting = 1;
+    Record(instance).scanSetting = r.scan;
+    Frame f(r.compressor, 8, 2, Code(r.format), r.depth);
+    EXPECT_EQ(Compress(instance, f), r.result);
+    const VorelImageDescription d = f.Fixed();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.name + 1), d.name[0]), r.name);
   }
 }
 

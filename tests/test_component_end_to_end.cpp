@@ -32,9 +32,7 @@ namespace {
 
 using components::BindingOf;
 
-constexpr size_t kCompressors = 8;
 constexpr size_t kGeneric = 0, kTul4 = 7;
-const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(8 + i); }
 std::string NameOf(uint32_t code) {
   if (code < 0x20202020) return std::to_string(code);
   return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
@@ -47,26 +45,6 @@ class EndToEndTest : public HostTest {
     HostTest::TearDown();
   }
 };
-
-// The sources each compressor's column takes (host codes; "V210", "uyvy"
-// and "V422" share rows but no encoder takes them), and the formats whose
-// alpha a sequence of depth 32 keeps.
-const char* const kSources[] = {"2vuy", "yuvs", "UYVY", "yuvu", "v210", "v216", "Y216", "v410",
-                                "V416", "r4fl", "v408", "VUYA", "r408", "b64a", "L64A", "A46L",
-                                "b48r", "F10k", "S10k", "F210", "S210", "VRGB", "\0\0\0 "};
-uint32_t FormatOf(const char* s) { return s[0] == 0 ? 32 : VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
-bool InColumn(size_t compressor, uint32_t format) {
-  if (compressor == kTul4) return format == Fcc("yuvu");
-  if (format == Fcc("yuvu")) return compressor == kGeneric;
-  if (format == Fcc("b48r")) return compressor <= 2;  // generic, "Tul7", "Tul1"
-  return true;
-}
-constexpr uint32_t kAlphaCapable[] = {32,          Fcc("VRGB"), Fcc("r408"), Fcc("v408"), Fcc("VUYA"),
-                                      Fcc("V416"), Fcc("r4fl"), Fcc("b64a"), Fcc("L64A"), Fcc("A46L")};
-bool KeepsAlpha(const SourceImage& image) {
-  return image.depth == 32 && std::find(std::begin(kAlphaCapable), std::end(kAlphaCapable), image.format) !=
-                                  std::end(kAlphaCapable);
-}
 
 // The coding group whose samples a source holds as they are (the path
 // back to it is exact when the compressor chooses that group): the 8-bit
@@ -115,7 +93,7 @@ struct Reference {
 Reference FamilyEncode(size_t compressor, const SourceImage& image, const VorelCompressorGlobals& record) {
   const bool signedChroma = compressor == kTul4;
   const PixelFormat format = sf0(0, image.format, nullptr, signedChroma ? 0 : record.rangeSetting);
-  const uint32_t flags = (!signedChroma && KeepsAlpha(image) ? VOREL_CODING_KEEP_ALPHA : 0u) |
+  const uint32_t flags = (!signedChroma && KeepsAlpha(image.format, image.depth) ? VOREL_CODING_KEEP_ALPHA : 0u) |
                          (record.scanSetting == 2 ? VOREL_CODING_INTERLACED : 0u);
   const int32_t matrix = compressor == kGeneric || signedChroma ? 0 : record.videoSetting;
   Reference r;
@@ -192,7 +170,7 @@ void ExpectDecodes(const Cell& c, const CompressedSequence& s, const SourceImage
       const void* image = d.got.pixels.data();
       EXPECT_EQ(c.compressor == kTul4 ? i0v(c.width, kHeight, source.rowBytes, source.pixels.data(), d.got.rowBytes,
                                             image)
-                                      : i0F(c.format, KeepsAlpha(source) ? 2 : 0, c.width, kHeight, source.rowBytes,
+                                      : i0F(c.format, KeepsAlpha(source.format, source.depth) ? 2 : 0, c.width, kHeight, source.rowBytes,
                                             source.pixels.data(), d.got.rowBytes, image),
                 0);
     }
@@ -204,43 +182,46 @@ void ExpectDecodes(const Cell& c, const CompressedSequence& s, const SourceImage
 }
 
 // Every compressor, every source its column takes, both depths and scans,
-// verification off, at four widths (those of one and two pixels code noise
+// at four widths (those of one and two pixels code noise
 // near the coded-size bound): the frames are the family's, fit the host's
-// buffer of GetMaxCompressionSize bytes, are stored the same on every run
-// and decode as the library decodes them.
+// buffer of GetMaxCompressionSize bytes, are accepted by verification and
+// stored the same with it on (a second run), and decode as the library
+// decodes them.
 TEST_F(EndToEndTest, EveryCompressorSourceDepthAndScan) {
-  for (size_t i = 0; i < kCompressors; ++i) {
-    for (const char* name : kSources) {
-      const uint32_t format = FormatOf(name);
-      if (!InColumn(i, format)) continue;
-      for (int16_t width : {int16_t{18}, int16_t{7}, int16_t{2}, int16_t{1}}) {
-        for (int16_t depth : {int16_t{24}, int16_t{32}}) {
-          for (int32_t scan : {1, 2}) {
-            const Cell c{i, format, width, depth, scan};
-            SCOPED_TRACE(c.Name());
-            CompressSettings settings;
-            settings.scan = scan;
-            const std::vector<SourceImage> frames = SourcesOf(c);
-            const CompressedSequence s = CompressSequence(CompressorAt(i), frames, settings);
-            const uint32_t family = i == kGeneric ? sf4(s.record.codingFormat) : CompressorAt(i)->subtype;
-            if (!BindingOf(family).Built()) {
-              // Not run: the family is not built.
-              ASSERT_FALSE(s.frames.empty());
-              EXPECT_EQ(s.frames[0].result, VOREL_COMPONENT_CODEC_ERROR);
-              std::printf("not run (family not built): %s\n", c.Name().c_str());
-              continue;
-            }
-            ASSERT_TRUE(s.Succeeded()) << s.preCompress << " " << (s.frames.empty() ? 0 : s.frames[0].result);
-            ExpectFamilysFrames(c, s, frames);
-            const CompressedSequence again = CompressSequence(CompressorAt(i), frames, settings);
-            ASSERT_EQ(again.frames.size(), s.frames.size());
-            for (size_t n = 0; n < s.frames.size(); ++n) EXPECT_EQ(again.frames[n].frame.bytes, s.frames[n].frame.bytes);
-            ExpectDecodes(c, s, frames.front());
-          }
-        }
+  ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
+    for (int16_t width : {int16_t{18}, int16_t{7}, int16_t{2}, int16_t{1}}) {
+      const Cell c{i, format, width, depth, scan};
+      SCOPED_TRACE(c.Name());
+      CompressSettings settings;
+      settings.scan = scan;
+      const std::vector<SourceImage> frames = SourcesOf(c);
+      const CompressedSequence s = CompressSequence(CompressorAt(i), frames, settings);
+      const uint32_t family = i == kGeneric ? sf4(s.record.codingFormat) : CompressorAt(i)->subtype;
+      if (!BindingOf(family).Built()) {
+        // Not run: the family is not built.
+        ASSERT_FALSE(s.frames.empty());
+        EXPECT_EQ(s.frames[0].result, VOREL_COMPONENT_CODEC_ERROR);
+        std::printf("not run (family not built): %s\n", c.Name().c_str());
+        continue;
       }
+      ASSERT_TRUE(s.Succeeded()) << s.preCompress << " " << (s.frames.empty() ? 0 : s.frames[0].result);
+      ExpectFamilysFrames(c, s, frames);
+      // The description names the coding the frames hold.
+      const VorelImageDescription d = s.Fixed();
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.name + 1), d.name[0]),
+                std::string("Vorel ") + FindCoding(s.frames[0].frame.coding)->name);
+      // Verification on accepts the same frames; a second run stores
+      // the same bytes.
+      settings.verify = 1;
+      const CompressedSequence verified = CompressSequence(CompressorAt(i), frames, settings);
+      ASSERT_EQ(verified.frames.size(), s.frames.size());
+      for (size_t n = 0; n < s.frames.size(); ++n) {
+        EXPECT_EQ(verified.frames[n].result, 0) << n;
+        EXPECT_EQ(verified.frames[n].frame.bytes, s.frames[n].frame.bytes) << n;
+      }
+      ExpectDecodes(c, s, frames.front());
     }
-  }
+  });
 }
 
 }  // namespace

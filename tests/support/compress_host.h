@@ -22,6 +22,11 @@
 //   host's counters read zero once the result (which owns the description)
 //   is gone.
 //
+// Beside it: the compressors in order (CompressorAt), the sources of the
+// coding choice and the columns that hold them (kChoiceSources, InColumn,
+// ForEachChoiceCell), and whether a sequence keeps a source's alpha
+// (KeepsAlpha).
+//
 // What it returns: each request's result, the buffer size, the wanted
 // source format, per frame BandCompress's result, the description's
 // dataSize, whether the buffer's guards held and the frame (a CodedFrame of
@@ -36,6 +41,7 @@
 // offers, beside the library's decode.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +61,60 @@
 #include "support/decode_host.h"
 
 namespace vorel::test {
+
+// The compressors in the order of their entry points: the generic one,
+// "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4".
+constexpr size_t kCompressorCount = 8;
+inline const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(8 + i); }
+
+// The source formats of the compressors' coding choice, as a host's codes
+// (32 for 32-bit ARGB; "V210", "uyvy" and "V422" share rows of the choice,
+// but no encoder takes them), whether a compressor's column holds one, and
+// whether a sequence of the depth keeps its alpha (depth 32 and one of the
+// ten formats with alpha).
+inline constexpr uint32_t kChoiceSources[] = {
+    VOREL_FOURCC('2', 'v', 'u', 'y'), VOREL_FOURCC('y', 'u', 'v', 's'), VOREL_FOURCC('U', 'Y', 'V', 'Y'),
+    VOREL_FOURCC('y', 'u', 'v', 'u'), VOREL_FOURCC('v', '2', '1', '0'), VOREL_FOURCC('v', '2', '1', '6'),
+    VOREL_FOURCC('Y', '2', '1', '6'), VOREL_FOURCC('v', '4', '1', '0'), VOREL_FOURCC('V', '4', '1', '6'),
+    VOREL_FOURCC('r', '4', 'f', 'l'), VOREL_FOURCC('v', '4', '0', '8'), VOREL_FOURCC('V', 'U', 'Y', 'A'),
+    VOREL_FOURCC('r', '4', '0', '8'), VOREL_FOURCC('b', '6', '4', 'a'), VOREL_FOURCC('L', '6', '4', 'A'),
+    VOREL_FOURCC('A', '4', '6', 'L'), VOREL_FOURCC('b', '4', '8', 'r'), VOREL_FOURCC('F', '1', '0', 'k'),
+    VOREL_FOURCC('S', '1', '0', 'k'), VOREL_FOURCC('F', '2', '1', '0'), VOREL_FOURCC('S', '2', '1', '0'),
+    VOREL_FOURCC('V', 'R', 'G', 'B'), 32};
+inline bool InColumn(const VorelComponent* compressor, uint32_t format) {
+  const uint32_t t = compressor->subtype;
+  if (t == VOREL_FOURCC('T', 'u', 'l', '4')) return format == VOREL_FOURCC('y', 'u', 'v', 'u');
+  if (format == VOREL_FOURCC('y', 'u', 'v', 'u')) return t == 0;
+  if (format == VOREL_FOURCC('b', '4', '8', 'r'))
+    return t == 0 || t == VOREL_FOURCC('T', 'u', 'l', '7') || t == VOREL_FOURCC('T', 'u', 'l', '1');
+  return true;
+}
+inline bool KeepsAlpha(uint32_t format, int16_t depth) {
+  constexpr uint32_t kWithAlpha[] = {32,
+                                     VOREL_FOURCC('V', 'R', 'G', 'B'),
+                                     VOREL_FOURCC('r', '4', '0', '8'),
+                                     VOREL_FOURCC('v', '4', '0', '8'),
+                                     VOREL_FOURCC('V', 'U', 'Y', 'A'),
+                                     VOREL_FOURCC('V', '4', '1', '6'),
+                                     VOREL_FOURCC('r', '4', 'f', 'l'),
+                                     VOREL_FOURCC('b', '6', '4', 'a'),
+                                     VOREL_FOURCC('L', '6', '4', 'A'),
+                                     VOREL_FOURCC('A', '4', '6', 'L')};
+  return depth == 32 && std::find(std::begin(kWithAlpha), std::end(kWithAlpha), format) != std::end(kWithAlpha);
+}
+
+// Every cell of the coding choice: each compressor (its index), each source
+// its column takes, depths 24 and 32, both scans (1 progressive, 2
+// interlaced).
+template <class Visit>
+void ForEachChoiceCell(Visit&& visit) {
+  for (size_t i = 0; i < kCompressorCount; ++i)
+    for (const uint32_t format : kChoiceSources) {
+      if (!InColumn(CompressorAt(i), format)) continue;
+      for (const int16_t depth : {int16_t{24}, int16_t{32}})
+        for (const int32_t scan : {1, 2}) visit(i, format, depth, scan);
+    }
+}
 
 // A compressor's settings as a host stores them (SetSettings' list).
 struct CompressSettings {
