@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,19 +182,26 @@ void ExpectDecodes(const Cell& c, const CompressedSequence& s, const SourceImage
   }
 }
 
-// Every compressor, every source its column takes, both depths and scans,
-// at four widths (those of one and two pixels code noise
+// Every compressor, every source its column takes, both depths and scans
+// (with the three colour matrices among them), at four widths (those of one and two pixels code noise
 // near the coded-size bound): the frames are the family's, fit the host's
 // buffer of GetMaxCompressionSize bytes, are accepted by verification and
 // stored the same with it on (a second run), and decode as the library
 // decodes them.
+// With VOREL_END_TO_END_REDUCED set (the sanitizer build's CTest sets it)
+// only the widths 7 and 1 run.
 TEST_F(EndToEndTest, EveryCompressorSourceDepthAndScan) {
+  const bool reduced = std::getenv("VOREL_END_TO_END_REDUCED") != nullptr;
+  std::vector<int16_t> widths = {18, 7, 2, 1};
+  if (reduced) widths = {7, 1};
   ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
-    for (int16_t width : {int16_t{18}, int16_t{7}, int16_t{2}, int16_t{1}}) {
+    for (const int16_t width : widths) {
       const Cell c{i, format, width, depth, scan};
       SCOPED_TRACE(c.Name());
       CompressSettings settings;
       settings.scan = scan;
+      // The colour matrix: BT.601, BT.709 or SMPTE 240M by depth and scan.
+      settings.video = (depth == 32 ? 1 : 0) + (scan == 2 ? 1 : 0);
       const std::vector<SourceImage> frames = SourcesOf(c);
       const CompressedSequence s = CompressSequence(CompressorAt(i), frames, settings);
       const uint32_t family = i == kGeneric ? sf4(s.record.codingFormat) : CompressorAt(i)->subtype;
