@@ -622,6 +622,15 @@ TEST_F(TranscoderTest, FramesEqualTheFamilysEncodeAndDecodeBack) {
                       0);
             const Compare compare = alpha == 2 ? s.alphaCompare : s.compare;
             EXPECT_EQ(compare(uint32_t(width), uint32_t(height), rowBytes, image.data(), rowBytes, decoded.data()), 0);
+            if (verify != 0) {
+              // The verification image is the same decode, alpha included
+              // (opaque from the codings without alpha, as the entry points
+              // decode them).
+              const VorelTranscoderGlobals& g = Record(instance);
+              EXPECT_EQ(s.alphaCompare(uint32_t(width), uint32_t(height), g.verifyImageRowBytes, g.verifyImage,
+                                       rowBytes, decoded.data()),
+                        0);
+            }
             EXPECT_EQ(Dispose(instance, data), 0);
             EXPECT_EQ(End(instance), 0);
             // Only the instance record is left.
