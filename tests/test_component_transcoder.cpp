@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -410,6 +411,28 @@ TEST_F(TranscoderTest, RequiredSizesAndStrides) {
       EXPECT_EQ(none, nullptr);
     }
   }
+}
+
+// A verification image past 2^31 - 1 bytes (its stride rounds the width up
+// to 4) is refused with -108 before anything is allocated, though the
+// source's size passes; without verification the sequence begins.
+TEST_F(TranscoderTest, VerificationImagePastTheSizeLimit) {
+  constexpr int16_t kSide = 23170;
+  const int64_t required = 4 * int64_t{kSide} * kSide;
+  ASSERT_LE(required, INT32_MAX);
+  ASSERT_GT(VerifyRowBytes(Fcc("v408"), kSide) * kSide, INT32_MAX);
+  VorelInstance instance = Open(kTul2);
+  VorelHandle source = Source(Fcc("v408"), kSide, kSide);
+  const int64_t allocations = VorelHostGetCounters().allocations;
+  p::SetGestaltValue(Fcc("Tuli"), 1);
+  VorelHandle coded = nullptr;
+  EXPECT_EQ(Begin(instance, source, required, &coded), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(coded, nullptr);
+  EXPECT_EQ(VorelHostGetCounters().allocations, allocations);
+  p::SetGestaltValue(Fcc("Tuli"), 0);
+  EXPECT_EQ(Begin(instance, source, required, &coded), 0);
+  EXPECT_NE(coded, nullptr);
+  EXPECT_EQ(VorelHostGetCounters().allocations, allocations);
 }
 
 // Null arguments, and every failure of a handle or an allocation: each
