@@ -1490,17 +1490,8 @@ TEST_F(SettingsDialogTest, ClicksAndWhatOkWritesBack) {
       ASSERT_EQ(Request(instance, h, hits), 0);
       ASSERT_EQ(Modal(), hits.size());
       const VorelDialogState last = State(hits.size() - 1);
-      if (i == kTul4) {
-        // Its dialog holds the first three groups only.
-        std::vector<int16_t> on;
-        for (int16_t item : row.on)
-          if (item <= 13) on.push_back(item);
-        EXPECT_EQ(On(last), on);
-        EXPECT_EQ(BytesOf(h), Bytes(SettingsRecords(i, true, row.written)));
-      } else {
-        EXPECT_EQ(On(last), row.on);
-        EXPECT_EQ(BytesOf(h), Bytes(SettingsRecords(i, true, row.written)));
-      }
+      EXPECT_EQ(On(last), FirstGroups(i, row.on));  // the "Tul4" dialog holds the first three groups only
+      EXPECT_EQ(BytesOf(h), Bytes(SettingsRecords(i, true, row.written)));
       // Each click shows at the next call; an ignored number changes nothing.
       for (size_t k = 0; k + 1 < hits.size(); ++k) {
         const int16_t hit = hits[k];
