@@ -16,8 +16,8 @@
  * VorelCodecInfo) and passes every selector outside its table to its base
  * decompressor, a compressor 0 (the same) and answers 0x80008002 for a
  * selector outside its table. The requests not built yet (the
- * decompressors' bands, the compressors' frame coding and settings dialog,
- * the transcoders' sequences) answer -8962.
+ * decompressors' bands, the compressors' frame coding, the transcoders'
+ * sequences) answer -8962.
  */
 #ifndef VOREL_COMPONENTS_H
 #define VOREL_COMPONENTS_H

@@ -14,6 +14,7 @@
 #include "components/family_binding.h"
 #include "components/instance.h"
 #include "components/kinds.h"
+#include "components/settings_dialog.h"
 #include "core/byte_order.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
@@ -36,20 +37,24 @@ struct TimeFigure {
 };
 
 // The six settings, in the order of a settings list, with the value each is
-// published under (the first's key is the compressor's codec type).
+// published under (the first's key is the compressor's codec type) and the
+// field the settings dialog starts from where the list has none (the scan
+// the last sequence's field information gave, not the setting).
 struct Setting {
   uint32_t key;
   int32_t VorelCompressorGlobals::*field;
   uint32_t selector;
+  int32_t VorelCompressorGlobals::*dialogStart;
 };
 constexpr Setting kSettings[] = {
-    {0, &VorelCompressorGlobals::verifySetting, Fcc("Tuli")},
-    {Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled, Fcc("Vect")},
-    {Fcc("Scan"), &VorelCompressorGlobals::scanSetting, Fcc("Scan")},
-    {Fcc("Dest"), &VorelCompressorGlobals::destSetting, Fcc("Dest")},
-    {Fcc("Vide"), &VorelCompressorGlobals::videoSetting, Fcc("Vide")},
-    {Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting, Fcc("Rnge")},
+    {0, &VorelCompressorGlobals::verifySetting, Fcc("Tuli"), &VorelCompressorGlobals::verifySetting},
+    {Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled, Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled},
+    {Fcc("Scan"), &VorelCompressorGlobals::scanSetting, Fcc("Scan"), &VorelCompressorGlobals::fieldScan},
+    {Fcc("Dest"), &VorelCompressorGlobals::destSetting, Fcc("Dest"), &VorelCompressorGlobals::destSetting},
+    {Fcc("Vide"), &VorelCompressorGlobals::videoSetting, Fcc("Vide"), &VorelCompressorGlobals::videoSetting},
+    {Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting, Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting},
 };
+static_assert(std::size(kSettings) == kDialogGroups);
 constexpr size_t kVectSetting = 1;
 constexpr uint8_t kPublishesAll = 0x3F, kPublishesVect = 1 << kVectSetting, kPublishesThree = 0x07;
 
@@ -415,16 +420,69 @@ struct Compressor {
     return 0;
   }
 
+  // The generic compressor without a codec type takes the one a generic
+  // compressor's sequence setup last published.
+  static void TakePublishedForm(Globals& g) {
+    if (!kGeneric || g.codecType != 0) return;
+    int32_t form = 0;
+    if (platform::Gestalt(Fcc("Form"), &form) == 0) g.codecType = static_cast<uint32_t>(form);
+  }
+
+  // The settings dialog: the list merged with the compressor's starting
+  // values (the records it lacks appended, those stored byte-reversed
+  // rewritten in the processor's order), the dialog of the codec type run
+  // over them from the component's resource file, and on OK the user's
+  // choices written into the list. The caller's resource file is current
+  // again on every return.
+  static int32_t RequestSettings(Globals* g, VorelHandle settings, const VorelRect*, const void*) {
+    const int16_t callerFile = platform::CurResFile();
+    const int16_t pending = platform::ResError();
+    int32_t result = VOREL_HOST_BAD_ARGUMENT;
+    if (g != nullptr && UsableHandle(settings)) {
+      const int16_t file = platform::OpenComponentResFile(g->self);
+      result = pending != 0 ? pending : EditSettings(*g, settings);
+      if (file > 0) platform::CloseResFile(file);
+    }
+    platform::UseResFile(callerFile);
+    return result;
+  }
+
+  static int32_t EditSettings(Globals& g, VorelHandle settings) {
+    SettingValues working{};
+    for (size_t i = 0; i < kSettingCount; ++i) working[i] = g.*kSettings[i].dialogStart;
+    auto count = static_cast<int32_t>(std::min<size_t>(platform::GetHandleSize(settings) / 8, INT32_MAX));
+    TakePublishedForm(g);
+    if (count > 0) {
+      uint32_t first;
+      std::memcpy(&first, *settings, sizeof first);
+      if (first != kSettingsKey && first != ByteSwap(kSettingsKey)) count = 0;
+    }
+    for (size_t i = 0; i < kSettingCount; ++i) {
+      if (!Keeps(g, i)) continue;
+      const int32_t found = sqH(count, settings, KeyOf(i), &working[i]);
+      if (found >= 0 && sqx(count, settings, KeyOf(i)) < 0) {
+        WriteSettingsRecord(settings, static_cast<size_t>(found), KeyOf(i), working[i]);
+      } else if (found < 0) {
+        if (const int32_t error = sqB(&count, settings, KeyOf(i), working[i]); error != 0) return error;
+      }
+    }
+    SettingValues chosen{};
+    bool ok = false;
+    const int32_t shown = RunSettingsDialog(CodecInfoId(kCompressorInfoBase, CodecTypeOf(g)), working,
+                                            kSettingCount, g.mmxAvailable != 0, &chosen, &ok);
+    if (shown != 0 || !ok) return shown;
+    for (size_t i = 0; i < kSettingCount; ++i)
+      if (Keeps(g, i)) sq0(count, settings, KeyOf(i), chosen[i]);
+    return 0;
+  }
+
   // The settings as text: counted strings of the compressor's list, one
   // after another; the result of the last lookup (a missing entry adds an
   // empty piece), or -108 with no text when a handle cannot be made.
   static int32_t GetSettingsAsText(Globals* g, VorelHandle* text) {
     if (text != nullptr) *text = nullptr;
     if (g == nullptr || text == nullptr) return VOREL_HOST_BAD_ARGUMENT;
-    if (kGeneric && g->codecType == 0) {
-      int32_t form = 0;
-      if (platform::Gestalt(Fcc("Form"), &form) == 0) g->codecType = static_cast<uint32_t>(form);
-    }
+    TakePublishedForm(*g);
     const int16_t list = CodecInfoId(kCompressorInfoBase, CodecTypeOf(*g));
     int16_t entries[6];
     size_t n = 0;
@@ -833,7 +891,7 @@ const SelectorTable& Compressor<S>::Table() {
     for (int i : {0x05, 0x06, 0x08, 0x09, 0x0E, 0x0F, 0x10, 0x13, 0x19}) r[i] = kUnimplemented;
     r[0x07] = HandlerEntry<&C::Busy>(0x3F0);
     r[0x0A] = AnswersNotImplemented<Globals, 0x3FFFFF0>();  // trim image
-    r[0x0B] = NotYetBuilt<Globals, 0x3FF0>();               // request settings
+    r[0x0B] = HandlerEntry<&C::RequestSettings>(0x3FF0);
     r[0x0C] = HandlerEntry<&C::GetSettings>(0x3F0);
     r[0x0D] = HandlerEntry<&C::SetSettings>(0x3F0);
     r[0x11] = AnswersNotImplemented<Globals, 0x3FFF0>();    // new memory

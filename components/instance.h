@@ -176,7 +176,7 @@ inline bool ReadFrameworkVersion(uint32_t* version) {
 
 // The shared resource file of every component.
 extern const VorelResource kResources[];
-inline constexpr size_t kResourceCount = 37;
+inline constexpr size_t kResourceCount = 45;
 
 // The transcoders' registration of their source formats (0 or the last
 // format's registration result).

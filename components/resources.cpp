@@ -1,12 +1,13 @@
 // The components' resources, one file for all 21: the codec information
 // ("cdci") of every decompressor and compressor, the transcoders' name
-// lists, the compressors' settings texts and name lists ("STR#"), under
-// their ids.
+// lists, the compressors' settings texts and name lists ("STR#") and their
+// settings dialogs' item lists ("DITL"), under their ids.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "components/instance.h"
+#include "components/settings_dialog.h"
 
 namespace vorel::components {
 namespace {
@@ -188,6 +189,62 @@ constexpr auto kNameEntries = NameEntries<I>();
 template <size_t I>
 constexpr auto kNameList = Pack<kNameEntries<I>, 31>();
 
+// The settings dialogs' item lists: a string list whose entries each start
+// with the item's kind. Items 1 to 3 are the buttons, the items of the
+// settings' groups (settings_dialog.h) two-state controls, the rest labels.
+constexpr char kButton[] = {VOREL_ITEM_BUTTON, 0}, kTwoState[] = {VOREL_ITEM_TWO_STATE, 0},
+               kPlain[] = {VOREL_ITEM_PLAIN, 0};
+constexpr std::array<Entry, 26> kDialogItems = {{
+    {kButton, "OK"},
+    {kButton, "Cancel"},
+    {kButton, "Revert"},
+    {kPlain, "After coding, decode each frame and compare:"},
+    {kPlain, "Vector routines of the processor:"},
+    {kTwoState, "No"},
+    {kTwoState, "Yes"},
+    {kTwoState, "Scalar code only"},
+    {kTwoState, "Allowed"},
+    {kPlain, "Scan:"},
+    {kTwoState, "Progressive"},
+    {kTwoState, "Interlaced"},
+    {kTwoState, "From the source's fields"},
+    {kPlain, "Destination depth:"},
+    {kTwoState, "Any depth"},
+    {kTwoState, "Keep the source's depth"},
+    {kPlain, "Video standard:"},
+    {kTwoState, "BT.601, SMPTE 170M primaries"},
+    {kTwoState, "BT.601, EBU primaries"},
+    {kTwoState, "BT.709"},
+    {kTwoState, "SMPTE 240M"},
+    {kTwoState, "Unspecified"},
+    {kPlain, "Range of the source:"},
+    {kTwoState, "Full range"},
+    {kTwoState, "Video range"},
+    {kTwoState, "From the pixel format"},
+}};
+// The "Tul4" dialog: its three settings' items, the first 13.
+constexpr auto kThreeGroupItems = [] {
+  std::array<Entry, 13> e{};
+  for (size_t i = 0; i < e.size(); ++i) e[i] = kDialogItems[i];
+  return e;
+}();
+// Whether a list holds the buttons and the first `groups` groups' controls.
+template <size_t N>
+constexpr bool DialogFits(const std::array<Entry, N>& items, size_t groups) {
+  for (size_t i = 0; i < N; ++i) {
+    const auto item = static_cast<int16_t>(i + 1);
+    const char kind = item <= kRevertItem ? VOREL_ITEM_BUTTON : InGroups(item, groups) ? VOREL_ITEM_TWO_STATE : 0;
+    if (kind != 0 && items[i].first[0] != kind) return false;
+  }
+  for (size_t g = 0; g < groups; ++g)
+    for (size_t i = 0; i < kItemGroups[g].count; ++i)
+      if (static_cast<size_t>(kItemGroups[g].items[i]) > N) return false;
+  return true;
+}
+static_assert(DialogFits(kDialogItems, kDialogGroups) && DialogFits(kThreeGroupItems, 3));
+constexpr auto kDialog = Pack<kDialogItems, 255>();
+constexpr auto kThreeGroupDialog = Pack<kThreeGroupItems, 255>();
+
 template <class T>
 constexpr VorelResource Resource(uint32_t type, int16_t id, const T& data) {
   return VorelResource{type, id, static_cast<uint32_t>(sizeof(T)), &data};
@@ -225,6 +282,10 @@ constexpr VorelResource kResources[] = {
     Resource(kStringList, N("Tul2"), kNameList<2>),     Resource(kStringList, N("Tul3"), kNameList<3>),
     Resource(kStringList, N("Tul4"), kNameList<4>),     Resource(kStringList, N("Tul5"), kNameList<5>),
     Resource(kStringList, N("Tul6"), kNameList<6>),     Resource(kStringList, N("Tul7"), kNameList<7>),
+    Resource(kItemListType, C(nullptr), kDialog),         Resource(kItemListType, C("Tul1"), kDialog),
+    Resource(kItemListType, C("Tul2"), kDialog),          Resource(kItemListType, C("Tul3"), kDialog),
+    Resource(kItemListType, C("Tul4"), kThreeGroupDialog), Resource(kItemListType, C("Tul5"), kDialog),
+    Resource(kItemListType, C("Tul6"), kDialog),          Resource(kItemListType, C("Tul7"), kDialog),
 };
 static_assert(std::size(kResources) == kResourceCount);
 

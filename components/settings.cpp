@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "components/components.h"
+#include "components/settings_dialog.h"
 #include "core/byte_order.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,13 @@ int32_t FindLast(int32_t count, VorelHandle settings, uint32_t key) {
 
 }  // namespace
 
+namespace vorel::components {
+void WriteSettingsRecord(VorelHandle settings, size_t index, uint32_t key, int32_t value) {
+  std::memcpy(*settings + index * kRecordBytes, &key, sizeof key);
+  std::memcpy(*settings + index * kRecordBytes + 4, &value, sizeof value);
+}
+}  // namespace vorel::components
+
 extern "C" {
 
 VOREL_HOST_API int32_t sqx(int32_t count, VorelHandle settings, uint32_t key) {
@@ -47,8 +55,7 @@ VOREL_HOST_API int32_t sqB(int32_t* count, VorelHandle settings, uint32_t key, i
   vorel::platform::SetHandleSize(settings, at + kRecordBytes);
   const int16_t error = vorel::platform::MemError();
   if (error != 0) return error;
-  std::memcpy(*settings + at, &key, sizeof key);
-  std::memcpy(*settings + at + 4, &value, sizeof value);
+  vorel::components::WriteSettingsRecord(settings, static_cast<size_t>(*count), key, value);
   ++*count;
   return 0;
 }

@@ -6,9 +6,12 @@
 #include "platform/state.h"
 
 namespace vorel::platform {
-namespace {
 
-bool Alive(State& s, VorelInstance instance) { return instance != nullptr && s.instances.count(instance) != 0; }
+bool InstanceAlive(State& s, VorelInstance instance) {
+  return instance != nullptr && s.instances.count(instance) != 0;
+}
+
+namespace {
 
 VorelInstance NewInstance(const VorelComponent* component) {
   State& s = TheState();
@@ -42,7 +45,7 @@ int32_t Run(VorelInstance instance, VorelParameters* block) {
   {
     State& s = TheState();
     Guard guard(s.lock);
-    if (!Alive(s, instance)) return VOREL_HOST_BAD_ARGUMENT;
+    if (!InstanceAlive(s, instance)) return VOREL_HOST_BAD_ARGUMENT;
     entry = instance->component->entry;
     storage = instance->storage;
   }
@@ -75,7 +78,7 @@ int32_t Close(VorelInstance instance) {
   {
     State& s = TheState();
     Guard guard(s.lock);
-    if (!Alive(s, instance)) return VOREL_HOST_BAD_ARGUMENT;
+    if (!InstanceAlive(s, instance)) return VOREL_HOST_BAD_ARGUMENT;
   }
   const uintptr_t self = reinterpret_cast<uintptr_t>(instance);
   const int32_t result = Request(instance, -2, 1, &self);
@@ -117,7 +120,7 @@ const VorelComponent kBaseDecompressor{"base image decompressor", VOREL_FOURCC('
 void SetComponentInstanceStorage(VorelInstance instance, void* storage) {
   State& s = TheState();
   Guard guard(s.lock);
-  if (Alive(s, instance)) instance->storage = storage;
+  if (InstanceAlive(s, instance)) instance->storage = storage;
 }
 
 int32_t OpenADefaultComponent(uint32_t type, uint32_t subtype, VorelInstance* instance) {
@@ -151,7 +154,7 @@ int32_t CallComponentCanDo(VorelInstance instance, int16_t selector) {
 
 namespace {
 bool IsBase(State& s, VorelInstance instance) {
-  return Alive(s, instance) && instance->component == &kBaseDecompressor;
+  return InstanceAlive(s, instance) && instance->component == &kBaseDecompressor;
 }
 
 // The base's work function: runs the draw procedure handed to it with its
@@ -183,13 +186,15 @@ int32_t ImageCodecGetBaseMPWorkFunction(VorelInstance base, VorelWorkFunction* w
   return 0;
 }
 
-namespace {
-const VorelResource* FindResource(State& s, VorelInstance instance, uint32_t type, int16_t id) {
-  if (!Alive(s, instance)) return nullptr;
-  const VorelComponent* c = instance->component;
-  for (size_t i = 0; i < c->resourceCount; ++i)
+const VorelResource* FindComponentResource(const VorelComponent* c, uint32_t type, int16_t id) {
+  for (size_t i = 0; c != nullptr && i < c->resourceCount; ++i)
     if (c->resources[i].type == type && c->resources[i].id == id) return &c->resources[i];
   return nullptr;
+}
+
+namespace {
+const VorelResource* FindResource(State& s, VorelInstance instance, uint32_t type, int16_t id) {
+  return InstanceAlive(s, instance) ? FindComponentResource(instance->component, type, id) : nullptr;
 }
 }  // namespace
 
@@ -268,8 +273,7 @@ VOREL_HOST_API void VorelHostSetBaseAnswer(int32_t answer) {
 VOREL_HOST_API size_t VorelHostBaseLog(size_t index, VorelBaseRequest* request) {
   State& s = TheState();
   Guard guard(s.lock);
-  if (request != nullptr && index < s.baseLog.size()) *request = s.baseLog[index];
-  return s.baseLog.size();
+  return CopyLogged(s.baseLog, index, request);
 }
 
 }  // extern "C"

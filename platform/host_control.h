@@ -43,6 +43,8 @@ extern "C" {
 #define VOREL_HOST_NO_COMPONENT (-3000) /* no component of that type and subtype */
 #define VOREL_HOST_NOT_REGISTERED (-8981) /* the pixel-format registry refuses a record */
 #define VOREL_HOST_NO_EXTENSION (-8971) /* an image description has no such extension */
+#define VOREL_HOST_NO_RESOURCE_FILE (-193) /* no open resource file of that reference number */
+#define VOREL_HOST_NOT_A_CONTROL (-30596) /* a dialog item that is not a control */
 #define VOREL_HOST_BAD_SELECTOR ((int32_t)0x80008002u)
 
 /* A handle: a pointer to a master pointer, which points to the bytes (or is
@@ -95,7 +97,7 @@ typedef enum VorelHostOperation {
   VOREL_OP_READ_VALUE,         /* reading a published value: VOREL_HOST_NO_VALUE */
   VOREL_OP_PROCESS_QUERY,      /* the host-process query: VOREL_HOST_NO_PROCESS */
   VOREL_OP_OPEN_INSTANCE,      /* opening a component instance: -108 */
-  VOREL_OP_GET_RESOURCE,       /* loading a component resource: -108 */
+  VOREL_OP_GET_RESOURCE,       /* loading a component resource or a dialog's item list: -108 */
   VOREL_OP_GET_STRING,         /* an indexed string of a string list: -108 */
   VOREL_OP_SET_PIXEL_FORMAT,   /* registering a pixel-format record: VOREL_HOST_NOT_REGISTERED */
   VOREL_OP_NEW_DICTIONARY,     /* a new mutable dictionary: null */
@@ -105,19 +107,23 @@ typedef enum VorelHostOperation {
 } VorelHostOperation;
 
 /* What is alive: component allocations, handles, dictionaries and numbers,
- * and component instances (the base decompressor's among them). */
+ * component instances (the base decompressor's among them), components'
+ * resource files left open and dialogs. */
 typedef struct VorelHostCounters {
   int64_t allocations;
   int64_t handles;
   int64_t registryObjects;
   int64_t instances;
+  int64_t resourceFiles;
+  int64_t dialogs;
 } VorelHostCounters;
 
 /* Back to the state after loading: no published value but the media
  * framework's version "qtim" = 0x07000000, host process "????" with an
  * empty name, processor speed 0, no registered pixel formats beyond the
  * built-in ones, no failure set, the base decompressor available and
- * answering 0, its log empty. Everything still alive is released and the
+ * answering 0, its log empty, the host's own resource file current with no
+ * error pending, no dialog script and an empty dialog log. Everything still alive is released and the
  * counters restart at 0. */
 VOREL_HOST_API void VorelHostReset(void);
 
@@ -317,6 +323,57 @@ typedef struct VorelBaseRequest {
 } VorelBaseRequest;
 /* Number of logged requests; copies the one at index when index is below. */
 VOREL_HOST_API size_t VorelHostBaseLog(size_t index, VorelBaseRequest* request);
+
+/* Resource files. The host's own file (reference number 1, holding no
+ * resources) is current at the start; a component's file, opened for an
+ * instance, holds its component's resources, takes the next reference
+ * number (2, 3, ... counting from the last reset) and becomes current, and
+ * closing the current file makes the host's own current again. The
+ * Resource Manager's last result answers every call on files (0, or
+ * VOREL_HOST_NO_RESOURCE_FILE) and a dialog's load (0, or the load's
+ * failure); a test sets a result pending with VorelHostSetResError. */
+VOREL_HOST_API void VorelHostSetResError(int16_t error);
+
+/* Dialogs, a data model: a dialog is built from its item list, a "DITL"
+ * resource of its id in the current resource file, laid out as a string
+ * list (a 16-bit big-endian item count, then each item as the length of what
+ * follows) whose entries hold the item's kind and then its text (never
+ * shown). Items are numbered from 1 in list order. Buttons and
+ * two-state controls are controls, whose value lies in 0 to 1 (a value
+ * set is pinned into that range) and whose highlight is the last part code
+ * set (0 active, 254 dimmed); a plain item (a label, a frame) is not a
+ * control. */
+#define VOREL_ITEM_BUTTON 1
+#define VOREL_ITEM_TWO_STATE 2
+#define VOREL_ITEM_PLAIN 3
+#define VOREL_DIALOG_MAX_ITEMS 32
+
+/* The items the next modal-dialog calls report hit, in order (replacing any
+ * script left); once they are used up every call reports item 2. */
+VOREL_HOST_API void VorelHostScriptDialog(const int16_t* items, size_t count);
+
+/* A dialog as a modal-dialog call found it, before it reported its item:
+ * its resource id, default and cancel items, whether its window is shown
+ * and its port the current one, its item count and its first
+ * VOREL_DIALOG_MAX_ITEMS items (item n at index n - 1; a plain item's value
+ * and highlight are 0). */
+typedef struct VorelDialogItemState {
+  uint8_t kind;
+  int16_t value;
+  int16_t hilite;
+} VorelDialogItemState;
+typedef struct VorelDialogState {
+  int16_t resourceId;
+  int16_t defaultItem;
+  int16_t cancelItem;
+  uint8_t shown;
+  uint8_t portCurrent;
+  int16_t itemCount;
+  VorelDialogItemState items[VOREL_DIALOG_MAX_ITEMS];
+} VorelDialogState;
+/* Number of modal-dialog calls logged; copies the one at index when index
+ * is below. */
+VOREL_HOST_API size_t VorelHostDialogLog(size_t index, VorelDialogState* state);
 
 #ifdef __cplusplus
 }

@@ -223,6 +223,10 @@ void ReleaseEverything(State& s) {
   s.allocations.clear();
   for (CFObject* object : s.objects) delete object;
   s.objects.clear();
+  for (Dialog* dialog : s.dialogs) delete dialog;
+  s.dialogs.clear();
+  s.portDialog = nullptr;
+  s.resFiles.clear();
 }
 
 }  // namespace vorel::platform
@@ -248,6 +252,11 @@ VOREL_HOST_API void VorelHostReset(void) {
   s.baseCanDo.clear();
   s.baseAnswer = 0;
   s.baseLog.clear();
+  s.currentResFile = kHostResFile;
+  s.nextResFile = kHostResFile + 1;
+  s.resError = 0;
+  s.script.clear();
+  s.dialogLog.clear();
 }
 
 VOREL_HOST_API void VorelHostSetProcess(uint32_t creator, const char* name) {
@@ -291,7 +300,8 @@ VOREL_HOST_API VorelHostCounters VorelHostGetCounters(void) {
   State& s = TheState();
   Guard guard(s.lock);
   return VorelHostCounters{static_cast<int64_t>(s.allocations.size()), static_cast<int64_t>(s.handles.size()),
-                           static_cast<int64_t>(s.objects.size()), static_cast<int64_t>(s.instances.size())};
+                           static_cast<int64_t>(s.objects.size()),     static_cast<int64_t>(s.instances.size()),
+                           static_cast<int64_t>(s.resFiles.size()),    static_cast<int64_t>(s.dialogs.size())};
 }
 
 }  // extern "C"

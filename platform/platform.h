@@ -66,6 +66,49 @@ int32_t CallComponentCanDo(VorelInstance instance, int16_t selector);
 int16_t GetComponentResource(VorelInstance instance, uint32_t type, int16_t id, VorelHandle* handle);
 int16_t GetComponentIndString(VorelInstance instance, unsigned char* text, int16_t listId, int16_t index);
 
+// Resource files (platform/dialogs.cpp; <vorel/host_control.h> tells the
+// model). CurResFile: the current file's reference number. UseResFile: makes
+// an open file current. CloseResFile: closes a component's file. ResError:
+// the last result of these and of a dialog's load. OpenComponentResFile:
+// opens the file of the instance's component and makes it current (its
+// reference number, or -1 and ResError VOREL_HOST_NO_RESOURCE_FILE when the
+// instance is not alive; counted until closed).
+int16_t CurResFile();
+void UseResFile(int16_t file);
+void CloseResFile(int16_t file);
+int16_t ResError();
+int16_t OpenComponentResFile(VorelInstance instance);
+
+// Dialogs (platform/dialogs.cpp), the data model of <vorel/host_control.h>.
+// GetNewDialog builds a dialog from the item list of that id in the current
+// resource file (VOREL_OP_GET_RESOURCE; counted until disposed of), storage
+// and window order as a host passes them (the model keeps neither), or null
+// with ResError set: VOREL_HOST_RESOURCE_NOT_FOUND when the list is missing
+// or malformed. ModalDialog logs the front dialog (the newest alive) and
+// reports the script's next item (2 when the script is used up); the model
+// runs no filter procedure. GetDialogItemAsControl: 0 and the item's
+// control, VOREL_HOST_NOT_A_CONTROL for a plain item, -50 for a dialog not
+// alive or an item it does not have (the control then left untouched). The
+// control calls do nothing with a control not alive (its value reads 0).
+struct Dialog;
+struct Window;
+struct Control;
+using DialogRef = Dialog*;
+using WindowRef = Window*;
+using ControlRef = Control*;
+DialogRef GetNewDialog(int16_t id, void* storage, intptr_t behind);
+void SetPortDialogPort(DialogRef dialog);
+int16_t SetDialogDefaultItem(DialogRef dialog, int16_t item);
+int16_t SetDialogCancelItem(DialogRef dialog, int16_t item);
+WindowRef GetDialogWindow(DialogRef dialog);
+void ShowWindow(WindowRef window);
+void ModalDialog(const void* filter, int16_t* itemHit);
+void DisposeDialog(DialogRef dialog);
+int16_t GetDialogItemAsControl(DialogRef dialog, int16_t item, ControlRef* control);
+int16_t GetControlValue(ControlRef control);
+void SetControlValue(ControlRef control, int16_t value);
+void HiliteControl(ControlRef control, int16_t part);
+
 // The base decompressor's work function: records the draw procedure and
 // storage in the base instance and hands back its work function and
 // reference (the base itself); 0, or -50 when base is not a live base

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -31,6 +32,24 @@ struct HandleBlock {
 struct Failure {
   uint32_t remaining = 0;  // 0: none set; else the use that fails, counted down
 };
+
+// A dialog of the model: its window, and its items (item n at n - 1), each a
+// control but the plain ones.
+struct Window {
+  bool shown = false;
+};
+struct Control {
+  uint8_t kind;
+  int16_t value = 0;
+  int16_t hilite = 0;
+};
+struct Dialog {
+  Window window;
+  int16_t resourceId;
+  int16_t defaultItem = 0, cancelItem = 0;
+  std::vector<Control> items;
+};
+inline constexpr int16_t kHostResFile = 1;
 
 }  // namespace vorel::platform
 
@@ -66,6 +85,18 @@ struct State {
   std::map<int16_t, int32_t> baseCanDo;
   int32_t baseAnswer = 0;
   std::vector<VorelBaseRequest> baseLog;
+  // Resource files: the current one, the components' open ones, the next
+  // reference number and the last result.
+  int16_t currentResFile = kHostResFile;
+  std::map<int16_t, const VorelComponent*> resFiles;
+  int16_t nextResFile = kHostResFile + 1;
+  int16_t resError = 0;
+  // Dialogs alive (in the order made), the current port's dialog, the
+  // script of items hit and the log of modal-dialog calls.
+  std::vector<Dialog*> dialogs;
+  const Dialog* portDialog = nullptr;
+  std::deque<int16_t> script;
+  std::vector<VorelDialogState> dialogLog;
 };
 
 // The one state; its lock is recursive so that a service may call another.
@@ -77,6 +108,19 @@ bool Fails(VorelHostOperation operation);
 
 // The simulated base decompressor's component record.
 extern const VorelComponent kBaseDecompressor;
+
+// The resource of that type and id among a component's, or null.
+const VorelResource* FindComponentResource(const VorelComponent* component, uint32_t type, int16_t id);
+
+// Whether an instance is alive (the lock held).
+bool InstanceAlive(State& s, VorelInstance instance);
+
+// A log's length, and a copy of its entry at index when index is below.
+template <class Entry>
+size_t CopyLogged(const std::vector<Entry>& log, size_t index, Entry* entry) {
+  if (entry != nullptr && index < log.size()) *entry = log[index];
+  return log.size();
+}
 
 // Releases every instance, handle, allocation and object left (the lock held).
 void ReleaseEverything(State& s);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "components/family_binding.h"
+#include "components/settings_dialog.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
@@ -1290,6 +1292,583 @@ TEST_F(CompressorTest, SimulatedHostSettingsRoundTripAndSequenceSetup) {
     Close(second);
     EXPECT_TRUE(NothingAlive());
   }
+}
+
+// ---------------------------------------------------------------------------
+// Settings dialog.
+
+constexpr int16_t kDialogIds[kCompressors] = {21312, 21334, 21314, 21326, 21316, 21328, 21320, 21324};
+
+// A caller whose own resource file (holding no dialog) is current.
+int32_t CallerEntry(VorelParameters*, void*) { return 0; }
+const VorelComponent kCaller{"caller", Fcc("test"), Fcc("call"), &CallerEntry, nullptr, 0};
+
+class SettingsDialogTest : public CompressorTest {
+ protected:
+  void SetUp() override {
+    CompressorTest::SetUp();
+    ASSERT_EQ(VorelHostOpen(&kCaller, &caller_), 0);
+    callerFile_ = p::OpenComponentResFile(caller_);
+    ASSERT_GT(callerFile_, 0);
+  }
+  void TearDown() override {
+    p::CloseResFile(callerFile_);
+    VorelHostClose(caller_);
+    CompressorTest::TearDown();
+  }
+
+  // RequestSettings with the items the user hits (Cancel once they are used
+  // up). Every return leaves the caller's file current, no other file open
+  // and no dialog alive.
+  int32_t Request(VorelInstance instance, VorelHandle settings, const std::vector<int16_t>& hits = {}) {
+    VorelHostScriptDialog(hits.data(), hits.size());
+    first_ = VorelHostDialogLog(0, nullptr);
+    const int32_t result = Call(instance, 0x0B, {Slot(settings), 0, 0});
+    ExpectCallerCurrent();
+    return result;
+  }
+  void ExpectCallerCurrent() const {
+    EXPECT_EQ(p::CurResFile(), callerFile_);
+    EXPECT_EQ(VorelHostGetCounters().resourceFiles, 1);
+    EXPECT_EQ(VorelHostGetCounters().dialogs, 0);
+  }
+  // The modal calls of the last request, and the dialog as the k-th found it.
+  size_t Modal() const { return VorelHostDialogLog(0, nullptr) - first_; }
+  VorelDialogState State(size_t k) const {
+    VorelDialogState state{};
+    EXPECT_LT(k, Modal());
+    VorelHostDialogLog(first_ + k, &state);
+    return state;
+  }
+  // The number the next resource file opened takes (the caller's file is
+  // current again afterwards).
+  int16_t NextFileNumber() {
+    const int16_t file = p::OpenComponentResFile(caller_);
+    p::CloseResFile(file);
+    p::UseResFile(callerFile_);
+    return static_cast<int16_t>(file + 1);
+  }
+
+  VorelInstance caller_ = nullptr;
+  int16_t callerFile_ = 0;
+  size_t first_ = 0;
+};
+
+// The items on (value non-zero) and dimmed (highlight 254) in a logged dialog.
+std::vector<int16_t> On(const VorelDialogState& d) {
+  std::vector<int16_t> on;
+  for (int16_t i = 0; i < d.itemCount && i < VOREL_DIALOG_MAX_ITEMS; ++i)
+    if (d.items[i].value != 0) on.push_back(static_cast<int16_t>(i + 1));
+  return on;
+}
+std::vector<int16_t> Dimmed(const VorelDialogState& d) {
+  std::vector<int16_t> dimmed;
+  for (int16_t i = 0; i < d.itemCount && i < VOREL_DIALOG_MAX_ITEMS; ++i)
+    if (d.items[i].hilite == 254) dimmed.push_back(static_cast<int16_t>(i + 1));
+  return dimmed;
+}
+bool SameItems(const VorelDialogState& a, const VorelDialogState& b) {
+  if (a.itemCount != b.itemCount) return false;
+  for (int i = 0; i < a.itemCount && i < VOREL_DIALOG_MAX_ITEMS; ++i)
+    if (a.items[i].kind != b.items[i].kind || a.items[i].value != b.items[i].value ||
+        a.items[i].hilite != b.items[i].hilite)
+      return false;
+  return true;
+}
+
+// The six settings' records of a compressor (the "Tul4" one: the first
+// three; "Vect" only with vector code).
+Records SettingsRecords(size_t i, bool mmx, std::array<int32_t, 6> v) {
+  Records r = {{Code(kCodecTypes[i]), v[0]}};
+  if (mmx) r.push_back({Fcc("Vect"), v[1]});
+  r.push_back({Fcc("Scan"), v[2]});
+  if (i != kTul4) r.insert(r.end(), {{Fcc("Dest"), v[3]}, {Fcc("Vide"), v[4]}, {Fcc("Rnge"), v[5]}});
+  return r;
+}
+std::vector<int16_t> FirstGroups(size_t i, std::vector<int16_t> items) {
+  if (i == kTul4) items.resize(3);
+  return items;
+}
+
+// An empty list: the starting values appended in order (the scan from the
+// last sequence's field information, not the setting), the dialog opened
+// on them, and the records kept after Cancel; the instance's settings and
+// the published values left alone.
+TEST_F(SettingsDialogTest, EmptyListOpensOnTheStartingValuesAndKeepsThemAfterCancel) {
+  struct Start {
+    const char* name;
+    bool fresh;
+    std::array<int32_t, 6> values;  // verify, vector, field scan, dest, video, range
+    std::vector<int16_t> on;
+  };
+  const Start starts[] = {{"fresh from Open", true, {0, 1, 0, 1, 0, 0}, {6, 9, 13, 16, 18, 26}},
+                          {"changed", false, {1, 0, 2, 0, 3, 2}, {7, 8, 12, 15, 19, 25}},
+                          {"changed again", false, {1, 1, 1, 1, 2, 1}, {7, 9, 11, 16, 21, 24}},
+                          {"video 4", false, {0, 0, 0, 0, 4, 0}, {6, 8, 13, 15, 22, 26}},
+                          {"video 1", false, {0, 0, 0, 0, 1, 0}, {6, 8, 13, 15, 20, 26}}};
+  for (size_t i = 0; i < kCompressors; ++i) {
+    for (bool mmx : {true, false}) {
+      for (const Start& start : starts) {
+        SCOPED_TRACE(std::string(kNames[i]) + (mmx ? " with" : " without") + " vector code, " + start.name);
+        VorelInstance instance = Open(i);
+        VorelCompressorGlobals& g = Record(instance);
+        g.mmxAvailable = mmx;
+        if (!start.fresh) {
+          g.verifySetting = start.values[0];
+          g.vectorEnabled = start.values[1];
+          g.fieldScan = start.values[2];
+          g.scanSetting = 3 - start.values[2];
+          if (i != kTul4) {
+            g.destSetting = start.values[3];
+            g.videoSetting = start.values[4];
+            g.rangeSetting = start.values[5];
+          }
+        }
+        const VorelCompressorGlobals before = g;
+        VorelHandle h = p::NewHandleClear(0);
+        ASSERT_EQ(Request(instance, h), 0);
+        EXPECT_EQ(BytesOf(h), Bytes(SettingsRecords(i, mmx, start.values)));
+        EXPECT_EQ(p::GetHandleSize(h), (i == kTul4 ? 16u : 40u) + (mmx ? 8u : 0u));
+        ASSERT_EQ(Modal(), 1u);
+        const VorelDialogState d = State(0);
+        EXPECT_EQ(d.resourceId, kDialogIds[i]);
+        EXPECT_EQ(d.itemCount, i == kTul4 ? 13 : 26);
+        EXPECT_EQ(d.defaultItem, 1);
+        EXPECT_EQ(d.cancelItem, 2);
+        EXPECT_EQ(d.shown, 1);
+        EXPECT_EQ(d.portCurrent, 1);
+        EXPECT_EQ(On(d), FirstGroups(i, start.on));
+        EXPECT_EQ(Dimmed(d), (mmx ? std::vector<int16_t>{} : std::vector<int16_t>{8, 9}));
+        EXPECT_EQ(std::memcmp(&before, &g, sizeof g), 0);
+        for (const char* selector : {"Tuli", "Vect", "Scan", "Dest", "Vide", "Rnge", "Form"})
+          EXPECT_EQ(VorelHostRead(Code(selector), nullptr), VOREL_HOST_NO_VALUE) << selector;
+        p::DisposeHandle(h);
+        Close(instance);
+      }
+    }
+  }
+}
+
+TEST_F(SettingsDialogTest, Tul3VerifiedAndInterlacedFromAFreshInstance) {
+  VorelInstance instance = Open(kTul3);
+  Record(instance).mmxAvailable = 1;
+  VorelHandle h = p::NewHandleClear(0);
+  ASSERT_EQ(Request(instance, h, {7, 12, 1}), 0);
+  EXPECT_EQ(BytesOf(h), Bytes({{Fcc("Tul3"), 1},
+                               {Fcc("Vect"), 1},
+                               {Fcc("Scan"), 2},
+                               {Fcc("Dest"), 1},
+                               {Fcc("Vide"), 0},
+                               {Fcc("Rnge"), 0}}));
+  EXPECT_EQ(Record(instance).verifySetting, 0);
+  EXPECT_EQ(Record(instance).scanSetting, 0);
+  p::DisposeHandle(h);
+}
+
+// Clicks: each group kept exclusive, an item already on left on, every
+// other number ignored; OK reads the items back.
+TEST_F(SettingsDialogTest, ClicksAndWhatOkWritesBack) {
+  struct Clicks {
+    std::vector<int16_t> hits;        // before OK
+    std::vector<int16_t> on;          // the items on when OK is hit
+    std::array<int32_t, 6> written;
+  };
+  const Clicks rows[] = {
+      {{7, 8, 11, 15, 21, 24}, {7, 8, 11, 15, 21, 24}, {1, 0, 1, 0, 2, 1}},
+      {{6, 9, 12, 16, 18, 25}, {6, 9, 12, 16, 18, 25}, {0, 1, 2, 1, 0, 2}},
+      {{7, 6, 19, 20, 22, 26, 11, 13}, {6, 9, 13, 16, 22, 26}, {0, 1, 0, 1, 4, 0}},
+      {{19}, {6, 9, 13, 16, 19, 26}, {0, 1, 0, 1, 3, 0}},
+      {{20, 20, 9, 16}, {6, 9, 13, 16, 20, 26}, {0, 1, 0, 1, 1, 0}},
+      {{12, 11}, {6, 9, 11, 16, 18, 26}, {0, 1, 1, 1, 0, 0}},
+      {{0, 4, 5, 10, 14, 17, 23, 27, 40, -1, -32768}, {6, 9, 13, 16, 18, 26}, {0, 1, 0, 1, 0, 0}},
+  };
+  for (size_t i : {kGeneric, kTul5, kTul4}) {
+    for (const Clicks& row : rows) {
+      SCOPED_TRACE(std::string(kNames[i]) + " after " + std::to_string(row.hits.size()) + " clicks from " +
+                   std::to_string(row.hits[0]));
+      VorelInstance instance = Open(i);
+      Record(instance).mmxAvailable = 1;
+      VorelHandle h = p::NewHandleClear(0);
+      std::vector<int16_t> hits = row.hits;
+      hits.push_back(1);
+      ASSERT_EQ(Request(instance, h, hits), 0);
+      ASSERT_EQ(Modal(), hits.size());
+      const VorelDialogState last = State(hits.size() - 1);
+      EXPECT_EQ(On(last), FirstGroups(i, row.on));  // the "Tul4" dialog holds the first three groups only
+      EXPECT_EQ(BytesOf(h), Bytes(SettingsRecords(i, true, row.written)));
+      // Each click shows at the next call; an ignored number changes nothing.
+      for (size_t k = 0; k + 1 < hits.size(); ++k) {
+        const int16_t hit = hits[k];
+        const VorelDialogState after = State(k + 1);
+        const bool inGroup = (hit >= 6 && hit <= 9) || (hit >= 11 && hit <= 13) || (hit >= 15 && hit <= 16) ||
+                             (hit >= 18 && hit <= 22) || (hit >= 24 && hit <= 26);
+        if (!inGroup) {
+          EXPECT_TRUE(SameItems(State(k), after)) << "after " << hit;
+        } else if (hit <= last.itemCount) {
+          EXPECT_NE(after.items[hit - 1].value, 0) << hit;
+        }
+      }
+      p::DisposeHandle(h);
+      Close(instance);
+    }
+  }
+}
+
+// Revert sets every group again from the working values: the list's where
+// it has them, not the instance's and not the defaults; the dimmed items
+// stay dimmed.
+TEST_F(SettingsDialogTest, RevertReturnsToTheOpeningState) {
+  for (size_t i : {kGeneric, kTul1, kTul4}) {
+    for (bool mmx : {true, false}) {
+      SCOPED_TRACE(std::string(kNames[i]) + (mmx ? " with" : " without") + " vector code");
+      VorelInstance instance = Open(i);
+      VorelCompressorGlobals& g = Record(instance);
+      g.mmxAvailable = mmx;
+      g.verifySetting = 0;
+      g.fieldScan = 1;
+      g.vectorEnabled = 0;
+      const Records list = SettingsRecords(i, mmx, {1, 1, 2, 0, 2, 1});
+      VorelHandle h = HandleOf(Bytes(list));
+      const std::vector<int16_t> hits = {6, 9, 8, 11, 16, 22, 26, 3, 7, 3, 1};
+      ASSERT_EQ(Request(instance, h, hits), 0);
+      ASSERT_EQ(Modal(), hits.size());
+      const std::vector<int16_t> opening = FirstGroups(i, {7, mmx ? int16_t{9} : int16_t{8}, 12, 15, 21, 24});
+      EXPECT_EQ(On(State(0)), opening);
+      EXPECT_FALSE(SameItems(State(0), State(7)));
+      EXPECT_TRUE(SameItems(State(0), State(8)));
+      EXPECT_TRUE(SameItems(State(0), State(10)));
+      EXPECT_EQ(BytesOf(h), Bytes(list));
+      p::DisposeHandle(h);
+      Close(instance);
+    }
+  }
+}
+
+// The merge: what the dialog opens on, and the list after Cancel or OK.
+TEST_F(SettingsDialogTest, MergeOfTheList) {
+  const uint32_t K = Fcc("Tul2");
+  // The instance's values: verify 0, vector 1, field scan 1, dest 1, video 3, range 2.
+  const Records starting = {{K, 0}, {Fcc("Vect"), 1}, {Fcc("Scan"), 1},
+                            {Fcc("Dest"), 1}, {Fcc("Vide"), 3}, {Fcc("Rnge"), 2}};
+  struct Merge {
+    const char* name;
+    std::vector<uint8_t> list;
+    std::vector<int16_t> on;  // at opening
+    std::vector<int16_t> hits;
+    std::vector<uint8_t> after;
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Records five = {{K, 1}, {Fcc("Vect"), 0}, {Fcc("Scan"), 2}, {Fcc("Dest"), 0}, {Fcc("Vide"), 1}};
+  const Records six = {{K, 1}, {Fcc("Vect"), 0}, {Fcc("Scan"), 2}, {Fcc("Dest"), 0}, {Fcc("Vide"), 0}, {Fcc("Rnge"), 1}};
+  const Records twice = {{K, 0},           {Fcc("Vide"), 1}, {Fcc("Scan"), 1}, {Fcc("Vide"), 2},
+                         {Fcc("Vect"), 1}, {Fcc("Dest"), 1}, {Fcc("Rnge"), 0}};
+  Records twiceWritten = twice;
+  twiceWritten[3].second = 3;
+  const Records outside = {{K, 5}, {Fcc("Vect"), 1}, {Fcc("Scan"), 5}, {Fcc("Dest"), -1}, {Fcc("Vide"), 7}, {Fcc("Rnge"), 9}};
+  const Records foreign = {{Fcc("Tul3"), 1}, {Fcc("Vect"), 0}, {Fcc("Scan"), 2}, {Fcc("Dest"), 0},
+                           {Fcc("Vide"), 1}, {Fcc("Rnge"), 1}, {Fcc("Tul3"), 1}};
+  Records fiveThenRange = five;
+  fiveThenRange.push_back({Fcc("Rnge"), 2});
+  Records sixChosen = six;
+  sixChosen[0].second = 0;
+  sixChosen[2].second = 1;
+  // A native record beside a byte-reversed one of the same key: the native one is read and written.
+  const std::vector<uint8_t> mixed = join(join(Bytes({{K, 0}}), Bytes({{Fcc("Scan"), 2}}, true)),
+                                          Bytes({{Fcc("Scan"), 1}, {Fcc("Vect"), 1}, {Fcc("Dest"), 1},
+                                                 {Fcc("Vide"), 0}, {Fcc("Rnge"), 0}}));
+  const std::vector<uint8_t> mixedWritten = join(join(Bytes({{K, 0}}), Bytes({{Fcc("Scan"), 2}}, true)),
+                                                 Bytes({{Fcc("Scan"), 2}, {Fcc("Vect"), 1}, {Fcc("Dest"), 1},
+                                                        {Fcc("Vide"), 0}, {Fcc("Rnge"), 0}}));
+  const Merge rows[] = {
+      {"no Rnge record", Bytes(five), {7, 8, 12, 15, 20, 25}, {}, Bytes(fiveThenRange)},
+      {"no Rnge record, OK", Bytes(five), {7, 8, 12, 15, 20, 25}, {26, 1}, Bytes([&] {
+         Records r = fiveThenRange;
+         r[5].second = 0;
+         return r;
+       }())},
+      {"another compressor's list", Bytes(foreign), {6, 9, 11, 16, 19, 25}, {}, Bytes(starting)},
+      {"a foreign key first", join(Bytes({{Fcc("abcd"), 1}}), Bytes(six)), {6, 9, 11, 16, 19, 25}, {},
+       Bytes(starting)},
+      {"byte-reversed", Bytes(six, true), {7, 8, 12, 15, 18, 24}, {}, Bytes(six)},
+      {"byte-reversed, OK", Bytes(six, true), {7, 8, 12, 15, 18, 24}, {6, 11, 1}, Bytes(sixChosen)},
+      {"byte-reversed type key only", join(Bytes({{K, 1}}, true), Bytes({six.begin() + 1, six.end()})),
+       {7, 8, 12, 15, 18, 24}, {}, Bytes(six)},
+      {"part of a record after two", join(Bytes({six.begin(), six.begin() + 2}), {1, 2, 3}),
+       {7, 8, 11, 16, 19, 25}, {}, Bytes({{K, 1}, {Fcc("Vect"), 0}, {Fcc("Scan"), 1},
+                                          {Fcc("Dest"), 1}, {Fcc("Vide"), 3}, {Fcc("Rnge"), 2}})},
+      {"two records of one key", Bytes(twice), {6, 9, 11, 16, 21, 26}, {}, Bytes(twice)},
+      {"two records of one key, OK", Bytes(twice), {6, 9, 11, 16, 21, 26}, {19, 1}, Bytes(twiceWritten)},
+      {"values outside their groups", Bytes(outside), {7, 9}, {}, Bytes(outside)},
+      {"values outside their groups, OK", Bytes(outside), {7, 9}, {1},
+       Bytes({{K, 1}, {Fcc("Vect"), 1}, {Fcc("Scan"), 0}, {Fcc("Dest"), 0}, {Fcc("Vide"), 4}, {Fcc("Rnge"), 0}})},
+      {"native beside byte-reversed, OK", mixed, {6, 9, 11, 16, 18, 26}, {12, 1}, mixedWritten},
+  };
+  for (const Merge& row : rows) {
+    SCOPED_TRACE(row.name);
+    VorelInstance instance = Open(kTul2);
+    VorelCompressorGlobals& g = Record(instance);
+    g.mmxAvailable = 1;
+    g.fieldScan = 1;
+    g.videoSetting = 3;
+    g.rangeSetting = 2;
+    VorelHandle h = HandleOf(row.list);
+    ASSERT_EQ(Request(instance, h, row.hits), 0);
+    ASSERT_EQ(Modal(), row.hits.empty() ? 1u : row.hits.size());
+    EXPECT_EQ(On(State(0)), row.on);
+    EXPECT_EQ(BytesOf(h), row.after);
+    p::DisposeHandle(h);
+    Close(instance);
+  }
+}
+
+// Without vector code "Vect" is neither read, appended nor written; its
+// items show the instance's value, dimmed.
+TEST_F(SettingsDialogTest, VectorItemsWithoutVectorCode) {
+  VorelInstance instance = Open(kTul6);
+  VorelCompressorGlobals& g = Record(instance);
+  g.mmxAvailable = 0;
+  g.vectorEnabled = 1;
+  const Records list = {{Fcc("Tul6"), 0}, {Fcc("Vect"), 7}, {Fcc("Scan"), 0},
+                        {Fcc("Dest"), 1}, {Fcc("Vide"), 0}, {Fcc("Rnge"), 0}};
+  VorelHandle h = HandleOf(Bytes(list));
+  ASSERT_EQ(Request(instance, h, {8, 7, 1}), 0);
+  EXPECT_EQ(On(State(0)), (std::vector<int16_t>{6, 9, 13, 16, 18, 26}));
+  EXPECT_EQ(Dimmed(State(0)), (std::vector<int16_t>{8, 9}));
+  Records written = list;
+  written[0].second = 1;
+  EXPECT_EQ(BytesOf(h), Bytes(written));
+  p::DisposeHandle(h);
+}
+
+// The scan item at opening follows the field information of the last
+// sequence (a list without "Scan").
+TEST_F(SettingsDialogTest, ScanOpensOnTheLastSequencesFields) {
+  for (uint8_t fields : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(fields);
+    VorelInstance instance = Open(kTul3);
+    Sequence s("Tul3", 16, 2, Fcc("2vuy"));
+    ASSERT_EQ(AddExtension(s.description, Fcc("fiel"), {fields, 0}), 0);
+    ASSERT_EQ(PreCompress(instance, s), 0);
+    EXPECT_EQ(Record(instance).scanSetting, 0);
+    VorelHandle h = p::NewHandleClear(0);
+    ASSERT_EQ(Request(instance, h), 0);
+    const std::vector<int16_t> on = On(State(0));
+    EXPECT_NE(std::find(on.begin(), on.end(), fields == 1 ? 11 : 12), on.end());
+    EXPECT_EQ(std::find(on.begin(), on.end(), 13), on.end());
+    p::DisposeHandle(h);
+    Close(instance);
+  }
+}
+
+// The generic compressor without a codec type takes the published "Form"
+// and keeps it; a value that is no codec type of the system, or none, shows
+// the generic dialog. Its records are keyed "Tul0" whatever it shows.
+TEST_F(SettingsDialogTest, GenericDialogChosenFromForm) {
+  struct FormRow {
+    const char* form;      // published, or null
+    const char* codecType; // the instance's before, or null
+    int16_t id;
+    uint32_t after;
+  };
+  const FormRow rows[] = {
+      {nullptr, nullptr, 21312, 0},       {"Tul1", nullptr, 21314, Fcc("Tul1")},
+      {"Tul2", nullptr, 21316, Fcc("Tul2")}, {"Tul3", nullptr, 21320, Fcc("Tul3")},
+      {"Tul4", nullptr, 21324, Fcc("Tul4")}, {"Tul5", nullptr, 21326, Fcc("Tul5")},
+      {"Tul6", nullptr, 21328, Fcc("Tul6")}, {"Tul7", nullptr, 21334, Fcc("Tul7")},
+      {"abcd", nullptr, 21312, Fcc("abcd")}, {"Tul1", "Tul3", 21320, Fcc("Tul3")},
+      {nullptr, "Tul6", 21328, Fcc("Tul6")},
+  };
+  for (const FormRow& row : rows) {
+    SCOPED_TRACE(std::string(row.form ? row.form : "no Form") + " / " + (row.codecType ? row.codecType : "0"));
+    VorelInstance instance = Open(kGeneric);
+    VorelHostRemove(Fcc("Form"));
+    if (row.form != nullptr) VorelHostPublish(Fcc("Form"), static_cast<int32_t>(Code(row.form)));
+    if (row.codecType != nullptr) Record(instance).codecType = Code(row.codecType);
+    VorelHandle h = p::NewHandleClear(0);
+    ASSERT_EQ(Request(instance, h), 0);
+    EXPECT_EQ(State(0).resourceId, row.id);
+    EXPECT_EQ(Record(instance).codecType, row.after);
+    uint32_t key;
+    std::memcpy(&key, *h, sizeof key);
+    EXPECT_EQ(key, Fcc("Tul0"));
+    p::DisposeHandle(h);
+    Close(instance);
+  }
+}
+
+// With "Form" "Tul4" the generic compressor shows the three-group dialog
+// and still sets, handles and reads all six groups: the items it lacks read
+// as off.
+TEST_F(SettingsDialogTest, GenericWithTheTul4DialogReadsSixGroups) {
+  VorelHostPublish(Fcc("Form"), static_cast<int32_t>(Fcc("Tul4")));
+  VorelInstance instance = Open(kGeneric);
+  Record(instance).mmxAvailable = 1;
+  VorelHandle h = p::NewHandleClear(0);
+  ASSERT_EQ(Request(instance, h, {7, 12, 15, 21, 1}), 0);
+  EXPECT_EQ(State(0).itemCount, 13);
+  EXPECT_EQ(BytesOf(h), Bytes({{Fcc("Tul0"), 1},
+                               {Fcc("Vect"), 1},
+                               {Fcc("Scan"), 2},
+                               {Fcc("Dest"), 0},
+                               {Fcc("Vide"), 4},
+                               {Fcc("Rnge"), 0}}));
+  p::DisposeHandle(h);
+}
+
+// The "Tul4" compressor given a dialog with every group still sets, acts on
+// and reads only its three.
+TEST_F(SettingsDialogTest, Tul4HandlesOnlyItsThreeSettings) {
+  const VorelComponent* generic = CompressorAt(kGeneric);
+  const VorelResource* full = nullptr;
+  for (size_t r = 0; r < generic->resourceCount; ++r)
+    if (generic->resources[r].type == Fcc("DITL") && generic->resources[r].id == 21312) full = &generic->resources[r];
+  ASSERT_NE(full, nullptr);
+  const VorelResource resources[] = {{Fcc("DITL"), 21324, full->size, full->bytes}};
+  const VorelComponent withFullDialog{"Qe6 with every group", Fcc("imco"), Fcc("Tul4"), &Qe6, resources, 1};
+  VorelInstance instance = nullptr;
+  ASSERT_EQ(VorelHostOpen(&withFullDialog, &instance), 0);
+  Record(instance).mmxAvailable = 1;
+  VorelHandle h = p::NewHandleClear(0);
+  ASSERT_EQ(Request(instance, h, {15, 21, 24, 16, 7, 12, 1}), 0);
+  EXPECT_EQ(State(0).itemCount, 26);
+  EXPECT_EQ(On(State(0)), (std::vector<int16_t>{6, 9, 13}));
+  EXPECT_EQ(On(State(6)), (std::vector<int16_t>{7, 9, 12}));
+  EXPECT_EQ(BytesOf(h), Bytes({{Fcc("Tul4"), 1}, {Fcc("Vect"), 1}, {Fcc("Scan"), 2}}));
+  p::DisposeHandle(h);
+  EXPECT_EQ(VorelHostClose(instance), 0);
+}
+
+// Null storage, settings handle or master pointer: -50, with nothing opened
+// and the list untouched.
+TEST_F(SettingsDialogTest, NullArguments) {
+  VorelInstance instance = Open(kTul5);
+  VorelHandle h = HandleOf(Bytes({{Fcc("abcd"), 1}}));
+  const int16_t next = NextFileNumber();
+  VorelHostScriptDialog(nullptr, 0);
+  first_ = VorelHostDialogLog(0, nullptr);
+  EXPECT_EQ(Direct(&Qe2, nullptr, 0x0B, 3, {Slot(h), 0, 0}), VOREL_HOST_BAD_ARGUMENT);
+  ExpectCallerCurrent();
+  EXPECT_EQ(Request(instance, nullptr), VOREL_HOST_BAD_ARGUMENT);
+  VorelHandle empty = p::NewEmptyHandle();
+  EXPECT_EQ(Request(instance, empty), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(Modal(), 0u);
+  EXPECT_EQ(NextFileNumber(), next + 1);  // only the probe's file was opened since
+  EXPECT_EQ(BytesOf(h), Bytes({{Fcc("abcd"), 1}}));
+  p::DisposeHandle(empty);
+  p::DisposeHandle(h);
+}
+
+// A Resource Manager error pending on entry is the result: the component's
+// file opened and closed, the list untouched, no dialog, and the generic
+// compressor's codec type not taken from "Form".
+TEST_F(SettingsDialogTest, PendingResourceError) {
+  for (int16_t pending : {int16_t{-199}, int16_t{-32768}, int16_t{1}}) {
+    SCOPED_TRACE(pending);
+    VorelInstance instance = Open(kGeneric);
+    VorelHostPublish(Fcc("Form"), static_cast<int32_t>(Fcc("Tul1")));
+    const std::vector<uint8_t> list = Bytes({{Fcc("abcd"), 1}, {Fcc("Scan"), 2}});
+    VorelHandle h = HandleOf(list);
+    const int16_t next = NextFileNumber();
+    VorelHostSetResError(pending);
+    EXPECT_EQ(Request(instance, h, {7, 1}), pending);
+    EXPECT_EQ(Modal(), 0u);
+    EXPECT_EQ(BytesOf(h), list);
+    EXPECT_EQ(Record(instance).codecType, 0u);
+    EXPECT_EQ(NextFileNumber(), next + 2);  // the component's file took one number
+    p::DisposeHandle(h);
+    Close(instance);
+  }
+}
+
+// An append that fails ends the merge with its error and no dialog; the
+// records appended before it stay, and a later request completes the list.
+TEST_F(SettingsDialogTest, FailedAppendStopsTheMerge) {
+  const Records all = SettingsRecords(kTul5, true, {0, 1, 0, 1, 0, 0});
+  for (uint32_t nth = 1; nth <= 6; ++nth) {
+    SCOPED_TRACE(nth);
+    VorelInstance instance = Open(kTul5);
+    Record(instance).mmxAvailable = 1;
+    VorelHandle h = p::NewHandleClear(0);
+    VorelHostFailNth(VOREL_OP_GROW_HANDLE, nth);
+    EXPECT_EQ(Request(instance, h, {7, 1}), VOREL_HOST_OUT_OF_MEMORY);
+    EXPECT_EQ(Modal(), 0u);
+    EXPECT_EQ(BytesOf(h), Bytes({all.begin(), all.begin() + (nth - 1)}));
+    VorelHostFailNth(VOREL_OP_GROW_HANDLE, 0);
+    EXPECT_EQ(Request(instance, h, {7, 1}), 0);
+    Records written = all;
+    written[0].second = 1;
+    EXPECT_EQ(BytesOf(h), Bytes(written));
+    p::DisposeHandle(h);
+    Close(instance);
+  }
+}
+
+// The dialog cannot be loaded (the component's file lacks it, the load
+// fails, or no file of the component can be opened): -192, the appended
+// records kept, the caller's file current and open.
+TEST_F(SettingsDialogTest, DialogThatCannotBeLoaded) {
+  const VorelComponent withoutDialogs{"Qe5 without dialogs", Fcc("imco"), Fcc("Tul3"), &Qe5, nullptr, 0};
+  const Records appended = SettingsRecords(kTul3, true, {0, 1, 0, 1, 0, 0});
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    VorelInstance instance = nullptr;
+    ASSERT_EQ(VorelHostOpen(how == 0 ? &withoutDialogs : CompressorAt(kTul3), &instance), 0);
+    Record(instance).mmxAvailable = 1;
+    if (how == 1) VorelHostFailNth(VOREL_OP_GET_RESOURCE, 1);
+    if (how == 2) Record(instance).self = nullptr;
+    VorelHandle h = p::NewHandleClear(0);
+    EXPECT_EQ(Request(instance, h, {7, 1}), VOREL_HOST_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(Modal(), 0u);
+    EXPECT_EQ(BytesOf(h), Bytes(appended));
+    p::DisposeHandle(h);
+    EXPECT_EQ(VorelHostClose(instance), 0);
+  }
+}
+
+// The item functions on a dialog of the model: a label or an item the
+// dialog lacks reads 0 and takes nothing, a value is set from its low 16
+// bits, and a highlight is active or dimmed by the flag.
+TEST_F(SettingsDialogTest, ItemFunctions) {
+  VorelInstance instance = Open(kTul1);
+  const int16_t file = p::OpenComponentResFile(instance);
+  p::DialogRef d = p::GetNewDialog(21314, nullptr, -1);
+  ASSERT_NE(d, nullptr);
+  using components::EnableDialogItem;
+  using components::GetDialogItemValue;
+  using components::SetDialogItemValue;
+  const std::pair<int32_t, int32_t> values[] = {{1, 1}, {0x10000, 0}, {0x10001, 1}, {0x7FFF0000, 0}, {-65535, 1},
+                                                {2, 1}, {-1, 0}};
+  for (auto [set, read] : values) {
+    SetDialogItemValue(d, 7, set);
+    EXPECT_EQ(GetDialogItemValue(d, 7), read) << set;
+  }
+  for (int16_t item : {4, 5, 10, 0, 27, -1}) {
+    SetDialogItemValue(d, item, 1);
+    EnableDialogItem(d, item, 0);
+    EXPECT_EQ(GetDialogItemValue(d, item), 0) << item;
+  }
+  EXPECT_EQ(GetDialogItemValue(nullptr, 7), 0);
+  SetDialogItemValue(nullptr, 7, 1);
+  EnableDialogItem(nullptr, 7, 0);
+  SetDialogItemValue(d, 1, 1);  // a button is a control too
+  EXPECT_EQ(GetDialogItemValue(d, 1), 1);
+  EnableDialogItem(d, 8, 0);
+  EnableDialogItem(d, 9, 0);
+  EnableDialogItem(d, 9, -5);
+  EnableDialogItem(d, 11, 0);
+  EnableDialogItem(d, 11, 1);
+  first_ = VorelHostDialogLog(0, nullptr);
+  VorelHostScriptDialog(nullptr, 0);
+  int16_t hit = 0;
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(Dimmed(State(0)), (std::vector<int16_t>{8}));
+  for (int16_t item : {4, 5, 10}) EXPECT_EQ(State(0).items[item - 1].value, 0) << item;
+  p::DisposeDialog(d);
+  p::CloseResFile(file);
+  p::UseResFile(callerFile_);
 }
 
 }  // namespace

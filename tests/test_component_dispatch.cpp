@@ -43,11 +43,10 @@ Table CompressorTable() {
   Table t{{-6, {Expect::kBuilt, 0x3F0}}, {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},
           {-3, {Expect::kBuilt, 0x2F0}}, {-2, {Expect::kBuilt, 0x3F0}},       {-1, {Expect::kBuilt, 0x3F0}},
           {0x000, {Expect::kBuilt, 0x3F0}}};
-  const std::pair<int, uint32_t> built[] = {{0x01, 0xFEFF0}, {0x02, 0x3EFF0}, {0x03, 0x3F0}, {0x04, 0x3F0}, {0x07, 0x3F0},
-                                            {0x0C, 0x3F0},   {0x0D, 0x3F0},   {0x1A, 0x3F0}};
+  const std::pair<int, uint32_t> built[] = {{0x01, 0xFEFF0}, {0x02, 0x3EFF0}, {0x03, 0x3F0}, {0x04, 0x3F0},
+                                            {0x07, 0x3F0},   {0x0B, 0x3FF0},  {0x0C, 0x3F0}, {0x0D, 0x3F0},
+                                            {0x1A, 0x3F0}};
   for (auto [s, p] : built) t[s] = {Expect::kBuilt, p};
-  const std::pair<int, uint32_t> pending[] = {{0x0B, 0x3FF0}};
-  for (auto [s, p] : pending) t[s] = {Expect::kPending, p};
   // Trim image and the fifteen requests the compressors answer with -8962.
   const std::pair<int, uint32_t> notImplemented[] = {
       {0x0A, 0x3FFFFF0}, {0x11, 0x3FFF0}, {0x12, 0x3F0}, {0x14, 0xFFF0},  {0x15, 0xFFFFFF0}, {0x16, 0xFEFF0},

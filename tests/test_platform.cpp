@@ -125,9 +125,25 @@ struct Recorder {
 };
 const uint8_t kBytes[] = {1, 2, 3, 4, 5};
 const uint8_t kList[] = {0, 2, 3, 'o', 'n', 'e', 0};
+// An item list: two buttons, a label and two two-state controls; and lists
+// that are not one (a count beyond the items, an unknown kind, an item with
+// neither kind nor text, bytes left after the items, no count).
+const uint8_t kItems[] = {0, 5, 3, 1, 'O', 'K', 2, 1, 'C', 5, 3, 'n', 'a', 'm', 'e', 2, 2, 'A', 1, 2};
+const uint8_t kTooMany[] = {0, 2, 3, 1, 'O', 'K'};
+const uint8_t kBadKind[] = {0, 1, 3, 4, 'O', 'K'};
+const uint8_t kNoKind[] = {0, 1, 0};
+const uint8_t kLeftOver[] = {0, 1, 1, 2, 0};
+const uint8_t kNoCount[] = {0};
 const VorelResource kRecorderResources[] = {{Fcc("test"), 7, sizeof(kBytes), kBytes},
-                                            {Fcc("STR#"), 9, sizeof(kList), kList}};
-const VorelComponent kRecorder{"recorder", Fcc("test"), Fcc("rcrd"), &Recorder::Entry, kRecorderResources, 2};
+                                            {Fcc("STR#"), 9, sizeof(kList), kList},
+                                            {Fcc("DITL"), 5, sizeof(kItems), kItems},
+                                            {Fcc("DITL"), 6, sizeof(kTooMany), kTooMany},
+                                            {Fcc("DITL"), 7, sizeof(kBadKind), kBadKind},
+                                            {Fcc("DITL"), 8, sizeof(kNoKind), kNoKind},
+                                            {Fcc("DITL"), 9, sizeof(kLeftOver), kLeftOver},
+                                            {Fcc("DITL"), 10, sizeof(kNoCount), kNoCount}};
+const VorelComponent kRecorder{"recorder", Fcc("test"), Fcc("rcrd"), &Recorder::Entry, kRecorderResources,
+                               std::size(kRecorderResources)};
 
 TEST_F(PlatformTest, InstancesAndRequests) {
   Recorder::calls.clear();
@@ -170,6 +186,185 @@ TEST_F(PlatformTest, InstancesAndRequests) {
   EXPECT_EQ(Call(instance, 5, {}), VOREL_HOST_BAD_ARGUMENT);
   EXPECT_EQ(VorelHostClose(instance), VOREL_HOST_BAD_ARGUMENT);
   EXPECT_TRUE(NothingAlive());
+}
+
+TEST_F(PlatformTest, ResourceFiles) {
+  EXPECT_EQ(p::CurResFile(), 1);
+  EXPECT_EQ(p::ResError(), 0);
+  VorelInstance recorder = nullptr;
+  ASSERT_EQ(VorelHostOpen(&kRecorder, &recorder), 0);
+  // Each open takes the next number and becomes current.
+  EXPECT_EQ(p::OpenComponentResFile(recorder), 2);
+  EXPECT_EQ(p::OpenComponentResFile(recorder), 3);
+  EXPECT_EQ(p::CurResFile(), 3);
+  EXPECT_EQ(VorelHostGetCounters().resourceFiles, 2);
+  p::UseResFile(2);
+  EXPECT_EQ(p::CurResFile(), 2);
+  EXPECT_EQ(p::ResError(), 0);
+  p::UseResFile(7);
+  EXPECT_EQ(p::ResError(), VOREL_HOST_NO_RESOURCE_FILE);
+  EXPECT_EQ(p::CurResFile(), 2);
+  // Closing a file that is not current leaves the current one; closing the
+  // current one makes the host's own current.
+  p::CloseResFile(3);
+  EXPECT_EQ(p::ResError(), 0);
+  EXPECT_EQ(p::CurResFile(), 2);
+  p::CloseResFile(3);
+  EXPECT_EQ(p::ResError(), VOREL_HOST_NO_RESOURCE_FILE);
+  p::CloseResFile(1);  // the host's own file is no component's
+  EXPECT_EQ(p::ResError(), VOREL_HOST_NO_RESOURCE_FILE);
+  p::CloseResFile(2);
+  EXPECT_EQ(p::CurResFile(), 1);
+  EXPECT_EQ(VorelHostGetCounters().resourceFiles, 0);
+  // No file for an instance not alive.
+  EXPECT_EQ(p::OpenComponentResFile(nullptr), -1);
+  EXPECT_EQ(p::ResError(), VOREL_HOST_NO_RESOURCE_FILE);
+  EXPECT_EQ(p::CurResFile(), 1);
+  // A pending error stays until the next call on files.
+  VorelHostSetResError(-39);
+  EXPECT_EQ(p::CurResFile(), 1);
+  EXPECT_EQ(p::ResError(), -39);
+  p::UseResFile(1);
+  EXPECT_EQ(p::ResError(), 0);
+  // Numbers are not given twice; a reset closes every file and counts from 2 again.
+  EXPECT_EQ(p::OpenComponentResFile(recorder), 4);
+  VorelHostSetResError(-39);
+  VorelHostReset();
+  EXPECT_TRUE(NothingAlive());
+  EXPECT_EQ(p::CurResFile(), 1);
+  EXPECT_EQ(p::ResError(), 0);
+  ASSERT_EQ(VorelHostOpen(&kRecorder, &recorder), 0);
+  EXPECT_EQ(p::OpenComponentResFile(recorder), 2);
+  p::CloseResFile(2);
+  VorelHostClose(recorder);
+  EXPECT_TRUE(NothingAlive());
+}
+
+VorelDialogState Logged(size_t index) {
+  VorelDialogState state{};
+  EXPECT_LT(index, VorelHostDialogLog(0, nullptr));
+  VorelHostDialogLog(index, &state);
+  return state;
+}
+
+TEST_F(PlatformTest, DialogsFromTheirItemLists) {
+  VorelInstance recorder = nullptr;
+  ASSERT_EQ(VorelHostOpen(&kRecorder, &recorder), 0);
+  // Only the current file is searched: the host's own holds no dialog.
+  EXPECT_EQ(p::GetNewDialog(5, nullptr, -1), nullptr);
+  EXPECT_EQ(p::ResError(), VOREL_HOST_RESOURCE_NOT_FOUND);
+  const int16_t file = p::OpenComponentResFile(recorder);
+  for (int16_t id : {4, 6, 7, 8, 9, 10}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(p::GetNewDialog(id, nullptr, -1), nullptr);
+    EXPECT_EQ(p::ResError(), VOREL_HOST_RESOURCE_NOT_FOUND);
+  }
+  VorelHostFailNth(VOREL_OP_GET_RESOURCE, 1);
+  EXPECT_EQ(p::GetNewDialog(5, nullptr, -1), nullptr);
+  EXPECT_EQ(p::ResError(), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(VorelHostGetCounters().dialogs, 0);
+  p::DialogRef dialog = p::GetNewDialog(5, nullptr, -1);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(p::ResError(), 0);
+  EXPECT_EQ(VorelHostGetCounters().dialogs, 1);
+
+  // Buttons and two-state controls are controls; a label is not; other
+  // numbers, a dialog not alive and no place for the control are refused,
+  // the control left as it was.
+  p::ControlRef controls[6] = {};
+  for (int16_t item : {1, 2, 4, 5}) {
+    EXPECT_EQ(p::GetDialogItemAsControl(dialog, item, &controls[item]), 0) << item;
+    EXPECT_NE(controls[item], nullptr);
+  }
+  p::ControlRef untouched = controls[1];
+  EXPECT_EQ(p::GetDialogItemAsControl(dialog, 3, &untouched), VOREL_HOST_NOT_A_CONTROL);
+  for (int16_t item : {0, 6, -1}) EXPECT_EQ(p::GetDialogItemAsControl(dialog, item, &untouched), -50) << item;
+  EXPECT_EQ(p::GetDialogItemAsControl(nullptr, 1, &untouched), -50);
+  EXPECT_EQ(p::GetDialogItemAsControl(dialog, 1, nullptr), -50);
+  EXPECT_EQ(untouched, controls[1]);
+  // Values are pinned into 0 to 1; highlights are kept as set.
+  const std::pair<int16_t, int16_t> values[] = {{1, 1}, {5, 1}, {-3, 0}, {0, 0}, {1, 1}};
+  for (auto [set, read] : values) {
+    p::SetControlValue(controls[4], set);
+    EXPECT_EQ(p::GetControlValue(controls[4]), read) << set;
+  }
+  p::HiliteControl(controls[5], 254);
+  EXPECT_EQ(p::GetControlValue(controls[5]), 0);
+
+  // The log: the front dialog as each modal call found it, then the item
+  // the script names; 2 once the script is used up.
+  const int16_t script[] = {4, 0, 99, -1};
+  VorelHostScriptDialog(script, std::size(script));
+  int16_t hit = 7;
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(hit, 4);
+  VorelDialogState state = Logged(0);
+  EXPECT_EQ(state.resourceId, 5);
+  EXPECT_EQ(state.itemCount, 5);
+  EXPECT_EQ(state.shown, 0);
+  EXPECT_EQ(state.portCurrent, 0);
+  EXPECT_EQ(state.defaultItem, 0);
+  const uint8_t kinds[] = {VOREL_ITEM_BUTTON, VOREL_ITEM_BUTTON, VOREL_ITEM_PLAIN, VOREL_ITEM_TWO_STATE,
+                           VOREL_ITEM_TWO_STATE};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(state.items[i].kind, kinds[i]) << i;
+  EXPECT_EQ(state.items[3].value, 1);
+  EXPECT_EQ(state.items[4].hilite, 254);
+  EXPECT_EQ(state.items[0].hilite, 0);
+  EXPECT_EQ(state.items[5].kind, 0);  // past the items
+  EXPECT_EQ(p::SetDialogDefaultItem(dialog, 1), 0);
+  EXPECT_EQ(p::SetDialogCancelItem(dialog, 2), 0);
+  p::SetPortDialogPort(dialog);
+  p::ShowWindow(p::GetDialogWindow(dialog));
+  for (int16_t expected : {0, 99, -1, 2, 2}) {
+    p::ModalDialog(nullptr, &hit);
+    EXPECT_EQ(hit, expected);
+  }
+  EXPECT_EQ(VorelHostDialogLog(0, nullptr), 6u);
+  state = Logged(5);
+  EXPECT_EQ(state.shown, 1);
+  EXPECT_EQ(state.portCurrent, 1);
+  EXPECT_EQ(state.defaultItem, 1);
+  EXPECT_EQ(state.cancelItem, 2);
+
+  // A second dialog is in front until it is disposed of; a new script
+  // replaces what is left of the old one.
+  p::DialogRef second = p::GetNewDialog(5, nullptr, -1);
+  ASSERT_NE(second, nullptr);
+  const int16_t two[] = {8, 9};
+  VorelHostScriptDialog(two, 2);
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(Logged(6).shown, 0);
+  const int16_t one[] = {3};
+  VorelHostScriptDialog(one, 1);
+  p::DisposeDialog(second);
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(hit, 3);
+  EXPECT_EQ(Logged(7).shown, 1);
+  EXPECT_EQ(Logged(7).portCurrent, 1);
+
+  // Disposed of: its controls read 0 and take nothing, it is gone from the
+  // log and the port.
+  p::DisposeDialog(dialog);
+  p::DisposeDialog(dialog);
+  EXPECT_EQ(VorelHostGetCounters().dialogs, 0);
+  EXPECT_EQ(p::GetControlValue(controls[4]), 0);
+  p::SetControlValue(controls[4], 1);
+  p::HiliteControl(controls[4], 0);
+  EXPECT_EQ(p::GetDialogItemAsControl(dialog, 1, &untouched), -50);
+  EXPECT_EQ(p::SetDialogDefaultItem(dialog, 1), -50);
+  EXPECT_EQ(p::GetDialogWindow(dialog), nullptr);
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(hit, 2);
+  EXPECT_EQ(VorelHostDialogLog(0, nullptr), 8u);  // no dialog: nothing logged
+  p::CloseResFile(file);
+  ASSERT_EQ(p::OpenComponentResFile(recorder), file + 1);
+  ASSERT_NE(p::GetNewDialog(5, nullptr, -1), nullptr);
+  VorelHostScriptDialog(two, 2);
+  VorelHostReset();  // releases the dialog and the file, clears the script and the log
+  EXPECT_TRUE(NothingAlive());
+  EXPECT_EQ(VorelHostDialogLog(0, nullptr), 0u);
+  p::ModalDialog(nullptr, &hit);
+  EXPECT_EQ(hit, 2);
 }
 
 TEST_F(PlatformTest, BaseDecompressor) {

@@ -38,11 +38,13 @@ inline int32_t Direct(VorelEntryPoint entry, void* storage, int16_t selector, si
 
 inline ::testing::AssertionResult NothingAlive() {
   const VorelHostCounters c = VorelHostGetCounters();
-  if (c.allocations == 0 && c.handles == 0 && c.registryObjects == 0 && c.instances == 0)
+  if (c.allocations == 0 && c.handles == 0 && c.registryObjects == 0 && c.instances == 0 && c.resourceFiles == 0 &&
+      c.dialogs == 0)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "alive: " << c.allocations << " allocations, " << c.handles
                                        << " handles, " << c.registryObjects << " registry objects, "
-                                       << c.instances << " instances";
+                                       << c.instances << " instances, " << c.resourceFiles << " resource files, "
+                                       << c.dialogs << " dialogs";
 }
 
 class HostTest : public ::testing::Test {
