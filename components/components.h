@@ -176,6 +176,13 @@ typedef struct VorelTranscoderGlobals {
   int32_t verifyImageRowBytes;
   uint32_t verifyImageSize;
   char notice[95];
+  /* The sequence BeginSequence made (codedDescription null: none): the
+   * frame's width and height, the source row stride and the source size
+   * Convert reads. */
+  int32_t width;
+  int32_t height;
+  int32_t sourceRowBytes;
+  int64_t sourceSize;
 } VorelTranscoderGlobals;
 
 /* Pixel-format information record (100 bytes) the platform's image layer

@@ -181,15 +181,6 @@ struct Scratch {
   void* block;
 };
 
-// The description's fixed fields; false for no usable description.
-bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
-  if (description == nullptr || *description == nullptr ||
-      platform::GetHandleSize(description) < sizeof(VorelImageDescription))
-    return false;
-  std::memcpy(fixed, *description, sizeof *fixed);
-  return true;
-}
-
 // ---- frame coding: the coding choice ----------------------------------
 
 // The coding groups a compressor chooses among: progressive and interlaced,
@@ -292,11 +283,6 @@ constexpr Group GroupOfCoding(CodingFormat coding) {
 // The ten formats whose alpha a sequence of depth 32 keeps.
 constexpr uint32_t kAlphaCapable[] = {32,          Fcc("VRGB"), Fcc("r408"), Fcc("v408"), Fcc("VUYA"),
                                       Fcc("V416"), Fcc("r4fl"), Fcc("b64a"), Fcc("L64A"), Fcc("A46L")};
-
-// The frame's size bytes: the header, the coded rows and 20 bytes after them.
-constexpr uint64_t FrameBytes(int32_t wordPos, uint32_t bitPos) {
-  return (uint64_t{static_cast<uint32_t>(wordPos)} * 32 + bitPos + 7) >> 3;
-}
 
 // One frame's coding call: the source, the coded buffer and its cursor.
 struct FrameCall {
@@ -619,16 +605,7 @@ struct Compressor {
       index = CodingNameIndex(kGeneric ? 0 : S.codecType, *coding);
     else
       index = static_cast<int16_t>((kSigned ? 2 : 3 + (alpha ? 2 : 0)) + interlaced);
-    unsigned char name[256];
-    name[0] = 0;
-    if (platform::GetComponentIndString(g.self, name, CompressorNameList(kGeneric ? 0 : S.codecType), index) != 0 ||
-        name[0] == 0)
-      return;
-    unsigned char field[sizeof(VorelImageDescription::name)]{};
-    const size_t length = std::min<size_t>(name[0], sizeof field - 1);
-    field[0] = static_cast<unsigned char>(length);
-    std::memcpy(field + 1, name + 1, length);
-    StoreField(description, offsetof(VorelImageDescription, name), field);
+    WriteIndexedName(g.self, description, CompressorNameList(kGeneric ? 0 : S.codecType), index);
   }
 
   // Whether the precision gate refuses the source with "Dest" off.
@@ -685,24 +662,16 @@ struct Compressor {
       ReplaceExtension(description, extension::kGamma, bytes);
     }
 
-    VorelHandle drov = nullptr;
-    int32_t result = sqU(description, &drov);
-    const bool had = result == 0;
-    if (result == VOREL_HOST_NO_EXTENSION) {
-      drov = platform::NewHandleClear(extension::kCodingFormat.size);
-      result = drov != nullptr ? 0 : platform::MemError();
-    }
+    CodingFormatWrite drov;
+    int32_t result = drov.Fetch(description);
     if (result != 0) return result;
     const bool interlaced = g->scanSetting == 2;
     const bool alpha = !kSigned && depth == 32 && In(kAlphaCapable, *format);
     const Group group = GroupOf(kColumn, *format);
     if (group != kNo) g->codingFormat = CodingOf(group, alpha, interlaced);
     if (alpha) p->srcPixMap.cmpCount = 4;
-    for (size_t i = 0; i < 4; ++i) reinterpret_cast<uint8_t*>(*drov)[i] = static_cast<uint8_t>(g->codingFormat >> (8 * i));
     WriteName(*g, description, alpha, interlaced, depth);
-    if (had) platform::RemoveImageDescriptionExtension(description, extension::kCodingFormat.type, 1);
-    result = sqv(description, drov);
-    platform::DisposeHandle(drov);
+    result = drov.Write(description, g->codingFormat);
     if (result != 0) return result;
 
     const uint32_t codecType = sf4(g->codingFormat);
@@ -842,10 +811,7 @@ struct Compressor {
         uint64_t{Chooses(kColumn, g->codingFormat) ? owner.CodingBufferSize(g->codingFormat, f.width, f.height) : 0} +
         kFrameOverhead;
     if (size > bound) return VOREL_HOST_OUT_OF_MEMORY;
-    // The bytes after the last coded word are zero, so stored frames are
-    // the same on every run.
-    const int64_t end = (int64_t{f.wordPos} - 5 + (f.bitPos > 0 ? 1 : 0)) * 4;
-    if (end >= 0 && static_cast<uint64_t>(end) < size) std::memset(static_cast<char*>(f.data) + end, 0, static_cast<size_t>(size - end));
+    ZeroAfterCodedWords(f.data, f.wordPos, f.bitPos, size);
     return 0;
   }
 

@@ -61,6 +61,25 @@ int16_t ReadExtensionBytes(VorelHandle description, const ExtensionLayout& layou
   return 0;
 }
 
+int32_t CodingFormatWrite::Fetch(VorelHandle description) {
+  int32_t result = sqU(description, &handle);
+  had = result == 0;
+  if (result == VOREL_HOST_NO_EXTENSION) {
+    handle = platform::NewHandleClear(extension::kCodingFormat.size);
+    result = handle != nullptr ? 0 : platform::MemError();
+  }
+  return result;
+}
+
+int32_t CodingFormatWrite::Write(VorelHandle description, uint32_t coding) {
+  for (size_t i = 0; i < 4; ++i) reinterpret_cast<uint8_t*>(*handle)[i] = static_cast<uint8_t>(coding >> (8 * i));
+  if (had) platform::RemoveImageDescriptionExtension(description, extension::kCodingFormat.type, 1);
+  const int32_t result = sqv(description, handle);
+  platform::DisposeHandle(handle);
+  handle = nullptr;
+  return result;
+}
+
 bool ReadGamma(VorelHandle description, int32_t* gamma) {
   uint8_t bytes[extension::kGamma.size];
   if (ReadExtensionBytes(description, extension::kGamma, bytes) != 0) return false;

@@ -52,6 +52,19 @@ void StoreBigEndian32(uint8_t* bytes, uint32_t value);
 // a new zeroed handle; no handle skips the extension. The add's result.
 int16_t ReplaceExtension(VorelHandle description, const ExtensionLayout& layout, const uint8_t* bytes);
 
+// The coding-format extension rewritten in two steps: Fetch takes the
+// description's copy of it (sqU) or, when there is none, a new cleared
+// handle (MemError when it cannot be made; any other error of sqU as it
+// is); Write stores the coding's four bytes in stored order, removes the
+// description's old one, adds the new (sqv's result) and disposes of the
+// handle. A successful Fetch is always followed by Write.
+struct CodingFormatWrite {
+  VorelHandle handle = nullptr;
+  bool had = false;
+  int32_t Fetch(VorelHandle description);
+  int32_t Write(VorelHandle description, uint32_t coding);
+};
+
 // The two readings of a "fiel" field count in use.
 enum class FieldRule : uint8_t {
   kProgressiveWhenOne,  // progressive exactly when the count is 1

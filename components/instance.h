@@ -3,6 +3,8 @@
 // record with its verification buffers.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -119,6 +121,43 @@ int32_t CloseWithBuffers(Record* record) {
   record->verifyRowBuffer = nullptr;
   platform::Free(record);
   return 0;
+}
+
+// The description's fixed fields; false for no usable description.
+inline bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
+  if (description == nullptr || *description == nullptr ||
+      platform::GetHandleSize(description) < sizeof(VorelImageDescription))
+    return false;
+  std::memcpy(fixed, *description, sizeof *fixed);
+  return true;
+}
+
+// The description's name from entry `index` of the string list, at most
+// the name field's 31 characters; left as it was when the entry is missing
+// or empty.
+inline void WriteIndexedName(VorelInstance self, VorelHandle description, int16_t list, int16_t index) {
+  unsigned char name[256];
+  name[0] = 0;
+  if (platform::GetComponentIndString(self, name, list, index) != 0 || name[0] == 0) return;
+  unsigned char field[sizeof(VorelImageDescription::name)]{};
+  const size_t length = name[0] < sizeof field - 1 ? name[0] : sizeof field - 1;
+  field[0] = static_cast<unsigned char>(length);
+  std::memcpy(field + 1, name + 1, length);
+  std::memcpy(static_cast<char*>(*description) + offsetof(VorelImageDescription, name), field, sizeof field);
+}
+
+// A coded frame's size in bytes by its end cursor: the header, the coded
+// rows and the 20 bytes the cursor counts after them.
+constexpr uint64_t FrameBytes(int32_t wordPos, uint32_t bitPos) {
+  return (uint64_t{static_cast<uint32_t>(wordPos)} * 32 + bitPos + 7) >> 3;
+}
+
+// Zeroes the bytes of a coded frame of `size` bytes after its last coded
+// word, so that stored frames are the same on every run.
+inline void ZeroAfterCodedWords(void* data, int32_t wordPos, uint32_t bitPos, uint64_t size) {
+  const int64_t end = (int64_t{wordPos} - 5 + (bitPos > 0 ? 1 : 0)) * 4;
+  if (end >= 0 && static_cast<uint64_t>(end) < size)
+    std::memset(static_cast<char*>(data) + end, 0, static_cast<size_t>(size - static_cast<uint64_t>(end)));
 }
 
 // Allocates a zero-filled record of the component.

@@ -159,6 +159,21 @@ int16_t HandAndHand(VorelHandle source, VorelHandle destination) {
   return s.memError;
 }
 
+int16_t HandToHand(VorelHandle* handle) {
+  State& s = TheState();
+  Guard guard(s.lock);
+  HandleBlock* from = handle != nullptr ? BlockOf(s, *handle) : nullptr;
+  if (from == nullptr) {
+    s.memError = VOREL_HOST_BAD_ARGUMENT;
+    return s.memError;
+  }
+  VorelHandle copy = NewHandleClear(from->size);
+  if (copy == nullptr) return s.memError;
+  if (from->size != 0) std::memcpy(*copy, from->master, from->size);
+  *handle = copy;
+  return 0;
+}
+
 int16_t Gestalt(uint32_t selector, int32_t* value) {
   State& s = TheState();
   Guard guard(s.lock);

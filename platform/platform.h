@@ -111,6 +111,10 @@ bool GetPixBounds(const VorelPixMap* pixMap, VorelRect* bounds);
 // VOREL_OP_GROW_HANDLE, the destination unchanged).
 VorelHandle NewString(const unsigned char* text);
 int16_t HandAndHand(VorelHandle source, VorelHandle destination);
+// Replaces *handle by a new handle holding a copy of its bytes (counted,
+// VOREL_OP_NEW_HANDLE); the original stays the caller's. MemError's code:
+// 0, -50 without a handle, -108 (*handle unchanged).
+int16_t HandToHand(VorelHandle* handle);
 
 // Pixel-format registry of the image layer: a 100-byte record per format.
 inline constexpr size_t kPixelFormatInfoSize = 100;

@@ -62,9 +62,9 @@ Table CompressorTable() {
 Table TranscoderTable() {
   return Table{{-6, {Expect::kBuilt, 0x3F0}},     {-5, {Expect::kUnimplemented, 0}}, {-4, {Expect::kBuilt, 0xF0}},
                {-3, {Expect::kBuilt, 0x2F0}},     {-2, {Expect::kBuilt, 0x3F0}},       {-1, {Expect::kBuilt, 0x3F0}},
-               {0x000, {Expect::kUnimplemented, 0}}, {0x001, {Expect::kPending, 0xFFF0}},
-               {0x002, {Expect::kPending, 0xFFF0}},  {0x003, {Expect::kPending, 0x3F0}},
-               {0x004, {Expect::kPending, 0xF0}}};
+               {0x000, {Expect::kUnimplemented, 0}}, {0x001, {Expect::kBuilt, 0xFFF0}},
+               {0x002, {Expect::kBuilt, 0xFFF0}},    {0x003, {Expect::kBuilt, 0x3F0}},
+               {0x004, {Expect::kBuilt, 0xF0}}};
 }
 
 // Parameters after the storage, read off a procedure-information word.
@@ -134,7 +134,11 @@ TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
         case Expect::kNotImplemented: {
           const int arity = Arity(row.procInfo);
           if (arity == 0) {
-            EXPECT_EQ(bare, s == -4 ? VOREL_COMPONENT_VERSION : VOREL_COMPONENT_NOT_IMPLEMENTED);
+            // Version, a transcoder's EndSequence (nothing to end), or -8962.
+            const int32_t answer = s == -4                        ? VOREL_COMPONENT_VERSION
+                                   : row.expect == Expect::kBuilt ? 0
+                                                                  : VOREL_COMPONENT_NOT_IMPLEMENTED;
+            EXPECT_EQ(bare, answer);
           } else {
             // Fewer parameters than the handler takes.
             EXPECT_EQ(bare, VOREL_HOST_BAD_ARGUMENT);

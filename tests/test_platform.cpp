@@ -271,6 +271,36 @@ TEST_F(PlatformTest, HandleSizesAndPixelMaps) {
   EXPECT_TRUE(NothingAlive());
 }
 
+// A handle's copy: the same bytes in a new handle, the original the
+// caller's; no handle, and a copy that cannot be made, leave *handle as it
+// was.
+TEST_F(PlatformTest, HandToHandCopiesAHandle) {
+  const unsigned char abc[] = {3, 'a', 'b', 'c'};
+  VorelHandle original = p::NewString(abc);
+  VorelHandle h = original;
+  EXPECT_EQ(p::HandToHand(&h), 0);
+  ASSERT_NE(h, original);
+  EXPECT_EQ(std::string(*h, p::GetHandleSize(h)), std::string("\3abc"));
+  (*h)[1] = 'x';
+  EXPECT_EQ(std::string(*original, p::GetHandleSize(original)), std::string("\3abc"));
+  p::DisposeHandle(h);
+  h = original;
+  VorelHostFailNth(VOREL_OP_NEW_HANDLE, 1);
+  EXPECT_EQ(p::HandToHand(&h), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(p::MemError(), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_EQ(h, original);
+  VorelHandle none = nullptr;
+  EXPECT_EQ(p::HandToHand(&none), VOREL_HOST_BAD_ARGUMENT);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(p::HandToHand(nullptr), VOREL_HOST_BAD_ARGUMENT);
+  VorelHandle empty = p::NewEmptyHandle();
+  h = empty;
+  EXPECT_EQ(p::HandToHand(&h), 0);
+  EXPECT_EQ(p::GetHandleSize(h), 0u);
+  for (VorelHandle d : {original, empty, h}) p::DisposeHandle(d);
+  EXPECT_TRUE(NothingAlive());
+}
+
 // Counted strings in handles, one handle appended to another (itself too),
 // their failures, and a pixel map's bounds.
 TEST_F(PlatformTest, StringHandlesAndPixelMapBounds) {
