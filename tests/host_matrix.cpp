@@ -434,7 +434,8 @@ const TranscoderSource kTranscoderSources[] = {
 };
 constexpr size_t kTranscoderTul2 = 1;
 
-// scan 0: none published (no "fiel": interlaced); alpha 0: none published.
+// scan 0: none published (no "fiel": interlaced); alpha 0: none published
+// (the source description's depth, 24, says no alpha).
 void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alpha, int verify, bool alternate,
                    Tally& tally) {
   const VorelComponent* component = TranscoderAt(source.transcoder);
@@ -524,7 +525,7 @@ void RunTranscoders(bool alternate, Tally& tally) {
   for (const TranscoderSource& source : kTranscoderSources)
     for (const Size size : kSizes)
       for (int scan : {0, 1, 2})
-        for (int alpha : source.transcoder == kTranscoderTul2 ? std::vector<int>{1, 2} : std::vector<int>{0})
+        for (int alpha : source.transcoder == kTranscoderTul2 ? std::vector<int>{0, 1, 2} : std::vector<int>{0})
           for (int verify : {0, 1}) RunTranscoder(source, size, scan, alpha, verify, alternate, tally);
 }
 
