@@ -316,7 +316,8 @@ inline const VorelComponent* DecompressorOf(uint32_t codecType) {
   return nullptr;
 }
 
-// The frame through the generic decompressor and the one of its codec type,
+// The frame through the decompressors that serve it, the generic one and
+// the one of its codec type (every other refuses the coding),
 // each with a description holding the frame's "Drov" and the compressed
 // sequence's "colr" and "gama" (when `compressed` has them), Preflight's
 // richest list, every destination offered: `visit` sees each (a frame
