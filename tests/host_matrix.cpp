@@ -47,6 +47,7 @@ struct Size {
 // vector routines' 16-pixel steps.
 constexpr Size kSizes[] = {{9, 5}, {34, 4}};
 constexpr int kWorkers = 3;
+constexpr int32_t kChunkBytes = 100;
 constexpr int32_t kGamma = 0x23333;
 
 std::string FormatName(uint32_t code) {
@@ -142,8 +143,12 @@ bool SameAsSource(const Coded& s, CodingFormat coding, int32_t width, int32_t he
 
 void ThroughEveryDecompressor(const Coded& s, bool alternate, Tally& tally) {
   // Every other sequence decodes inline (DrawBand as the request), the
-  // rest on the base's worker threads.
+  // rest on the base's worker threads; every other pair of them has its
+  // frames copied through the host's data-loading function, a chunk of
+  // kChunkBytes at a time.
   const bool inlineRun = alternate && tally.sequences % 2 == 0;
+  const platform::DataLoading loading{kChunkBytes, 0, VOREL_HOST_END_OF_DATA};
+  const platform::DataLoading* loader = tally.sequences / 2 % 2 == 1 ? &loading : nullptr;
   ++tally.sequences;
   VorelImageDescription fixed;
   std::memcpy(&fixed, *s.description, sizeof fixed);
@@ -204,7 +209,9 @@ void ThroughEveryDecompressor(const Coded& s, bool alternate, Tally& tally) {
     std::vector<size_t> frames;
     for (uint32_t format : offered) {
       destinations.emplace_back(format, DestinationStride(format, frame.width), frame.height);
-      frames.push_back(sequence.Base().Frame(FrameInto(coded.data(), coded.size(), destinations.back())));
+      platform::BaseFrame f = FrameInto(coded.data(), coded.size(), destinations.back());
+      f.loading = loader;
+      frames.push_back(sequence.Base().Frame(f));
     }
     sequence.Base().Finish();
     for (size_t f = 0; f < offered.size(); ++f) {
@@ -213,8 +220,9 @@ void ThroughEveryDecompressor(const Coded& s, bool alternate, Tally& tally) {
       const Destination& d = destinations[f];
       const platform::BaseFrameResult& r = sequence.Base().Result(frames[f]);
       const std::string where = pair + " into " + FormatName(format);
-      if (r.begin != 0) {
-        tally.Fail(where + ": BeginBand " + std::to_string(r.begin) + " for an offered format");
+      if (r.begin != 0 || (loader != nullptr) == r.loads.empty()) {
+        tally.Fail(where + ": BeginBand " + std::to_string(r.begin) + " for an offered format, " +
+                   std::to_string(r.loads.size()) + " data-loading calls");
         continue;
       }
       const EntryDecode& e = libraryDecode(format, d.rowBytes);
@@ -549,8 +557,9 @@ int main(int argc, char** argv) {
   RunTranscoders(alternate, tally);
   VorelHostReset();
 
-  std::printf("host matrix: %zu coded sequences, %zu decodes through the decompressors (%s)\n", tally.sequences,
-              tally.decodes,
+  std::printf("host matrix: %zu coded sequences, %zu decodes through the decompressors (%s; half of them "
+              "through the data-loading function)\n",
+              tally.sequences, tally.decodes,
               alternate ? "every other sequence inline, the rest on worker threads" : "on worker threads");
   std::printf("verified pairs (sequence, decompressor, destination): %zu equal to the library's decode, %zu of them "
               "also to the source\n",
