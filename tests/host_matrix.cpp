@@ -557,8 +557,8 @@ int main(int argc, char** argv) {
   RunTranscoders(alternate, tally);
   VorelHostReset();
 
-  std::printf("host matrix: %zu coded sequences, %zu decodes through the decompressors (%s; half of them "
-              "through the data-loading function)\n",
+  std::printf("host matrix: %zu coded sequences, %zu decodes through the decompressors (%s; every other pair "
+              "of sequences through the data-loading function)\n",
               tally.sequences, tally.decodes,
               alternate ? "every other sequence inline, the rest on worker threads" : "on worker threads");
   std::printf("verified pairs (sequence, decompressor, destination): %zu equal to the library's decode, %zu of them "
