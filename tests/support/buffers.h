@@ -8,6 +8,7 @@
 // states that offset.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ class PlacedBuffer {
       : storage_(kGuardBytes + 15 + phase + size + kGuardBytes, guard), size_(size), guard_(guard) {
     uint8_t* const lead = storage_.data() + kGuardBytes;
     data_ = lead + (16 - PhaseOf(lead)) % 16 + phase;
-    std::memset(data_, fill, size);
+    std::fill_n(data_, size, fill);
     Poison(true);
   }
   // A copy of `bytes` at the phase.

@@ -124,15 +124,20 @@ class HostSequence {
     std::memcpy(*drov, &coding, 4);  // stored order on a little-endian processor
     platform::AddImageDescriptionExtension(description_, drov, VOREL_FOURCC('D', 'r', 'o', 'v'));
     platform::DisposeHandle(drov);
-    params_.imageDescription = description_;
-    params_.capabilities = &capabilities_;
-    params_.accuracy = 0x200;
-    params_.frameTime = &frameTime_;
+    Prepare();
+  }
+  // A sequence of a description the caller keeps (a compressor's or a
+  // transcoder's coded description).
+  HostSequence(const VorelComponent* component, VorelHandle description) : ownsDescription_(false) {
+    opened_ = VorelHostOpen(component, &instance_);
+    if (opened_ != 0) return;
+    description_ = description;
+    Prepare();
   }
   ~HostSequence() {
     base_.reset();
     if (instance_ != nullptr) VorelHostClose(instance_);
-    platform::DisposeHandle(description_);
+    if (ownsDescription_) platform::DisposeHandle(description_);
   }
   HostSequence(const HostSequence&) = delete;
   HostSequence& operator=(const HostSequence&) = delete;
@@ -158,6 +163,14 @@ class HostSequence {
   VorelDecompressParams& Params() { return params_; }
 
  private:
+  void Prepare() {
+    params_.imageDescription = description_;
+    params_.capabilities = &capabilities_;
+    params_.accuracy = 0x200;
+    params_.frameTime = &frameTime_;
+  }
+
+  bool ownsDescription_ = true;
   int32_t opened_ = 0;
   VorelInstance instance_ = nullptr;
   VorelHandle description_ = nullptr;
