@@ -545,27 +545,31 @@ TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
   WordFormEqualsTheDefiningForm<9, vorel::Luma::kZeroBased>();
 }
 
-// The 10-bit form, 16-bit lanes of codes 0..1023 on the 876 scale, at P =
-// 8, 10, 12 under every matrix and both conventions of luma. Red depends on
-// (Y, Cr) alone and blue on (Y, Cb) alone: both are checked, unclamped,
-// against trunc((a N + h) / d) at every pair of codes. Green is
-// trunc(numerator / Kg), its numerator M y - Kr r - Kb b + Kg/2 formed
-// exactly (pmaddwd of 16-bit values; r and b fit 16 bits): its division is
-// checked at every numerator in -2^23 .. 2^23 - 1, which holds every one the
-// codes give, and the whole conversion (green and the clamped results
-// against YCbCrSampleToRgb) at every Y with Cb = Cr (all 2^20 pairs) and on
-// a grid of (Cb, Cr), every 11th code and the codes around black, zero,
-// white and the ends; not at every one of the 2^30 triples.
-template <int P, vorel::Luma L>
-void TenBitWordFormEqualsTheDefiningForm() {
+// The double-precision form, 16-bit lanes of the codes of a scale: 10-bit
+// codes on the 876 scale at P = 8, 10, 12, 8-bit codes on 219 and 12-bit
+// ones on 3504 at P = 10 (the 10-bit R'G'B' readers'), under every matrix
+// and both conventions of luma. Red depends on (Y, Cr) alone and blue on
+// (Y, Cb) alone: both are checked, unclamped, against trunc((a N + h) / d)
+// at every pair of codes. Green is trunc(numerator / Kg), its numerator
+// M y - Kr r - Kb b + Kg/2 formed exactly (pmaddwd of 16-bit values; r and
+// b fit 16 bits): its division is checked at every numerator in
+// -2^23 .. 2^23 - 1, which holds every one the codes give (next test), and
+// the whole conversion (green and the clamped results against
+// YCbCrSampleToRgb) at every Y with Cb = Cr and on a grid of (Cb, Cr): every
+// code on 219, every 11th on 876, every 97th on 3504, and the codes around
+// black, zero, white and the ends; not at every triple of 876 and 3504.
+template <int S, int P, vorel::Luma L>
+void DoubleFormEqualsTheDefiningForm() {
   using namespace vorel;
-  constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<876, P>;
+  constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<S, P>;
+  constexpr LumaScale sc = kScale<S>;
   constexpr int32_t kM = (1 << P) - 1;
-  const int32_t black = L == Luma::kVideo ? 64 : 0;
+  constexpr int32_t kCodes = 2 * sc.zero;
+  const int32_t black = L == Luma::kVideo ? sc.black : 0;
   const auto clamp = [](int32_t v) { return v < 0 ? 0 : v > kM ? kM : v; };
   for (int32_t matrix = 0; matrix < 3; ++matrix) {
-    const CoefficientSet k = SelectCoefficients(matrix, 876);
-    const YCbCr10ToRgbWords<P, L> words(matrix);
+    const CoefficientSet k = SelectCoefficients(matrix, S);
+    const YCbCrToRgbByDoubles<S, P, L> words(matrix);
     alignas(16) int16_t r[8], g[8], b[8];
     const auto check = [&](int32_t y0, int32_t cb, int32_t cr) {
       __m128i vr, vg, vb;
@@ -576,45 +580,58 @@ void TenBitWordFormEqualsTheDefiningForm() {
       _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
       for (int i = 0; i < 8; ++i) {
         const int64_t yd = y0 + i - black;
-        const int64_t wr = ((int64_t{cr - 512} * k.Dr + 448 * yd) * f.a + f.h) / f.d;
-        const int64_t wb = ((int64_t{cb - 512} * k.Db + 448 * yd) * f.a + f.h) / f.d;
+        const int64_t wr = ((int64_t{cr - sc.zero} * k.Dr + sc.C * yd) * f.a + f.h) / f.d;
+        const int64_t wb = ((int64_t{cb - sc.zero} * k.Db + sc.C * yd) * f.a + f.h) / f.d;
         const int64_t wg = (kM * yd - k.Kr * wr - k.Kb * wb + k.Kg / 2) / k.Kg;
-        const Rgb want = YCbCrSampleToRgb<876, P, L>(y0 + i, cb, cr, k);
+        const Rgb want = YCbCrSampleToRgb<S, P, L>(y0 + i, cb, cr, k);
         ASSERT_TRUE(r[i] == wr && g[i] == wg && b[i] == wb && clamp(r[i]) == want.r && clamp(g[i]) == want.g &&
                     clamp(b[i]) == want.b)
-            << "P " << P << " matrix " << matrix << " y " << y0 + i << " cb " << cb << " cr " << cr << ": " << r[i]
-            << " " << g[i] << " " << b[i] << " for " << wr << " " << wg << " " << wb;
+            << "S " << S << " P " << P << " matrix " << matrix << " y " << y0 + i << " cb " << cb << " cr " << cr
+            << ": " << r[i] << " " << g[i] << " " << b[i] << " for " << wr << " " << wg << " " << wb;
       }
     };
-    for (int32_t c = 0; c < 1024 && !::testing::Test::HasFatalFailure(); ++c) {
-      for (int32_t y = 0; y < 1024; y += 8) check(y, c, c);
+    for (int32_t c = 0; c < kCodes && !::testing::Test::HasFatalFailure(); ++c) {
+      for (int32_t y = 0; y < kCodes; y += 8) check(y, c, c);
     }
     std::vector<int32_t> grid;
-    for (int32_t c = 0; c < 1024; c += 11) grid.push_back(c);
-    for (int32_t c : {1, 63, 64, 65, 511, 512, 513, 939, 940, 941, 959, 960, 961, 1022, 1023}) grid.push_back(c);
+    for (int32_t c = 0; c < kCodes; c += S == 219 ? 1 : S == 876 ? 11 : 97) grid.push_back(c);
+    for (int32_t c : {1, sc.black - 1, sc.black, sc.black + 1, sc.zero - 1, sc.zero, sc.zero + 1, sc.black + S - 1,
+                      sc.black + S, sc.black + S + 1, sc.zero + sc.C - 1, sc.zero + sc.C, sc.zero + sc.C + 1,
+                      kCodes - 2, kCodes - 1}) {
+      grid.push_back(c);
+    }
     for (int32_t cb : grid) {
       for (int32_t cr : grid) {
-        for (int32_t y = 0; y < 1024 && !::testing::Test::HasFatalFailure(); y += 8) check(y, cb, cr);
+        for (int32_t y = 0; y < kCodes && !::testing::Test::HasFatalFailure(); y += 8) check(y, cb, cr);
       }
     }
   }
 }
 
 TEST(YCbCrToRgb, TenBitWordFormEqualsTheDefiningForm) {
-  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
-  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kZeroBased>();
-  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 8, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 12, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 8, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 10, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 12, vorel::Luma::kZeroBased>();
+}
+
+TEST(YCbCrToRgb, DoubleFormsOfTheOtherScalesEqualTheDefiningForm) {
+  DoubleFormEqualsTheDefiningForm<219, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<219, 10, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<3504, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<3504, 10, vorel::Luma::kZeroBased>();
 }
 
 // The double-precision division of four 32-bit lanes truncates as integer
-// division at every numerator of 24 bits, by every matrix's Kg and by the
-// video alpha range 876 (the divisors the lanes take).
+// division at every numerator of 24 bits, by every matrix's Kg on the 219,
+// 876 and 3504 scales and by the video alpha range 876 (the divisors the
+// lanes take).
 TEST(YCbCrToRgb, LaneQuotientsTruncateAsIntegerDivision) {
   using namespace vorel;
-  for (const int64_t d : {int64_t{516}, int64_t{627}, int64_t{615}, int64_t{876}}) {
+  for (const int64_t d : {int64_t{130}, int64_t{158}, int64_t{154}, int64_t{516}, int64_t{627}, int64_t{615},
+                          int64_t{876}, int64_t{2058}, int64_t{2508}, int64_t{2458}}) {
     const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(d));
     alignas(16) int32_t q[4];
     for (int32_t n = -(1 << 23); n < (1 << 23); n += 4) {
