@@ -16,7 +16,10 @@
 // as exact multiply-and-shift, eight pixels in 16-bit lanes: onto the 219
 // scale, where every numerator fits (Rgb8ToYCbCrWords); onto the 876 scale
 // with the luma weights split and each chroma quotient finished from the
-// low 16 bits of its numerator (Rgb8ToYCbCrWords876).
+// low 16 bits of its numerator (Rgb8ToYCbCrWords876). 10-bit R'G'B' to
+// Y'CbCr serves the writers of Y'CbCr layouts for 10-bit R'G'B' codings,
+// four pixels in 32-bit lanes, each numerator formed exactly and divided in
+// double precision (Rgb10ToYCbCrByDoubles).
 #pragma once
 
 #include <emmintrin.h>
@@ -608,14 +611,78 @@ struct Rgb8ToYCbCrWords876 {
 template <int S, Luma L>
 using Rgb8ToYCbCrEight = std::conditional_t<S == 219, Rgb8ToYCbCrWords<L>, Rgb8ToYCbCrWords876<L>>;
 
+// Y'CbCr on scale S (219, 876 or 3504) of four pixels of full-range 10-bit
+// R'G'B' in 32-bit lanes, RgbToYCbCr<10, S, L>'s results. Every step is a
+// quotient of a numerator formed exactly, TruncatedQuotients: luma
+// (Kr r + Kg g + Kb b + M/2) / M, two pmaddwd of 16-bit factors; red and
+// blue onto the scale, (a x + h) / d, and chroma ((x - y) C + zero D + D/2)
+// / D, formed in double precision. Each numerator lies in 0 .. 2^24 - 1 and
+// each divisor below 2^22.
+template <int S, Luma L>
+struct Rgb10ToYCbCrByDoubles {
+  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<10, S>;
+  static constexpr LumaScale sc = kScale<S>;
+  static constexpr int32_t kMax = colour_detail::MaxOf(10);
+  static_assert(int64_t{kMax} * S + kMax / 2 < (int64_t{1} << 24) && f.d < (1 << 22));
+
+  __m128i rgLanes, bHalf;
+  __m128d a, h, byD, byM, c, cbAdd, crAdd, byDb, byDr;
+
+  static __m128i Pair(int32_t lo, int32_t hi) {
+    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
+  }
+  explicit Rgb10ToYCbCrByDoubles(const CoefficientSet& k)
+      : rgLanes(Pair(k.Kr, k.Kg)),
+        bHalf(Pair(k.Kb, kMax / 2)),
+        a(_mm_set1_pd(f.a)),
+        h(_mm_set1_pd(f.h)),
+        byD(_mm_set1_pd(colour_sse::ReciprocalUp(f.d))),
+        byM(_mm_set1_pd(colour_sse::ReciprocalUp(kMax))),
+        c(_mm_set1_pd(sc.C)),
+        cbAdd(_mm_set1_pd(sc.zero * k.Db + k.Db / 2)),
+        crAdd(_mm_set1_pd(sc.zero * k.Dr + k.Dr / 2)),
+        byDb(_mm_set1_pd(colour_sse::ReciprocalUp(k.Db))),
+        byDr(_mm_set1_pd(colour_sse::ReciprocalUp(k.Dr))) {}
+
+  // y, cb, cr of four pixels (r, g, b 0..1023 as 32-bit lanes).
+  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
+    const __m128i n = _mm_add_epi32(_mm_madd_epi16(_mm_or_si128(r, _mm_slli_epi32(g, 16)), rgLanes),
+                                    _mm_madd_epi16(_mm_or_si128(b, _mm_set1_epi32(1 << 16)), bHalf));
+    const __m128i y0 = colour_sse::TruncatedQuotients(n, byM);
+    const auto chroma = [&](__m128i x, __m128d add, __m128d by) {
+      return colour_sse::TruncatedQuotients(_mm_sub_epi32(colour_sse::TruncatedQuotients(x, a, h, byD), y0), c, add,
+                                            by);
+    };
+    cb = chroma(b, cbAdd, byDb);
+    cr = chroma(r, crAdd, byDr);
+    y = L == Luma::kVideo ? _mm_add_epi32(y0, _mm_set1_epi32(sc.black)) : y0;
+  }
+};
+
 // Y'CbCr on scale S of `count` R'G'B' pixels at precision P, each T samples
 // from the one before with R', G' and B' at R, G and B, from g on, into y,
 // cb and cr: for 8-bit samples eight at a time with SSE2 onto the 219 and
-// 876 scales; the rest one by one.
+// 876 scales, for 10-bit ones four at a time onto every scale; the rest one
+// by one.
 template <int P, int S, Luma L, int T, int R, int G, int B, class Sample>
 void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
   int i = 0;
-  if constexpr (P == 8 && (S == 219 || S == 876)) {
+  if constexpr (P == 10) {
+    const Rgb10ToYCbCrByDoubles<S, L> words(k);
+    const auto store = [](int32_t* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); };
+    for (; i + 4 <= count; i += 4) {
+      const Sample* q = g + i * T;
+      const auto lanes = [&](int at) {
+        return _mm_setr_epi32(static_cast<int32_t>(q[at]), static_cast<int32_t>(q[T + at]),
+                              static_cast<int32_t>(q[2 * T + at]), static_cast<int32_t>(q[3 * T + at]));
+      };
+      __m128i vy, vcb, vcr;
+      words.Convert(lanes(R), lanes(G), lanes(B), vy, vcb, vcr);
+      store(y + i, vy);
+      store(cb + i, vcb);
+      store(cr + i, vcr);
+    }
+  } else if constexpr (P == 8 && (S == 219 || S == 876)) {
     const Rgb8ToYCbCrEight<S, L> words(k);
     const auto store = [](int32_t* out, __m128i v) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));

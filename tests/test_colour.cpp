@@ -538,6 +538,84 @@ TEST(RgbToYCbCr, WordFormsEqualTheDefiningFormOverEveryTriple) {
   RgbWordsEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
 }
 
+// The double-precision form of 10-bit R'G'B' onto the 219, 876 and 3504
+// scales gives RgbToYCbCr's results, under every matrix and both
+// conventions of luma, at every (R', B') pair with G' running through the
+// codes along them, and at every triple of the codes 0, 1, 511, 512, 1022
+// and 1023. Its steps are quotients of numerators formed exactly: each
+// division by TruncatedQuotients is checked at every numerator in 0 ..
+// 2^24 - 1, which holds every one of them, by the divisors of every matrix
+// (next test; the scaling of red and blue at every code here), so the form
+// is exact at every triple; the 2^30 triples themselves are not all run.
+template <int S, vorel::Luma L>
+void Rgb10DoublesEqualTheDefiningForm() {
+  using namespace vorel;
+  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
+    const Rgb10ToYCbCrByDoubles<S, L> words(k);
+    alignas(16) int32_t y[4], cb[4], cr[4];
+    const auto check = [&](__m128i r, __m128i g, __m128i b) {
+      __m128i vy, vcb, vcr;
+      words.Convert(r, g, b, vy, vcb, vcr);
+      _mm_store_si128(reinterpret_cast<__m128i*>(y), vy);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
+      alignas(16) int32_t vr[4], vg[4], vb[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vg), g);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vb), b);
+      for (int i = 0; i < 4; ++i) {
+        const YCbCr want = RgbToYCbCr<10, S, L>(vr[i], vg[i], vb[i], k);
+        ASSERT_TRUE(y[i] == want.y && cb[i] == want.cb && cr[i] == want.cr)
+            << "S " << S << " Kg " << k.Kg << " r " << vr[i] << " g " << vg[i] << " b " << vb[i];
+      }
+    };
+    for (int32_t r = 0; r < 1024 && !::testing::Test::HasFatalFailure(); ++r) {
+      for (int32_t b = 0; b < 1024; b += 4) {
+        const __m128i bs = _mm_add_epi32(_mm_set1_epi32(b), _mm_setr_epi32(0, 1, 2, 3));
+        check(_mm_set1_epi32(r), _mm_and_si128(_mm_add_epi32(bs, _mm_set1_epi32(7 * r)), _mm_set1_epi32(1023)), bs);
+      }
+    }
+    const int32_t codes[] = {0, 1, 511, 512, 1022, 1023};
+    for (int32_t r : codes) {
+      for (int32_t g : codes) {
+        check(_mm_set1_epi32(r), _mm_set1_epi32(g), _mm_setr_epi32(codes[0], codes[1], codes[2], codes[3]));
+        check(_mm_set1_epi32(r), _mm_set1_epi32(g), _mm_setr_epi32(codes[4], codes[5], codes[0], codes[0]));
+      }
+    }
+  }
+}
+
+TEST(RgbToYCbCr, TenBitDoubleFormEqualsTheDefiningForm) {
+  Rgb10DoublesEqualTheDefiningForm<219, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<219, vorel::Luma::kZeroBased>();
+  Rgb10DoublesEqualTheDefiningForm<876, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
+  Rgb10DoublesEqualTheDefiningForm<3504, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<3504, vorel::Luma::kZeroBased>();
+}
+
+// The lane division truncates as integer division at every numerator in
+// 0 .. 2^24 - 1 by the divisors of the 10-bit R'G'B' to Y'CbCr form: 1023
+// and every matrix's Db and Dr on the 219, 876 and 3504 scales.
+TEST(RgbToYCbCr, LaneQuotientsOfTheTenBitFormTruncateAsIntegerDivision) {
+  using namespace vorel;
+  std::vector<int64_t> divisors = {1023};
+  for (const auto& scale : kCoefficientSets) {
+    for (const CoefficientSet& k : scale) divisors.insert(divisors.end(), {k.Db, k.Dr});
+  }
+  for (const int64_t d : divisors) {
+    const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(d));
+    alignas(16) int32_t q[4];
+    for (int32_t n = 0; n < (1 << 24); n += 4) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q),
+                      colour_sse::TruncatedQuotients(_mm_add_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)), r));
+      for (int i = 0; i < 4; ++i) {
+        if (q[i] != (n + i) / d) FAIL() << "d " << d << " n " << n + i << ": " << q[i];
+      }
+    }
+  }
+}
+
 TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
   WordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
   WordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
