@@ -5,9 +5,10 @@
 // R'G'B' layouts for 8-bit Y'CbCr codings (scale 219, 8- or 9-bit R'G'B'):
 // eight pixels in 16-bit lanes, each quotient estimated and then finished
 // exactly from the low 16 bits of its numerator (RgbWordForm); and for
-// 10-bit codings (scale 876, 8-, 10- or 12-bit R'G'B'), each numerator
-// formed exactly in 32-bit lanes and divided in double precision
-// (YCbCr10ToRgbWords).
+// 10-bit codings (scale 876, 8-, 10- or 12-bit R'G'B') and the 10-bit
+// R'G'B' readers of 8-, 10- and 12-bit Y'CbCr (scales 219, 876 and 3504),
+// each numerator formed exactly in 32-bit lanes and divided in double
+// precision (YCbCrToRgbByDoubles).
 //
 // 8-bit R'G'B' to Y'CbCr (RgbToYCbCr) serves the readers of R'G'B' layouts
 // for 8-bit Y'CbCr codings and the writers of Y'CbCr layouts for 8-bit
@@ -15,7 +16,10 @@
 // as exact multiply-and-shift, eight pixels in 16-bit lanes: onto the 219
 // scale, where every numerator fits (Rgb8ToYCbCrWords); onto the 876 scale
 // with the luma weights split and each chroma quotient finished from the
-// low 16 bits of its numerator (Rgb8ToYCbCrWords876).
+// low 16 bits of its numerator (Rgb8ToYCbCrWords876). 10-bit R'G'B' to
+// Y'CbCr serves the writers of Y'CbCr layouts for 10-bit R'G'B' codings,
+// four pixels in 32-bit lanes, each numerator formed exactly and divided in
+// double precision (Rgb10ToYCbCrByDoubles).
 #pragma once
 
 #include <emmintrin.h>
@@ -318,10 +322,10 @@ struct YCbCr8ToRgbWords {
 namespace colour_sse {
 
 // trunc(n / d) of four 32-bit lanes n with |n| < 2^31, |n / d| < 2^14 and
-// d < 2^20, given r = ReciprocalUp(d): each lane's product with r, converted
+// d < 2^22, given r = ReciprocalUp(d): each lane's product with r, converted
 // and multiplied in double precision, truncated toward zero. The product
 // lies on the side of n / d away from zero (or on it), within 2^-24 of it,
-// while a quotient that is not whole lies at least 1 / d > 2^-20 from the
+// while a quotient that is not whole lies at least 1 / d > 2^-22 from the
 // next whole one; a whole quotient stays whole (rounding to the nearest
 // double keeps it); so the truncation is n / d's, exactly.
 [[gnu::always_inline]] inline __m128i TruncatedQuotients(__m128i n, __m128d r) {
@@ -341,26 +345,30 @@ constexpr double ReciprocalUp(int64_t d) { return (1.0 + 0x1p-40) / static_cast<
 
 }  // namespace colour_sse
 
-// Full-range P-bit R'G'B' (P 8, 10 or 12) of eight pixels of 10-bit Y'CbCr
-// (scale 876) in 16-bit lanes, the results of YCbCrSampleToRgb<876, P, L>
-// before the clamp, for codes 0..1023. Red's numerator N = Dr Cr + C Y (Cr
-// and Y from zero and black) is one pmaddwd of exact 16-bit factors, and
-// red trunc((a N + h) / d) is TruncatedQuotients; blue alike. Green's
-// numerator M Y - Kr r - Kb b + Kg/2 is two more pmaddwd (every factor and
-// the unclamped red and blue fit 16 bits), truncated by Kg the same way.
-template <int P, Luma L>
-struct YCbCr10ToRgbWords {
-  static_assert(P == 8 || P == 10 || P == 12);
-  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<876, P>;
-  static constexpr LumaScale sc = kScale<876>;
+// Full-range P-bit R'G'B' of eight pixels of Y'CbCr on scale S in 16-bit
+// lanes, the results of YCbCrSampleToRgb<S, P, L> (YCbCrToRgb<S, P, L> at
+// 3504) before the clamp, for the scale's codes: 8-bit codes on 219 into 10
+// bits, 10-bit ones on 876 into 8, 10 or 12, 12-bit ones on 3504 into 10.
+// Red's numerator N = Dr Cr + C Y (Cr and Y from zero and black) is one
+// pmaddwd of exact 16-bit factors, and red trunc((a N + h) / d) is
+// TruncatedQuotients (|N| below 2^24, a N + h below 2^33, d below 2^21);
+// blue alike. Green's numerator M Y - Kr r - Kb b + Kg/2 is two more pmaddwd
+// (every factor and the unclamped red and blue fit 16 bits), truncated by Kg
+// the same way.
+template <int S, int P, Luma L>
+struct YCbCrToRgbByDoubles {
+  static_assert((S == 876 && (P == 8 || P == 10 || P == 12)) || ((S == 219 || S == 3504) && P == 10));
+  static constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<S, P>;
+  static constexpr LumaScale sc = kScale<S>;
   static constexpr int32_t kMax = colour_detail::MaxOf(P);
+  static_assert(f.d < (int64_t{1} << 21));
 
   // Factor pairs of pmaddwd: (Dr, C), (Db, C), (M, -Kr), (-Kb, Kg/2).
   __m128i crY, cbY, yR, bHalf;
   __m128d a, h, byD, byKg;
 
-  explicit YCbCr10ToRgbWords(int32_t ycbcrMatrix) {
-    const CoefficientSet& k = kCoefficientSets[ScaleIndex(876)][static_cast<int>(MatrixOf(ycbcrMatrix))];
+  explicit YCbCrToRgbByDoubles(int32_t ycbcrMatrix) {
+    const CoefficientSet& k = kCoefficientSets[ScaleIndex(S)][static_cast<int>(MatrixOf(ycbcrMatrix))];
     const auto pair = [](int32_t lo, int32_t hi) {
       return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
     };
@@ -369,8 +377,8 @@ struct YCbCr10ToRgbWords {
     byD = _mm_set1_pd(colour_sse::ReciprocalUp(f.d)), byKg = _mm_set1_pd(colour_sse::ReciprocalUp(k.Kg));
   }
 
-  // r, g, b of eight pixels (y, cb, cr codes 0..1023 as 16-bit lanes), not
-  // yet clamped to 0..2^P - 1.
+  // r, g, b of eight pixels (y, cb, cr codes 0 .. 2 zero - 1 as 16-bit
+  // lanes), not yet clamped to 0..2^P - 1.
   void Convert(__m128i y, __m128i cb, __m128i cr, __m128i& r, __m128i& g, __m128i& b) const {
     if constexpr (L == Luma::kVideo) y = _mm_sub_epi16(y, _mm_set1_epi16(static_cast<int16_t>(sc.black)));
     const __m128i zero = _mm_set1_epi16(static_cast<int16_t>(sc.zero));
@@ -395,7 +403,7 @@ struct YCbCr10ToRgbWords {
 // The 16-bit-lane conversion of Y'CbCr on scale S (219: 8-bit codes, 876:
 // 10-bit codes) to full-range P-bit R'G'B'.
 template <int S, int P, Luma L>
-using YCbCrToRgbWords = std::conditional_t<S == 219, YCbCr8ToRgbWords<P, L>, YCbCr10ToRgbWords<P, L>>;
+using YCbCrToRgbWords = std::conditional_t<S == 219, YCbCr8ToRgbWords<P, L>, YCbCrToRgbByDoubles<S, P, L>>;
 
 // Y'CbCr on the 219 scale of eight pixels of full-range 8-bit R'G'B' in
 // 16-bit lanes, RgbToYCbCr<8, 219, L>'s results. Every numerator lies in
@@ -603,14 +611,78 @@ struct Rgb8ToYCbCrWords876 {
 template <int S, Luma L>
 using Rgb8ToYCbCrEight = std::conditional_t<S == 219, Rgb8ToYCbCrWords<L>, Rgb8ToYCbCrWords876<L>>;
 
+// Y'CbCr on scale S (219, 876 or 3504) of four pixels of full-range 10-bit
+// R'G'B' in 32-bit lanes, RgbToYCbCr<10, S, L>'s results. Every step is a
+// quotient of a numerator formed exactly, TruncatedQuotients: luma
+// (Kr r + Kg g + Kb b + M/2) / M, two pmaddwd of 16-bit factors; red and
+// blue onto the scale, (a x + h) / d, and chroma ((x - y) C + zero D + D/2)
+// / D, formed in double precision. Each numerator lies in 0 .. 2^24 - 1 and
+// each divisor below 2^22.
+template <int S, Luma L>
+struct Rgb10ToYCbCrByDoubles {
+  static constexpr colour_detail::ToScaleForm f = colour_detail::kToScale<10, S>;
+  static constexpr LumaScale sc = kScale<S>;
+  static constexpr int32_t kMax = colour_detail::MaxOf(10);
+  static_assert(int64_t{kMax} * S + kMax / 2 < (int64_t{1} << 24) && f.d < (1 << 22));
+
+  __m128i rgLanes, bHalf;
+  __m128d a, h, byD, byM, c, cbAdd, crAdd, byDb, byDr;
+
+  static __m128i Pair(int32_t lo, int32_t hi) {
+    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
+  }
+  explicit Rgb10ToYCbCrByDoubles(const CoefficientSet& k)
+      : rgLanes(Pair(k.Kr, k.Kg)),
+        bHalf(Pair(k.Kb, kMax / 2)),
+        a(_mm_set1_pd(f.a)),
+        h(_mm_set1_pd(f.h)),
+        byD(_mm_set1_pd(colour_sse::ReciprocalUp(f.d))),
+        byM(_mm_set1_pd(colour_sse::ReciprocalUp(kMax))),
+        c(_mm_set1_pd(sc.C)),
+        cbAdd(_mm_set1_pd(sc.zero * k.Db + k.Db / 2)),
+        crAdd(_mm_set1_pd(sc.zero * k.Dr + k.Dr / 2)),
+        byDb(_mm_set1_pd(colour_sse::ReciprocalUp(k.Db))),
+        byDr(_mm_set1_pd(colour_sse::ReciprocalUp(k.Dr))) {}
+
+  // y, cb, cr of four pixels (r, g, b 0..1023 as 32-bit lanes).
+  void Convert(__m128i r, __m128i g, __m128i b, __m128i& y, __m128i& cb, __m128i& cr) const {
+    const __m128i n = _mm_add_epi32(_mm_madd_epi16(_mm_or_si128(r, _mm_slli_epi32(g, 16)), rgLanes),
+                                    _mm_madd_epi16(_mm_or_si128(b, _mm_set1_epi32(1 << 16)), bHalf));
+    const __m128i y0 = colour_sse::TruncatedQuotients(n, byM);
+    const auto chroma = [&](__m128i x, __m128d add, __m128d by) {
+      return colour_sse::TruncatedQuotients(_mm_sub_epi32(colour_sse::TruncatedQuotients(x, a, h, byD), y0), c, add,
+                                            by);
+    };
+    cb = chroma(b, cbAdd, byDb);
+    cr = chroma(r, crAdd, byDr);
+    y = L == Luma::kVideo ? _mm_add_epi32(y0, _mm_set1_epi32(sc.black)) : y0;
+  }
+};
+
 // Y'CbCr on scale S of `count` R'G'B' pixels at precision P, each T samples
 // from the one before with R', G' and B' at R, G and B, from g on, into y,
 // cb and cr: for 8-bit samples eight at a time with SSE2 onto the 219 and
-// 876 scales; the rest one by one.
+// 876 scales, for 10-bit ones four at a time onto every scale; the rest one
+// by one.
 template <int P, int S, Luma L, int T, int R, int G, int B, class Sample>
 void RgbRunToYCbCr(const Sample* g, int count, const CoefficientSet& k, int32_t* y, int32_t* cb, int32_t* cr) {
   int i = 0;
-  if constexpr (P == 8 && (S == 219 || S == 876)) {
+  if constexpr (P == 10) {
+    const Rgb10ToYCbCrByDoubles<S, L> words(k);
+    const auto store = [](int32_t* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); };
+    for (; i + 4 <= count; i += 4) {
+      const Sample* q = g + i * T;
+      const auto lanes = [&](int at) {
+        return _mm_setr_epi32(static_cast<int32_t>(q[at]), static_cast<int32_t>(q[T + at]),
+                              static_cast<int32_t>(q[2 * T + at]), static_cast<int32_t>(q[3 * T + at]));
+      };
+      __m128i vy, vcb, vcr;
+      words.Convert(lanes(R), lanes(G), lanes(B), vy, vcb, vcr);
+      store(y + i, vy);
+      store(cb + i, vcb);
+      store(cr + i, vcr);
+    }
+  } else if constexpr (P == 8 && (S == 219 || S == 876)) {
     const Rgb8ToYCbCrEight<S, L> words(k);
     const auto store = [](int32_t* out, __m128i v) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));

@@ -538,6 +538,84 @@ TEST(RgbToYCbCr, WordFormsEqualTheDefiningFormOverEveryTriple) {
   RgbWordsEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
 }
 
+// The double-precision form of 10-bit R'G'B' onto the 219, 876 and 3504
+// scales gives RgbToYCbCr's results, under every matrix and both
+// conventions of luma, at every (R', B') pair with G' running through the
+// codes along them, and at every triple of the codes 0, 1, 511, 512, 1022
+// and 1023. Its steps are quotients of numerators formed exactly: each
+// division by TruncatedQuotients is checked at every numerator in 0 ..
+// 2^24 - 1, which holds every one of them, by the divisors of every matrix
+// (next test; the scaling of red and blue at every code here), so the form
+// is exact at every triple; the 2^30 triples themselves are not all run.
+template <int S, vorel::Luma L>
+void Rgb10DoublesEqualTheDefiningForm() {
+  using namespace vorel;
+  for (const CoefficientSet& k : kCoefficientSets[ScaleIndex(S)]) {
+    const Rgb10ToYCbCrByDoubles<S, L> words(k);
+    alignas(16) int32_t y[4], cb[4], cr[4];
+    const auto check = [&](__m128i r, __m128i g, __m128i b) {
+      __m128i vy, vcb, vcr;
+      words.Convert(r, g, b, vy, vcb, vcr);
+      _mm_store_si128(reinterpret_cast<__m128i*>(y), vy);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
+      _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
+      alignas(16) int32_t vr[4], vg[4], vb[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(vr), r);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vg), g);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vb), b);
+      for (int i = 0; i < 4; ++i) {
+        const YCbCr want = RgbToYCbCr<10, S, L>(vr[i], vg[i], vb[i], k);
+        ASSERT_TRUE(y[i] == want.y && cb[i] == want.cb && cr[i] == want.cr)
+            << "S " << S << " Kg " << k.Kg << " r " << vr[i] << " g " << vg[i] << " b " << vb[i];
+      }
+    };
+    for (int32_t r = 0; r < 1024 && !::testing::Test::HasFatalFailure(); ++r) {
+      for (int32_t b = 0; b < 1024; b += 4) {
+        const __m128i bs = _mm_add_epi32(_mm_set1_epi32(b), _mm_setr_epi32(0, 1, 2, 3));
+        check(_mm_set1_epi32(r), _mm_and_si128(_mm_add_epi32(bs, _mm_set1_epi32(7 * r)), _mm_set1_epi32(1023)), bs);
+      }
+    }
+    const int32_t codes[] = {0, 1, 511, 512, 1022, 1023};
+    for (int32_t r : codes) {
+      for (int32_t g : codes) {
+        check(_mm_set1_epi32(r), _mm_set1_epi32(g), _mm_setr_epi32(codes[0], codes[1], codes[2], codes[3]));
+        check(_mm_set1_epi32(r), _mm_set1_epi32(g), _mm_setr_epi32(codes[4], codes[5], codes[0], codes[0]));
+      }
+    }
+  }
+}
+
+TEST(RgbToYCbCr, TenBitDoubleFormEqualsTheDefiningForm) {
+  Rgb10DoublesEqualTheDefiningForm<219, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<219, vorel::Luma::kZeroBased>();
+  Rgb10DoublesEqualTheDefiningForm<876, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<876, vorel::Luma::kZeroBased>();
+  Rgb10DoublesEqualTheDefiningForm<3504, vorel::Luma::kVideo>();
+  Rgb10DoublesEqualTheDefiningForm<3504, vorel::Luma::kZeroBased>();
+}
+
+// The lane division truncates as integer division at every numerator in
+// 0 .. 2^24 - 1 by the divisors of the 10-bit R'G'B' to Y'CbCr form: 1023
+// and every matrix's Db and Dr on the 219, 876 and 3504 scales.
+TEST(RgbToYCbCr, LaneQuotientsOfTheTenBitFormTruncateAsIntegerDivision) {
+  using namespace vorel;
+  std::vector<int64_t> divisors = {1023};
+  for (const auto& scale : kCoefficientSets) {
+    for (const CoefficientSet& k : scale) divisors.insert(divisors.end(), {k.Db, k.Dr});
+  }
+  for (const int64_t d : divisors) {
+    const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(d));
+    alignas(16) int32_t q[4];
+    for (int32_t n = 0; n < (1 << 24); n += 4) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q),
+                      colour_sse::TruncatedQuotients(_mm_add_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)), r));
+      for (int i = 0; i < 4; ++i) {
+        if (q[i] != (n + i) / d) FAIL() << "d " << d << " n " << n + i << ": " << q[i];
+      }
+    }
+  }
+}
+
 TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
   WordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
   WordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
@@ -545,27 +623,31 @@ TEST(YCbCrToRgb, WordFormEqualsTheDefiningFormOverEveryTriple) {
   WordFormEqualsTheDefiningForm<9, vorel::Luma::kZeroBased>();
 }
 
-// The 10-bit form, 16-bit lanes of codes 0..1023 on the 876 scale, at P =
-// 8, 10, 12 under every matrix and both conventions of luma. Red depends on
-// (Y, Cr) alone and blue on (Y, Cb) alone: both are checked, unclamped,
-// against trunc((a N + h) / d) at every pair of codes. Green is
-// trunc(numerator / Kg), its numerator M y - Kr r - Kb b + Kg/2 formed
-// exactly (pmaddwd of 16-bit values; r and b fit 16 bits): its division is
-// checked at every numerator in -2^23 .. 2^23 - 1, which holds every one the
-// codes give, and the whole conversion (green and the clamped results
-// against YCbCrSampleToRgb) at every Y with Cb = Cr (all 2^20 pairs) and on
-// a grid of (Cb, Cr), every 11th code and the codes around black, zero,
-// white and the ends; not at every one of the 2^30 triples.
-template <int P, vorel::Luma L>
-void TenBitWordFormEqualsTheDefiningForm() {
+// The double-precision form, 16-bit lanes of the codes of a scale: 10-bit
+// codes on the 876 scale at P = 8, 10, 12, 8-bit codes on 219 and 12-bit
+// ones on 3504 at P = 10 (the 10-bit R'G'B' readers'), under every matrix
+// and both conventions of luma. Red depends on (Y, Cr) alone and blue on
+// (Y, Cb) alone: both are checked, unclamped, against trunc((a N + h) / d)
+// at every pair of codes. Green is trunc(numerator / Kg), its numerator
+// M y - Kr r - Kb b + Kg/2 formed exactly (pmaddwd of 16-bit values; r and
+// b fit 16 bits): its division is checked at every numerator in
+// -2^23 .. 2^23 - 1, which holds every one the codes give (next test), and
+// the whole conversion (green and the clamped results against
+// YCbCrSampleToRgb) at every Y with Cb = Cr and on a grid of (Cb, Cr): every
+// code on 219, every 11th on 876, every 97th on 3504, and the codes around
+// black, zero, white and the ends; not at every triple of 876 and 3504.
+template <int S, int P, vorel::Luma L>
+void DoubleFormEqualsTheDefiningForm() {
   using namespace vorel;
-  constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<876, P>;
+  constexpr colour_detail::FromScaleForm f = colour_detail::kFromScale<S, P>;
+  constexpr LumaScale sc = kScale<S>;
   constexpr int32_t kM = (1 << P) - 1;
-  const int32_t black = L == Luma::kVideo ? 64 : 0;
+  constexpr int32_t kCodes = 2 * sc.zero;
+  const int32_t black = L == Luma::kVideo ? sc.black : 0;
   const auto clamp = [](int32_t v) { return v < 0 ? 0 : v > kM ? kM : v; };
   for (int32_t matrix = 0; matrix < 3; ++matrix) {
-    const CoefficientSet k = SelectCoefficients(matrix, 876);
-    const YCbCr10ToRgbWords<P, L> words(matrix);
+    const CoefficientSet k = SelectCoefficients(matrix, S);
+    const YCbCrToRgbByDoubles<S, P, L> words(matrix);
     alignas(16) int16_t r[8], g[8], b[8];
     const auto check = [&](int32_t y0, int32_t cb, int32_t cr) {
       __m128i vr, vg, vb;
@@ -576,45 +658,58 @@ void TenBitWordFormEqualsTheDefiningForm() {
       _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
       for (int i = 0; i < 8; ++i) {
         const int64_t yd = y0 + i - black;
-        const int64_t wr = ((int64_t{cr - 512} * k.Dr + 448 * yd) * f.a + f.h) / f.d;
-        const int64_t wb = ((int64_t{cb - 512} * k.Db + 448 * yd) * f.a + f.h) / f.d;
+        const int64_t wr = ((int64_t{cr - sc.zero} * k.Dr + sc.C * yd) * f.a + f.h) / f.d;
+        const int64_t wb = ((int64_t{cb - sc.zero} * k.Db + sc.C * yd) * f.a + f.h) / f.d;
         const int64_t wg = (kM * yd - k.Kr * wr - k.Kb * wb + k.Kg / 2) / k.Kg;
-        const Rgb want = YCbCrSampleToRgb<876, P, L>(y0 + i, cb, cr, k);
+        const Rgb want = YCbCrSampleToRgb<S, P, L>(y0 + i, cb, cr, k);
         ASSERT_TRUE(r[i] == wr && g[i] == wg && b[i] == wb && clamp(r[i]) == want.r && clamp(g[i]) == want.g &&
                     clamp(b[i]) == want.b)
-            << "P " << P << " matrix " << matrix << " y " << y0 + i << " cb " << cb << " cr " << cr << ": " << r[i]
-            << " " << g[i] << " " << b[i] << " for " << wr << " " << wg << " " << wb;
+            << "S " << S << " P " << P << " matrix " << matrix << " y " << y0 + i << " cb " << cb << " cr " << cr
+            << ": " << r[i] << " " << g[i] << " " << b[i] << " for " << wr << " " << wg << " " << wb;
       }
     };
-    for (int32_t c = 0; c < 1024 && !::testing::Test::HasFatalFailure(); ++c) {
-      for (int32_t y = 0; y < 1024; y += 8) check(y, c, c);
+    for (int32_t c = 0; c < kCodes && !::testing::Test::HasFatalFailure(); ++c) {
+      for (int32_t y = 0; y < kCodes; y += 8) check(y, c, c);
     }
     std::vector<int32_t> grid;
-    for (int32_t c = 0; c < 1024; c += 11) grid.push_back(c);
-    for (int32_t c : {1, 63, 64, 65, 511, 512, 513, 939, 940, 941, 959, 960, 961, 1022, 1023}) grid.push_back(c);
+    for (int32_t c = 0; c < kCodes; c += S == 219 ? 1 : S == 876 ? 11 : 97) grid.push_back(c);
+    for (int32_t c : {1, sc.black - 1, sc.black, sc.black + 1, sc.zero - 1, sc.zero, sc.zero + 1, sc.black + S - 1,
+                      sc.black + S, sc.black + S + 1, sc.zero + sc.C - 1, sc.zero + sc.C, sc.zero + sc.C + 1,
+                      kCodes - 2, kCodes - 1}) {
+      grid.push_back(c);
+    }
     for (int32_t cb : grid) {
       for (int32_t cr : grid) {
-        for (int32_t y = 0; y < 1024 && !::testing::Test::HasFatalFailure(); y += 8) check(y, cb, cr);
+        for (int32_t y = 0; y < kCodes && !::testing::Test::HasFatalFailure(); y += 8) check(y, cb, cr);
       }
     }
   }
 }
 
 TEST(YCbCrToRgb, TenBitWordFormEqualsTheDefiningForm) {
-  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kVideo>();
-  TenBitWordFormEqualsTheDefiningForm<8, vorel::Luma::kZeroBased>();
-  TenBitWordFormEqualsTheDefiningForm<10, vorel::Luma::kZeroBased>();
-  TenBitWordFormEqualsTheDefiningForm<12, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 8, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 12, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<876, 8, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 10, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<876, 12, vorel::Luma::kZeroBased>();
+}
+
+TEST(YCbCrToRgb, DoubleFormsOfTheOtherScalesEqualTheDefiningForm) {
+  DoubleFormEqualsTheDefiningForm<219, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<219, 10, vorel::Luma::kZeroBased>();
+  DoubleFormEqualsTheDefiningForm<3504, 10, vorel::Luma::kVideo>();
+  DoubleFormEqualsTheDefiningForm<3504, 10, vorel::Luma::kZeroBased>();
 }
 
 // The double-precision division of four 32-bit lanes truncates as integer
-// division at every numerator of 24 bits, by every matrix's Kg and by the
-// video alpha range 876 (the divisors the lanes take).
+// division at every numerator of 24 bits, by every matrix's Kg on the 219,
+// 876 and 3504 scales and by the video alpha range 876 (the divisors the
+// lanes take).
 TEST(YCbCrToRgb, LaneQuotientsTruncateAsIntegerDivision) {
   using namespace vorel;
-  for (const int64_t d : {int64_t{516}, int64_t{627}, int64_t{615}, int64_t{876}}) {
+  for (const int64_t d : {int64_t{130}, int64_t{158}, int64_t{154}, int64_t{516}, int64_t{627}, int64_t{615},
+                          int64_t{876}, int64_t{2058}, int64_t{2508}, int64_t{2458}}) {
     const __m128d r = _mm_set1_pd(colour_sse::ReciprocalUp(d));
     alignas(16) int32_t q[4];
     for (int32_t n = -(1 << 23); n < (1 << 23); n += 4) {

@@ -21,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/codec_api.h"
@@ -29,6 +30,8 @@
 #include "core/pixel_formats.h"
 #include "core/routine.h"
 #include "families/common/pixel_coding.h"
+#include "families/common/rgb_sources.h"
+#include "families/rgb10/rows.h"
 #include "families/rgb10/routines.h"
 #include "support/buffers.h"
 #include "support/entry_frames.h"
@@ -2344,6 +2347,70 @@ TEST(Rgb10Vector, PredictionMinus512InsideTheSteps) {
       EXPECT_EQ(d.bytes, want) << FormatText(format) << (alpha ? " with alpha" : "");
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The encoders' readers that convert eight pixels at a time (the 4:2:2
+// layouts; "v410", "v408", "VUYA" and "r408" under a coding without alpha):
+// every run of a row, from any pixel (odd ones too, which the encoders' runs
+// of 256 never start on), gives the samples of the readers' pixel-at-a-time
+// forms, on random rows of exactly their bytes (sanitizer builds see every
+// byte read past them) under every matrix.
+
+template <PixelFormat F>
+void EightPixelReaderGivesThePixelSamples() {
+  using Unit = vorel::rgb10::RGBi::Unit;
+  constexpr bool kPairs = vorel::kFormatInfo<F>.unit != vorel::PixelUnit::kPixel;
+  using Source = std::conditional_t<kPairs, vorel::rgbio::Pairs422Source<Unit, F>,
+                                    vorel::rgbio::PixelsSource<Unit, vorel::rgbio::YccFieldsPixel<Unit, F>>>;
+  if constexpr (kPairs) {
+    static_assert(Source::kWords);
+  } else {
+    static_assert(Source::kEight);
+  }
+  std::mt19937 rng(F);
+  for (int32_t matrix = 0; matrix < 3; ++matrix) {
+    for (const int32_t width : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 33, 40, 300, 517}) {
+      vorel::RoutineCall c{};
+      c.width = width;
+      c.ycbcrMatrix = matrix;
+      const Source source(c);
+      std::vector<uint8_t> row(static_cast<size_t>(vorel::StoredRowBytes(F, width)));
+      for (uint8_t& b : row) b = static_cast<uint8_t>(rng());
+      const auto read = [&](int64_t k0, int n, bool eight) {
+        std::vector<uint16_t> out(3 * static_cast<size_t>(n));
+        if (eight) {
+          source.Read(row.data(), k0, n, out.data());
+        } else if constexpr (kPairs) {
+          source.ReadPixels(row.data(), k0, n, out.data());
+        } else {
+          for (int k = 0; k < n; ++k) source.Read(row.data(), k0 + k, 1, out.data() + 3 * k);
+        }
+        return out;
+      };
+      const std::vector<uint16_t> whole = read(0, width, false);
+      for (int32_t k0 = 0; k0 < width; k0 += width > 40 ? 37 : 1) {
+        for (int32_t n = 1; k0 + n <= width; n += width > 40 ? 29 : 1) {
+          const std::vector<uint16_t> got = read(k0, n, true);
+          ASSERT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + 3 * k0))
+              << FormatText(F) << " matrix " << matrix << " width " << width << " pixels " << k0 << " + " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST(Rgb10YccSources, EightPixelReadersGiveThePixelSamples) {
+  EightPixelReaderGivesThePixelSamples<pf::kv210>();
+  EightPixelReaderGivesThePixelSamples<pf::kv216>();
+  EightPixelReaderGivesThePixelSamples<pf::kY216>();
+  EightPixelReaderGivesThePixelSamples<pf::k2vuy>();
+  EightPixelReaderGivesThePixelSamples<pf::kyuvs>();
+  EightPixelReaderGivesThePixelSamples<pf::kUYVY>();
+  EightPixelReaderGivesThePixelSamples<pf::kv410>();
+  EightPixelReaderGivesThePixelSamples<pf::kv408>();
+  EightPixelReaderGivesThePixelSamples<pf::kVUYA>();
+  EightPixelReaderGivesThePixelSamples<pf::kr408>();
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ constexpr bool kVectorLayout = F == pf::k32 || F == pf::kb64a || F == pf::kF10k 
 // as the 8-bit R'G'B' family's SseRows does in bytes.
 template <class C, PixelFormat F>
 using WordGroupsOf = rgbio::WriterGroups<typename C::Sample, C::kBits, typename ArgbWordLanes<C>::Layout,
-                                         C::kAlpha && HasAlpha(kFormatInfo<F>)>;
+                                         C::kAlpha && HasAlpha(kFormatInfo<F>), true>;
 template <class C, PixelFormat F>
 struct WordRowsTarget : rgbio::TargetOf<C, F, WordGroupsOf<C, F>>, ArgbWordRows {
   using Writer = rgbio::TargetOf<C, F, WordGroupsOf<C, F>>;

@@ -49,10 +49,14 @@ struct RgbCodingFacts {
 // writers are instantiated on these, not on the coding, so that every
 // coding whose rows give the same groups shares them: both scans, and a
 // coding with alpha into a layout without it.
-template <class Sample_, int kBits_, class Layout_, bool kAlpha_>
+// kWordLanes_: groups of four 16-bit samples a pixel rebuilt by a family's
+// vector steps, which the writers that can take eight pixels in 16-bit
+// lanes at a time (PutEight) are handed so.
+template <class Sample_, int kBits_, class Layout_, bool kAlpha_, bool kWordLanes_ = false>
 struct WriterGroups {
   using Sample = Sample_;
   static constexpr int kBits = kBits_;
+  static constexpr bool kWordLanes = kWordLanes_;
   using Layout = Layout_;
   static constexpr bool kAlpha = kAlpha_;
 };

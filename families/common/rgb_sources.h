@@ -14,18 +14,24 @@
 //   the row), at the layout's working precision, then the colour matrix.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <type_traits>
 
+#include "core/byte_moves.h"
 #include "core/codec.h"
 #include "core/colour.h"
+#include "core/colour_sse.h"
 #include "core/float_samples.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
 #include "core/resample.h"
 #include "core/routine.h"
 #include "core/unit_rows.h"
+#include "families/common/pairs_422.h"
 #include "families/common/rgb_levels.h"
 
 namespace vorel::rgbio {
@@ -37,6 +43,20 @@ template <class C>
   Unroll<C::kSlots>([&](auto J) {
     out[J] = static_cast<typename C::Sample>(v[C::kSlot[static_cast<size_t>(J)].sample]);
   });
+}
+
+// Pixels j0 .. j1 - 1 of eight whose samples lie in 16-bit lanes of r, g and
+// b (any 16-bit values, clamped here to 0 .. 2^P - 1), into the slots of C.
+template <class C>
+[[gnu::always_inline]] inline void PutEightSlots(typename C::Sample* out, __m128i r, __m128i g, __m128i b, int j0,
+                                                 int j1) {
+  static_assert(!C::kAlpha && sizeof(typename C::Sample) == 2);
+  const __m128i top = _mm_set1_epi16(static_cast<int16_t>((1 << C::kBits) - 1));
+  alignas(16) int16_t vr[8], vg[8], vb[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(vr), sse::ClampWords(r, top));
+  _mm_store_si128(reinterpret_cast<__m128i*>(vg), sse::ClampWords(g, top));
+  _mm_store_si128(reinterpret_cast<__m128i*>(vb), sse::ClampWords(b, top));
+  for (int j = j0; j < j1; ++j, out += C::kSlots) PutSlots<C>(out, RgbaSamples{vr[j], vg[j], vb[j], 0});
 }
 
 // ---------------------------------------------------------------------------
@@ -81,8 +101,44 @@ struct YccFieldsPixel : YccFieldsFacts<C, F> {
   using typename B::Fields;
   using B::kInfo, B::kAt, B::P, B::kWp, B::S, B::L;
 
+  // Into 10-bit samples, eight pixels at a time in 16-bit lanes
+  // (YCbCrToRgbByDoubles, YCbCrSampleToRgb's results), from three 10-bit
+  // fields of a little-endian 32-bit word on the 876 scale ("v410"), or
+  // from byte fields of a 32-bit pixel on the 219 scale ("v408", "VUYA",
+  // "r408": their colour, not their alpha).
+  static constexpr bool kPackedWord = kWp == 10 && Fields::kPacked && Fields::kWordBytes == 4 &&
+                                      kInfo.unitBytes == 4 && Fields::kOrder == ByteOrder::kLittle &&
+                                      !Fields::kHasAlpha && FieldBits<F>(kAt.y) == 10 &&
+                                      FieldBits<F>(kAt.cb) == 10 && FieldBits<F>(kAt.cr) == 10;
+  static constexpr bool kBytes =
+      kWp == 8 && !Fields::kPacked && Fields::kFieldBytes == 1 && kInfo.codeBits == 8 && kInfo.unitBytes == 4;
+  static constexpr bool kWords = P == 10 && (kPackedWord || kBytes);
+  struct NoWords {
+    explicit NoWords(int32_t) {}
+  };
+  using Words = std::conditional_t<kWords, YCbCrToRgbByDoubles<S, P, L>, NoWords>;
+
   CoefficientSet k;
-  explicit YccFieldsPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)) {}
+  [[no_unique_address]] Words words;
+  explicit YccFieldsPixel(const RoutineCall& c) : k(SelectCoefficients(c.ycbcrMatrix, S)), words(c.ycbcrMatrix) {}
+
+  // Pixels 0 .. 7 at p, unclamped.
+  [[gnu::always_inline]] void Eight(const uint8_t* p, __m128i& r, __m128i& g, __m128i& b) const
+    requires kWords
+  {
+    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i ten = _mm_set1_epi32(0x3FF);
+    const auto field = [&](int place) {
+      if constexpr (kBytes) {
+        return colour_sse::BytesOfLanes(w0, w1, place);
+      } else {
+        const __m128i at = _mm_cvtsi32_si128(place);
+        return _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(w0, at), ten), _mm_and_si128(_mm_srl_epi32(w1, at), ten));
+      }
+    };
+    words.Convert(field(kAt.y), field(kAt.cb), field(kAt.cr), r, g, b);
+  }
 
   static int32_t Field(const uint8_t* p, int place) {
     return pix::FromField(Fields::Load(p, place), FieldBits<F>(place), kWp);
@@ -137,9 +193,22 @@ struct PixelsSource {
   Pixel pixel;
   explicit PixelsSource(const RoutineCall& c) : pixel(c) {}
 
+  // Readers that take the colour of eight pixels at once (Eight) are handed
+  // them so, under a coding without alpha.
+  static constexpr bool kEight =
+      !C::kAlpha && requires(const Pixel& x, const uint8_t* q, __m128i& v) { x.Eight(q, v, v, v); };
+
   void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
     const unsigned char* p = row + k0 * kBytes;
-    for (int k = 0; k < n; ++k, p += kBytes, out += C::kSlots) {
+    int k = 0;
+    if constexpr (kEight) {
+      for (; k + 8 <= n; k += 8, p += 8 * kBytes, out += 8 * C::kSlots) {
+        __m128i r, g, b;
+        pixel.Eight(p, r, g, b);
+        PutEightSlots<C>(out, r, g, b, 0, 8);
+      }
+    }
+    for (; k < n; ++k, p += kBytes, out += C::kSlots) {
       PutSlots<C>(out, pixel.template At<C::kAlpha>(p));
     }
   }
@@ -199,12 +268,81 @@ struct Pairs422Source : Pairs422Facts<C, F> {
   using Pairs = std::conditional_t<F == pf::kv210, V210Fields<kWp>, PairFields<F, kWp>>;
   static_assert(!C::kAlpha, "4:2:2 layouts have no alpha");
 
+  // Into 10-bit samples the pixels go eight at a time in 16-bit lanes
+  // (YCbCrToRgbByDoubles, YCbCrSampleToRgb's results), from the codes of
+  // every working precision (8, 10 or 12 bits).
+  static constexpr bool kWords = P == 10;
+  struct NoWords {
+    explicit NoWords(int32_t) {}
+  };
+  using Words = std::conditional_t<kWords, YCbCrToRgbByDoubles<S, P, Luma::kVideo>, NoWords>;
+
   CoefficientSet k;
+  [[no_unique_address]] Words words;
   int64_t pairs;
   explicit Pairs422Source(const RoutineCall& c)
-      : k(SelectCoefficients(c.ycbcrMatrix, S)), pairs((static_cast<int64_t>(c.width) + 1) >> 1) {}
+      : k(SelectCoefficients(c.ycbcrMatrix, S)), words(c.ycbcrMatrix), pairs((static_cast<int64_t>(c.width) + 1) >> 1) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, Sample* out) const {
+    if constexpr (kWords) {
+      for (int j0 = 0; j0 < n; j0 += kBlock) {
+        ReadBlock(row, k0 + j0, std::min(kBlock, n - j0), out + static_cast<int64_t>(j0) * C::kSlots);
+      }
+    } else {
+      ReadPixels(row, k0, n, out);
+    }
+  }
+
+  // Pixels x0 .. x0 + m - 1 (m at most kBlock) in 16-bit lanes: the pairs
+  // they lie in, and the one after them (the chroma of the last odd pixel),
+  // read into planes; each odd pixel's chroma the rounded mean of its pair's
+  // and the next pair's, UpMean's (the pair after the row's last standing in
+  // with that pair's own chroma, whose mean with itself is UpEven's); then
+  // eight pixels a conversion. The planes run on a register past the pixels
+  // (zeros, converted and thrown away).
+  static constexpr int kBlock = 256;
+  void ReadBlock(const unsigned char* row, int64_t x0, int m, Sample* out) const
+    requires kWords
+  {
+    constexpr int kPad = 16;
+    alignas(16) uint16_t ys[kBlock + 2 + kPad], cbs[kBlock / 2 + 2 + kPad], crs[kBlock / 2 + 2 + kPad];
+    alignas(16) uint16_t cbx[kBlock + 2 + kPad], crx[kBlock + 2 + kPad];
+    const int64_t p0 = x0 >> 1;
+    const int count = static_cast<int>(((x0 + m - 1) >> 1) + 1 - p0);  // the pairs of the pixels
+    const int loaded = static_cast<int>(std::min<int64_t>(count + 1, pairs - p0));
+    const auto put = [&](int j, int32_t y0, int32_t cb, int32_t y1, int32_t cr) {
+      ys[2 * j] = static_cast<uint16_t>(y0), ys[2 * j + 1] = static_cast<uint16_t>(y1);
+      cbs[j] = static_cast<uint16_t>(cb), crs[j] = static_cast<uint16_t>(cr);
+    };
+    if constexpr (F == pf::kv210) {
+      ycc::V210PairReaderAt<kWp>::Pairs(row, p0, loaded, [&](int j, const auto& s) { put(j, s.y0, s.cb, s.y1, s.cr); });
+    } else {
+      for (int j = 0; j < loaded; ++j) {
+        const PairSamples s = Pairs::Load(row, p0 + j);
+        put(j, s.y0, s.cb, s.y1, s.cr);
+      }
+    }
+    if (loaded == count) cbs[count] = cbs[count - 1], crs[count] = crs[count - 1];
+    std::fill(ys + 2 * count, ys + 2 * count + kPad, uint16_t{0});
+    std::fill(cbs + count + 1, cbs + count + 1 + kPad, uint16_t{0});
+    std::fill(crs + count + 1, crs + count + 1 + kPad, uint16_t{0});
+    const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+    const auto loadl = [](const uint16_t* v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)); };
+    const auto store = [](uint16_t* v, __m128i x) { _mm_store_si128(reinterpret_cast<__m128i*>(v), x); };
+    for (int j = 0; j < count + 4; j += 4) {
+      const __m128i cb = loadl(cbs + j), cr = loadl(crs + j);
+      store(cbx + 2 * j, _mm_unpacklo_epi16(cb, _mm_avg_epu16(cb, loadl(cbs + j + 1))));
+      store(crx + 2 * j, _mm_unpacklo_epi16(cr, _mm_avg_epu16(cr, loadl(crs + j + 1))));
+    }
+    const int i0 = static_cast<int>(x0 & 1);
+    for (int j = 0; j < m; j += 8, out += 8 * C::kSlots) {
+      __m128i r, g, b;
+      words.Convert(load(ys + i0 + j), load(cbx + i0 + j), load(crx + i0 + j), r, g, b);
+      PutEightSlots<C>(out, r, g, b, 0, std::min(8, m - j));
+    }
+  }
+
+  void ReadPixels(const unsigned char* row, int64_t k0, int n, Sample* out) const {
     int64_t at = k0 >> 1;  // the pair in `cur`
     PairSamples cur = Pairs::Load(row, at);
     PairSamples next{};

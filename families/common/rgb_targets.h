@@ -125,19 +125,33 @@ struct RgbFieldsWriter : RgbFieldsFacts<C, F> {
   }
 
   // Eight pixels at a time where the fields take them with SSE2: 8-bit
-  // samples, full range as they are, video range at 8 bits ("VRGB").
-  static constexpr int kValueBits = kVideo ? kWp : P;
+  // samples, full range as they are, video range at 8 bits ("VRGB"); 10-bit
+  // samples of word lanes (WriterGroups::kWordLanes), full range, narrowed
+  // to fields of fewer bits as Colour does, or widened into theirs.
+  static constexpr int kColourBits = FieldBits<F>(kAt.r);
+  static constexpr int kValueBits = kVideo ? kWp : P == 10 ? std::min(P, kColourBits) : P;
+  static constexpr bool kWordLanes = requires { requires C::kWordLanes; };
   static constexpr bool kEight =
-      P == 8 && kValueBits == 8 && ycc::RgbEightFormOf<F, kValueBits>() != ycc::RgbEightForm::kPixels;
+      ((P == 8 && kValueBits == 8) ||
+       (P == 10 && kWordLanes && !kVideo && FieldBits<F>(kAt.g) == kColourBits && FieldBits<F>(kAt.b) == kColourBits)) &&
+      ycc::RgbEightFormOf<F, kValueBits>() != ycc::RgbEightForm::kPixels;
   // Alpha field values of eight coded alphas in 16-bit lanes.
-  [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) { return _mm_slli_epi16(a, kInfo.codeBits - P); }
-  // The samples in 16-bit lanes, 0 .. 255, with the alpha field values.
+  [[gnu::always_inline]] static __m128i AlphaWords(__m128i a) {
+    if constexpr (kInfo.codeBits >= P) {
+      return _mm_slli_epi16(a, kInfo.codeBits - P);
+    } else {
+      return _mm_srli_epi16(a, P - kInfo.codeBits);
+    }
+  }
+  // The samples in 16-bit lanes, 0 .. 2^P - 1, with the alpha field values.
   [[gnu::always_inline]] void PutEight(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i alpha) const
     requires kEight
   {
     if constexpr (kVideo) {
       using V = ycc::FullToVideoWords<8, 127>;  // FullRgbToVideo<8, 8>
       r = V::Of(r), g = V::Of(g), b = V::Of(b);
+    } else if constexpr (kValueBits < P) {
+      r = _mm_srli_epi16(r, P - kValueBits), g = _mm_srli_epi16(g, P - kValueBits), b = _mm_srli_epi16(b, P - kValueBits);
     }
     ycc::StoreRgbEight<F, kValueBits>(p, r, g, b, alpha, stores);
   }
@@ -379,7 +393,8 @@ struct PixelsTarget {
   static constexpr bool kConvertsRuns =
       requires(const Writer& w, const Sample* g, int32_t* v) { w.template ConvertRun<Layout>(g, 1, v, v, v); };
   static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
-  static_assert(!kEight || (sizeof(Sample) == 1 && (Layout::kStride == 3 || Layout::kStride == 4)));
+  static_assert(!kEight || (sizeof(Sample) == 1 && (Layout::kStride == 3 || Layout::kStride == 4)) ||
+                (sizeof(Sample) == 2 && Layout::kStride == 4));
   static constexpr int kPieceUnits = kEight ? 16 : kConvertsRuns ? 32 : 8;
 
   Writer writer;
@@ -407,15 +422,32 @@ struct PixelsTarget {
     } else {
       int j = 0;
       if constexpr (kEight) {
-        // Eight pixels of the groups, each sample a byte of its pixel's 32-bit lane.
         const __m128i fills = _mm_set1_epi16(static_cast<int16_t>(fill));
-        for (; j + 8 <= n; j += 8, p += 8 * kBytes, g += 8 * Layout::kStride) {
-          const __m128i v0 = colour_sse::FourPixels<Layout::kStride>(g);
-          const __m128i v1 = colour_sse::FourPixels<Layout::kStride>(g, 1);
-          const auto lanes = [&](int s) { return colour_sse::BytesOfLanes(v0, v1, Layout::Pos(s)); };
-          __m128i alpha = fills;
-          if constexpr (kCodedAlpha) alpha = writer.AlphaWords(lanes(kSampleA));
-          writer.PutEight(p, lanes(kSampleR), lanes(kSampleG), lanes(kSampleB), alpha);
+        if constexpr (sizeof(Sample) == 1) {
+          // Eight pixels of the groups, each sample a byte of its pixel's 32-bit lane.
+          for (; j + 8 <= n; j += 8, p += 8 * kBytes, g += 8 * Layout::kStride) {
+            const __m128i v0 = colour_sse::FourPixels<Layout::kStride>(g);
+            const __m128i v1 = colour_sse::FourPixels<Layout::kStride>(g, 1);
+            const auto lanes = [&](int s) { return colour_sse::BytesOfLanes(v0, v1, Layout::Pos(s)); };
+            __m128i alpha = fills;
+            if constexpr (kCodedAlpha) alpha = writer.AlphaWords(lanes(kSampleA));
+            writer.PutEight(p, lanes(kSampleR), lanes(kSampleG), lanes(kSampleB), alpha);
+          }
+        } else {
+          // Eight groups of four 16-bit samples, transposed: sample i of
+          // every pixel in at[i].
+          for (; j + 8 <= n; j += 8, p += 8 * kBytes, g += 8 * Layout::kStride) {
+            const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 8 * i)); };
+            const __m128i t0 = _mm_unpacklo_epi16(load(0), load(1)), t1 = _mm_unpackhi_epi16(load(0), load(1));
+            const __m128i t2 = _mm_unpacklo_epi16(load(2), load(3)), t3 = _mm_unpackhi_epi16(load(2), load(3));
+            const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+            const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+            const __m128i at[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                                   _mm_unpackhi_epi64(u1, u3)};
+            __m128i alpha = fills;
+            if constexpr (kCodedAlpha) alpha = writer.AlphaWords(at[Layout::Pos(kSampleA)]);
+            writer.PutEight(p, at[Layout::Pos(kSampleR)], at[Layout::Pos(kSampleG)], at[Layout::Pos(kSampleB)], alpha);
+          }
         }
       }
       for (; j < n; ++j, p += kBytes, g += Layout::kStride) {
