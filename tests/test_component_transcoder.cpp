@@ -764,8 +764,8 @@ TEST_F(TranscoderTest, VerificationTakesTheVectorTwinExactlyWhenAllowed) {
 // A frame changed between the encode and the verification, through the
 // test hook: a header word, the coding word or the end cursor gives -8969,
 // a flipped coded bit -8969 or -8972; without verification the frame is
-// handed out as it is. A source the coding does not keep whole is noise
-// with every bit in use.
+// handed out as it is. A source the coding does not keep whole also as
+// noise with every bit in use.
 TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
   enum Fault { kHeaderWord, kCodingWord, kCursor, kCodedBit };
   static Fault fault = kHeaderWord;
@@ -795,9 +795,14 @@ TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
     for (Fault f : {kHeaderWord, kCodingWord, kCursor, kCodedBit}) {
       for (at = 0; at < (f == kCodedBit ? 64u : 16u); at += 5) {
         if (f == kCursor && at != 0) break;
-        for (int verify : {1, 0}) {
+        // Verification on and off; for a source the coding does not keep
+        // whole, of kept samples and then of noise.
+        for (int run = 0; run < (s.whole ? 2 : 4); ++run) {
+          const int verify = run % 2 == 0 ? 1 : 0;
+          const bool noise = run >= 2;
           SCOPED_TRACE(std::string(kTranscoders[s.transcoder].codecType) + " " + s.format + " fault " +
-                       std::to_string(f) + " at " + std::to_string(at) + " verify " + std::to_string(verify));
+                       std::to_string(f) + " at " + std::to_string(at) + " verify " + std::to_string(verify) +
+                       (noise ? " noise" : ""));
           Reset();
           fault = f;
           p::SetGestaltValue(Fcc("Tuli"), verify);
@@ -805,11 +810,10 @@ TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
           VorelHandle coded = nullptr;
           ASSERT_EQ(BeginSized(instance, Source(format, 6, 3), &coded), 0);
           const auto rowBytes = static_cast<int32_t>(SourceRowBytes(format, 6));
-          // A source the coding does not keep whole as it comes, low bits
-          // set: verified against the encoder's reference.
+          // Noise, low bits set, is verified against the encoder's reference.
           const std::vector<uint8_t> image =
-              s.whole ? KeptImage(CodecTypeOf(s.transcoder), format, VOREL_CODING_INTERLACED, 6, 3, rowBytes, 9)
-                      : Noise(static_cast<size_t>(rowBytes) * 3, 9);
+              noise ? Noise(static_cast<size_t>(rowBytes) * 3, 9)
+                    : KeptImage(CodecTypeOf(s.transcoder), format, VOREL_CODING_INTERLACED, 6, 3, rowBytes, 9);
           void* data = nullptr;
           int32_t size = 0;
           const int32_t result = Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size);
