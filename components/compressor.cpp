@@ -15,6 +15,7 @@
 #include "components/instance.h"
 #include "components/kinds.h"
 #include "components/settings_dialog.h"
+#include "components/verification.h"
 #include "core/byte_order.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
@@ -174,17 +175,6 @@ void KeepOrReplace(void** block, uint32_t* size, uint64_t wanted) {
   *block = platform::Malloc(static_cast<size_t>(wanted));
   *size = *block != nullptr ? static_cast<uint32_t>(wanted) : 0;
 }
-
-// A block of the component's heap for the length of a call (null when it
-// cannot be had).
-struct Scratch {
-  explicit Scratch(uint64_t bytes)
-      : block(bytes <= INT32_MAX ? platform::Malloc(static_cast<size_t>(bytes)) : nullptr) {}
-  ~Scratch() { platform::Free(block); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  void* block;
-};
 
 // ---- frame coding: the coding choice ----------------------------------
 
@@ -774,7 +764,7 @@ struct Compressor {
     if (wordPos != f.wordPos || bitPos != f.bitPos) return VOREL_COMPONENT_VERIFY_FAILED;
     if (!own) {
       const CodingFormat other = CodingOf(group, alphaCoding, (f.codingFlags & VOREL_CODING_INTERLACED) == 0);
-      return Reference(g, f, encoder, binding, other, layout, imageBytes);
+      return Reference(g, f, encoder, binding, other, layout);
     }
     const auto w = static_cast<uint32_t>(f.width), h = static_cast<uint32_t>(f.height);
     const CodecStatus compared =
@@ -784,39 +774,28 @@ struct Compressor {
     return compared == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR;
   }
 
-  // The source as the encoder reads it, in `layout`: the encoder codes it
-  // again, in the other scan (`other`, the same readers, matrix, range and chroma
-  // filter; other rows and predictions), into memory of its own, and that
-  // frame is decoded into `layout` beside the verification image, which the
-  // stored frame was decoded into; the two are compared row by row over
-  // the layout's stored bytes (both cleared first). 0, -8969, -8972, or
-  // -108 when the memory cannot be had.
+  // The source as the encoder reads it, in `layout` (`CompareWithReference`:
+  // the same encoder, readers, matrix, range and chroma filter; the other
+  // scan's rows and predictions), against the verification image, which
+  // the stored frame was decoded into.
   static int32_t Reference(const Globals& g, const FrameCall& f, const FamilyBinding& encoder,
-                           const FamilyBinding& binding, CodingFormat other, PixelFormat layout, size_t imageBytes) {
-    const uint32_t flags = f.codingFlags ^ VOREL_CODING_INTERLACED;
-    const uint64_t codedBytes =
-        uint64_t{BindingOf(sf4(other)).CodingBufferSize(other, f.width, f.height)} + kFrameOverhead;
-    Scratch coded(codedBytes), image(imageBytes);
-    if (coded.block == nullptr || image.block == nullptr) return VOREL_HOST_OUT_OF_MEMORY;
-    int32_t wordPos = 0;
-    uint32_t bitPos = 0;
-    if (encoder.Encode(f.format, flags, f.width, f.height, f.rowBytes, f.source, f.matrix, &wordPos, &bitPos,
-                       coded.block) != 0)
-      return VOREL_COMPONENT_CODEC_ERROR;
-    std::memset(image.block, 0, imageBytes);
-    wordPos = 0;
-    bitPos = 0;
-    if (binding.Redecode(layout, flags, f.width, f.height, g.verifyImageRowBytes, image.block, f.matrix, &wordPos,
-                         &bitPos, coded.block, f.decodeFlags, g.verifyRowBuffer) != 0)
-      return VOREL_COMPONENT_CODEC_ERROR;
-    const auto row = static_cast<size_t>(StoredRowBytes(layout, f.width));
-    for (int32_t y = 0; y < f.height; ++y) {
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(g.verifyImageRowBytes);
-      if (std::memcmp(static_cast<const char*>(g.verifyImage) + at, static_cast<const char*>(image.block) + at,
-                      row) != 0)
-        return VOREL_COMPONENT_VERIFY_FAILED;
-    }
-    return 0;
+                           const FamilyBinding& binding, CodingFormat other, PixelFormat layout) {
+    const ReferenceCall r{encoder,
+                          binding,
+                          f.format,
+                          f.codingFlags,
+                          f.width,
+                          f.height,
+                          f.rowBytes,
+                          f.source,
+                          f.matrix,
+                          uint64_t{BindingOf(sf4(other)).CodingBufferSize(other, f.width, f.height)} + kFrameOverhead,
+                          layout,
+                          g.verifyImage,
+                          g.verifyImageRowBytes,
+                          f.decodeFlags,
+                          g.verifyRowBuffer};
+    return CompareWithReference(r);
   }
 
   static int32_t BandCompress(Globals* g, VorelCompressParams* p) {

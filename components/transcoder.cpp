@@ -19,6 +19,7 @@
 #include "components/family_binding.h"
 #include "components/instance.h"
 #include "components/kinds.h"
+#include "components/verification.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
@@ -75,14 +76,18 @@ constexpr int64_t VerifyRowBytes(Layout layout, int64_t width) {
 }
 
 // A source layout a transcoder codes: the codings it pairs with, whether
-// its verification decode has a vector twin, and the comparison (without
-// and with alpha).
+// its verification decode has a vector twin, and the comparison with the
+// source (without and with alpha). A layout whose samples are deeper than
+// the coding's ("v216" 16 bits, "Y216" 14, 10 of them coded) has none: its
+// frame, decoded back into the layout (one to one: codes << 6, codes << 4),
+// is compared with the source as the encoder reads it
+// (`CompareWithReference`).
 struct SourceRow {
   uint32_t format;
   Layout layout;
   std::array<CodingFormat, 4> codings;  // 0 ends the list
   bool vectorTwin;
-  Compare compare, alphaCompare;
+  Compare compare, alphaCompare;  // null: compared with the reference
 
   constexpr bool Pairs(CodingFormat coding) const {
     return coding != 0 && std::find(codings.begin(), codings.end(), coding) != codings.end();
@@ -162,6 +167,12 @@ struct Transcoder {
   static int32_t Close(Globals* g, VorelInstance) { return CloseWithBuffers(g); }
 
   static int32_t CanDoHandler(Globals* g, int16_t selector) { return CanDo(kKind, Table(), g, selector); }
+
+  // The block of a frame of the coding: the header, the coded rows up to
+  // the coding's bound and the 20 bytes the end cursor counts after them.
+  static uint64_t FrameBlockBytes(CodingFormat coding, int32_t width, int32_t height) {
+    return uint64_t{BindingOf(S.codecType).CodingBufferSize(coding, width, height)} + kHeaderBytes + kTrailingBytes;
+  }
 
   static const SourceRow* RowOf(uint32_t format) {
     for (size_t i = 0; i < S.rowCount; ++i)
@@ -292,7 +303,9 @@ struct Transcoder {
   }
 
   // Decodes the frame again into the verification image and compares it
-  // with the source: 0, -8969 or -8972.
+  // with the source, or for a row without a comparison with the reference
+  // the encoder makes in the other scan: 0, -8969, -8972, or -108 when the
+  // reference's memory cannot be had.
   static int32_t Verify(Globals* g, const SourceRow& row, const void* source, void* data, uint64_t allocated,
                         int32_t wordPos, uint32_t bitPos) {
     const CodingFormat coding = g->codingFormat;
@@ -316,6 +329,9 @@ struct Transcoder {
         decoder = twin;
     }
     if (decoder == nullptr) return VOREL_COMPONENT_CODEC_ERROR;
+    const bool reference = row.compare == nullptr;
+    const size_t imageBytes = static_cast<size_t>(g->verifyImageRowBytes) * static_cast<size_t>(g->height);
+    if (reference) std::memset(g->verifyImage, 0, imageBytes);
     int32_t decodedWord = PastFrameHeader(0);
     uint32_t decodedBit = 0;
     RoutineCall call{g->width,    g->height, g->verifyImageRowBytes, g->verifyImage, 0, &decodedWord,
@@ -324,6 +340,21 @@ struct Transcoder {
     call.codedBytes = static_cast<int64_t>(allocated);
     if (decoder->call(call) != 0) return VOREL_COMPONENT_CODEC_ERROR;
     if (decodedWord != wordPos || decodedBit != bitPos) return VOREL_COMPONENT_VERIFY_FAILED;
+    if (reference) {
+      // The other scan's coding: the codings go by name index, the scan in
+      // its lowest bit.
+      const auto index =
+          static_cast<size_t>(std::find(S.codings.begin(), S.codings.end(), coding) - S.codings.begin());
+      if (index >= S.codings.size()) return VOREL_COMPONENT_CODEC_ERROR;
+      const CodingFormat other = S.codings[index ^ 1];
+      const uint32_t flags =
+          (info->interlaced ? VOREL_CODING_INTERLACED : 0u) | (info->alpha ? VOREL_CODING_KEEP_ALPHA : 0u);
+      const uint32_t decodeFlags = vector ? VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE : 0u;
+      const ReferenceCall r{binding, binding, row.format, flags, g->width, g->height, g->sourceRowBytes, source, 0,
+                            FrameBlockBytes(other, g->width, g->height), row.format, g->verifyImage,
+                            g->verifyImageRowBytes, decodeFlags, g->verifyRowBuffer};
+      return CompareWithReference(r);
+    }
     const Compare compare = info->alpha ? row.alphaCompare : row.compare;
     const CodecStatus compared = compare(static_cast<uint32_t>(g->width), static_cast<uint32_t>(g->height),
                                          g->sourceRowBytes, source, g->verifyImageRowBytes, g->verifyImage);
@@ -343,8 +374,7 @@ struct Transcoder {
       return VOREL_HOST_BAD_ARGUMENT;
     const FamilyBinding binding = BindingOf(S.codecType);
     const CodingFormat coding = g->codingFormat;
-    const uint64_t allocated =
-        uint64_t{binding.CodingBufferSize(coding, g->width, g->height)} + kHeaderBytes + kTrailingBytes;
+    const uint64_t allocated = FrameBlockBytes(coding, g->width, g->height);
     if (allocated > INT32_MAX) return VOREL_HOST_OUT_OF_MEMORY;
     void* data = platform::Malloc(static_cast<size_t>(allocated));
     *frame = data;
@@ -443,8 +473,8 @@ constexpr TranscoderTraits kTul2{Fcc("Tul2"),
 // "Tul6": 10-bit 4:2:2.
 constexpr std::array<CodingFormat, 4> k10v422{cf::kYCbCr10bv422p, cf::kYCbCr10bv422i};
 constexpr SourceRow kRowsTul6[] = {{Fcc("v210"), Layout::kV210, k10v422, true, i0H, i0H},
-                                   {Fcc("v216"), Layout::kPairs8, k10v422, true, i00, i00},
-                                   {Fcc("Y216"), Layout::kPairs8, k10v422, false, i0G, i0G}};
+                                   {Fcc("v216"), Layout::kPairs8, k10v422, true, nullptr, nullptr},
+                                   {Fcc("Y216"), Layout::kPairs8, k10v422, false, nullptr, nullptr}};
 constexpr uint32_t kTul6Sources[] = {Fcc("v210"), Fcc("v216"), Fcc("Y216")};
 constexpr TranscoderTraits kTul6{Fcc("Tul6"), kTul6Sources, std::size(kTul6Sources), 21360, 10, false, true,
                                  {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i}, Layout::kPairs8, kRowsTul6,

@@ -485,12 +485,6 @@ void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alph
     std::vector<uint8_t> bytes;
     if (frame != nullptr && converted == 0 && frameSize >= kFrameHeaderBytes && frameSize <= INT32_MAX)
       bytes.assign(static_cast<uint8_t*>(frame), static_cast<uint8_t*>(frame) + frameSize);
-    // The header is written before anything can fail.
-    CodingFormat written = 0;
-    if (frame != nullptr) {
-      std::memcpy(&written, static_cast<uint8_t*>(frame) + 16, 4);
-      written = JU(written);
-    }
     if (frame != nullptr) Call(instance, 3, {Slot(frame)});
     const uint32_t normal = sf0(0, source.format, nullptr, 0);
     if (!source.served) {
@@ -500,8 +494,6 @@ void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alph
         tally.Refuse("Convert -8972: the transcoder has no coding of the source", example);
     } else if (converted == VOREL_COMPONENT_CODEC_ERROR && !BindingOf(component->subtype).Built()) {
       ++tally.notRun["transcoder frames: the codec type's family is not built"];
-    } else if (converted == VOREL_COMPONENT_VERIFY_FAILED && verify != 0 && !IsNative(written, normal)) {
-      tally.Refuse("Convert -8969 with verification: the coding does not keep the source's samples", example);
     } else if (converted != 0 || bytes.size() < kFrameHeaderBytes) {
       tally.Fail(name + ": Convert " + std::to_string(converted));
     } else {

@@ -85,18 +85,23 @@ CodingFormat ExpectedCoding(size_t t, bool r408, bool alpha, bool interlaced) {
 }
 
 // The source layouts each transcoder codes, with the comparison of a
-// verified frame (without and with alpha) and whether the verification
-// decode has a vector twin.
+// decoded frame with an image of samples the coding keeps (without and
+// with alpha), whether the verification decode has a vector twin, and
+// whether the coding keeps every sample of the layout whole ("v216" and
+// "Y216" samples are deeper than the 10-bit coding's).
 struct SourceCase {
   size_t transcoder;
   const char* format;
   Compare compare, alphaCompare;
   bool twin;
+  bool whole;
 };
 const SourceCase kSources[] = {
-    {kTul5, "v410", i0N, i0N, false}, {kTul2, "v408", i0y, i0l, true}, {kTul2, "r408", i0X, i0m, true},
-    {kTul6, "v210", i0H, i0H, true},  {kTul6, "v216", i00, i00, true}, {kTul6, "Y216", i0G, i0G, false},
-    {kTul3, "2vuy", i07, i07, true},  {kTul3, "yuvs", i0j, i0j, true}, {kTul4, "yuvu", i0v, i0v, false}};
+    {kTul5, "v410", i0N, i0N, false, true}, {kTul2, "v408", i0y, i0l, true, true},
+    {kTul2, "r408", i0X, i0m, true, true},  {kTul6, "v210", i0H, i0H, true, true},
+    {kTul6, "v216", i00, i00, true, false}, {kTul6, "Y216", i0G, i0G, false, false},
+    {kTul3, "2vuy", i07, i07, true, true},  {kTul3, "yuvs", i0j, i0j, true, true},
+    {kTul4, "yuvu", i0v, i0v, false, true}};
 
 // The source row stride a transcoder reads and the verification image's,
 // by layout (w4: the width rounded up to a multiple of 4).
@@ -759,7 +764,8 @@ TEST_F(TranscoderTest, VerificationTakesTheVectorTwinExactlyWhenAllowed) {
 // A frame changed between the encode and the verification, through the
 // test hook: a header word, the coding word or the end cursor gives -8969,
 // a flipped coded bit -8969 or -8972; without verification the frame is
-// handed out as it is.
+// handed out as it is. A source the coding does not keep whole also as
+// noise with every bit in use.
 TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
   enum Fault { kHeaderWord, kCodingWord, kCursor, kCodedBit };
   static Fault fault = kHeaderWord;
@@ -789,9 +795,14 @@ TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
     for (Fault f : {kHeaderWord, kCodingWord, kCursor, kCodedBit}) {
       for (at = 0; at < (f == kCodedBit ? 64u : 16u); at += 5) {
         if (f == kCursor && at != 0) break;
-        for (int verify : {1, 0}) {
+        // Verification on and off; for a source the coding does not keep
+        // whole, of kept samples and then of noise.
+        for (int run = 0; run < (s.whole ? 2 : 4); ++run) {
+          const int verify = run % 2 == 0 ? 1 : 0;
+          const bool noise = run >= 2;
           SCOPED_TRACE(std::string(kTranscoders[s.transcoder].codecType) + " " + s.format + " fault " +
-                       std::to_string(f) + " at " + std::to_string(at) + " verify " + std::to_string(verify));
+                       std::to_string(f) + " at " + std::to_string(at) + " verify " + std::to_string(verify) +
+                       (noise ? " noise" : ""));
           Reset();
           fault = f;
           p::SetGestaltValue(Fcc("Tuli"), verify);
@@ -799,8 +810,10 @@ TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
           VorelHandle coded = nullptr;
           ASSERT_EQ(BeginSized(instance, Source(format, 6, 3), &coded), 0);
           const auto rowBytes = static_cast<int32_t>(SourceRowBytes(format, 6));
+          // Noise, low bits set, is verified against the encoder's reference.
           const std::vector<uint8_t> image =
-              KeptImage(CodecTypeOf(s.transcoder), format, VOREL_CODING_INTERLACED, 6, 3, rowBytes, 9);
+              noise ? Noise(static_cast<size_t>(rowBytes) * 3, 9)
+                    : KeptImage(CodecTypeOf(s.transcoder), format, VOREL_CODING_INTERLACED, 6, 3, rowBytes, 9);
           void* data = nullptr;
           int32_t size = 0;
           const int32_t result = Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size);
@@ -819,6 +832,130 @@ TEST_F(TranscoderTest, ACorruptedFrameFailsVerification) {
       }
     }
   }
+}
+
+// A source whose samples are deeper than the coding's ("v216", "Y216":
+// noise, low bits set) verifies in both scans, at an odd and an even width
+// and with and without the vector twin: the frame is the one coded without
+// verification, and the verification image its decode.
+TEST_F(TranscoderTest, DeeperSamplesVerifyInBothScans) {
+  for (const SourceCase& s : kSources) {
+    if (s.whole) continue;
+    const uint32_t format = FormatOf(s.format);
+    const components::FamilyBinding binding = BindingOf(CodecTypeOf(s.transcoder));
+    for (int scan : {1, 2}) {
+      for (int16_t width : {int16_t{5}, int16_t{16}}) {
+        for (int vectorEnabled : {1, 0}) {
+          SCOPED_TRACE(std::string(s.format) + " scan " + std::to_string(scan) + " width " + std::to_string(width) +
+                       " vector " + std::to_string(vectorEnabled));
+          const int16_t height = 3;
+          const auto rowBytes = static_cast<int32_t>(SourceRowBytes(format, width));
+          const std::vector<uint8_t> image = Noise(static_cast<size_t>(rowBytes) * height, 31u * width + scan);
+          std::vector<uint8_t> frames[2];
+          for (int verify : {0, 1}) {
+            Reset();
+            p::SetGestaltValue(Fcc("Scan"), scan);
+            p::SetGestaltValue(Fcc("Tuli"), verify);
+            VorelInstance instance = Open(s.transcoder);
+            Record(instance).vectorEnabled = vectorEnabled;
+            VorelHandle coded = nullptr;
+            ASSERT_EQ(BeginSized(instance, Source(format, width, height), &coded), 0);
+            void* data = nullptr;
+            int32_t size = 0;
+            ASSERT_EQ(Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size), 0);
+            ASSERT_NE(data, nullptr);
+            frames[verify].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            if (verify != 0) {
+              const VorelTranscoderGlobals& g = Record(instance);
+              std::vector<uint8_t> decoded(static_cast<size_t>(rowBytes) * height, 0);
+              std::vector<uint8_t> rows(binding.RowBufferSize(g.codingFormat, width) + 16);
+              int32_t wordPos = 0;
+              uint32_t bitPos = 0;
+              ASSERT_EQ(binding.Decode(format, width, height, rowBytes, decoded.data(), 0, &wordPos, &bitPos, data,
+                                       0, rows.data()),
+                        0);
+              EXPECT_EQ(s.compare(uint32_t(width), uint32_t(height), g.verifyImageRowBytes, g.verifyImage, rowBytes,
+                                  decoded.data()),
+                        0);
+              // The noise is not what the coding keeps: the decode differs
+              // from the source.
+              EXPECT_NE(s.compare(uint32_t(width), uint32_t(height), rowBytes, image.data(), rowBytes,
+                                  decoded.data()),
+                        0);
+            }
+            EXPECT_EQ(Dispose(instance, data), 0);
+          }
+          EXPECT_EQ(frames[1], frames[0]);
+        }
+      }
+    }
+  }
+}
+
+// The source changed between the encode and the verification (its first
+// row's bytes each with bit 6 flipped): the stored frame decodes with the
+// encoder's end cursor, so only the comparison with the source (or, where
+// the coding does not keep it whole, with the encoder's reference of it)
+// can catch it, and does, with -8969, for every source and scan.
+TEST_F(TranscoderTest, ASourceChangedAfterTheEncodeFailsVerification) {
+  static uint8_t* row = nullptr;
+  static size_t rowBytes = 0;
+  components::g_afterEncode = [](void*, int32_t*, uint32_t*) {
+    for (size_t k = 0; k < rowBytes; ++k) row[k] ^= 0x40;
+  };
+  for (const SourceCase& s : kSources) {
+    const uint32_t format = FormatOf(s.format);
+    for (int scan : {1, 2}) {
+      SCOPED_TRACE(std::string(kTranscoders[s.transcoder].codecType) + " " + s.format + " scan " +
+                   std::to_string(scan));
+      Reset();
+      p::SetGestaltValue(Fcc("Scan"), scan);
+      p::SetGestaltValue(Fcc("Tuli"), 1);
+      VorelInstance instance = Open(s.transcoder);
+      VorelHandle coded = nullptr;
+      ASSERT_EQ(BeginSized(instance, Source(format, 6, 3), &coded), 0);
+      const auto stride = static_cast<int32_t>(SourceRowBytes(format, 6));
+      std::vector<uint8_t> image = s.whole ? KeptImage(CodecTypeOf(s.transcoder), format,
+                                                       scan == 2 ? VOREL_CODING_INTERLACED : 0u, 6, 3, stride, 13)
+                                           : Noise(static_cast<size_t>(stride) * 3, 13);
+      row = image.data();
+      rowBytes = static_cast<size_t>(stride);
+      void* data = nullptr;
+      int32_t size = 0;
+      EXPECT_EQ(Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size),
+                VOREL_COMPONENT_VERIFY_FAILED);
+      EXPECT_EQ(Fixed(coded).dataSize, 0);
+      EXPECT_EQ(Dispose(instance, data), 0);
+    }
+  }
+}
+
+// The reference of a source the coding does not keep whole takes memory
+// for its frame and its image: when it cannot be had, -108 and nothing of
+// it kept; the next frame has it.
+TEST_F(TranscoderTest, ReferenceWithoutMemory) {
+  p::SetGestaltValue(Fcc("Tuli"), 1);
+  VorelInstance instance = Open(kTul6);
+  VorelHandle coded = nullptr;
+  ASSERT_EQ(BeginSized(instance, Source(Fcc("v216"), 8, 2), &coded), 0);
+  const std::vector<uint8_t> image = Noise(static_cast<size_t>(SourceRowBytes(Fcc("v216"), 8)) * 2, 4);
+  const int64_t allocations = VorelHostGetCounters().allocations;
+  for (uint32_t n : {2u, 3u}) {  // the frame block is the first
+    VorelHostFailNth(VOREL_OP_ALLOCATE, n);
+    void* data = nullptr;
+    int32_t size = 0;
+    EXPECT_EQ(Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size),
+              VOREL_HOST_OUT_OF_MEMORY)
+        << n;
+    VorelHostFailNth(VOREL_OP_ALLOCATE, 0);
+    EXPECT_EQ(Fixed(coded).dataSize, 0);
+    EXPECT_EQ(Dispose(instance, data), 0);
+    EXPECT_EQ(VorelHostGetCounters().allocations, allocations);
+  }
+  void* data = nullptr;
+  int32_t size = 0;
+  EXPECT_EQ(Convert(instance, image.data(), static_cast<int64_t>(image.size()), &data, &size), 0);
+  EXPECT_EQ(Dispose(instance, data), 0);
 }
 
 // The frame block holds the coding's bound, the header and the 20 bytes the
