@@ -173,6 +173,28 @@ int main(int argc, char** argv) {
       ++written;
     }
   }
+  // Frames through the simulated base and each decompressor: every coding's
+  // frame of 18 x 4 after the leading bytes of fuzz_frames.cpp (the
+  // decompressor, the described coding, no flags but two worker threads on
+  // every other decompressor, dataSize the frame's size).
+  constexpr Shape kFrameShape{"frame", 18, 4, false, false, 0, 0, 0, 0, 0x00, 0x00, test::FrameKind::kTexture};
+  for (size_t ci = 0; ci < std::size(kCodings); ++ci) {
+    const std::vector<uint8_t> coded = CodedBytes(kCodings[ci].code, PixelFormat{}, kFrameShape, kFrameHeaderWords);
+    if (coded.size() <= static_cast<size_t>(kFrameHeaderBytes)) continue;
+    for (uint8_t d = 0; d < 8; ++d) {
+      std::vector<uint8_t> seed(16, 0);
+      seed[0] = d;
+      seed[1] = static_cast<uint8_t>(ci);
+      seed[2] = (d & 1) != 0 ? 16 : 0;
+      seed[4] = kFrameShape.width - 1;
+      seed[5] = kFrameShape.height - 1;
+      seed[7] = static_cast<uint8_t>(coded.size());
+      seed[8] = static_cast<uint8_t>(coded.size() >> 8);
+      seed.insert(seed.end(), coded.begin() + kFrameHeaderBytes, coded.end());
+      WriteSeed(out / "fuzz_frames", std::string(kCodings[ci].name) + "-" + std::to_string(d), seed);
+      ++written;
+    }
+  }
   std::printf("%d seeds written to %s\n", written, out.c_str());
   return 0;
 }
