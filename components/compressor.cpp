@@ -275,10 +275,6 @@ constexpr Group GroupOfCoding(CodingFormat coding) {
   return kNo;
 }
 
-// The ten formats whose alpha a sequence of depth 32 keeps.
-constexpr uint32_t kAlphaCapable[] = {32,          Fcc("VRGB"), Fcc("r408"), Fcc("v408"), Fcc("VUYA"),
-                                      Fcc("V416"), Fcc("r4fl"), Fcc("b64a"), Fcc("L64A"), Fcc("A46L")};
-
 // One frame's coding call: the source, the coded buffer and its cursor.
 struct FrameCall {
   int32_t width, height, rowBytes;
@@ -634,11 +630,6 @@ struct Compressor {
     return sf0(0, format, nullptr, kSigned ? 0 : g.rangeSetting);
   }
 
-  template <class T>
-  static void StoreField(VorelHandle description, size_t offset, const T& value) {
-    std::memcpy(static_cast<char*>(*description) + offset, &value, sizeof value);
-  }
-
   // The description's "name" from the compressor's list: the coding's
   // name (CodingNameIndex); for the generic compressor without a coding of
   // its column the 8-bit R'G'B' names, 11 plus 2 at depth 32 plus 1
@@ -714,7 +705,7 @@ struct Compressor {
     int32_t result = drov.Fetch(description);
     if (result != 0) return result;
     const bool interlaced = g->scanSetting == 2;
-    const bool alpha = !kSigned && depth == 32 && In(kAlphaCapable, *format);
+    const bool alpha = !kSigned && depth == 32 && HasAlphaSample(*format);
     const Group group = GroupOf(kColumn, *format);
     if (group != kNo) g->codingFormat = CodingOf(group, alpha, interlaced);
     if (alpha) p->srcPixMap.cmpCount = 4;
@@ -825,7 +816,7 @@ struct Compressor {
       const int64_t least = 4 * ((4 * ((int64_t{f.width} + 1) >> 1) + 2) / 3);
       if (f.rowBytes < least) return VOREL_COMPONENT_BAD_ROW_BYTES;
     }
-    f.alpha = !kSigned && d.depth == 32 && In(kAlphaCapable, f.format);
+    f.alpha = !kSigned && d.depth == 32 && HasAlphaSample(f.format);
     f.codingFlags = (f.alpha ? VOREL_CODING_KEEP_ALPHA : 0u) | (g->scanSetting == 2 ? VOREL_CODING_INTERLACED : 0u);
     f.matrix = kGeneric || kSigned ? 0 : g->videoSetting;
     if (f.data == nullptr || f.width < 1 || f.height < 1) return VOREL_HOST_BAD_ARGUMENT;

@@ -79,22 +79,6 @@ constexpr int32_t kBadFormat = -19;
 constexpr int32_t kNoSlot = -8977;
 constexpr int32_t kBadRowBytes = -2034;
 
-constexpr bool IsAlphaDestination(uint32_t format) {
-  constexpr uint32_t kAlpha[] = {32,
-                                 VOREL_FOURCC('V', 'R', 'G', 'B'),
-                                 VOREL_FOURCC('b', '6', '4', 'a'),
-                                 VOREL_FOURCC('L', '6', '4', 'A'),
-                                 VOREL_FOURCC('A', '4', '6', 'L'),
-                                 VOREL_FOURCC('r', '4', 'f', 'l'),
-                                 VOREL_FOURCC('V', '4', '1', '6'),
-                                 VOREL_FOURCC('v', '4', '0', '8'),
-                                 VOREL_FOURCC('V', 'U', 'Y', 'A'),
-                                 VOREL_FOURCC('r', '4', '0', '8')};
-  for (uint32_t code : kAlpha)
-    if (code == format) return true;
-  return false;
-}
-
 // The 16-byte boundary at or above an address.
 inline unsigned char* Rounded(void* at) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(at);
@@ -265,7 +249,7 @@ struct Decompressor {
     if (error != 0) return error;
     if (const int32_t claimed = ClaimScratch(g, *f)) return claimed;
     const CodingInfo* info = FindCoding(coding);
-    if (info != nullptr && info->alpha && IsAlphaDestination(f->pixelFormat)) p->dstPixMap.cmpCount = 4;
+    if (info != nullptr && info->alpha && HasAlphaSample(f->pixelFormat)) p->dstPixMap.cmpCount = 4;
     Shared(g->framesInFlight).fetch_add(1);
     return 0;
   }

@@ -132,6 +132,12 @@ inline bool FixedFields(VorelHandle description, VorelImageDescription* fixed) {
   return true;
 }
 
+// Writes a value into a description's fixed fields at its byte offset.
+template <class T>
+void StoreField(VorelHandle description, size_t offset, const T& value) {
+  std::memcpy(static_cast<char*>(*description) + offset, &value, sizeof value);
+}
+
 // The description's name from entry `index` of the string list, at most
 // the name field's 31 characters; left as it was when the entry is missing
 // or empty.
@@ -143,7 +149,26 @@ inline void WriteIndexedName(VorelInstance self, VorelHandle description, int16_
   const size_t length = name[0] < sizeof field - 1 ? name[0] : sizeof field - 1;
   field[0] = static_cast<unsigned char>(length);
   std::memcpy(field + 1, name + 1, length);
-  std::memcpy(static_cast<char*>(*description) + offsetof(VorelImageDescription, name), field, sizeof field);
+  StoreField(description, offsetof(VorelImageDescription, name), field);
+}
+
+// The ten pixel formats with an alpha sample: a sequence of depth 32 in one
+// of them keeps its alpha, and a decoded destination of one has four
+// components.
+constexpr bool HasAlphaSample(uint32_t format) {
+  constexpr uint32_t kAlphaFormats[] = {32,
+                                        VOREL_FOURCC('V', 'R', 'G', 'B'),
+                                        VOREL_FOURCC('b', '6', '4', 'a'),
+                                        VOREL_FOURCC('L', '6', '4', 'A'),
+                                        VOREL_FOURCC('A', '4', '6', 'L'),
+                                        VOREL_FOURCC('r', '4', 'f', 'l'),
+                                        VOREL_FOURCC('V', '4', '1', '6'),
+                                        VOREL_FOURCC('v', '4', '0', '8'),
+                                        VOREL_FOURCC('V', 'U', 'Y', 'A'),
+                                        VOREL_FOURCC('r', '4', '0', '8')};
+  for (uint32_t code : kAlphaFormats)
+    if (code == format) return true;
+  return false;
 }
 
 // A coded frame's size in bytes by its end cursor: the header, the coded

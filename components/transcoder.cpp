@@ -142,11 +142,6 @@ bool SizeVerificationBlocks(Globals* record, uint64_t imageBytes, uint64_t rowBu
 
 bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
 
-template <class T>
-void StoreField(VorelHandle description, size_t offset, const T& value) {
-  std::memcpy(static_cast<char*>(*description) + offset, &value, sizeof value);
-}
-
 template <const TranscoderTraits& S>
 struct Transcoder {
   static constexpr Kind kKind = Kind::kTranscoder;
