@@ -342,6 +342,11 @@ namespace colour_sse {
 // A double just above 1 / d: (1 + 2^-40) / d, rounded, exceeds it by less
 // than 2^-39 of itself.
 constexpr double ReciprocalUp(int64_t d) { return (1.0 + 0x1p-40) / static_cast<double>(d); }
+// A pmaddwd factor pair in every 32-bit lane: lo in the low 16 bits, hi in
+// the high ones.
+inline __m128i FactorPair(int32_t lo, int32_t hi) {
+  return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
+}
 
 }  // namespace colour_sse
 
@@ -369,10 +374,9 @@ struct YCbCrToRgbByDoubles {
 
   explicit YCbCrToRgbByDoubles(int32_t ycbcrMatrix) {
     const CoefficientSet& k = kCoefficientSets[ScaleIndex(S)][static_cast<int>(MatrixOf(ycbcrMatrix))];
-    const auto pair = [](int32_t lo, int32_t hi) {
-      return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
-    };
-    crY = pair(k.Dr, sc.C), cbY = pair(k.Db, sc.C), yR = pair(kMax, -k.Kr), bHalf = pair(-k.Kb, k.Kg / 2);
+    using colour_sse::FactorPair;
+    crY = FactorPair(k.Dr, sc.C), cbY = FactorPair(k.Db, sc.C), yR = FactorPair(kMax, -k.Kr);
+    bHalf = FactorPair(-k.Kb, k.Kg / 2);
     a = _mm_set1_pd(static_cast<double>(f.a)), h = _mm_set1_pd(static_cast<double>(f.h));
     byD = _mm_set1_pd(colour_sse::ReciprocalUp(f.d)), byKg = _mm_set1_pd(colour_sse::ReciprocalUp(k.Kg));
   }
@@ -628,12 +632,9 @@ struct Rgb10ToYCbCrByDoubles {
   __m128i rgLanes, bHalf;
   __m128d a, h, byD, byM, c, cbAdd, crAdd, byDb, byDr;
 
-  static __m128i Pair(int32_t lo, int32_t hi) {
-    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(hi) << 16) | (static_cast<uint32_t>(lo) & 0xFFFF)));
-  }
   explicit Rgb10ToYCbCrByDoubles(const CoefficientSet& k)
-      : rgLanes(Pair(k.Kr, k.Kg)),
-        bHalf(Pair(k.Kb, kMax / 2)),
+      : rgLanes(colour_sse::FactorPair(k.Kr, k.Kg)),
+        bHalf(colour_sse::FactorPair(k.Kb, kMax / 2)),
         a(_mm_set1_pd(f.a)),
         h(_mm_set1_pd(f.h)),
         byD(_mm_set1_pd(colour_sse::ReciprocalUp(f.d))),
