@@ -85,8 +85,8 @@ inline std::optional<FrameSet> PhotoSet(const std::string& dir, std::string& not
     note += "no photographs in " + dir + " (scripts/photos.sh writes them)";
     return std::nullopt;
   }
-  note += std::to_string(set.masters.size()) + " photographs of " + std::to_string(kFrameWidth) + "x" +
-          std::to_string(kFrameHeight) + " from " + dir;
+  note += std::to_string(set.masters.size()) + (set.masters.size() == 1 ? " photograph of " : " photographs of ") +
+          std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight) + " from " + dir;
   return set;
 }
 
