@@ -40,7 +40,8 @@
  *      "V416"  Cr Cb Y' A, 16-bit LE   "v410"  LE word, Cr 31..22, Y' 21..12, Cb 11..2
  *      "v408"  Cb Y' Cr A              "VUYA"  Cr Cb Y' A (both video range, alpha 16..235)
  *      "r408"  A Y' Cb Cr (luma 0..219, chroma 16..240, alpha 0..255)
- *      "v216", "Y216"  pairs Cb Y'0 Cr Y'1, 16-bit LE ("Y216": 14-bit codes, bits 13..0)
+ *      "v216", "Y216"  pairs Cb Y'0 Cr Y'1, 16-bit LE ("Y216": 14-bit codes, bits 13..0,
+ *              read as their top 8 or 10 bits clamped to 1..254 or 4..1019)
  *      "v210"  LE words of three 10-bit fields (bits 0..9, 10..19, 20..29), six
  *              pixels in four words (chroma named by its pair's first pixel):
  *              Cb0 Y'0 Cr0 | Y'1 Cb2 Y'2 | Cr2 Y'3 Cb4 | Y'4 Cr4 Y'5;
