@@ -358,14 +358,16 @@ struct Compressor {
   }
 
   // The largest stored frame: the header plus the 20 bytes every frame
-  // carries after its coded data, with the largest coded-size bound; -50
-  // past 2^31 - 1 bytes.
+  // carries after its coded data, with the largest coded-size bound of the
+  // codings that take the size (a coding refuses a size whose size query
+  // wraps, and counts 0); -50 past 2^31 - 1 bytes, and for a size no coding
+  // of the set takes.
   static int32_t GetMaxCompressionSize(Globals* g, VorelPixMapHandle, const VorelRect* sourceRect, int16_t,
                                        uint32_t, int32_t* size) {
     if (g == nullptr || sourceRect == nullptr || size == nullptr) return VOREL_HOST_BAD_ARGUMENT;
     const Extent e = ExtentOf(*sourceRect);
     const uint64_t bound = e.Empty() ? 0 : Largest<S>(CodecTypeOf(*g), e.width, e.height, false);
-    if (bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
+    if ((!e.Empty() && bound == 0) || bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
     *size = static_cast<int32_t>(bound + kFrameOverhead);
     return 0;
   }

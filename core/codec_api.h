@@ -77,8 +77,12 @@
  *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
  *    starts the rows further on): pad a stored frame that is shorter. For
  *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
- *    CodingBufferSize is the query of its family, and within a family the
- *    bound of the codings with alpha (codingIndex 0 or 2) covers them all.
+ *    CodingBufferSize is the query of its family, as it is for the codings
+ *    of another family that a family's Encode writes; within a family the
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all at
+ *    every size those codings take. Where its 32-bit computation wraps they
+ *    refuse the size (see CodingBufferSize below), while a coding without
+ *    alpha may still take it: size that coding by its own codingIndex.
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -101,14 +105,15 @@
  *    any frame, provide for every family: codedBuffer at least 20 + the
  *    largest Vorel<Family>CodingBufferSize(0, width, height), rowBuffer at
  *    least the largest Vorel<Family>ImageBufferSize(VOREL_CODING_KEEP_ALPHA,
- *    width) (index 0 and keepAlpha cover every coding of a family).
+ *    width). The largest index-0 answer over the families covers every
+ *    frame that any routine takes, also where one family's wraps.
  *  - With the families built now, in bytes, c = (width + 1) / 2 pairs,
  *    n = width / 2 (rounded down), rows = (height + 7) / 8:
  *    codedBuffer 20 + rows + 4 + the larger of 4 x width x height +
  *    8 x width (R'G'B' and 4:4:4 with alpha) and 6 x c x height + 12 x c
  *    (4:2:2 with alpha); rowBuffer the larger of 4 x width + 12 and
  *    6 x n + 18.
- *  - The 10-bit families, once built, raise these: codedBuffer also at
+ *  - The 10-bit families raise these: codedBuffer also at
  *    least 20 + ((40 x width x height + 64 x width + height + 7) / 8) + 4
  *    (10-bit R'G'B' and 4:4:4 with alpha) and 20 + ((60 x c x height +
  *    96 x c + height + 7) / 8) + 4 (10-bit 4:2:2 with alpha); rowBuffer
@@ -152,10 +157,13 @@
  *    (an unaligned one gives 20 after the whole frame).
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
- *    height, in unsigned 32-bit arithmetic; the coding routines refuse (10)
- *    an image whose bound does not fit 32 bits.
+ *    height, in unsigned 32-bit arithmetic; every routine and entry point
+ *    of that coding refuses with 10, reading and writing nothing past the
+ *    header, exactly the sizes at which a step of this computation wraps
+ *    (its answer is then not the bound).
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
- *    row buffer of the family's progressive codings.
+ *    row buffer of the family's progressive codings, in the same
+ *    arithmetic; their decoders refuse (10) a width at which it wraps.
  *
  * Statuses (CodecStatus, see VorelStatus)
  *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
