@@ -832,15 +832,18 @@ struct Compressor {
       const int32_t verified = Verify(*g, f, binding);
       if (verified != 0) return verified;
     }
+    // The description's dataSize is a 32-bit count: a larger frame is
+    // recorded as 2^31 - 1 and refused with the frames past the bound.
     const uint64_t size = FrameBytes(f.wordPos, f.bitPos);
-    StoreField(description, offsetof(VorelImageDescription, dataSize), static_cast<int32_t>(static_cast<uint32_t>(size)));
+    StoreField(description, offsetof(VorelImageDescription, dataSize),
+               static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)));
     // The bound of a stored frame: header, the coding's coded-size bound
     // and the 20 bytes after the coded data.
     const FamilyBinding owner = BindingOf(sf4(g->codingFormat));
     const uint64_t bound =
         uint64_t{Chooses(kColumn, g->codingFormat) ? owner.CodingBufferSize(g->codingFormat, f.width, f.height) : 0} +
         kFrameOverhead;
-    if (size > bound) return VOREL_HOST_OUT_OF_MEMORY;
+    if (size > bound || size > INT32_MAX) return VOREL_HOST_OUT_OF_MEMORY;
     ZeroAfterCodedWords(f.data, f.wordPos, f.bitPos, size);
     return 0;
   }

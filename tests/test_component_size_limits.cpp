@@ -4,7 +4,8 @@
 // the size, and every compressor, transcoder and decompressor whose coding
 // refuses the size answers as a failed encode or decode does, touching
 // neither the source, nor the destination, nor the coded data past its
-// header, and allocating nothing for the frame.
+// header, and allocating nothing for the frame. A compressor records no
+// frame size wrapped to 32 bits.
 //
 // At that width the 10-bit codings wrap at 3276 rows (with alpha, 4368 for
 // the 4:2:2 ones) and 4368 (6552), the 8-bit 4:4:4 codings with alpha at
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "components/components.h"
+#include "components/family_binding.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
@@ -185,6 +187,39 @@ TEST_F(ComponentSizeLimitsTest, BandCompressRefusesWhereTheCodingsQueryWraps) {
     EXPECT_EQ(g.verifyImageSize, 0u);
     p::DisposeHandle(description);
   }
+}
+
+// The frame size a description records is a 32-bit count: a frame past
+// 2^31 - 1 bytes (an end cursor the test hook moves there) is recorded as
+// 2^31 - 1, not wrapped, and refused.
+TEST_F(ComponentSizeLimitsTest, BandCompressRecordsNoWrappedSize) {
+  static int64_t wanted = 0;
+  components::g_afterEncode = [](void*, int32_t* wordPos, uint32_t* bitPos) {
+    *wordPos = static_cast<int32_t>(wanted / 4);
+    *bitPos = 0;
+  };
+  for (const int64_t size : {int64_t{1} << 31, int64_t{1} << 32}) {
+    SCOPED_TRACE(size);
+    wanted = size;
+    VorelInstance instance = Open(kQe1);
+    CompressorRecord(instance).destSetting = 1;
+    std::vector<uint8_t> source(16 * 9 * 5), data(4096);
+    VorelHandle description = VorelHostNewImageDescription(Code("Tul1"), 9, 5);
+    VorelCompressParams params{};
+    params.imageDescription = description;
+    params.srcPixMap.baseAddr = source.data();
+    params.srcPixMap.rowBytes = 16 * 9;
+    params.srcPixMap.pixelFormat = 32;
+    params.srcPixMap.cmpCount = 3;
+    params.data = data.data();
+    params.conditionFlags = 0x5;
+    EXPECT_EQ(Call(instance, 4, {Slot(&params)}), VOREL_HOST_OUT_OF_MEMORY);
+    VorelImageDescription fixed;
+    std::memcpy(&fixed, *description, sizeof fixed);
+    EXPECT_EQ(fixed.dataSize, INT32_MAX);
+    p::DisposeHandle(description);
+  }
+  components::g_afterEncode = nullptr;
 }
 
 // ---------------------------------------------------------------------------
