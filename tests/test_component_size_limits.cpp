@@ -53,23 +53,7 @@ uint32_t Code(const char* s) {
   return ::testing::AssertionFailure() << c.name << " takes " << kWidest << " x " << height;
 }
 
-class ComponentSizeLimitsTest : public HostTest {
- protected:
-  void TearDown() override {
-    for (VorelInstance instance : open_) VorelHostClose(instance);
-    EXPECT_TRUE(NothingAlive());
-    HostTest::TearDown();
-  }
-  VorelInstance Open(size_t component) {
-    VorelInstance instance = nullptr;
-    EXPECT_EQ(VorelHostOpen(VorelComponentAt(component), &instance), 0);
-    open_.push_back(instance);
-    return instance;
-  }
-
- private:
-  std::vector<VorelInstance> open_;
-};
+using ComponentSizeLimitsTest = InstancesTest;
 
 // ---------------------------------------------------------------------------
 // Compressors.
