@@ -80,8 +80,12 @@
  *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
  *    starts the rows further on): pad a stored frame that is shorter. For
  *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
- *    CodingBufferSize is the query of its family, and within a family the
- *    bound of the codings with alpha (codingIndex 0 or 2) covers them all.
+ *    CodingBufferSize is the query of its family, as it is for the codings
+ *    of another family that a family's Encode writes; within a family the
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all at
+ *    every size those codings take. Where its 32-bit computation wraps they
+ *    refuse the size (see CodingBufferSize below), while a coding without
+ *    alpha may still take it: size that coding by its own codingIndex.
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -104,6 +108,8 @@
  *    decode any frame, give codedBuffer at least 20 + the largest
  *    CodingBufferSize(0, width, height) of the seven families and rowBuffer
  *    at least the largest ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
+ *    The largest index-0 answer over the families covers every frame that
+ *    any routine takes, also where one family's wraps.
  *  - In bytes: the largest coded bound is that of the 10-bit R'G'B' and
  *    4:4:4 codings with alpha, ((40 x width x height + 64 x width + height
  *    + 7) >> 3) + 4, for every width but 1 (there the 10-bit 4:2:2 alpha
@@ -114,7 +120,8 @@
  *
  * Which family codes a layout (VorelAnyEncode, Lf)
  *  - VorelAnyEncode codes a layout in the coding Lf gives, whose family's
- *    CodingBufferSize sizes the buffer (index 0 covers each family):
+ *    CodingBufferSize sizes the buffer (index 0 covers the family's codings
+ *    wherever its alpha codings take the size; see "Buffer sizes"):
  *      8-bit R'G'B' (VorelRGBA8bf): 24, "24BG", 32, "ABGR", "RGBA", "BGRA", "VRGB"
  *      10-bit R'G'B' (VorelRGBA10bf): "b48r", "b64a", "L64A", "A46L", "F10k",
  *        "S10k", "F210", "S210" ("R10k" and "r210" are given a coding but no
@@ -182,10 +189,13 @@
  *    (an unaligned one gives 20 after the whole frame).
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
- *    height, in unsigned 32-bit arithmetic; the coding routines refuse (10)
- *    an image whose bound does not fit 32 bits.
+ *    height, in unsigned 32-bit arithmetic; every routine and entry point
+ *    of that coding refuses with 10, reading and writing nothing past the
+ *    header, exactly the sizes at which a step of this computation wraps
+ *    (its answer is then not the bound).
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
- *    row buffer of the family's progressive codings.
+ *    row buffer of the family's progressive codings, in the same
+ *    arithmetic; their decoders refuse (10) a width at which it wraps.
  *
  * Statuses (CodecStatus, see VorelStatus)
  *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
