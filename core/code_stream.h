@@ -145,11 +145,14 @@ struct GroupCodes {
 #if defined(__x86_64__) && defined(__GNUC__)
       // The byte as a byte register, then the count's bits of it (the
       // compiler would fold a plain byte read back into the shift).
-      uint32_t b;
-      asm("movzbl %h1, %0" : "=Q"(b) : "Q"(e));
       if constexpr (kBeside) {
+        // (Written as the 32-bit register, which clears the rest.)
+        uint64_t b;
+        asm("movzbl %h1, %k0" : "=Q"(b) : "Q"(e));
         return b;
       } else {
+        uint32_t b;
+        asm("movzbl %h1, %0" : "=Q"(b) : "Q"(e));
         return b & 7u;
       }
 #else
