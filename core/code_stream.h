@@ -64,7 +64,8 @@ template <class Set, int kSize, std::array<uint8_t, 4> kColumns>
 struct GroupCodes {
   static constexpr int kGroupSize = kSize;
   static constexpr int kPhases = MultiPhases(kSize, Set::kValues);
-  static constexpr int kLane = kLaneBits<Set::kValues>;
+  static constexpr bool kBeside = kMultiCodesBeside<Set::kValues>;
+  static constexpr int kPhaseShift = kMultiPhaseShift<Set::kValues>;
   const Set& set;
   const uint64_t* multi;
 
@@ -73,7 +74,7 @@ struct GroupCodes {
   // lookup is at phase 0.
   template <class Code>
   [[gnu::always_inline]] inline int SlowGroup(BitReader& rd, Code* out, uint32_t phase) const {
-    const int from = static_cast<int>(phase >> kMultiBits);
+    const int from = static_cast<int>(phase >> kPhaseShift);
     for (int k = from; k < kSize; ++k) {
       if (rd.Available() < 16) rd.Refill();
       out[k - from] = static_cast<Code>(TakePrefixCode(set, kColumns[static_cast<size_t>(k)], rd));
@@ -83,33 +84,44 @@ struct GroupCodes {
 
   static constexpr int kMax = kMultiMaxCodes<Set::kValues>;
 
-  // Stores the lanes of an entry, eight bytes for 8-bit codes, and the four
-  // 10-bit lanes spread into 16-bit codes as one 8-byte store (the lanes
-  // past its count are garbage, overwritten by the codes that follow).
+  // The codes of an entry of a 1024-value set's table, kCodesAt words past
+  // it.
+  static constexpr size_t kCodesAt = size_t{1} << kMultiBits;
+
+  // Stores the codes of the entry at `at` as one 8-byte store: the 8-bit
+  // lanes of a 256-value set's entry e, or the four 16-bit codes beside a
+  // 1024-value set's (the codes past its count are garbage, overwritten by
+  // the codes that follow).
   template <class Code>
-  [[gnu::always_inline]] static inline void StoreLanes(uint64_t e, Code* out) {
-    if constexpr (sizeof(Code) == 1 && kLane == 8) {
+  [[gnu::always_inline]] static inline void StoreLanes(uint64_t e, const uint64_t* at, Code* out) {
+    if constexpr (kBeside) {
+      static_assert(sizeof(Code) == 2 && kMax == 4);
+      std::memcpy(out, at + kCodesAt, 8);
+    } else if constexpr (sizeof(Code) == 1) {
+      (void)at;
       const uint64_t lanes = MultiLanes(e);
       std::memcpy(out, &lanes, 8);
-    } else if constexpr (sizeof(Code) == 2 && kLane == 10 && kMax == 4) {
-      constexpr uint64_t kField = 0x3FF;
-      const uint64_t codes = ((e >> 16) & kField) | ((e >> 10) & (kField << 16)) | ((e >> 4) & (kField << 32)) |
-                             ((e << 2) & (kField << 48));
-      std::memcpy(out, &codes, 8);
     } else {
-      for (int k = 0; k < kMax; ++k) out[k] = static_cast<Code>(MultiValue<kLane>(e, k));
+      (void)at;
+      for (int k = 0; k < kMax; ++k) out[k] = static_cast<Code>(MultiValue<kMultiLaneBits>(e, k));
     }
   }
 
   // The table of a phase. Its address is formed from the entry beside the
   // window's shift, so that the next lookup's index is the window's top bits
   // alone: the compiler would otherwise or the phase into the index, one
-  // more step on the lookups' chain.
+  // more step on the lookups' chain. (A 1024-value set's phase is its
+  // table's offset in bytes.)
   [[gnu::always_inline]] inline const uint64_t* TableAt(uint32_t phase) const {
     if constexpr (kPhases == 1) {
       return multi;
     } else {
-      const uint64_t* t = multi + phase;
+      const uint64_t* t;
+      if constexpr (kBeside) {
+        t = reinterpret_cast<const uint64_t*>(reinterpret_cast<const unsigned char*>(multi) + phase);
+      } else {
+        t = multi + phase;
+      }
 #if defined(__GNUC__)
       asm("" : "+r"(t));
 #endif
@@ -123,9 +135,9 @@ struct GroupCodes {
   // than by a shift: shifts compete with the window's own for the
   // processor's shift ports, and the lookups' chain feels it (5-11% on the
   // 4:2:2 decoders without alpha, 2-5% on the others). Nothing lies above
-  // the count in its byte in a one-phase table; the others' entries have
-  // the phase there, cut away after. (Loading that byte again from the
-  // table measured slower.)
+  // the count in its byte in a one-phase table or over a 1024-value set;
+  // the others' entries have the phase there, cut away after. (Loading that
+  // byte again from the table measured slower.)
   [[gnu::always_inline]] static inline uint64_t CountOf(uint64_t e) {
     if constexpr (kPhases == 1) {
       return (e >> 8) & 0xFFu;
@@ -133,9 +145,16 @@ struct GroupCodes {
 #if defined(__x86_64__) && defined(__GNUC__)
       // The byte as a byte register, then the count's bits of it (the
       // compiler would fold a plain byte read back into the shift).
-      uint32_t b;
-      asm("movzbl %h1, %0" : "=Q"(b) : "Q"(e));
-      return b & 7u;
+      if constexpr (kBeside) {
+        // (Written as the 32-bit register, which clears the rest.)
+        uint64_t b;
+        asm("movzbl %h1, %k0" : "=Q"(b) : "Q"(e));
+        return b;
+      } else {
+        uint32_t b;
+        asm("movzbl %h1, %0" : "=Q"(b) : "Q"(e));
+        return b & 7u;
+      }
 #else
       return MultiCount(e);
 #endif
@@ -143,7 +162,11 @@ struct GroupCodes {
   }
   // The phase after entry e.
   [[gnu::always_inline]] static inline uint32_t NextPhase(uint64_t e) {
-    return kPhases == 1 ? 0u : MultiPhaseOffset(e);
+    if constexpr (kBeside) {
+      return kPhases == 1 ? 0u : static_cast<uint32_t>(e & (uint64_t{3} << kPhaseShift));
+    } else {
+      return kPhases == 1 ? 0u : MultiPhaseOffset(e);
+    }
   }
 
   // Decodes `codes` codes (a whole number of groups) into `out`, which has
@@ -178,7 +201,16 @@ struct GroupCodes {
       uint64_t used = 0;
 #pragma GCC unroll 3
       for (int u = 0; u < kRoundLookups; ++u) {
-        const uint64_t e = u == 0 ? table[first] : Lookup(rd, table);
+        // Where the entry lies is kept for the codes beside it alone (the
+        // 8-bit decoders' registers are allotted otherwise, at a cost).
+        const uint64_t* at = nullptr;
+        uint64_t e;
+        if constexpr (kBeside) {
+          at = table + (u == 0 ? first : rd.Peek(kMultiBits));
+          e = *at;
+        } else {
+          e = u == 0 ? table[first] : Lookup(rd, table);
+        }
         const uint64_t n = CountOf(e);
         if (n == 0) [[unlikely]] {
           rd.Drop(used);
@@ -189,7 +221,7 @@ struct GroupCodes {
           // Room for the round's other lookups and the next round's first.
           if (rd.Available() < kMultiBits * kRoundLookups) rd.Refill();
         } else {
-          StoreLanes(e, out);
+          StoreLanes(e, at, out);
           out += n;
           rd.ShiftBy(e);
           used += e;
@@ -224,10 +256,17 @@ struct GroupCodes {
     // run ends on a group's end, so the rest of a group always fits).
     while (out < end) {
       rd.Refill();
-      const uint64_t e = Lookup(rd, table);
+      const uint64_t* at = nullptr;
+      uint64_t e;
+      if constexpr (kBeside) {
+        at = table + rd.Peek(kMultiBits);
+        e = *at;
+      } else {
+        e = Lookup(rd, table);
+      }
       const uint32_t n = MultiCount(e);
       if (n != 0 && n <= static_cast<uint64_t>(end - out)) {
-        StoreLanes(e, out);
+        StoreLanes(e, at, out);
         out += n;
         rd.SkipBy(e);
         phase = NextPhase(e);

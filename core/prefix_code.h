@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -168,21 +169,40 @@ namespace vorel {
 // wherever they end in the group, and says the phase the next lookup takes.
 // Up to six codes of a 256-value set or four of a 1024-value set, in stream
 // order. Decoders take the common short codes a table entry at a time and
-// fall back to the two-level tables for the others.
+// fall back to the two-level tables for the others. An entry:
 //   bits 0..5: total length of the codes (so that a shift by the entry
 //   itself, which takes its count modulo 64, steps over them),
 //   bits 8..10: number of codes,
+// and over a 256-value set
 //   bits 12..13: the next lookup's phase, as its table's offset
-//   (phase << kMultiBits, kept in place),
-//   bits 16..63: lanes of L bits (8 for 256-value sets, 10 for 1024).
+//   (phase << kMultiBits entries, kept in place),
+//   bits 16..63: lanes of 8 bits, the codes as a decoder stores them;
+// over a 1024-value set, whose four 10-bit codes would have to be spread
+// into 16-bit codes on every lookup,
+//   bits 16..17: the next lookup's phase, as its table's offset in bytes
+//   (phase << 16, kept in place; nothing lies above the count in its byte),
+// and a phase's table is its 2^kMultiBits entries followed by as many words
+// of codes (64 KB): an entry's codes lie 2^kMultiBits words past it, its
+// four codes as 16-bit values in order, as a decoder stores them
+// (MultiCodeOf). A lookup reads an entry as it reads a 256-value set's, and
+// the codes lie at a fixed distance from it, off the lookups' chain.
 inline constexpr int kMultiBits = 12;
 inline constexpr uint64_t kMultiPhaseBits = uint64_t{3} << kMultiBits;
 static_assert(kMultiBits >= 11 && kMultiBits <= 14, "the phase bits lie between the count and the lanes");
 
-template <int N>
-inline constexpr int kLaneBits = N <= 256 ? 8 : 10;
+inline constexpr int kMultiLaneBits = 8;
 template <int N>
 inline constexpr int kMultiMaxCodes = N <= 256 ? 6 : 4;
+// Whether a set's multi-code tables keep their codes beside the entries.
+template <int N>
+inline constexpr bool kMultiCodesBeside = N > 256;
+// Where an entry's phase lies, and the words of a phase's table.
+template <int N>
+inline constexpr int kMultiPhaseShift = kMultiCodesBeside<N> ? 16 : kMultiBits;
+template <int N>
+inline constexpr size_t kMultiPhaseWords = size_t{kMultiCodesBeside<N> ? 2u : 1u} << kMultiBits;
+static_assert(kMultiPhaseWords<1024> * sizeof(uint64_t) == size_t{1} << kMultiPhaseShift<1024>,
+              "a phase's table and its codes fill the phase's offset");
 
 struct CodeGroup {
   int size;  // 1..4 codes
@@ -199,21 +219,36 @@ constexpr int MultiPhases(int groupSize, int values = 256) {
 
 constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
 constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }
+// The offset of the next phase's table over a 256-value set.
 constexpr uint32_t MultiPhaseOffset(uint64_t e) { return static_cast<uint32_t>(e & kMultiPhaseBits); }
+// The next phase.
+template <int N>
+constexpr int MultiPhaseOf(uint64_t e) {
+  return static_cast<int>(e >> kMultiPhaseShift<N>) & 3;
+}
 constexpr uint64_t MultiLanes(uint64_t e) { return e >> 16; }
 template <int L>
 constexpr uint32_t MultiValue(uint64_t e, int k) {
   return static_cast<uint32_t>(MultiLanes(e) >> (L * k)) & ((1u << L) - 1u);
 }
 
+// Where code k (0..3) of a word of codes lies: the word's bytes in memory
+// are the four codes as 16-bit values in order.
+constexpr int MultiCodeShift(int k) { return 16 * (std::endian::native == std::endian::little ? k : 3 - k); }
+constexpr uint32_t MultiCodeOf(uint64_t word, int k) { return static_cast<uint32_t>(word >> MultiCodeShift(k)) & 0xFFFFu; }
+
 template <int N, int kPhases = 1>
-using MultiCodeTable = std::array<uint64_t, static_cast<size_t>(kPhases) << kMultiBits>;
+using MultiCodeTable = std::array<uint64_t, static_cast<size_t>(kPhases) * kMultiPhaseWords<N>>;
 
 // The table of group g with `kPhases` phases: 1 (whole groups) or g.size.
 template <int kPhases, class Set>
 constexpr MultiCodeTable<Set::kValues, kPhases> BuildMultiCodeTable(const Set& set, CodeGroup g) {
-  constexpr int L = kLaneBits<Set::kValues>;
+  constexpr bool kBeside = kMultiCodesBeside<Set::kValues>;
+  // The codes gather in lanes of L bits: the entry's own, or 16-bit ones
+  // for the codes beside it.
+  constexpr int L = kBeside ? 16 : kMultiLaneBits;
   constexpr int kMax = kMultiMaxCodes<Set::kValues>;
+  static_assert(L * kMax <= 64);
   constexpr uint32_t kMask = (1u << kMultiBits) - 1u;
   if (g.size < 1 || g.size > 4) throw "a group holds one to four codes";
   if (kPhases != 1 && kPhases != g.size) throw "a table has one phase or one a code of its group";
@@ -250,9 +285,17 @@ constexpr MultiCodeTable<Set::kValues, kPhases> BuildMultiCodeTable(const Set& s
         codes += take;
         at = (at + take) % g.size;
       }
-      const uint64_t next = static_cast<uint64_t>(kPhases == 1 ? 0 : at) << kMultiBits;
-      t[(static_cast<size_t>(phase) << kMultiBits) | i] =
-          (lanes << 16) | next | (static_cast<uint64_t>(codes) << 8) | used;
+      const size_t index = static_cast<size_t>(phase) * kMultiPhaseWords<Set::kValues> + i;
+      const uint64_t head = (static_cast<uint64_t>(kPhases == 1 ? 0 : at) << kMultiPhaseShift<Set::kValues>) |
+                            (static_cast<uint64_t>(codes) << 8) | used;
+      if constexpr (kBeside) {
+        uint64_t word = 0;
+        for (int k = 0; k < kMax; ++k) word |= ((lanes >> (L * k)) & 0xFFFFu) << MultiCodeShift(k);
+        t[index] = head;
+        t[index + (size_t{1} << kMultiBits)] = word;
+      } else {
+        t[index] = (lanes << 16) | head;
+      }
     }
   }
   return t;

@@ -127,7 +127,7 @@ struct MultiCodeTableOf {
   const char* name;
   const Set* set;
   CodeGroup group;
-  const uint64_t* table;  // MultiPhases(group.size, Set::kValues) tables of 2^kMultiBits entries
+  const uint64_t* table;  // MultiPhases(group.size, Set::kValues) tables of 2^kMultiBits entries (and their codes)
 };
 extern const std::span<const MultiCodeTableOf<CodeSet256>> kMultiCodeTables256;
 extern const std::span<const MultiCodeTableOf<CodeSet1024>> kMultiCodeTables1024;

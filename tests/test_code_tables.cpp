@@ -365,10 +365,20 @@ TEST(CodeTables, ListedCodewords) {
 // and the entry's lanes; for the others, from each phase's column on, as
 // many single codes as lie within them, with the phase the next code takes.
 // No more, no fewer.
-// The lanes and how many codes an entry holds follow the set's size.
+// How many codes an entry holds, and where, follow the set's size: in the
+// 8-bit lanes of a 256-value set's entries, after the entries of a phase of
+// a 1024-value set's table.
+template <class Set>
+uint32_t CodeAt(const MultiCodeTableOf<Set>& m, size_t index, size_t k) {
+  if constexpr (kMultiCodesBeside<Set::kValues>) {
+    return MultiCodeOf(m.table[index + (size_t{1} << kMultiBits)], static_cast<int>(k));
+  } else {
+    return MultiValue<kMultiLaneBits>(m.table[index], static_cast<int>(k));
+  }
+}
+
 template <class Set>
 void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> tables) {
-  constexpr int kLane = kLaneBits<Set::kValues>;
   constexpr size_t kMaxCodes = static_cast<size_t>(kMultiMaxCodes<Set::kValues>);
   for (const MultiCodeTableOf<Set>& m : tables) {
     const int phases = MultiPhases(m.group.size, Set::kValues);
@@ -376,7 +386,8 @@ void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> 
     int withCodes = 0, partial = 0;
     for (int phase = 0; phase < phases; ++phase) {
       for (uint32_t i = 0; i < (1u << kMultiBits); ++i) {
-        const uint64_t e = m.table[(static_cast<size_t>(phase) << kMultiBits) | i];
+        const size_t index = static_cast<size_t>(phase) * kMultiPhaseWords<Set::kValues> + i;
+        const uint64_t e = m.table[index];
         uint32_t used = 0;
         int at = phase;
         std::vector<uint32_t> values;
@@ -399,17 +410,25 @@ void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> 
         }
         const std::string where = std::string(m.name) + " phase " + std::to_string(phase) + " entry " + std::to_string(i);
         ASSERT_EQ(MultiCount(e), values.size()) << where;
-        // One-phase decoders take the count as the whole byte it lies in.
-        if (phases == 1) {
+        // One-phase decoders, and all over 1024-value sets, take the count as
+        // the whole byte it lies in.
+        if (phases == 1 || kMultiCodesBeside<Set::kValues>) {
           ASSERT_EQ((e >> 8) & 0xFFu, values.size()) << where;
         }
         if (values.empty()) continue;
         ++withCodes;
         partial += values.size() % static_cast<size_t>(m.group.size) != 0;
         EXPECT_EQ(MultiLength(e), used) << where;
-        EXPECT_EQ(MultiPhaseOffset(e), phases == 1 ? 0u : static_cast<uint32_t>(at) << kMultiBits) << where;
+        EXPECT_EQ(MultiPhaseOf<Set::kValues>(e), phases == 1 ? 0 : at) << where;
+        // Nothing lies outside the entry's fields (below a 256-value set's lanes).
+        const uint64_t fields = 63u | (7u << 8) | (uint64_t{3} << kMultiPhaseShift<Set::kValues>);
+        if constexpr (kMultiCodesBeside<Set::kValues>) {
+          EXPECT_EQ(e & ~fields, 0u) << where;
+        } else {
+          EXPECT_EQ(e & ~fields & 0xFFFFu, 0u) << where;
+        }
         for (size_t k = 0; k < values.size(); ++k) {
-          EXPECT_EQ(MultiValue<kLane>(e, static_cast<int>(k)), values[k]) << where << " code " << k;
+          EXPECT_EQ(CodeAt(m, index, k), values[k]) << where << " code " << k;
         }
       }
     }
@@ -440,9 +459,11 @@ TEST(MultiCodeTables, EntriesAreTheCodesTheBitsHoldFor1024ValueSets) {
 // at every phase, runs of every length up to a few lookups past the fast
 // loop, and the reader left exactly after the run; alike with steps beside
 // the lookups.
-template <int kSize, std::array<uint8_t, 4> kColumns>
-void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name) {
-  const GroupCodes<CodeSet256, kSize, kColumns> groups{set, multi};
+template <int kSize, std::array<uint8_t, 4> kColumns, class Set>
+void DecodeRunsOf(const Set& set, const uint64_t* multi, const char* name) {
+  constexpr uint32_t kTop = Set::kValues - 1;
+  using Code = std::conditional_t<(Set::kValues <= 256), uint8_t, uint16_t>;
+  const GroupCodes<Set, kSize, kColumns> groups{set, multi};
   uint32_t seed = 12345;
   const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   for (int groupsInRun = 1; groupsInRun <= 24; ++groupsInRun) {
@@ -451,8 +472,8 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
       std::vector<uint32_t> values(static_cast<size_t>(codes));
       for (uint32_t& v : values) {
         const uint32_t r = next() >> 8;
-        // mix 0: short codes only; 3: mostly long ones.
-        v = (r % 4) < static_cast<uint32_t>(mix) ? (r >> 4) & 255u : ((r >> 4) % 5 + 254u) & 255u;
+        // mix 0: short codes only (values -2 .. 2); 3: mostly long ones.
+        v = (r % 4) < static_cast<uint32_t>(mix) ? (r >> 4) & kTop : ((r >> 4) % 5 + kTop - 1) & kTop;
       }
       test::StreamBuilder b(4 * static_cast<size_t>(codes) + 64);
       b.Bits(5, 3);  // start off a byte boundary
@@ -463,7 +484,7 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
       b.Bits(0x2A5, 10);  // what follows the run
       const std::vector<uint8_t> bytes = b.Finish();
       BitReader rd(bytes.data(), 45, static_cast<int64_t>(bytes.size()));
-      std::vector<uint8_t> out(static_cast<size_t>(codes + kCodeSlack), 0);
+      std::vector<Code> out(static_cast<size_t>(codes + kCodeSlack), 0);
       groups.Decode(rd, out.data(), codes);
       for (int k = 0; k < codes; ++k) {
         ASSERT_EQ(out[static_cast<size_t>(k)], values[static_cast<size_t>(k)])
@@ -483,7 +504,7 @@ void DecodeRunsOf(const CodeSet256& set, const uint64_t* multi, const char* name
             ASSERT_EQ(r2.Take(32), 0x9E3779B9u);
             ASSERT_EQ(r2.Take(10), 0x1A5u);
             ASSERT_LT(r2.Available(), static_cast<unsigned>(kMultiBits));
-            std::vector<uint8_t> out2(static_cast<size_t>(codes + kCodeSlack), 0);
+            std::vector<Code> out2(static_cast<size_t>(codes + kCodeSlack), 0);
             std::vector<int> ran;
             groups.template DecodeBeside<kPerRound>(r2, out2.data(), codes, sides, [&](int i) { ran.push_back(i); },
                                                     every);
@@ -509,7 +530,19 @@ TEST(MultiCodeTables, RunsOfEveryGroupShapeDecode) {
   DecodeRunsOf<2, std::array<uint8_t, 4>{0, 1}>(kYCbCrA8bv4224pCodes, kYCbCrA8bv4224pMultiLC.data(), "LC");
   DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 1}>(kYCbCrA8bv4224iCodes, kYCbCrA8bv4224iMultiCLC.data(), "CLC");
   DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}>(kRGBA8bfiCodes, kRGBA8bfiMultiLCC.data(), "LCC");
-  DecodeRunsOf<4, std::array<uint8_t, 4>{0, 1, 0, 0}>(kYCbCrA8bv4444pCodes, kYCbCrA8bv4444pMultiCLCC.data(), "CLCC");
+  DecodeRunsOf<4, std::array<uint8_t, 4>{0, 1, 0, 0}>(kYCbCrA8bv4444pCodes, kYCbCrA8bv4444pMultiCLCC.data(),
+                                                      "CLCC");
+}
+
+// The same over the 1024-value sets, whose codes lie beside the entries:
+// every group shape and every number of phases they have.
+TEST(MultiCodeTables, RunsOfEveryGroupShapeDecodeFor1024ValueSets) {
+  DecodeRunsOf<2, std::array<uint8_t, 4>{0, 1}>(kYCbCrA10bv4224pCodes, kYCbCrA10bv4224pMultiLC.data(), "LC");
+  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 1}>(kYCbCrA10bv4224iCodes, kYCbCrA10bv4224iMultiCLC.data(),
+                                                   "CLC");
+  DecodeRunsOf<3, std::array<uint8_t, 4>{1, 0, 0}>(kRGBA10bfiCodes, kRGBA10bfiMultiLCC.data(), "LCC");
+  DecodeRunsOf<4, std::array<uint8_t, 4>{0, 1, 0, 0}>(kYCbCrA10bv4444pCodes, kYCbCrA10bv4444pMultiCLCC.data(),
+                                                      "CLCC");
 }
 
 }  // namespace

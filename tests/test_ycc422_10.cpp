@@ -4,7 +4,8 @@
 // the size functions, the "v210", "v216" and "Y216" words and the "V416"
 // alpha, the worked values of the per-pixel layouts (colour, chroma, luma,
 // alpha), a frame that passes the read bound, the decoder's and the
-// verify-decoder's header cases and vector choice, and round trips. What
+// verify-decoder's header cases and vector choice, the SSE2 "v210" writer
+// against the scalar one, and round trips. What
 // every family's entry points share is in test_entry.cpp.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
+#include "vector/ycbcr10_422_sse.h"
 
 namespace {
 
@@ -1617,6 +1619,40 @@ TEST(Ycc422x10Vector, V210RowLengthsAndTheBytesAfterThem) {
               << label << " row " << y;
         }
       }
+    }
+  }
+}
+
+// The SSE2 "v210" writer against the scalar one, a row written as runs of
+// pairs the way the decoders hand them over: runs of every length from 1
+// to 14 pairs one after another (so that runs start at every place in a
+// group of three and end at every place after it, whole steps of six and
+// of three between), and runs of random lengths; the bytes of the row and
+// of the words after it the same.
+TEST(Ycc422x10Vector, V210WriterRunsAgreeWithTheScalarWriter) {
+  using Scalar = vorel::ycc::V210WriterAt<10>;
+  using Vector = vorel::ycc10::V210WriterSSE<10>;
+  constexpr int kPairs = 97;
+  std::mt19937 rng(4242);
+  std::vector<uint16_t> groups(4 * kPairs);
+  for (uint16_t& v : groups) v = static_cast<uint16_t>(rng() & 1023u);
+  std::vector<std::vector<int>> splits;
+  for (int length = 1; length <= 14; ++length) splits.push_back(std::vector<int>(kPairs, length));
+  for (int k = 0; k < 8; ++k) {
+    std::vector<int> runs(kPairs);
+    for (int& n : runs) n = 1 + static_cast<int>(rng() % 20u);
+    splits.push_back(runs);
+  }
+  const size_t rowBytes = 16 * ((kPairs + 2) / 3) + 32;
+  for (size_t s = 0; s < splits.size(); ++s) {
+    std::vector<uint8_t> scalar(rowBytes, 0xA5), vec(rowBytes, 0xA5);
+    int k0 = 0;
+    for (size_t r = 0; k0 < kPairs; ++r) {
+      const int n = std::min(splits[s][r], kPairs - k0);
+      Scalar::Write(scalar.data(), k0, n, groups.data() + 4 * k0);
+      Vector::Write(vec.data(), k0, n, groups.data() + 4 * k0);
+      ASSERT_EQ(vec, scalar) << "split " << s << ", the run of " << n << " pairs from pair " << k0;
+      k0 += n;
     }
   }
 }

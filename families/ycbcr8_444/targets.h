@@ -91,6 +91,16 @@ struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8 || (Writer::kFor
   // Writers that take eight pixels in 16-bit lanes (PutEight) are handed
   // them straight from the groups.
   static constexpr bool kEight = requires(const Writer& w, uint8_t* q, __m128i v) { w.PutEight(q, v, v, v, v); };
+  // "v410" from 10-bit samples takes its words from the groups themselves,
+  // four pixels a store: Y' and Cb, side by side in a group, weighed by
+  // their places in the word in one multiply-add (each weight a power of
+  // two that a 16-bit lane holds), Cr beside them by its place less 16 (the
+  // fourth sample by 0), then shifted up into place.
+  static constexpr SamplePlaces kAt = kInfo.places;
+  static constexpr bool kWordGroups =
+      kFormat == pf::kv410 && sizeof(Sample) == 2 && kConv.bits == 10 && kUp == ChromaUp::kSameWidth &&
+      !kCodedAlpha && Layout::kStride == 4 && Layout::Y / 2 == 0 && Layout::Cb / 2 == 0 && Layout::Cr / 2 == 1 &&
+      kAt.y <= 14 && kAt.cb <= 14 && kAt.cr >= 16 && kAt.cr - 16 <= 14 && kInfo.byteOrder == ByteOrder::kLittle;
 
   uint32_t Alpha(const Sample* g) const {
     if constexpr (kCodedAlpha) {
@@ -136,7 +146,24 @@ struct PixelTarget : std::conditional_t<Writer::kConv.bits <= 8 || (Writer::kFor
     for (int j0 = 0; j0 < n; j0 += kChunkUnits) {
       const int m = std::min(kChunkUnits, n - j0);
       int j = 0;
-      if constexpr (kEight) {
+      if constexpr (kWordGroups) {
+        constexpr auto w = [](int pos) -> int16_t {
+          return static_cast<int16_t>(pos % 4 == L::Y    ? 1 << kAt.y
+                                      : pos % 4 == L::Cb ? 1 << kAt.cb
+                                      : pos % 4 == L::Cr ? 1 << (kAt.cr - 16)
+                                                         : 0);
+        };
+        const __m128i weights = _mm_setr_epi16(w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7));
+        const auto words = [&](const Sample* at) VOREL_INLINE {
+          return _mm_castsi128_ps(_mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), weights));
+        };
+        for (; j + 4 <= m; j += 4, groups += 4 * L::kStride) {
+          const __m128 a = words(groups), b = words(groups + 2 * L::kStride);  // two pixels' low and high parts each
+          const __m128i low = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i high = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+          writer.stores.Put(row + kBytes * (k0 + j0 + j), _mm_or_si128(low, _mm_slli_epi32(high, 16)));
+        }
+      } else if constexpr (kEight) {
         constexpr resample_detail::UpForm f = resample_detail::kUpForms[static_cast<int>(kUp)];
         const auto up = [&](__m128i c) { return _mm_srli_epi16(_mm_slli_epi16(c, f.evenLeft), f.evenRight); };
         __m128i va = _mm_set1_epi16(ycc::FillAlphaWord<kFormat, kConv>(fill));
