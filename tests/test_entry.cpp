@@ -27,9 +27,11 @@
 #include "core/pixel_io.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
+#include "support/buffers.h"
 #include "support/images.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/vector_runs.h"
 
 namespace vorel {
 extern const FamilyEntryPoints kRGBA8bfEntryPoints;
@@ -414,7 +416,9 @@ const std::vector<FamilyRow>& Rows() {
 
 // Codings and aliases of families without a row yet (dropped from the
 // words a family refuses once it has a row that reads them), and values
-// that are no coding at all.
+// that are no coding at all ("p4AC", the bytes of the 10-bit 4:4:4 coding
+// with alpha reversed, which unlike those of the codings without alpha is
+// no alias).
 const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("RGBX"),
                                     Coding("XBGR"),
@@ -423,7 +427,8 @@ const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("i28C"),
                                     Coding("RBYa"),
                                     Coding("BGR4"),
-                                    Coding("YbyR")};
+                                    Coding("YbyR"),
+                                    Coding("p4AC")};
 // Pixel format codes outside the catalogue.
 const PixelFormat kNoLayout[] = {0, 0xFFFFFFFFu, Fcc("RGBX")};
 
@@ -1218,34 +1223,47 @@ TEST(EntryDecode, AliasesAndHeaderFormsDecodeAsTheCoding) {
 }
 
 // A misaligned coded buffer is read from the boundary below it, with bitPos
-// moved by the bytes skipped (back up a word past 32), on every path of a
-// coding of the family: a format it decodes, one it does not. A coding of
-// another family is realigned too where the family says so, else refused
-// with the cursor as given.
+// moved by the bytes skipped (back up a word past 32, exactly 32 kept), on
+// every path of a coding of the family: a format it decodes, one it does
+// not, and a header form it refuses after the advance ("Drov" where the
+// family reads only the written form). A coding of another family is
+// realigned too where the family says so, else refused with the cursor as
+// given.
 TEST(EntryDecode, RealignmentMovesBitPos) {
   struct Case {
     size_t m;
     uint32_t bitIn, bitOut;
   };
-  const Case cases[] = {{0, 0, 0},   {1, 0, 8},   {2, 0, 16}, {3, 0, 24},  {3, 8, 32}, {3, 20, 12},
-                        {1, 24, 32}, {1, 25, 1},  {2, 17, 1}, {0, 31, 31}, {3, 10, 2}, {1, 30, 6},
-                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}, {3, 16, 8}};
+  const Case cases[] = {{0, 0, 0},   {1, 0, 8},   {2, 0, 16}, {3, 0, 24},  {3, 8, 32},  {3, 20, 12},
+                        {1, 24, 32}, {1, 25, 1},  {2, 17, 1}, {0, 31, 31}, {3, 10, 2},  {1, 30, 6},
+                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}, {3, 16, 8},  {0, 16, 16},
+                        {1, 8, 16}};
   for (const FamilyRow& row : Rows()) {
     const PixelFormat undecoded = UndecodedFormats(row).back();
+    // The form this family refuses for its own codings.
+    const HeaderForm refused = row.lenientHeader ? HeaderForm{"Tulj", 0xFF, false} : kForms[1];
     for (const Case& k : cases) {
       for (const CodingFormat coding : {OwnCodings(row).front(), OwnCodings(row).back(), ForeignCodings(row).back()}) {
         const bool ours = IsOwn(row, coding);
         for (const PixelFormat format : {row.layouts.front().format, undecoded}) {
-          std::vector<uint8_t> mem(64 + 4, 0);
-          PutHeader(mem.data() + k.m, coding);
-          std::vector<uint8_t> rowBuffer(64);
-          Cursor c{0, k.bitIn};
-          EXPECT_EQ(Decode(row, format, 2, 2, 64, nullptr, c, mem.data() + k.m, 0, rowBuffer.data()),
-                    ours && format != undecoded ? 11 : 7)
-              << row.name << " " << k.m << " " << k.bitIn << " " << CodingTag(coding) << " " << FormatText(format);
-          const uint32_t bit = ours || row.realignForeign ? k.bitOut : k.bitIn;
-          EXPECT_EQ(c, (Cursor{ours ? 5 : 0, bit}))
-              << row.name << " " << k.m << " " << k.bitIn << " " << CodingTag(coding);
+          for (const bool spoilt : {false, true}) {
+            std::vector<uint8_t> mem(64 + 4, 0);
+            if (spoilt) {
+              PutHeader(mem.data() + k.m, coding, refused.lead, refused.marker);
+            } else {
+              PutHeader(mem.data() + k.m, coding);
+            }
+            std::vector<uint8_t> rowBuffer(64);
+            Cursor c{0, k.bitIn};
+            const std::string label = Label(row) + " " + std::to_string(k.m) + " " + std::to_string(k.bitIn) + " " +
+                                      CodingTag(coding) + " " + FormatText(format) + (spoilt ? " " : "") +
+                                      (spoilt ? refused.lead : "");
+            EXPECT_EQ(Decode(row, format, 2, 2, 64, nullptr, c, mem.data() + k.m, 0, rowBuffer.data()),
+                      ours && !spoilt && format != undecoded ? 11 : 7)
+                << label;
+            const uint32_t bit = ours || row.realignForeign ? k.bitOut : k.bitIn;
+            EXPECT_EQ(c, (Cursor{ours ? 5 : 0, bit})) << label;
+          }
         }
       }
     }
@@ -1298,6 +1316,9 @@ TEST(EntryDecode, FrameAtAnyByteOffsetDecodes) {
 // without a routine is refused after the header; one with a vector form
 // takes the vector route when vector code is allowed and |rowBytes| is a
 // multiple of 16, and then needs SSE; the others ignore the vector flags.
+// Strides of whole blocks and a little more, short and long rows.
+const int32_t kChoiceStrides[] = {64, -64, 72, -1920, 1928, 4096, -4096, 4100, 5120, -5120, 5128};
+
 TEST(EntryDecode, EveryFormatCodingAndFlags) {
   std::vector<PixelFormat> formats(std::begin(kNoLayout), std::end(kNoLayout));
   formats.push_back(pf::kR10k);
@@ -1307,7 +1328,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
     const std::vector<PixelFormat> decoded = DecodedFormats(row);
     for (const CodingFormat coding : OwnCodings(row)) {
       for (const PixelFormat f : formats) {
-        for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
+        for (const int32_t rowBytes : kChoiceStrides) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
             const bool runs = Contains(decoded, f) && (!vectorRoute || (flags & kSse) != 0);
@@ -1331,7 +1352,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
         const CodingFormat coding = ChoiceOf(row, f, codingFlags);
         std::vector<uint8_t> buf(64, 0);
         PutHeader(buf.data(), coding);
-        for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
+        for (const int32_t rowBytes : kChoiceStrides) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
             const bool decodes = FindRoutine(Direction::kDecode, f, coding, false) != nullptr;
@@ -1406,6 +1427,121 @@ TEST(EntryDecode, VectorRoute) {
                 EXPECT_EQ(c, d) << label;
                 EXPECT_EQ(out.Packed(stored), direct.Packed(stored)) << label;
                 EXPECT_TRUE(out.OnlyRowsWritten(stored)) << label;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The vector route taken: with vector code allowed, SSE present and a
+// stride of whole 16-byte blocks, the family decoder, its verify-decoder
+// (for the coding flags under which its encoder writes the coding for the
+// layout), the universal decoder and, for the R'G'B' layouts, the universal
+// verify-decoder give exactly what the vector routine gives called directly:
+// its status (its warnings included: 16 for a base address off the
+// layout's alignment, which its twin may not give), cursor and image bytes,
+// nothing stored outside the image or a row buffer of the family's size,
+// on or off 16 bytes. Frames from the family's encoder with the header at
+// word 1 and the rows from word 6, and hostile rows after such a header; the
+// direct call's status is its twin's but for its own check.
+struct VectorRouteCase {
+  int32_t width, height;
+  std::vector<size_t> basePhases;
+  std::vector<size_t> rowBufferPhases;
+};
+const VectorRouteCase kVectorRouteCases[] = {
+    {41, 4, {0, 4, 6}, {0}},
+    {41, 3, {0, 4, 6}, {0, 8}},
+    {21, 3, {0, 4}, {0}},
+};
+
+TEST(EntryDecode, VectorRouteGivesTheVectorRoutinesResults) {
+  const uint32_t flags = kVec | kSse;
+  std::mt19937 rng(900);
+  for (const FamilyRow& row : Rows()) {
+    for (const auto& [format, codings] : row.vectorForms) {
+      for (const CodingFormat coding : codings) {
+        const vorel::test::Routine* vec = vorel::test::RoutineFor(Direction::kDecode, coding, format, true);
+        const vorel::test::Routine* scalar = vorel::test::RoutineFor(Direction::kDecode, coding, format, false);
+        ASSERT_TRUE(vec != nullptr && scalar != nullptr) << row.name << " " << CodingTag(coding) << " " << FormatText(format);
+        const vorel::FamilyDescription* owner = vorel::FamilyOf(coding);
+        ASSERT_NE(owner, nullptr);
+        std::vector<uint32_t> codingFlagsOf;  // under which this family's encoder writes the coding for the layout
+        for (uint32_t cfl = 0; cfl < 4; ++cfl) {
+          if (ChoiceOf(row, format, cfl) == coding) codingFlagsOf.push_back(cfl);
+        }
+        // The universal verify-decoder takes the R'G'B' layouts, by the coding Lf gives.
+        std::vector<uint32_t> anyFlagsOf;
+        for (uint32_t cfl = 0; cfl < 4; ++cfl) {
+          if (vorel::FindPixelFormat(format)->model == vorel::ColourModel::kRGB && Lf(format, cfl) == coding) {
+            anyFlagsOf.push_back(cfl);
+          }
+        }
+        for (const VectorRouteCase& k : kVectorRouteCases) {
+          const auto [source, sourceFlags] = SourceOf(row, coding);
+          const size_t sourceBytes = StoredBytes(source, k.width);
+          GuardedImage pixels(k.height, static_cast<int32_t>(sourceBytes));
+          pixels.Fill(PixelRows(sourceBytes, k.height, rng()), sourceBytes);
+          const Frame valid = Encode(row, source, sourceFlags, pixels, k.width, {1, 0});
+          ASSERT_EQ(valid.status, 0) << row.name << " " << CodingTag(coding);
+          std::vector<uint8_t> hostile = valid.coded;
+          for (size_t i = 4 * 6; i < hostile.size(); ++i) hostile[i] = static_cast<uint8_t>(rng());
+          const size_t stored = StoredBytes(format, k.width);
+          const int32_t up16 = static_cast<int32_t>((stored + 15) / 16 * 16);
+          std::vector<int32_t> strides = {up16, -(up16 + 16)};
+          for (const int32_t more : {208, -224}) {
+            if (static_cast<size_t>(std::abs(more)) >= stored) strides.push_back(more);
+          }
+          for (const bool isValid : {true, false}) {
+            const std::vector<uint8_t>& frame = isValid ? valid.coded : hostile;
+            vorel::test::PlacedFrame rows = vorel::test::FrameOf(frame, {6, 0});
+            for (const int32_t rowBytes : strides) {
+              for (const size_t base : k.basePhases) {
+                for (const size_t rb : k.rowBufferPhases) {
+                  const vorel::test::TwinPlacement p{k.width, k.height, rowBytes, base, rb};
+                  const vorel::test::TwinOutcome direct = vorel::test::RunPlaced(**vec, p, rows);
+                  const vorel::test::TwinOutcome twin = vorel::test::RunPlaced(**scalar, p, rows);
+                  const std::string at = Label(row) + " " + (*vec)->name + (isValid ? " valid" : " hostile") +
+                                         " width " + std::to_string(k.width) + " stride " + std::to_string(rowBytes) +
+                                         " base+" + std::to_string(base) + " rowBuffer+" + std::to_string(rb);
+                  EXPECT_EQ(direct.status, vorel::test::VectorStatusFor(direct.vectorCheck, twin.status)) << at;
+                  if (isValid) {
+                    EXPECT_EQ(direct.status, direct.vectorCheck) << at;
+                    EXPECT_EQ(direct.end, (vorel::test::CodedCursor{valid.end.wordPos, valid.end.bitPos})) << at;
+                  }
+                  // 0 family, 1 universal, 2 the family's verify-decoder, 3 the universal one.
+                  for (int entry = 0; entry < 4; ++entry) {
+                    if (entry == 2 && codingFlagsOf.empty()) continue;
+                    if (entry == 3 && anyFlagsOf.empty()) continue;
+                    vorel::test::PlacedBuffer image(static_cast<size_t>(std::abs(rowBytes)) * k.height, base, 0xA5);
+                    vorel::test::PlacedBuffer rowBuffer(owner->imageBufferSize(VOREL_CODING_KEEP_ALPHA, k.width), rb,
+                                                        0x5A);
+                    const vorel::test::PlacedBuffer coded(frame, 0);
+                    Cursor c{1, 0};
+                    CodecStatus s = 0;
+                    if (entry == 0) {
+                      s = Decode(row, format, k.width, k.height, rowBytes, image.data(), c, coded.data(), flags,
+                                 rowBuffer.data());
+                    } else if (entry == 1) {
+                      s = VorelAnyDecode(format, k.width, k.height, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
+                                         coded.data(), flags, rowBuffer.data());
+                    } else if (entry == 2) {
+                      s = Redecode(row, format, codingFlagsOf.front(), k.width, k.height, rowBytes, image.data(), c,
+                                   coded.data(), flags, rowBuffer.data());
+                    } else {
+                      s = VorelAnyRedecode(format, anyFlagsOf.front(), k.width, k.height, rowBytes, image.data(),
+                                           &c.wordPos, &c.bitPos, coded.data(), flags, rowBuffer.data());
+                    }
+                    const std::string where = at + " entry " + std::to_string(entry);
+                    EXPECT_EQ(s, direct.status) << where;
+                    EXPECT_EQ(c, (Cursor{direct.end.wordPos, direct.end.bitPos})) << where;
+                    EXPECT_TRUE(image.bytes() == direct.image) << where;
+                    EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
+                  }
+                }
               }
             }
           }

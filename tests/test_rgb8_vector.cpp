@@ -498,64 +498,6 @@ TEST(Rgb8Vector, AlphaFillInEveryPixel) {
   }
 }
 
-TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
-  // With vector code allowed, SSE present and a stride that is a multiple of
-  // 16, the family decoder and verify-decoder and the universal decoder give
-  // exactly the vector routine's results, its status 16 for an image off a
-  // 4-byte boundary included.
-  uint32_t seed = 900;
-  for (const Twins& t : AllTwins()) {
-    const uint32_t codingFlags = (IsAlpha(t.vec->coding) ? 1u : 0u) | (IsProgressive(t.vec->coding) ? 0u : 2u);
-    for (int32_t rowBytes : {176, -192}) {
-      for (size_t base : {0u, 4u, 6u}) {
-        const int32_t w = 41, h = 4;
-        ++seed;
-        // The frame the family encoder writes from word 1 (header at word 1,
-        // rows from word 6); the routine alone decodes the rows from word 6.
-        std::vector<uint8_t> pixels = test::RandomBytes(4 * w * h, seed);
-        for (size_t i = 4; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(pixels[i - 4] + (pixels[i] & 3));
-        PlacedBuffer source(pixels, 0);
-        PlacedBuffer placedFrame(4 * 6 + VorelRGBA8bfCodingBufferSize(2, w, h), 0, 0);
-        Cursor written{1, 0};
-        ASSERT_EQ(VorelRGBA8bfEncode(32, codingFlags, w, h, 4 * w, source.data(), 0, &written.wordPos,
-                                     &written.bitPos, placedFrame.data()),
-                  0);
-        const std::vector<uint8_t> frame = placedFrame.bytes();
-        ASSERT_EQ(RGBA8bfCodingFormatFor(32, codingFlags), t.vec->coding);
-        const Placement p{w, h, rowBytes, base, 0, 6, 0};
-        const Outcome direct = RunRoutine(*t.vec, p, frame);
-        EXPECT_EQ(direct.status, base % 4 == 0 ? 0 : 16) << t.vec->name;
-        EXPECT_EQ(direct.end, written) << t.vec->name;
-        for (int entry = 0; entry < 3; ++entry) {
-          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
-          PlacedBuffer image(stride * static_cast<size_t>(h), base, 0xA5);
-          PlacedBuffer rowBuffer(static_cast<size_t>(VorelRGBA8bfImageBufferSize(0, w)), 0, 0);
-          PlacedBuffer coded(frame, 0);
-          Cursor c{1, 0};
-          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-          CodecStatus s;
-          if (entry == 0) {
-            s = VorelRGBA8bfDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
-                                   rowBuffer.data());
-          } else if (entry == 1) {
-            s = VorelRGBA8bfRedecode(32, codingFlags, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
-                                     coded.data(), flags, rowBuffer.data());
-          } else {
-            s = VorelAnyDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
-                               rowBuffer.data());
-          }
-          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : entry == 1 ? " verify" : " universal") +
-                                    " rb" + std::to_string(rowBytes) + " base+" + std::to_string(base);
-          EXPECT_EQ(s, direct.status) << where;
-          EXPECT_EQ(c, direct.end) << where;
-          EXPECT_TRUE(image.bytes() == direct.image) << where;
-          EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
-        }
-      }
-    }
-  }
-}
-
 TEST(Rgb8Vector, BandsGiveTheRowsOneAtATime) {
   // Pixels of three bytes straddle the words of a tile, and a tile holds
   // five of them and a byte it leaves as it was.

@@ -475,6 +475,8 @@ TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {
       {"null row buffer", 8, 2, blocksPast, 1, 0, false, true},
       {"null row buffer, base 2 bytes off", 8, 2, blocksPast, 1, 2, false, true},
       {"base 2 bytes off", 40, 2, {{4, 0}, {4, 16}, {4, 80}}, 1, 2},
+      {"base 4 bytes off (off 8)", 40, 2, {{4, 0}, {4, 16}}, 1, 4},
+      {"base 6 bytes off", 41, 2, {{4, 12}, {4, 28}}, -1, 6},
       {"base 2 bytes off, stride 4 bytes off 16", 40, 2, {{4, 4}, {4, 20}, {4, 84}}, 1, 2},
       {"stride 2 bytes off a multiple of 4", 8, 2, {{4, 2}}, 1, 0},
       {"stride 4 bytes off 16", 8, 2, {{4, 4}, {4, 20}}, 1, 0},

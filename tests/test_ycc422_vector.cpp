@@ -229,45 +229,6 @@ TEST(Ycc422Vector, ProgressivePredictionsWrap) {
   }
 }
 
-TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
-  // With vector code allowed, SSE present and a stride that is a multiple of
-  // 16, the family and universal decoders give exactly the vector routine's
-  // results, its own status 17 included where only it reports one.
-  const std::vector<Twins> twins = AllTwins();
-  uint32_t seed = 900;
-  for (const Twins& t : twins) {
-    for (int32_t rowBytes : {96, -112}) {
-      for (size_t base : {0u, 4u, 6u}) {
-        const int32_t w = 41, h = 3;
-        ++seed;
-        std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, seed);
-        // Header at word 1; the routine starts at word 6.
-        WriteFrameHeader(frame.data(), 1, t.vec->coding);
-        const test::TwinOutcome direct = test::RunPlaced(*t.vec, {w, h, rowBytes, base, 0}, test::FrameOf(frame, {6, 0}));
-        for (int entry = 0; entry < 2; ++entry) {
-          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
-          std::vector<uint8_t> image(base + stride * static_cast<size_t>(h), 0xA5);
-          std::vector<uint8_t> rowBuffer(static_cast<size_t>(t.vec->rowBufferBytes(w)) + 16, 0);
-          int32_t word = 1;
-          uint32_t bit = 0;
-          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-          const CodecStatus s =
-              entry == 0 ? VorelYCbCrA8bv4224Decode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
-                                                    frame.data(), flags, rowBuffer.data())
-                         : VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
-                                          frame.data(), flags, rowBuffer.data());
-          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : " universal");
-          EXPECT_EQ(s, direct.status) << where;
-          EXPECT_EQ(word, direct.end.wordPos) << where;
-          EXPECT_EQ(bit, direct.end.bitPos) << where;
-          EXPECT_TRUE(std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(base), image.end()) == direct.image)
-              << where;
-        }
-      }
-    }
-  }
-}
-
 TEST(ProcessorQueries, Answers) {
   EXPECT_EQ(IsMMXAvailable(), 1);
   const int sse = IsSSEAvailable();
