@@ -429,65 +429,6 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   }
 }
 
-// Statuses 2 and 5 come only from row addresses that wrap the address space:
-// a negative stride larger than the base address. Row 0 lies at base +
-// (height - 1) x |rowBytes|; the encoder stops with 5 after coding it, with
-// the cursor and bits of the frame of that row alone, and the decoder with
-// 2 after storing it, on the same cursor, in every coding. The row stays
-// coded (a row to be rewritten raw would stop before its rewrite). The
-// decoders into the Y'CbCr and float layouts stop the same way.
-TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {512, 512, 512, 1002}};
-  for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
-    const vorel::CodingInfo& info = *vorel::FindCoding(coding);
-    const PixelFormat format = info.alpha ? pf::kb64a : pf::kF10k;
-    const std::vector<uint8_t> stored = StoredRow(format, row);
-    const uint32_t flags = (info.alpha ? kKeepAlpha : 0u) | (info.interlaced ? kInterlaced : 0u);
-    const vorel::test::EntryFrame one = EncodeRows(format, flags, {row});
-    ASSERT_EQ(one.status, 0);
-    std::copy(stored.begin(), stored.end(), wrap.Row0());
-    std::vector<uint8_t> coded(512, 0);
-    std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, 3));
-    Cursor c{5, 0};
-    vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
-                            &c.wordPos, &c.bitPos, coded.data(), rowBuffer.data(), 1};
-    const vorel::test::Routine* enc = vorel::test::RoutineFor(vorel::Direction::kEncode, coding, format, false);
-    const vorel::test::Routine* dec = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
-    ASSERT_TRUE(enc != nullptr && dec != nullptr);
-    EXPECT_EQ((*enc)->call(call), kVorelSourceRow) << (*enc)->name;
-    EXPECT_EQ(c, one.end) << (*enc)->name;
-    // The row's bytes: its words end five words before the end cursor's.
-    const size_t codedBytes = 4 * static_cast<size_t>(one.end.wordPos - 10) + (one.end.bitPos > 0 ? 4 : 0);
-    EXPECT_EQ(std::vector<uint8_t>(coded.begin() + 20, coded.begin() + 20 + static_cast<long>(codedBytes)),
-              std::vector<uint8_t>(one.bytes.begin() + 20, one.bytes.begin() + 20 + static_cast<long>(codedBytes)))
-        << (*enc)->name;
-    std::fill(wrap.Row0(), wrap.Row0() + stored.size(), uint8_t{0});
-    Cursor d{5, 0};
-    call.wordPos = &d.wordPos;
-    call.bitPos = &d.bitPos;
-    EXPECT_EQ((*dec)->call(call), kVorelDestinationRow) << (*dec)->name;
-    EXPECT_EQ(d, one.end) << (*dec)->name;
-    EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
-    // The decoders into the Y'CbCr and float layouts stop alike, row 0
-    // written as a frame of that row alone decodes it.
-    for (const PixelFormat f : {pf::kr4fl, pf::kv410, pf::kv210, pf::k2vuy}) {
-      const vorel::test::Routine* ycc = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, f, false);
-      ASSERT_NE(ycc, nullptr) << FormatText(f);
-      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, 3));
-      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
-      Cursor e{5, 0};
-      call.wordPos = &e.wordPos;
-      call.bitPos = &e.bitPos;
-      EXPECT_EQ((*ycc)->call(call), kVorelDestinationRow) << (*ycc)->name;
-      EXPECT_EQ(e, one.end) << (*ycc)->name;
-      const Decoded alone = DecodeRows(one.bytes, f, 3, 1);
-      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + used), alone.bytes) << (*ycc)->name;
-    }
-  }
-}
-
 // A frame whose exact coded-size bound passes 32 bits is refused with 10
 // after the argument checks, before anything is read or written: the
 // cursor stays: 65536 x 65536 pixels, and without alpha 65536 x 17475, the
@@ -1488,36 +1429,6 @@ TEST(Rgb10Narrow, EntryPointsGiveTheRoutinesBytesStatusAndCursor) {
   }
 }
 
-// Rows that would wrap the address space (a negative stride larger than
-// the base address): status 2 after row 0, stored as into an ordinary
-// image, on the cursor after that row, in every coding.
-TEST(Rgb10Narrow, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {1023, 0, 3, 1002}};
-  for (uint32_t flags = 0; flags < 4; ++flags) {
-    const CodingFormat coding = CodingOf(pf::kb64a, flags);
-    const vorel::test::EntryFrame one = EncodeRows(pf::kb64a, flags, {row});
-    ASSERT_EQ(one.status, 0);
-    for (const PixelFormat format : kNarrowLayouts) {
-      const vorel::test::Routine* r = NarrowDecoder(coding, format);
-      if (r == nullptr) continue;
-      const Decoded want = DecodeBy(*r, one.bytes, 3, 1);
-      ASSERT_EQ(want.status, 0) << (*r)->name;
-      std::fill(wrap.Row0(), wrap.Row0() + want.bytes.size(), uint8_t{0x5B});
-      std::vector<uint8_t> coded = one.bytes;
-      coded.resize(512, 0);
-      std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, 3));
-      Cursor d{5, 0};
-      const vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
-                                    &d.wordPos, &d.bitPos, coded.data(), rowBuffer.data(), 1};
-      EXPECT_EQ((*r)->call(call), kVorelDestinationRow) << (*r)->name;
-      EXPECT_EQ(d, one.end) << (*r)->name;
-      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + want.bytes.size()), want.bytes) << (*r)->name;
-    }
-  }
-}
-
 // Cursor words off a word boundary (18, 19) and a coded buffer off one
 // (20) are warned after the whole frame: the bytes and cursor of the call
 // with everything aligned.
@@ -2050,39 +1961,6 @@ TEST(Rgb10YccSources, OneFramePerSampleSet) {
       for (const int b : at) other[static_cast<size_t>(y) * used + used - pair + static_cast<size_t>(b)] ^= 0x5A;
     }
     EXPECT_EQ(frame(f, 2, image.bytes).bytes, frame(f, 2, other).bytes) << FormatText(f);
-  }
-}
-
-// Status 5 from every encoder: a second row that would wrap the address
-// space stops the frame after the first, on the cursor the one-row frame
-// ends on. The row is one that stays coded: the row tests come before a
-// raw rewrite, so a raw first row would stop at the end of its coded form.
-TEST(Rgb10YccSources, SourceRowOutsideTheImage) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  std::mt19937 rng(5);
-  const int32_t width = 3;
-  for (const YccLayout& l : kYccLayouts) {
-    for (uint32_t flags = 0; flags < (l.alpha ? 4u : 3u); flags += l.alpha ? 1 : 2) {
-      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
-      // A flat row (every field 0), which codes shorter than raw; the alpha
-      // of the alpha layouts random.
-      ExactImage one(1, static_cast<int32_t>(used), used);
-      const uint8_t a = static_cast<uint8_t>(rng());
-      const size_t unit = static_cast<size_t>(vorel::FindPixelFormat(l.format)->unitBytes);
-      const size_t alphaAt = l.format == pf::kv408 || l.format == pf::kVUYA ? 3 : l.format == pf::kV416 ? 7 : 0;
-      for (size_t i = 0; i < used; ++i) one.bytes[i] = l.alpha && i % unit == alphaAt ? a : 0;
-      const vorel::test::EntryFrame f = EncodeYcc(l.format, flags, width, 1, one.stride, one.bytes.data(), 1);
-      std::copy(one.bytes.begin(), one.bytes.end(), wrap.Row0());
-      std::vector<uint8_t> coded(512, 0);
-      Cursor c{};
-      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, 2, -vorel::test::WrappingRows::kStride,
-                                    vorel::test::WrappingRows::Base(), 1, &c.wordPos, &c.bitPos, coded.data()),
-                kVorelSourceRow)
-          << FormatText(l.format) << " flags " << flags;
-      EXPECT_EQ(c, f.end) << FormatText(l.format) << " flags " << flags;
-      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
-    }
   }
 }
 

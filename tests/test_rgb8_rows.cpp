@@ -560,44 +560,4 @@ TEST(Rgb8Decode, StatusesOfTheChecks) {
   }
 }
 
-// Statuses 2 and 5 come only from row addresses that wrap the address space:
-// a negative stride larger than the base address (the checks keep strides
-// below 2^28). Row 0 lies at base + (height - 1) x |rowBytes|; the routine
-// stops after it.
-TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const int32_t stride = vorel::test::WrappingRows::kStride;
-  unsigned char* row0 = wrap.Row0();
-  for (int i = 0; i < 12; ++i) row0[i] = static_cast<unsigned char>(40 + i);
-  const Image one = {{{0, 40, 41, 42}, {0, 43, 44, 45}, {0, 46, 47, 48}, {0, 49, 50, 51}}};
-  for (const RefCoding& coding : {kRGBi, kRGBp}) {
-    // Encoder: 5 after coding row 0.
-    for (int i = 0; i < 12; ++i) row0[i] = static_cast<unsigned char>(40 + i);
-    std::vector<uint8_t> coded(256, 0);
-    Cursor c{0, 0};
-    Args a;
-    a.width = 4;
-    a.height = 2;
-    a.rowBytes = -stride;
-    a.baseAddr = vorel::test::WrappingRows::Base();
-    a.codedBuffer = coded.data();
-    const std::string encoder = RoutineName(coding, kPacked[0], true);
-    EXPECT_EQ(CallRoutine(*RoutineNamed(encoder), a, c), kVorelSourceRow) << encoder;
-    const RefFrame ref = RefEncode(one, coding, Rule::kWords);
-    const int64_t bits = static_cast<int64_t>(ref.bits.size());
-    EXPECT_EQ(c, (Cursor{static_cast<int32_t>(bits / 32), static_cast<uint32_t>(bits % 32)})) << encoder;
-    EXPECT_EQ(BitString(coded.data(), 0, bits), ref.bits) << encoder;
-    // Decoder: 2 after storing row 0.
-    std::memset(row0, 0, 12);
-    std::vector<uint8_t> rowBuffer(64);
-    Cursor d{0, 0};
-    a.rowBuffer = rowBuffer.data();
-    const std::string decoder = RoutineName(coding, kPacked[0], false);
-    EXPECT_EQ(CallRoutine(*RoutineNamed(decoder), a, d), kVorelDestinationRow) << decoder;
-    EXPECT_EQ(d, c) << decoder;
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
-  }
-}
-
 }  // namespace

@@ -1,16 +1,18 @@
 // Properties every routine of every family's routine table must have, found
 // through the registry of families: its name, its family, its sizes against
 // the family's size queries, its check and the stored-row refusal with
-// untouched memory, and round trips between each encoder and the decoders
-// of its coding.
+// untouched memory, rows that would wrap the address space, and round trips
+// between each encoder and the decoders of its coding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "support/coded_frames.h"
 #include "support/coding.h"
 #include "support/routines.h"
+#include "support/stream.h"
 
 namespace {
 
@@ -253,6 +256,104 @@ TEST(RoutineTables, CursorPointersOffAWordBoundaryAreWarnedAfterTheFrame) {
       std::memcpy(&end.bitPos, bitAt, 4);
       EXPECT_EQ(end, expected) << where;
       EXPECT_EQ(coded.bytes(), aligned.bytes()) << where;
+    }
+  }
+}
+
+// Statuses 2 and 5 come only from row addresses that wrap the address space:
+// a negative stride larger than the base address (the checks keep strides
+// below 2^28), row 0 at base + (height - 1) x |rowBytes| on a page of its
+// own. Every encoder stops with 5 after coding row 0, on the cursor and with
+// the bits of the frame of that row alone (the row stays coded: the row
+// checks come before a rewrite of a row raw, so only rows that code shorter
+// than raw are compared); every decoder, scalar and vector, stops with 2
+// after storing row 0 as it stores the frame of that row alone (into the
+// encoder's layout, where native, the row itself), on that frame's cursor,
+// which is the encoder's. Rows of one byte repeated (every sample alike,
+// every field 0 among them) and of bytes counting up from 40, in frames
+// from the cursor (5, 0). (Routines of a row form, whose rows no
+// encoder writes, aside.)
+TEST(RoutineTables, RowsThatWouldWrapTheAddressSpaceStopAfterRowZero) {
+  const WrappingRows wrap;
+  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
+  const CodedCursor start{5, 0};
+  const int32_t wrapStride = -WrappingRows::kStride;
+  const auto rowOf = [](int kind, size_t bytes) {
+    std::vector<uint8_t> row(bytes);
+    for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(kind == 0 ? 0x00 : kind == 1 ? 0x55 : 40 + i);
+    return row;
+  };
+  std::set<std::tuple<CodingFormat, int32_t, int>> decoded;  // the frames every decoder has run on
+  for (const Routine& enc : RoutinesOf(Direction::kEncode)) {
+    if (enc->coding == 0) continue;
+    for (const int32_t width : {3, 4, 5, 21}) {
+      for (int kind = 0; kind < 3; ++kind) {
+        const std::string where = std::string(enc->name) + " width " + std::to_string(width) + " row kind " +
+                                  std::to_string(kind);
+        const size_t used = static_cast<size_t>(StoredRowBytes(enc->format, width));
+        const std::vector<uint8_t> row = rowOf(kind, used);
+        // The frame of row 0 alone, in ordinary memory.
+        const size_t frameBytes = 4 * static_cast<size_t>(start.wordPos) + static_cast<size_t>(enc.CodedBound(width, 2));
+        PlacedBuffer oneImage(row, 0);
+        PlacedBuffer one(frameBytes, 0, 0);
+        CodedCursor oneEnd = start;
+        ASSERT_TRUE(Succeeded(Call(enc, width, 1, static_cast<int32_t>(used), oneImage.data(), oneEnd, one.data())))
+            << where;
+        const bool coded = BitString(one.data(), start.Bits(), 1) == "0";
+        // Rows of a byte repeated code shorter than raw once they hold a few
+        // units.
+        if (kind < 2 && width >= 5) {
+          EXPECT_TRUE(coded) << where;
+        }
+        std::copy(row.begin(), row.end(), wrap.Row0());
+        PlacedBuffer wrapped(frameBytes, 0, 0);
+        CodedCursor wrappedEnd = start;
+        EXPECT_EQ(Call(enc, width, 2, wrapStride, WrappingRows::Base(), wrappedEnd, wrapped.data()), kVorelSourceRow)
+            << where;
+        if (coded) {
+          EXPECT_EQ(wrappedEnd, oneEnd) << where;
+          const size_t upTo = static_cast<size_t>((oneEnd.Bits() + 7) / 8);
+          EXPECT_EQ(std::memcmp(wrapped.data(), one.data(), upTo), 0) << where;
+        }
+        // Every decoder of the coding on the frame of that row, once per
+        // coding, width and kind.
+        if (!coded || !decoded.emplace(enc->coding, width, kind).second) {
+          continue;
+        }
+        const std::vector<uint8_t> frame = one.bytes();
+        for (const Routine& dec : RoutinesOf(Direction::kDecode)) {
+          if (dec->coding != enc->coding) continue;
+          const std::string at = std::string(dec->name) + " width " + std::to_string(width) + " row kind " +
+                                 std::to_string(kind);
+          const size_t stored = static_cast<size_t>(StoredRowBytes(dec->format, width));
+          const int32_t stride = static_cast<int32_t>((stored + 15) / 16 * 16);
+          PlacedBuffer rowBuffer(static_cast<size_t>(std::max<int64_t>(dec.RowBufferBytes(width), 1)), 0, 0x33);
+          PlacedBuffer coded1(frame, 0);
+          PlacedBuffer out(static_cast<size_t>(stride), 0, 0xA5);
+          CodedCursor outEnd = start;
+          ASSERT_TRUE(Succeeded(Call(dec, width, 1, stride, out.data(), outEnd, coded1.data(), rowBuffer.data())))
+              << at;
+          EXPECT_EQ(outEnd, oneEnd) << at;
+          std::fill(wrap.Row0(), wrap.Row0() + stored, uint8_t{0xA5});
+          PlacedBuffer coded2(frame, 0);
+          CodedCursor wrappedOut = start;
+          EXPECT_EQ(Call(dec, width, 2, wrapStride, WrappingRows::Base(), wrappedOut, coded2.data(), rowBuffer.data()),
+                    kVorelDestinationRow)
+              << at;
+          EXPECT_EQ(wrappedOut, outEnd) << at;
+          EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored),
+                    std::vector<uint8_t>(out.data(), out.data() + stored))
+              << at;
+          EXPECT_NE(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored), std::vector<uint8_t>(stored, 0xA5)) << at;
+          // Into the encoder's layout, native to the coding: the row itself.
+          if (dec->format == enc->format && IsNative(enc->coding, enc->format)) {
+            Image got = MakeImage(enc->format, width, 1), want = MakeImage(enc->format, width, 1);
+            std::copy(wrap.Row0(), wrap.Row0() + stored, got.bytes.begin());
+            want.bytes = row;
+            EXPECT_TRUE(SameSamples(got, want, TraitsOf(enc->coding).alpha)) << at;
+          }
+        }
+      }
     }
   }
 }
