@@ -1429,48 +1429,6 @@ TEST(Rgb10Narrow, EntryPointsGiveTheRoutinesBytesStatusAndCursor) {
   }
 }
 
-// Cursor words off a word boundary (18, 19) and a coded buffer off one
-// (20) are warned after the whole frame: the bytes and cursor of the call
-// with everything aligned.
-TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
-  std::mt19937 rng(8080);
-  const int32_t width = 9, height = 3;
-  for (uint32_t flags = 0; flags < 4; ++flags) {
-    const CodingFormat coding = CodingOf(pf::kb64a, flags);
-    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, RandomRows(width, height, rng, false));
-    ASSERT_EQ(f.status, 0);
-    for (const PixelFormat format : kNarrowLayouts) {
-      const vorel::test::Routine* r = NarrowDecoder(coding, format);
-      if (r == nullptr) continue;
-      const Decoded aligned = DecodeBy(*r, f.bytes, width, height);
-      ASSERT_EQ(aligned.status, 0) << (*r)->name;
-      const size_t stored = aligned.bytes.size() / height;
-      for (const CodecStatus warning : {kVorelMisalignedWordPos, kVorelMisalignedBitPos, kVorelMisalignedCodedBuffer}) {
-        alignas(16) uint8_t cursorBytes[16] = {};
-        uint8_t* wordAt = cursorBytes + (warning == kVorelMisalignedWordPos ? 1 : 0);
-        uint8_t* bitAt = cursorBytes + 8 + (warning == kVorelMisalignedBitPos ? 2 : 0);
-        const int32_t word = 5;
-        const uint32_t bit = 0;
-        std::memcpy(wordAt, &word, 4);
-        std::memcpy(bitAt, &bit, 4);
-        const size_t shift = warning == kVorelMisalignedCodedBuffer ? 1 : 0;
-        vorel::test::PlacedBuffer coded(f.bytes, shift);
-        GuardedImage out(height, static_cast<int32_t>(stored));
-        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
-        const vorel::RoutineCall call{width, height, static_cast<int32_t>(stored), out.base(), 0,
-                                      reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
-                                      coded.data(), rowBuffer.data(), 1};
-        EXPECT_EQ((*r)->call(call), warning) << (*r)->name;
-        Cursor end{};
-        std::memcpy(&end.wordPos, wordAt, 4);
-        std::memcpy(&end.bitPos, bitAt, 4);
-        EXPECT_EQ(end, aligned.end) << (*r)->name << " warning " << warning;
-        EXPECT_EQ(out.Packed(stored), aligned.bytes) << (*r)->name << " warning " << warning;
-      }
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Encoders from the Y'CbCr layouts and "r4fl": worked pixels, random images
 // against a reference conversion from the formulas (support/ycc_reference.h)
@@ -1961,51 +1919,6 @@ TEST(Rgb10YccSources, OneFramePerSampleSet) {
       for (const int b : at) other[static_cast<size_t>(y) * used + used - pair + static_cast<size_t>(b)] ^= 0x5A;
     }
     EXPECT_EQ(frame(f, 2, image.bytes).bytes, frame(f, 2, other).bytes) << FormatText(f);
-  }
-}
-
-// Statuses 16, 17 and 20 from every encoder, with the source rows and the
-// coded buffer exactly sized: a base address or a row stride off 4 bytes,
-// or a coded buffer off a word boundary, codes the whole frame the aligned
-// call codes (at its place) and returns the warning after it.
-TEST(Rgb10YccSources, WarningsAfterTheWholeFrame) {
-  const int32_t width = 5, height = 3;
-  std::mt19937 rng(17);
-  for (const YccLayout& l : kYccLayouts) {
-    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
-    for (uint32_t flags = 0; flags < 4; ++flags) {
-      if (!l.alpha && (flags & kKeepAlpha) != 0) continue;
-      const std::string label = FormatText(l.format) + " flags " + std::to_string(flags);
-      ExactImage image(height, static_cast<int32_t>(used), used);
-      FillRandom(l.format, image, rng);
-      const vorel::test::EntryFrame want = EncodeYcc(l.format, flags, width, height, image.stride, image.base(), 2);
-      ASSERT_EQ(want.status, 0) << label;
-      struct Case {
-        size_t phase;
-        int32_t pad;
-        CodecStatus status;
-      };
-      for (const Case& k : {Case{2, 0, kVorelMisalignedBaseAddr}, Case{0, 2, kVorelMisalignedRowBytes}}) {
-        ExactImage moved(height, static_cast<int32_t>(used) + k.pad, used, k.phase);
-        for (int32_t y = 0; y < height; ++y) std::memcpy(moved.Row(y), image.Row(y), used);
-        const vorel::test::EntryFrame got = EncodeYcc(l.format, flags, width, height, moved.stride, moved.base(), 2);
-        EXPECT_EQ(got.status, k.status) << label;
-        EXPECT_EQ(got.end, want.end) << label;
-        EXPECT_EQ(got.bytes, want.bytes) << label;
-      }
-      const vorel::CodingInfo* info = vorel::FindCoding(CodingOf(l.format, flags));
-      const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info->alpha, info->interlaced), width, height);
-      vorel::test::PlacedBuffer coded(want.bytes.size(), 1, 0xC5);
-      Cursor c{};
-      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, height, image.stride, image.base(), 2, &c.wordPos,
-                                    &c.bitPos, coded.data()),
-                kVorelMisalignedCodedBuffer)
-          << label;
-      EXPECT_EQ(want.bytes.size(), 20 + static_cast<size_t>(bound)) << label;
-      EXPECT_EQ(c, want.end) << label;
-      EXPECT_EQ(coded.bytes(), want.bytes) << label;
-      EXPECT_TRUE(coded.GuardsIntact()) << label;
-    }
   }
 }
 

@@ -220,42 +220,117 @@ TEST(RoutineTables, ArgumentFaultsInOrder) {
   }
 }
 
-TEST(RoutineTables, CursorPointersOffAWordBoundaryAreWarnedAfterTheFrame) {
-  // wordPos and bitPos may lie anywhere: the routines read and store them
-  // byte-wise and warn with 18 and 19 after the whole frame, which is the
-  // one they give with aligned pointers.
+// The alignment warnings come after the whole frame, which is the frame of
+// aligned arguments, for every routine: 16 a base address off the layout's
+// alignment, 17 a stride off it (or, for the vector routines of the
+// progressive codings, off 16), 18 and 19 the cursor's words off a word
+// boundary (they are read and stored byte-wise), 20 a coded buffer off one;
+// the lowest when several apply, a vector routine's own before its twin's.
+// The same coded bytes at the given address, or the same rows (the padding
+// untouched), and the same cursor, in buffers of exactly the frame's and the
+// image's bytes.
+struct WarningCase {
+  size_t basePhase;
+  int32_t pad;  // bytes after each row
+  size_t wordPosPhase, bitPosPhase, codedPhase;
+  int32_t sign = 1;  // of the stride
+};
+const WarningCase kWarningCases[] = {
+    {2, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {4, 0, 0, 0, 0}, {0, 2, 0, 0, 0},    {0, 4, 0, 0, 0},
+    {0, 2, 0, 0, 0, -1}, {0, 0, 1, 0, 0}, {0, 0, 0, 2, 0}, {0, 0, 3, 1, 0}, {0, 0, 0, 0, 1},
+    {0, 0, 0, 0, 3, -1}, {2, 2, 1, 1, 1}};
+
+// The status of a case: the lowest warning whose test the case fails.
+CodecStatus WarningOf(const RoutineEntry& r, const WarningCase& k, int32_t rowBytes, bool vector) {
+  const PixelFormatInfo& f = *FindPixelFormat(r.format);
+  const uint32_t mask = CheckAlignMask(f, vector);
+  const uint32_t stride = static_cast<uint32_t>(std::abs(rowBytes));
+  if ((k.basePhase & mask) != 0) return kVorelMisalignedBaseAddr;
+  if ((stride & mask) != 0 || (vector && Progressive(r) && stride % 16 != 0)) return kVorelMisalignedRowBytes;
+  if (k.wordPosPhase % 4 != 0) return kVorelMisalignedWordPos;
+  if (k.bitPosPhase % 4 != 0) return kVorelMisalignedBitPos;
+  if (k.codedPhase % 4 != 0) return kVorelMisalignedCodedBuffer;
+  return kVorelOk;
+}
+
+TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
+  struct Shape {
+    int32_t width, height;
+    CodedCursor start;
+  };
+  const Shape shapes[] = {{11, 3, {1, 5}}, {9, 3, {5, 0}}, {5, 3, {0, 0}}};
   std::mt19937 rng(5);
-  for (const Routine& r : RoutinesOf(Direction::kEncode)) {
+  for (const Routine& r : AllRoutines()) {
     if (r->coding == 0) continue;
-    const int32_t w = 11, h = 3;
-    const Image im = MixedImage(r->format, w, h, rng);
-    const size_t size = static_cast<size_t>(r.CodedBound(w, h)) + 8;
-    PlacedBuffer aligned(size, 0, 0), cursorBytes(16, 0, 0);
-    CodedCursor expected{1, 5};
-    const CodecStatus s0 = Call(r, w, h, im.rowBytes, const_cast<uint8_t*>(im.bytes.data()), expected,
-                                aligned.data());
-    ASSERT_TRUE(Succeeded(s0)) << r->name;
-    for (const auto& [wordOff, bitOff] : {std::pair<size_t, size_t>{1, 0}, {0, 2}, {3, 1}}) {
-      const std::string where = std::string(r->name) + " word+" + std::to_string(wordOff) + " bit+" +
-                                std::to_string(bitOff);
-      PlacedBuffer coded(size, 0, 0);
-      uint8_t* wordAt = cursorBytes.data() + wordOff;
-      uint8_t* bitAt = cursorBytes.data() + 8 + bitOff;
-      const int32_t word = 1;
-      const uint32_t bit = 5;
-      std::memcpy(wordAt, &word, 4);
-      std::memcpy(bitAt, &bit, 4);
-      const RoutineCall c = CallArguments(*r, w, h, im.rowBytes, const_cast<uint8_t*>(im.bytes.data()),
-                                          reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
-                                          coded.data());
-      const CodecStatus s = r->call(c);
-      const CodecStatus warning = wordOff != 0 ? kVorelMisalignedWordPos : kVorelMisalignedBitPos;
-      EXPECT_EQ(s, s0 == kVorelOk ? warning : s0) << where;
-      CodedCursor end;
-      std::memcpy(&end.wordPos, wordAt, 4);
-      std::memcpy(&end.bitPos, bitAt, 4);
-      EXPECT_EQ(end, expected) << where;
-      EXPECT_EQ(coded.bytes(), aligned.bytes()) << where;
+    const bool encode = r->direction == Direction::kEncode;
+    for (const Shape& sh : shapes) {
+      const int32_t w = sh.width, h = sh.height;
+      const size_t stored = static_cast<size_t>(StoredRowBytes(r->format, w));
+      const int32_t aligned = static_cast<int32_t>((stored + 15) / 16 * 16);
+      const Image im = MixedImage(r->format, w, h, rng);
+      // The coded buffer: exactly the words before the cursor and the bound;
+      // a decoder's holds a frame of its coding.
+      const PlacedFrame frame = encode ? PlacedFrame{std::vector<uint8_t>(FrameBufferBytes(r, w, h, sh.start.wordPos)),
+                                                     sh.start, sh.start, true}
+                                       : ValidFrame(r, w, h, sh.start, rng);
+      // Runs the routine with the image at `basePhase`, rows of `rowBytes`,
+      // the cursor's words and the coded buffer at their phases.
+      struct Run {
+        CodecStatus status;
+        CodedCursor end;
+        std::vector<uint8_t> coded;
+        std::vector<uint8_t> rows;  // the stored bytes of each row, top first
+        bool untouched;             // guards, and a decoder's padding
+      };
+      const auto run = [&](const WarningCase& k, int32_t rowBytes) {
+        const size_t stride = static_cast<size_t>(std::abs(rowBytes));
+        PlacedBuffer image(stride * static_cast<size_t>(h), k.basePhase, 0xA5);
+        const auto row = [&](int32_t y) {
+          return image.data() + (rowBytes > 0 ? static_cast<size_t>(y) : static_cast<size_t>(h - 1 - y)) * stride;
+        };
+        if (encode) {
+          for (int32_t y = 0; y < h; ++y) std::memcpy(row(y), im.Row(y), stored);
+        }
+        PlacedBuffer coded(frame.bytes, k.codedPhase, 0xC5);
+        PlacedBuffer rowBuffer(static_cast<size_t>(std::max<int64_t>(r.RowBufferBytes(w), 1)), 0, 0x33);
+        alignas(16) uint8_t cursor[32] = {};
+        std::memcpy(cursor + k.wordPosPhase, &sh.start.wordPos, 4);
+        std::memcpy(cursor + 16 + k.bitPosPhase, &sh.start.bitPos, 4);
+        const RoutineCall call =
+            CallArguments(*r, w, h, rowBytes, image.data(), reinterpret_cast<int32_t*>(cursor + k.wordPosPhase),
+                          reinterpret_cast<uint32_t*>(cursor + 16 + k.bitPosPhase), coded.data(), rowBuffer.data(), 2);
+        Run o{r->call(call), {}, coded.bytes(), {}, image.GuardsIntact() && coded.GuardsIntact()};
+        std::memcpy(&o.end.wordPos, cursor + k.wordPosPhase, 4);
+        std::memcpy(&o.end.bitPos, cursor + 16 + k.bitPosPhase, 4);
+        for (int32_t y = 0; y < h; ++y) {
+          o.rows.insert(o.rows.end(), row(y), row(y) + stored);
+          if (!encode) o.untouched = o.untouched && std::all_of(row(y) + stored, row(y) + stride, [](uint8_t b) { return b == 0xA5; });
+        }
+        return o;
+      };
+      const Run want = run(WarningCase{0, 0, 0, 0, 0}, aligned);
+      const std::string shape = std::string(r->name) + " " + std::to_string(w) + "x" + std::to_string(h);
+      ASSERT_EQ(want.status, kVorelOk) << shape;
+      if (!encode) {
+        EXPECT_EQ(want.end, frame.end) << shape;
+      }
+      for (const WarningCase& k : kWarningCases) {
+        const int32_t rowBytes = k.sign * (aligned + k.pad);
+        const CodecStatus scalar = WarningOf(*r, k, rowBytes, false);
+        const CodecStatus vector = r->vector ? WarningOf(*r, k, rowBytes, true) : kVorelOk;
+        const std::string where = shape + " base+" + std::to_string(k.basePhase) + " pad " + std::to_string(k.pad) +
+                                  " word+" + std::to_string(k.wordPosPhase) + " bit+" + std::to_string(k.bitPosPhase) +
+                                  " coded+" + std::to_string(k.codedPhase) + " stride " + std::to_string(rowBytes);
+        const Run got = run(k, rowBytes);
+        EXPECT_EQ(got.status, vector != kVorelOk ? vector : scalar) << where;
+        EXPECT_EQ(got.end, want.end) << where;
+        EXPECT_TRUE(got.untouched) << where;
+        if (encode) {
+          EXPECT_TRUE(got.coded == want.coded) << where;
+        } else {
+          EXPECT_TRUE(got.rows == want.rows) << where;
+        }
+      }
     }
   }
 }
