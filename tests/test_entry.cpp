@@ -27,6 +27,13 @@
 #include "core/pixel_io.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
+#include "families/rgb10/routines.h"
+#include "families/rgb8/routines.h"
+#include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_444/routines.h"
+#include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422_signed/routines.h"
+#include "families/ycbcr8_444/routines.h"
 #include "support/buffers.h"
 #include "support/images.h"
 #include "support/routines.h"
@@ -742,6 +749,20 @@ struct CodingSize {
   uint32_t bytes;
 };
 const CodingSize kCodingSizes[] = {
+    {"RGBA8bf", 3, 1, 1, 14},
+    {"RGBA8bf", 2, 1, 1, 17},
+    {"RGBA8bf", 3, 1920, 1080, 6232459},
+    {"RGBA8bf", 2, 1920, 1080, 135 + 4 * 1920 * 1080 + 8 * 1920 + 4},
+    {"RGBA8bf", 0, 9, 4, 221},
+    {"RGBA8bf", 1, 9, 4, 167},
+    {"RGBA8bf", 2, 9, 4, 221},
+    {"RGBA8bf", 3, 9, 4, 167},
+    {"RGBA8bf", 7, 9, 4, 221},  // outside 0..3: alpha
+    {"RGBA8bf", -1, 9, 4, 221},
+    {"RGBA8bf", 4, 9, 4, 221},
+    // Unsigned 32-bit arithmetic: 3 x 65536 x 65536 wraps away.
+    {"RGBA8bf", 3, 65536, 65536, 8192 + 6 * 65536 + 4},
+    {"RGBA8bf", 2, 65536, 65536, 8192 + 8 * 65536 + 4},
     {"YCbCrA8bv4444", 0, 1, 1, 17},
     {"YCbCrA8bv4444", 1, 1, 1, 14},
     {"YCbCrA8bv4444", 3, 1, 1, 14},
@@ -754,9 +775,22 @@ const CodingSize kCodingSizes[] = {
     {"YCbCrA8bv4444", 2, 1920, 1080, 8309899},
     {"YCbCrA8bv4444", 1, 1, 8, 35},
     {"YCbCrA8bv4444", 1, 1, 9, 39},
+    {"YCbCrA8bv4444", 3, 1, 8, 3 * 8 + 1 + 6 + 4},
+    {"YCbCrA8bv4444", 3, 1, 9, 3 * 9 + 2 + 6 + 4},
+    {"YCbCrA8bv4444", 0, 3, 8, 4 * 24 + 1 + 24 + 4},
+    {"YCbCrA8bv4444", 2, 3, 8, 4 * 24 + 1 + 24 + 4},
+    {"YCbCrA8bv4444", 0, 3, 9, 4 * 27 + 2 + 24 + 4},
+    {"YCbCrA8bv4444", 2, 3, 9, 4 * 27 + 2 + 24 + 4},
+    {"YCbCrA8bv4444", 0, 0, 1, 0},
+    // Through the formula, mod 2^32.
+    {"YCbCrA8bv4444", 1, -1, 2, 3u * 0xFFFFFFFFu * 2 + 1 + 6u * 0xFFFFFFFFu + 4},
+    {"YCbCrA8bv4444", 3, -1, 2, 3u * 0xFFFFFFFFu * 2 + 1 + 6u * 0xFFFFFFFFu + 4},
     {"YCbCrA8bv4224", 1, 1, 1, 17},
     {"YCbCrA8bv4224", 0, 1, 1, 23},
     {"YCbCrA8bv4224", 1, 3, 2, 37},
+    {"YCbCrA8bv4224", 3, 3, 2, 37},
+    {"YCbCrA8bv4224", 0, 3, 2, 53},
+    {"YCbCrA8bv4224", 2, 3, 2, 53},
     {"YCbCrA8bv4224", 3, 1920, 1080, 4155019},
     {"YCbCrA8bv4224", 2, 1920, 1080, 6232459},
     {"YCbCrA8bv4224", 4, 720, 486, 1054145},   // outside 0..3: alpha
@@ -797,6 +831,8 @@ const CodingSize kCodingSizes[] = {
     {"YCbCrA10bv4224", 3, 1, 1, 18},
     {"YCbCrA10bv4224", 0, 0, 1080, 0},
     {"YCbCrA10bv4224", 3, 1920, 0, 0},
+    {"YCbCrA10bv4224", 0, 1, 7, 70},
+    {"YCbCrA10bv4224", 1, 1, 7, 48},
     {"YCbCrA10bv4224", 2, 1, 7, 70},
     {"YCbCrA10bv4224", 3, 1, 7, 48},
     {"YCbCrA10bv4224", 2, 1, 100, 779},
@@ -829,8 +865,14 @@ const CodingSize kCodingSizes[] = {
     {"RGBA10bf", 3, 1, 1, 14},
     {"RGBA10bf", 5, 1, 1, 18},  // outside 0..3: alpha
     {"RGBA10bf", -1, 1, 1, 18},
+    {"RGBA10bf", 0, 2, 1, 31},
     {"RGBA10bf", 2, 2, 1, 31},
     {"RGBA10bf", 1, 2, 1, 24},
+    {"RGBA10bf", 3, 2, 1, 24},
+    {"RGBA10bf", 1, 16, 1, 161},
+    {"RGBA10bf", 3, 16, 1, 161},
+    {"RGBA10bf", 0, 16, 1, 213},
+    {"RGBA10bf", 2, 16, 1, 213},
     {"RGBA10bf", 1, 1920, 1080, 7787659},
     {"RGBA10bf", 3, 1920, 1080, 7787659},
     {"RGBA10bf", 0, 1920, 1080, 10383499},
@@ -842,6 +884,11 @@ const CodingSize kCodingSizes[] = {
     // Past 32 bits the bound wraps as the 32-bit formula does.
     {"RGBA10bf", 3, 65536, 65536, 401412},
     {"RGBA10bf", 2, 65536, 65536, 532484},
+    {"YCbCr8bw422", 7, 0, 480, 0},
+    {"YCbCr8bw422", 0, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
+    {"YCbCr8bw422", 3, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
+    {"YCbCr8bw422", 1, 1, 1, 1 + 4 + 8 + 4},
+    {"YCbCr8bw422", 0, 3, 0, 0},
 };
 
 struct ImageSize {
@@ -851,6 +898,17 @@ struct ImageSize {
   uint32_t bytes;
 };
 const ImageSize kImageSizes[] = {
+    {"RGBA8bf", 0, 0, 12},
+    {"RGBA8bf", 1, 1920, 4 * 1920 + 12},
+    {"RGBA8bf", 0, 9, 48},
+    {"RGBA8bf", 1, 9, 48},
+    {"RGBA8bf", 2, 9, 48},
+    {"RGBA8bf", 3, 9, 48},
+    {"RGBA8bf", 0xFFFFFFFFu, 9, 48},
+    {"RGBA8bf", 1, 0, 12},
+    {"RGBA8bf", 2, 0, 12},
+    {"RGBA8bf", 3, 0, 12},
+    {"RGBA8bf", 0xFFFFFFFFu, 0, 12},
     {"YCbCrA8bv4444", 0, 1920, 7692},
     {"YCbCrA8bv4444", 1, 1920, 7692},
     {"YCbCrA8bv4444", 2, 1920, 7692},
@@ -866,6 +924,10 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA8bv4444", 2, -1, 8},  // unsigned
     {"YCbCrA8bv4444", 3, -1, 8},
     {"YCbCrA8bv4444", 0xFFFFFFFFu, -1, 8},
+    {"YCbCrA8bv4444", 0, 1, 16},
+    {"YCbCrA8bv4444", 1, 1, 16},
+    {"YCbCrA8bv4444", 0, 7, 40},
+    {"YCbCrA8bv4444", 1, 7, 40},
     {"YCbCrA8bv4224", 1, 100, 318},
     {"YCbCrA8bv4224", 0, 100, 212},
     {"YCbCrA8bv4224", 1, 101, 318},
@@ -879,6 +941,10 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA8bv4224", 0xFFFFFFFEu, 100, 212},
     {"YCbCrA8bv4224", 0, -1, 8},
     {"YCbCrA8bv4224", 1, -1, 12},  // width taken unsigned, wrapping
+    {"YCbCrA8bv4224", 0, 2, 16},
+    {"YCbCrA8bv4224", 0, 3, 16},
+    {"YCbCrA8bv4224", 1, 2, 24},
+    {"YCbCrA8bv4224", 1, 3, 24},
     {"YCbCrA10bv4224", 0, 1, 24},
     {"YCbCrA10bv4224", 1, 1, 36},
     {"YCbCrA10bv4224", 1, 64, 420},
@@ -895,6 +961,8 @@ const ImageSize kImageSizes[] = {
     {"YCbCrA10bv4224", 0, 48, 216},
     {"YCbCrA10bv4224", 1, 20, 156},
     {"YCbCrA10bv4224", 0, 20, 128},
+    {"YCbCrA10bv4224", 1, -1, 1431655808},
+    {"YCbCrA10bv4224", 0, -1, 1431655808},
     {"YCbCrA10bv4444", 0, 100, 824},
     {"YCbCrA10bv4444", 1, 100, 824},
     {"YCbCrA10bv4444", 0xFFFFFFFFu, 100, 824},
@@ -906,6 +974,20 @@ const ImageSize kImageSizes[] = {
     {"RGBA10bf", 2, 0, 24},
     {"RGBA10bf", 3, 1920, 15384},
     {"RGBA10bf", 0xFFFFFFFFu, 100, 824},
+    {"RGBA10bf", 1, 1, 32},
+    {"RGBA10bf", 0, 2, 40},
+    {"RGBA10bf", 0, 0, 24},
+    {"RGBA10bf", 1, 0, 24},
+    {"RGBA10bf", 0, 5, 64},
+    {"RGBA10bf", 1, 5, 64},
+    {"RGBA10bf", 0, 16, 152},
+    {"RGBA10bf", 1, 16, 152},
+    {"RGBA10bf", 0, 1920, 15384},
+    {"RGBA10bf", 1, 1920, 15384},
+    {"YCbCr8bw422", 1, 721, 4 * 361 + 12},
+    {"YCbCr8bw422", 0, 721, 1456},
+    {"YCbCr8bw422", 2, 720, 1452},
+    {"YCbCr8bw422", 0, 1, 16},
 };
 
 const FamilyRow& RowNamed(const char* name) {
@@ -916,6 +998,13 @@ const FamilyRow& RowNamed(const char* name) {
   return Rows().front();
 }
 
+// Widths and heights of the sizes tables, around the units and the words of
+// the formulas, and past 32 bits.
+const int32_t kSizeWidths[] = {-1, 0,  1,  2,  3,  5,  7,   8,   9,   14,  15,   16,   20,
+                               21, 28, 35, 42, 48, 49, 64, 100, 101, 720, 721, 1920, 65536};
+const int32_t kSizeHeights[] = {-1, 0,  1,  2,  4,  5,  7,   8,   9,   10,   15,
+                                20, 25, 30, 35, 40, 45, 100, 480, 486, 1080, 65536};
+
 TEST(EntrySizes, CodingAndImageBufferSize) {
   for (const CodingSize& c : kCodingSizes) {
     EXPECT_EQ(RowNamed(c.family).entry->codingBufferSize(c.index, c.width, c.height), c.bytes)
@@ -925,11 +1014,19 @@ TEST(EntrySizes, CodingAndImageBufferSize) {
     EXPECT_EQ(RowNamed(c.family).entry->imageBufferSize(c.flags, c.width), c.bytes)
         << c.family << " " << c.flags << " " << c.width;
   }
+  // No pixels, no bytes, at every index.
   for (const FamilyRow& row : Rows()) {
-    for (const int32_t index : {0, 1, 2, 3, 4, -1}) {
-      EXPECT_EQ(row.entry->codingBufferSize(index, 0, 5), 0u) << row.name << " " << index;
-      EXPECT_EQ(row.entry->codingBufferSize(index, 5, 0), 0u) << row.name << " " << index;
-      EXPECT_EQ(row.entry->codingBufferSize(index, 0, 0), 0u) << row.name << " " << index;
+    for (const int32_t index : {0, 1, 2, 3, 4, 7, -1}) {
+      for (const int32_t w : kSizeWidths) {
+        if (w >= 0) {
+          EXPECT_EQ(row.entry->codingBufferSize(index, w, 0), 0u) << row.name << " " << index << " " << w;
+        }
+      }
+      for (const int32_t h : kSizeHeights) {
+        if (h >= 0) {
+          EXPECT_EQ(row.entry->codingBufferSize(index, 0, h), 0u) << row.name << " " << index << " " << h;
+        }
+      }
     }
   }
 }
@@ -951,6 +1048,86 @@ TEST(EntrySizes, EachCodingsIndexGivesItsRoutinesBound) {
         }
       }
       EXPECT_GT(routines, 0u) << row.name << " " << CodingTag(coding);
+    }
+  }
+}
+
+// Every coding's named size functions: its bound, and for a progressive
+// coding its row buffer; held to the entry points' at kSizeWidths x
+// kSizeHeights.
+struct NamedSizes {
+  CodingFormat coding;
+  uint32_t (*bound)(int32_t width, int32_t height);
+  uint32_t (*rowBuffer)(int32_t width);  // nullptr for an interlaced coding
+};
+const NamedSizes kNamedSizes[] = {
+    {cf::kRGB8bfp, RGB8bfpCodingBufferSize, RGB8bfpRowBufferSize},
+    {cf::kRGB8bfi, RGB8bfiCodingBufferSize, nullptr},
+    {cf::kRGBA8bfp, RGBA8bfpCodingBufferSize, RGBA8bfpRowBufferSize},
+    {cf::kRGBA8bfi, RGBA8bfiCodingBufferSize, nullptr},
+    {cf::kYCbCr8bv422p, YCbCr8bv422pCodingBufferSize, YCbCr8bv422pRowBufferSize},
+    {cf::kYCbCr8bv422i, YCbCr8bv422iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bv4224p, YCbCrA8bv4224pCodingBufferSize, YCbCrA8bv4224pRowBufferSize},
+    {cf::kYCbCrA8bv4224i, YCbCrA8bv4224iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bw422p, YCbCr8bw422pCodingBufferSize, YCbCr8bw422pRowBufferSize},
+    {cf::kYCbCr8bw422i, YCbCr8bw422iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bv444p, YCbCr8bv444pCodingBufferSize, YCbCr8bv444pRowBufferSize},
+    {cf::kYCbCr8bv444i, YCbCr8bv444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bv4444p, YCbCrA8bv4444pCodingBufferSize, YCbCrA8bv4444pRowBufferSize},
+    {cf::kYCbCrA8bv4444i, YCbCrA8bv4444iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bu444p, YCbCr8bu444pCodingBufferSize, YCbCr8bu444pRowBufferSize},
+    {cf::kYCbCr8bu444i, YCbCr8bu444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bu4444p, YCbCrA8bu4444pCodingBufferSize, YCbCrA8bu4444pRowBufferSize},
+    {cf::kYCbCrA8bu4444i, YCbCrA8bu4444iCodingBufferSize, nullptr},
+    {cf::kYCbCr10bv422p, YCbCr10bv422pCodingBufferSize, YCbCr10bv422pRowBufferSize},
+    {cf::kYCbCr10bv422i, YCbCr10bv422iCodingBufferSize, nullptr},
+    {cf::kYCbCrA10bv4224p, YCbCrA10bv4224pCodingBufferSize, YCbCrA10bv4224pRowBufferSize},
+    {cf::kYCbCrA10bv4224i, YCbCrA10bv4224iCodingBufferSize, nullptr},
+    {cf::kYCbCr10bv444p, YCbCr10bv444pCodingBufferSize, YCbCr10bv444pRowBufferSize},
+    {cf::kYCbCr10bv444i, YCbCr10bv444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA10bv4444p, YCbCrA10bv4444pCodingBufferSize, YCbCrA10bv4444pRowBufferSize},
+    {cf::kYCbCrA10bv4444i, YCbCrA10bv4444iCodingBufferSize, nullptr},
+    {cf::kRGB10bfp, RGB10bfpCodingBufferSize, RGB10bfpRowBufferSize},
+    {cf::kRGB10bfi, RGB10bfiCodingBufferSize, nullptr},
+    {cf::kRGBA10bfp, RGBA10bfpCodingBufferSize, RGBA10bfpRowBufferSize},
+    {cf::kRGBA10bfi, RGBA10bfiCodingBufferSize, nullptr},
+};
+
+// Each coding's named bound is its family's CodingBufferSize at the coding's
+// index, and its named row buffer its family's ImageBufferSize for the
+// coding's flags, so that the sizes tables above pin both; every coding of
+// a family with a row has its named functions here. Both scans of a coding
+// share its bound.
+TEST(EntrySizes, NamedSizeFunctionsAreTheFamilysQueries) {
+  for (const vorel::CodingInfo& c : vorel::kCodings) {
+    if (vorel::FamilyOf(c.code) == nullptr) continue;
+    const auto named = std::find_if(std::begin(kNamedSizes), std::end(kNamedSizes),
+                                    [&](const NamedSizes& n) { return n.coding == c.code; });
+    EXPECT_NE(named, std::end(kNamedSizes)) << c.name << " has no named size functions here";
+  }
+  for (const NamedSizes& n : kNamedSizes) {
+    const vorel::CodingInfo& c = *vorel::FindCoding(n.coding);
+    const FamilyEntryPoints& e = *vorel::FamilyOf(n.coding)->entryPoints;
+    EXPECT_EQ(n.rowBuffer == nullptr, c.interlaced) << c.name;
+    // The other scan of the coding.
+    const NamedSizes* other = nullptr;
+    for (const NamedSizes& m : kNamedSizes) {
+      const vorel::CodingInfo& o = *vorel::FindCoding(m.coding);
+      if (&m != &n && o.family == c.family && o.alpha == c.alpha && o.interlaced != c.interlaced &&
+          std::string(o.name).substr(0, std::strlen(o.name) - 1) == std::string(c.name).substr(0, std::strlen(c.name) - 1)) {
+        other = &m;
+      }
+    }
+    ASSERT_NE(other, nullptr) << c.name;
+    for (const int32_t w : kSizeWidths) {
+      for (const int32_t h : kSizeHeights) {
+        EXPECT_EQ(n.bound(w, h), e.codingBufferSize(vorel::test::CodingIndex(n.coding), w, h))
+            << c.name << " " << w << "x" << h;
+        EXPECT_EQ(n.bound(w, h), other->bound(w, h)) << c.name << " " << w << "x" << h;
+      }
+      if (n.rowBuffer != nullptr) {
+        EXPECT_EQ(n.rowBuffer(w), e.imageBufferSize(vorel::test::CodingFlagsOf(n.coding), w)) << c.name << " " << w;
+      }
     }
   }
 }

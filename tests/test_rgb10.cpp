@@ -165,29 +165,6 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
 }
 
 // ---------------------------------------------------------------------------
-// Sizes.
-
-// The six size functions of the codings: both scans of a coding share its
-// bound, every coding the row buffer of 8 x width + 24 bytes.
-TEST(Rgb10Sizes, BoundsAndRowBuffersOfEveryCoding) {
-  struct Case {
-    int32_t width, height;
-    uint32_t plain, alpha, rowBuffer;
-  };
-  const Case cases[] = {{1, 1, 14, 18, 32},         {2, 1, 24, 31, 40},         {0, 5, 0, 0, 24},
-                        {5, 0, 0, 0, 64},           {16, 1, 161, 213, 152},     {1920, 1080, 7787659, 10383499, 15384}};
-  for (const Case& k : cases) {
-    const std::string label = std::to_string(k.width) + "x" + std::to_string(k.height);
-    EXPECT_EQ(RGB10bfiCodingBufferSize(k.width, k.height), k.plain) << label;
-    EXPECT_EQ(RGB10bfpCodingBufferSize(k.width, k.height), k.plain) << label;
-    EXPECT_EQ(RGBA10bfiCodingBufferSize(k.width, k.height), k.alpha) << label;
-    EXPECT_EQ(RGBA10bfpCodingBufferSize(k.width, k.height), k.alpha) << label;
-    EXPECT_EQ(RGB10bfpRowBufferSize(k.width), k.rowBuffer) << label;
-    EXPECT_EQ(RGBA10bfpRowBufferSize(k.width), k.rowBuffer) << label;
-  }
-}
-
-// ---------------------------------------------------------------------------
 // Worked rows.
 
 // A 1 x 1 image of R, G, B 512 coded interlaced without alpha from the

@@ -336,40 +336,6 @@ TEST(Rgb8Rows, CraftedImageEncodesThroughTheBitRule) {
 // ---------------------------------------------------------------------------
 // Sizes.
 
-TEST(Rgb8Sizes, BoundsAndRowBuffers) {
-  EXPECT_EQ(RGB8bfpCodingBufferSize(1, 1), 14u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(1, 1), 17u);
-  EXPECT_EQ(RGB8bfpCodingBufferSize(1920, 1080), 6232459u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(1920, 1080), 135u + 4u * 1920 * 1080 + 8u * 1920 + 4u);
-  EXPECT_EQ(RGB8bfiCodingBufferSize(1920, 1080), RGB8bfpCodingBufferSize(1920, 1080));
-  EXPECT_EQ(RGBA8bfiCodingBufferSize(7, 9), RGBA8bfpCodingBufferSize(7, 9));
-  for (const auto& wh : {std::array<int32_t, 2>{0, 5}, {5, 0}, {0, 0}}) {
-    EXPECT_EQ(RGB8bfpCodingBufferSize(wh[0], wh[1]), 0u);
-    EXPECT_EQ(RGBA8bfiCodingBufferSize(wh[0], wh[1]), 0u);
-  }
-  EXPECT_EQ(RGB8bfpRowBufferSize(0), 12u);
-  EXPECT_EQ(RGBA8bfpRowBufferSize(1920), 4u * 1920 + 12u);
-  // Unsigned 32-bit arithmetic: 3 x 65536 x 65536 wraps away.
-  EXPECT_EQ(RGB8bfpCodingBufferSize(65536, 65536), 8192u + 6u * 65536 + 4u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(65536, 65536), 8192u + 8u * 65536 + 4u);
-
-  struct Index {
-    int32_t index;
-    bool alpha;
-  };
-  for (const Index& k : {Index{0, true}, Index{1, false}, Index{2, true}, Index{3, false}, Index{7, true},
-                         Index{-1, true}, Index{4, true}}) {
-    EXPECT_EQ(VorelRGBA8bfCodingBufferSize(k.index, 9, 4), k.alpha ? RGBA8bfpCodingBufferSize(9, 4)
-                                                                      : RGB8bfpCodingBufferSize(9, 4))
-        << k.index;
-    EXPECT_EQ(VorelRGBA8bfCodingBufferSize(k.index, 0, 4), 0u);
-  }
-  for (uint32_t flags : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(VorelRGBA8bfImageBufferSize(flags, 9), 48u);
-    EXPECT_EQ(VorelRGBA8bfImageBufferSize(flags, 0), 12u);
-  }
-}
-
 // A bound that does not fit 32 bits is refused before anything is touched.
 TEST(Rgb8Sizes, RoutinesRefuseABoundBeyond32Bits) {
   const int32_t width = 40000, height = 40000;  // 3 x 1.6e9 bytes

@@ -449,44 +449,6 @@ TEST(Ycc422x10Progressive, PlanarAndChromaPredictorsOnAHandMadeFrame) {
 }
 
 // ---------------------------------------------------------------------------
-// Size functions.
-
-TEST(Ycc422x10Sizes, RowBuffersAndCodedBounds) {
-  struct RowCase {
-    uint32_t (*size)(int32_t);
-    const char* name;
-    int32_t width;
-    uint32_t bytes;
-  };
-  const RowCase rows[] = {
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 0, 36},     {YCbCrA10bv4224pRowBufferSize, "alpha", 1, 36},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 2, 128},    {YCbCrA10bv4224pRowBufferSize, "alpha", 15, 128},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 16, 132},   {YCbCrA10bv4224pRowBufferSize, "alpha", 20, 156},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 64, 420},   {YCbCrA10bv4224pRowBufferSize, "alpha", -1, 1431655808},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 0, 24},    {YCbCr10bv422pRowBufferSize, "no alpha", 1, 24},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 2, 128},   {YCbCr10bv422pRowBufferSize, "no alpha", 20, 128},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 48, 216},  {YCbCr10bv422pRowBufferSize, "no alpha", 64, 280},
-      {YCbCr10bv422pRowBufferSize, "no alpha", -1, 1431655808},
-  };
-  for (const RowCase& c : rows) EXPECT_EQ(c.size(c.width), c.bytes) << c.name << " " << c.width;
-
-  struct BoundCase {
-    int32_t width, height;
-    uint32_t alpha, plain;
-  };
-  const BoundCase bounds[] = {{1, 1, 24, 18},     {2, 1, 24, 18},         {3, 2, 59, 41},
-                              {20, 10, 876, 586}, {1, 7, 70, 48},         {720, 486, 1316585, 877745},
-                              {0, 5, 0, 0},       {5, 0, 0, 0},           {1920, 1080, 7787659, 5191819}};
-  for (const BoundCase& c : bounds) {
-    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
-    EXPECT_EQ(YCbCrA10bv4224pCodingBufferSize(c.width, c.height), c.alpha) << label;
-    EXPECT_EQ(YCbCrA10bv4224iCodingBufferSize(c.width, c.height), c.alpha) << label;
-    EXPECT_EQ(YCbCr10bv422pCodingBufferSize(c.width, c.height), c.plain) << label;
-    EXPECT_EQ(YCbCr10bv422iCodingBufferSize(c.width, c.height), c.plain) << label;
-  }
-}
-
-// ---------------------------------------------------------------------------
 // The packed layouts.
 
 std::vector<PairRow> RandomRows(int32_t width, int32_t height, uint32_t seed, uint32_t lo = 0, uint32_t hi = 1023) {

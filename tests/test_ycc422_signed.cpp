@@ -704,28 +704,4 @@ TEST(SignedEntry, RedecodeUsesAnUnalignedBufferAsGiven) {
   EXPECT_EQ(db, bp);
 }
 
-TEST(SignedEntry, BufferSizes) {
-  struct Coded {
-    int32_t index, width, height;
-    uint32_t bytes;
-  };
-  const Coded coded[] = {
-      {7, 0, 480, 0},
-      {0, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
-      {3, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
-      {1, 1, 1, 1 + 4 + 8 + 4},
-      {0, 3, 0, 0},
-  };
-  for (const Coded& c : coded) {
-    EXPECT_EQ(VorelYCbCr8bw422CodingBufferSize(c.index, c.width, c.height), c.bytes) << c.index << " " << c.width;
-  }
-  struct Rows {
-    uint32_t flags;
-    int32_t width;
-    uint32_t bytes;
-  };
-  const Rows rows[] = {{1, 721, 4 * 361 + 12}, {0, 721, 1456}, {2, 720, 1452}, {0, 1, 16}};
-  for (const Rows& r : rows) EXPECT_EQ(VorelYCbCr8bw422ImageBufferSize(r.flags, r.width), r.bytes) << r.width;
-}
-
 }  // namespace
