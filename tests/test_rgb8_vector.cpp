@@ -3,13 +3,13 @@
 // height, stride, image and row-buffer placement and stream (hand-made,
 // random, coded from images), nothing touched outside the image rows and
 // the row buffer's size; the values they rebuild where the sums and
-// predictions wrap; the alpha they
-// fill; and the decoders' routes to them. The decoders into the other
+// predictions wrap; the alpha they fill. The decoders into the other
 // layouts of R'G'B' bytes, which rebuild their rows with the same SSE2
 // steps, against the scalar decoders into 32; those that rebuild their
 // progressive rows a band at a time against themselves a row at a time.
-// (Their own checks, strides off 16, frame faults and twins, with every
-// family's: test_vector_twins.cpp.)
+// (Their own checks, every row-buffer phase and the row kept there, strides
+// off 16, frame faults and twins, with every family's: test_vector_twins.cpp;
+// the decoders' routes to them: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <emmintrin.h>
@@ -320,35 +320,6 @@ TEST(Rgb8Vector, DecodersIntoOtherByteLayoutsWriteTheScalarPixelsOf32) {
               }
               ASSERT_TRUE(std::all_of(row + bytes * w, row + stride, [](uint8_t v) { return v == 0xA5; })) << where;
             }
-          }
-        }
-      }
-    }
-  }
-}
-
-TEST(Rgb8Vector, EveryRowBufferPhase) {
-  // The kept row lines up with the destination within 16 bytes where it
-  // still fits the row buffer's size, and stays within that size where it
-  // does not.
-  uint32_t seed = 77;
-  for (const Twins& t : AllTwins()) {
-    if (!IsProgressive(t.vec->coding)) continue;
-    for (int32_t w : {1, 3, 4, 15, 16, 17, 33, 64, 300}) {
-      for (size_t base : {0u, 4u, 8u, 12u, 5u, 11u}) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          ++seed;
-          const int32_t h = 4;
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, 1, 3, Stream::kMixed, seed);
-          const int32_t rowBytes = (seed % 2 ? -1 : 1) * Stride16(w, 16);
-          const Outcome o = ExpectSame(t, {w, h, rowBytes, base, rb, 1, 3}, coded, "row buffer");
-          const size_t shift = (base + 16 - rb) % 16, row = 4 * static_cast<size_t>(w);
-          if (shift + row <= o.rowBuffer.size()) {
-            const size_t last = rowBytes > 0 ? static_cast<size_t>(h - 1) * static_cast<size_t>(rowBytes) : 0;
-            EXPECT_TRUE(std::equal(o.image.begin() + static_cast<ptrdiff_t>(last),
-                                   o.image.begin() + static_cast<ptrdiff_t>(last + row),
-                                   o.rowBuffer.begin() + static_cast<ptrdiff_t>(shift)))
-                << t.vec->name << " w" << w << " base+" << base << " rowBuffer+" << rb;
           }
         }
       }

@@ -1,9 +1,10 @@
 // Vector decode routines of the 8-bit 4:4:4 codings against their scalar
 // twins (same image bytes, cursor and status for every width, height, stride,
 // image placement, row-buffer placement and stream), inside their buffers,
-// worked values of the rebuilding and the 4:2:2 packing, and the routes the
-// family and universal decoders take to them. (Their own checks, strides off
-// 16, frame faults and twins, with every family's: test_vector_twins.cpp.)
+// and worked values of the rebuilding and the 4:2:2 packing. (Their own
+// checks, every row-buffer phase, strides off 16, frame faults and twins,
+// with every family's: test_vector_twins.cpp; the routes the family and
+// universal decoders take to them: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -270,25 +271,6 @@ TEST(Ycc444Vector, SameAsScalarTwinAcrossChunks) {
         const int sign = seed % 2 ? 1 : -1;
         const Placement p{w, 3, sign * Stride16(t.vec->format, w, 0), base, (seed * 3) % 16, 1, seed % 32, 1};
         ExpectSame(t, p, coded, KindName(kind));
-      }
-    }
-  }
-}
-
-TEST(Ycc444Vector, EveryRowBufferPhaseStaysInsideItsSize) {
-  // The row buffer is exactly its size at every phase against every base
-  // phase: nothing is stored outside it, and the pixels are the twin's.
-  uint32_t seed = 77;
-  for (const Twins& t : AllTwins()) {
-    if (!TakesRowBuffer(t.vec->signature)) continue;
-    for (int32_t w : {1, 2, 3, 4, 5, 15, 16, 17, 31, 33, 39, 64, 65, 257}) {
-      for (size_t base = 0; base < 16; base += (w % 2 ? 1 : 3)) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          ++seed;
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 1, 3, Stream::kMixed, seed);
-          const int32_t stride = Stride16(t.vec->format, w, 1);
-          ExpectSame(t, {w, 3, seed % 2 ? stride : -stride, base, rb, 1, 3, 1}, coded, "row buffer");
-        }
       }
     }
   }
