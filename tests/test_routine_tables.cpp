@@ -236,9 +236,10 @@ struct WarningCase {
   int32_t sign = 1;  // of the stride
 };
 const WarningCase kWarningCases[] = {
-    {2, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {4, 0, 0, 0, 0}, {0, 2, 0, 0, 0},    {0, 4, 0, 0, 0},
-    {0, 2, 0, 0, 0, -1}, {0, 0, 1, 0, 0}, {0, 0, 0, 2, 0}, {0, 0, 3, 1, 0}, {0, 0, 0, 0, 1},
-    {0, 0, 0, 0, 3, -1}, {2, 2, 1, 1, 1}};
+    {2, 0, 0, 0, 0},     {1, 0, 0, 0, 0},    {4, 0, 0, 0, 0},    {0, 2, 0, 0, 0},
+    {0, 4, 0, 0, 0},     {0, 8, 0, 0, 0},    {0, 2, 0, 0, 0, -1}, {0, 8, 0, 0, 0, -1},
+    {0, 0, 1, 0, 0},     {0, 0, 2, 0, 0},    {0, 0, 0, 2, 0},    {0, 0, 3, 1, 0},
+    {0, 0, 0, 0, 1},     {0, 0, 0, 0, 2},    {0, 0, 0, 0, 3, -1}, {2, 2, 1, 1, 1}};
 
 // The status of a case: the lowest warning whose test the case fails.
 CodecStatus WarningOf(const RoutineEntry& r, const WarningCase& k, int32_t rowBytes, bool vector) {
