@@ -1,15 +1,15 @@
 // Worked frames of the 10-bit R'G'B' family ("Tul7") through its exported
-// functions: its codings' size functions, the row of one pixel of 512s and
-// its cursor, the bytes of the packed words and 16-bit fields the decoders
-// write, the alpha fill, the planar predictor below 0, above 1023 and a
-// residual that wraps, a frame of 16-bit codes stopped at the bound, rows
-// that would wrap the address space, bounds past 32 bits refused, round
-// trips of every layout built
-// through the family's and the universal entry points, sibling layouts of
-// one sample set, and the verify-decoder's cursor on the frames the encoder
-// hands to the 8-bit family. What every family's entry points share is in
-// test_entry.cpp; the coded rows against the reference coder in
-// test_reference.cpp.
+// functions: the row of one pixel of 512s and its cursor, the bytes of the
+// packed words and 16-bit fields the decoders write, the alpha fill, the
+// planar predictor below 0, above 1023 and a residual that wraps, a frame of
+// 16-bit codes stopped at the bound, bounds past 32 bits refused, round
+// trips of every layout built through the family's and the universal entry
+// points, sibling layouts of one sample set, and the verify-decoder's cursor
+// on the frames the encoder hands to the 8-bit family. What every family's
+// entry points share (their sizes among them) is in test_entry.cpp; what
+// every routine shares (rows that would wrap the address space, the
+// alignment warnings) in test_routine_tables.cpp; the coded rows against
+// the reference coder in test_reference.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The 8-bit R'G'B' codings on the 8-bit packed layouts: the worked rows,
 // worked frames against the reference coder, the coded-size bound and its
-// retry, sizes, decoder statuses and cursors.
+// retry, a bound past 32 bits refused, decoder statuses and cursors. (The
+// sizes, with every family's: test_entry.cpp; rows that would wrap the
+// address space, with every routine's: test_routine_tables.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>

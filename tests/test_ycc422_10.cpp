@@ -1,11 +1,12 @@
 // Worked frames of the 10-bit Y'CbCr 4:2:2 family ("Tul6") through its
 // exported functions: the code tables, start values and raw-row threshold
 // of the interlaced rows, the progressive predictors on hand-made frames,
-// the size functions, the "v210", "v216" and "Y216" words and the "V416"
-// alpha, the worked values of the per-pixel layouts (colour, chroma, luma,
-// alpha), a frame that passes the read bound, the decoder's vector choice
-// on whole frames, the verify-decoder's refusals, and round trips. What
-// every family's entry points share is in test_entry.cpp.
+// the "v210", "v216" and "Y216" words and the "V416" alpha, the worked
+// values of the per-pixel layouts (colour, chroma, luma, alpha), a frame
+// that passes the read bound, the decoder's vector choice on whole frames,
+// the verify-decoder's refusals, and round trips. What every family's entry
+// points share (the sizes and the header cases among them) is in
+// test_entry.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>

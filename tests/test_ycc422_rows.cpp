@@ -1,5 +1,5 @@
 // The 8-bit 4:2:2 codings on the native layouts: code tables, worked frames,
-// raw rows and cursors, sizes.
+// raw rows and cursors. (The sizes, with every family's: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>

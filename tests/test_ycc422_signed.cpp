@@ -1,6 +1,7 @@
 // The signed-chroma 4:2:2 codings "Ybyr" and "YbYr" of "yuvu" images: code
 // tables, worked rows, signed prediction, raw rows, statuses, cursors, the
-// re-encode, and the family's entry points.
+// re-encode, and the family's entry points (its sizes, with every family's:
+// test_entry.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 // worked conversions of the encoders from the R'G'B' layouts and "r4fl"
 // (their properties over random images, as a row of both 4:4:4 families,
 // are in test_ycc444_sources.cpp), the decoders into "v408" and the 4:2:2
-// layouts against rows of the rules; the vector decoders' worked values,
-// bound and routes. What every family's entry points share is in
-// test_entry.cpp; the coded rows against the reference coder in
-// test_reference.cpp.
+// layouts against rows of the rules; the vector decoders' worked values and
+// bound. What every family's entry points share (the header cases and the
+// vector routes among them) is in test_entry.cpp; the coded rows against
+// the reference coder in test_reference.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1442,9 +1442,8 @@ TEST(Ycc444x10Pairs, WorkedRows) {
 // The vector routines into "v410", "v408" and the 4:2:2 layouts: worked
 // values through their 16-bit lanes (rows of 17 pixels: four steps of four
 // pixels, a pixel after them; three rows, so that the progressive ones
-// rebuild rows from above), the bound, rows outside the image, and the
-// routes to them. (Against their scalar twins, with their own checks:
-// test_vector_twins.cpp.)
+// rebuild rows from above) and the bound. (Against their scalar twins, with
+// their own checks: test_vector_twins.cpp.)
 
 const PixelFormat kVectorLayouts[] = {kv410, kv408, Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
 

@@ -1,7 +1,7 @@
 // The 8-bit Y'CbCr 4:4:4 codings on their native layouts "v408", "VUYA" and
 // "r408": worked frames with their bytes and cursors, raw rows and the raw
 // threshold, re-coding with the bit rule (against the reference coder),
-// round trips, sizes.
+// round trips. (The sizes, with every family's: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
