@@ -171,8 +171,8 @@ inline std::vector<CodingRoutes> MeasuredCodings() {
   return out;
 }
 
-// A frame's shape for the compressors that code images (QOI): none when its
-// rows are padded.
+// A frame's shape for the compressors that code images (QOI, JPEG-LS): none
+// when its rows are padded.
 inline FrameShape ShapeOf(const Image& f) {
   return f.rowBytes == f.StoredRowBytes() ? FrameShape{f.format, f.width, f.height} : FrameShape{};
 }

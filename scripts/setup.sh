@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine (only what is
 # missing): the toolchain, GoogleTest, Google Benchmark, libFuzzer's runtime,
-# and lz4, zstd and QOI, which the benchmark and the demo compare with. apt's
+# and lz4, zstd, QOI and JPEG-LS (CharLS), which the benchmark and the demo compare with. apt's
 # output is shown only when it fails.
 set -euo pipefail
 need=()
@@ -16,4 +16,5 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 [ -e /usr/include/lz4.h ] || need+=(liblz4-dev)
 [ -e /usr/include/zstd.h ] || need+=(libzstd-dev)
 [ -e /usr/include/qoi.h ] || need+=(libqoi-dev)
+[ -e /usr/include/charls/charls.h ] || need+=(libcharls-dev)
 [ ${#need[@]} -eq 0 ] || "$(dirname "$0")"/install_packages.sh "${need[@]}"
