@@ -574,20 +574,24 @@ PlacedFrame StreamFrame(const Form& f, int32_t width, int32_t height, CodedCurso
 TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
   // The progressive routines keep a row in the row buffer, which is exactly
   // its size: every pair of phases on rows of one block, a partial block
-  // and several chunks; and on rows around the 16-byte blocks of every unit
-  // size, six image phases against every row-buffer phase, strides a block
-  // more than the row. Valid frames and hand-made ones of raw and coded
-  // rows in turn; where the form keeps the last row, it lies in the row
-  // buffer at the destination's phase when it fits there.
+  // and several chunks, a frame for each; and on rows around the 16-byte
+  // blocks of every unit size, image phases every 3 bytes and at 4, 5, 8
+  // and 11 (every phase for odd widths) against every row-buffer phase,
+  // strides a block more than the row, a valid frame and a hand-made
+  // one of raw and coded rows from the cursor (1, 3) for all of them, in
+  // turn. Where the form keeps the last row, it lies in the row buffer at
+  // the destination's phase when it fits there.
   struct PhaseRun {
     std::vector<int32_t> widths;
     std::vector<size_t> basePhases;
     int32_t height;
     int extraBlocks;
+    bool framePerPlacement;
   };
   const PhaseRun runs[] = {
-      {{1, 7, 32, 33, 600}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 3, 0},
-      {{2, 3, 4, 5, 15, 16, 17, 31, 39, 64, 65, 257, 300}, {0, 4, 5, 8, 11, 12}, 4, 1},
+      {{1, 7, 32, 33, 600}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 3, 0, true},
+      {{2, 4, 16, 64, 300}, {0, 3, 4, 5, 6, 8, 9, 11, 12, 15}, 4, 1, false},
+      {{3, 5, 15, 17, 31, 39, 65, 257}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, 1, false},
   };
   std::mt19937 rng(77);
   for (const Form& f : Forms()) {
@@ -597,14 +601,20 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
       for (const int32_t w : run.widths) {
         const int32_t h = run.height;
         const int32_t stride = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16 + 16 * run.extraBlocks);
+        std::vector<PlacedFrame> sharedFrames;
+        if (!run.framePerPlacement) {
+          sharedFrames.push_back(ValidFrame(*f.scalar, w, h, CodedCursor{1, 3}, rng));
+          sharedFrames.push_back(StreamFrame(f, w, h, CodedCursor{1, 3}, Stream::kMixed, rng));
+        }
         for (const size_t base : run.basePhases) {
           for (size_t rb = 0; rb < 16; ++rb) {
             const Placement p{w, h, (rb % 2 ? -1 : 1) * stride, base, rb};
             if (!PlacementAllowed(*f.vec, p)) continue;
             const CodedCursor start{1, static_cast<uint32_t>(rb + base)};
             const bool valid = (rb / 2) % 2 == 0;
-            const PlacedFrame frame = valid ? ValidFrame(*f.scalar, w, h, start, rng)
-                                            : StreamFrame(f, w, h, start, Stream::kMixed, rng);
+            const PlacedFrame frame = !run.framePerPlacement ? sharedFrames[valid ? 0 : 1]
+                                      : valid                ? ValidFrame(*f.scalar, w, h, start, rng)
+                                                             : StreamFrame(f, w, h, start, Stream::kMixed, rng);
             TwinOutcome v;
             ExpectSameAsTwin(**f.vec, **f.scalar, p, frame, valid ? "row buffer" : "row buffer, mixed rows",
                              std::nullopt, &v);
