@@ -336,6 +336,44 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
   }
 }
 
+// Rows given by their samples for the wrapping-rows table: 10-bit codes in
+// 16-bit fields (code << 6), one list of fields per pixel in the layout's
+// order, big- or little-endian.
+std::vector<uint8_t> Fields16(const std::vector<std::vector<uint32_t>>& pixels, bool bigEndian) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint32_t>& p : pixels) {
+    for (const uint32_t v : p) {
+      const uint32_t f = v << 6;
+      out.push_back(static_cast<uint8_t>(bigEndian ? f >> 8 : f));
+      out.push_back(static_cast<uint8_t>(bigEndian ? f : f >> 8));
+    }
+  }
+  return out;
+}
+
+// "F10k" words from R, G, B codes: big-endian, R from bit 22.
+std::vector<uint8_t> F10kWords(const std::vector<std::vector<uint32_t>>& pixels) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint32_t>& p : pixels) {
+    const uint32_t w = p[0] << 22 | p[1] << 12 | p[2] << 2;
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  }
+  return out;
+}
+
+// Row 0 of a smooth walk of 10-bit Y', Cb, Cr, A samples from 500 (steps of
+// -4 to 4, now and then a jump) as "V416" (Cr, Cb, Y', A little-endian).
+std::vector<uint8_t> SmoothWalkV416(uint32_t seed, int32_t width) {
+  std::mt19937 rng(seed);
+  uint32_t walk[4] = {500, 500, 500, 500};
+  std::vector<std::vector<uint32_t>> pixels;
+  for (int32_t x = 0; x < width; ++x) {
+    for (uint32_t& w : walk) w = (w + rng() % 9 - 4 + (rng() % 32 == 0 ? rng() : 0)) & 1023;
+    pixels.push_back({walk[2], walk[1], walk[0], walk[3]});
+  }
+  return Fields16(pixels, false);
+}
+
 // Statuses 2 and 5 come only from row addresses that wrap the address space:
 // a negative stride larger than the base address (the checks keep strides
 // below 2^28), row 0 at base + (height - 1) x |rowBytes| on a page of its
@@ -346,28 +384,57 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
 // after storing row 0 as it stores the frame of that row alone (into the
 // encoder's layout, where native, the row itself), on that frame's cursor,
 // which is the encoder's. Rows of one byte repeated (every sample alike,
-// every field 0 among them) and of bytes counting up from 40, in frames
-// from the cursor (5, 0). (Routines of a row form, whose rows no
-// encoder writes, aside.)
+// every field 0 among them), of bytes counting up from 40, and rows given by
+// their samples in the layouts they are given in, in frames from the
+// cursors (5, 0) and (0, 0). (Routines of a row form, whose rows no encoder
+// writes, aside.)
 TEST(RoutineTables, RowsThatWouldWrapTheAddressSpaceStopAfterRowZero) {
   const WrappingRows wrap;
   if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const CodedCursor start{5, 0};
   const int32_t wrapStride = -WrappingRows::kStride;
+  struct Row {
+    std::string what;
+    int32_t width;
+    std::vector<uint8_t> bytes;
+  };
   const auto rowOf = [](int kind, size_t bytes) {
     std::vector<uint8_t> row(bytes);
     for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(kind == 0 ? 0x00 : kind == 1 ? 0x55 : 40 + i);
     return row;
   };
-  std::set<std::tuple<CodingFormat, int32_t, int>> decoded;  // the frames every decoder has run on
+  struct GivenRow {
+    PixelFormat format;
+    Row row;
+  };
+  // R', G', B' around mid-grey with alpha near 1000, and one with R' and G'
+  // at the range's ends; a smooth walk of 21 Y'CbCr pixels.
+  const GivenRow given[] = {
+      {pf::kb64a, {"b64a R'G'B' near 512", 3, Fields16({{1000, 510, 512, 514}, {1001, 511, 512, 513}, {1002, 512, 512, 512}}, true)}},
+      {pf::kF10k, {"F10k R'G'B' near 512", 3, F10kWords({{510, 512, 514}, {511, 512, 513}, {512, 512, 512}})}},
+      {pf::kb64a, {"b64a R' 1023, G' 0", 3, Fields16({{1000, 510, 512, 514}, {1001, 511, 512, 513}, {1002, 1023, 0, 3}}, true)}},
+      {pf::kV416, {"V416 smooth walk", 21, SmoothWalkV416(2477, 21)}},
+  };
+  // The frames every decoder has run on: coding, row, start word.
+  std::set<std::tuple<CodingFormat, std::string, int32_t>> decoded;
   for (const Routine& enc : RoutinesOf(Direction::kEncode)) {
     if (enc->coding == 0) continue;
+    std::vector<Row> rows;
     for (const int32_t width : {3, 4, 5, 21}) {
       for (int kind = 0; kind < 3; ++kind) {
-        const std::string where = std::string(enc->name) + " width " + std::to_string(width) + " row kind " +
-                                  std::to_string(kind);
-        const size_t used = static_cast<size_t>(StoredRowBytes(enc->format, width));
-        const std::vector<uint8_t> row = rowOf(kind, used);
+        rows.push_back({"width " + std::to_string(width) + " row kind " + std::to_string(kind), width,
+                        rowOf(kind, static_cast<size_t>(StoredRowBytes(enc->format, width)))});
+      }
+    }
+    for (const GivenRow& g : given) {
+      if (g.format == enc->format) rows.push_back(g.row);
+    }
+    for (const CodedCursor start : {CodedCursor{5, 0}, CodedCursor{0, 0}}) {
+      for (const Row& r : rows) {
+        const int32_t width = r.width;
+        const std::vector<uint8_t>& row = r.bytes;
+        const std::string where = std::string(enc->name) + " " + r.what + " from word " + std::to_string(start.wordPos);
+        const size_t used = row.size();
+        ASSERT_EQ(used, static_cast<size_t>(StoredRowBytes(enc->format, width))) << where;
         // The frame of row 0 alone, in ordinary memory.
         const size_t frameBytes = 4 * static_cast<size_t>(start.wordPos) + static_cast<size_t>(enc.CodedBound(width, 2));
         PlacedBuffer oneImage(row, 0);
@@ -377,8 +444,8 @@ TEST(RoutineTables, RowsThatWouldWrapTheAddressSpaceStopAfterRowZero) {
             << where;
         const bool coded = BitString(one.data(), start.Bits(), 1) == "0";
         // Rows of a byte repeated code shorter than raw once they hold a few
-        // units.
-        if (kind < 2 && width >= 5) {
+        // units, and so do the given rows.
+        if (r.what.find("row kind 2") == std::string::npos && width >= 5) {
           EXPECT_TRUE(coded) << where;
         }
         std::copy(row.begin(), row.end(), wrap.Row0());
@@ -392,15 +459,14 @@ TEST(RoutineTables, RowsThatWouldWrapTheAddressSpaceStopAfterRowZero) {
           EXPECT_EQ(std::memcmp(wrapped.data(), one.data(), upTo), 0) << where;
         }
         // Every decoder of the coding on the frame of that row, once per
-        // coding, width and kind.
-        if (!coded || !decoded.emplace(enc->coding, width, kind).second) {
+        // coding, row and start.
+        if (!coded || !decoded.emplace(enc->coding, r.what, start.wordPos).second) {
           continue;
         }
         const std::vector<uint8_t> frame = one.bytes();
         for (const Routine& dec : RoutinesOf(Direction::kDecode)) {
           if (dec->coding != enc->coding) continue;
-          const std::string at = std::string(dec->name) + " width " + std::to_string(width) + " row kind " +
-                                 std::to_string(kind);
+          const std::string at = std::string(dec->name) + " " + r.what + " from word " + std::to_string(start.wordPos);
           const size_t stored = static_cast<size_t>(StoredRowBytes(dec->format, width));
           const int32_t stride = static_cast<int32_t>((stored + 15) / 16 * 16);
           PlacedBuffer rowBuffer(static_cast<size_t>(std::max<int64_t>(dec.RowBufferBytes(width), 1)), 0, 0x33);
