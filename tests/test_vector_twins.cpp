@@ -579,19 +579,25 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
   // and 11 (every phase for odd widths) against every row-buffer phase,
   // strides a block more than the row, a valid frame and a hand-made
   // one of raw and coded rows from the cursor (1, 3) for all of them, in
-  // turn. Where the form keeps the last row, it lies in the row buffer at
-  // the destination's phase when it fits there.
+  // turn; and rows of one pixel to a few blocks at image phases of 4 bytes,
+  // a stride of 144 bytes where the row fits it, a valid frame from the
+  // cursor (0, 0). Where the form keeps the last row, it lies in the row
+  // buffer at the destination's phase when it fits there.
   struct PhaseRun {
     std::vector<int32_t> widths;
     std::vector<size_t> basePhases;
     int32_t height;
     int extraBlocks;
     bool framePerPlacement;
+    int32_t fixedStride = 0;  // else a stride of the row and `extraBlocks`
+    bool validOnly = false;   // else mixed rows and negative strides in turn
+    CodedCursor sharedStart{1, 3};
   };
   const PhaseRun runs[] = {
       {{1, 7, 32, 33, 600}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 3, 0, true},
       {{2, 4, 16, 64, 300}, {0, 3, 4, 5, 6, 8, 9, 11, 12, 15}, 4, 1, false},
       {{3, 5, 15, 17, 31, 39, 65, 257}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, 1, false},
+      {{1, 31, 32, 65}, {0, 4, 8, 12}, 3, 0, false, 144, true, CodedCursor{0, 0}},
   };
   std::mt19937 rng(77);
   for (const Form& f : Forms()) {
@@ -600,18 +606,20 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
     for (const PhaseRun& run : runs) {
       for (const int32_t w : run.widths) {
         const int32_t h = run.height;
-        const int32_t stride = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16 + 16 * run.extraBlocks);
+        const int32_t rowBlocks = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16);
+        const int32_t stride = run.fixedStride != 0 ? run.fixedStride : rowBlocks + 16 * run.extraBlocks;
+        if (static_cast<int64_t>(RowOf(*f.layout, w)) > stride) continue;
         std::vector<PlacedFrame> sharedFrames;
         if (!run.framePerPlacement) {
-          sharedFrames.push_back(ValidFrame(*f.scalar, w, h, CodedCursor{1, 3}, rng));
-          sharedFrames.push_back(StreamFrame(f, w, h, CodedCursor{1, 3}, Stream::kMixed, rng));
+          sharedFrames.push_back(ValidFrame(*f.scalar, w, h, run.sharedStart, rng));
+          sharedFrames.push_back(StreamFrame(f, w, h, run.sharedStart, Stream::kMixed, rng));
         }
         for (const size_t base : run.basePhases) {
           for (size_t rb = 0; rb < 16; ++rb) {
-            const Placement p{w, h, (rb % 2 ? -1 : 1) * stride, base, rb};
+            const Placement p{w, h, (rb % 2 && !run.validOnly ? -1 : 1) * stride, base, rb};
             if (!PlacementAllowed(*f.vec, p)) continue;
             const CodedCursor start{1, static_cast<uint32_t>(rb + base)};
-            const bool valid = (rb / 2) % 2 == 0;
+            const bool valid = run.validOnly || (rb / 2) % 2 == 0;
             const PlacedFrame frame = !run.framePerPlacement ? sharedFrames[valid ? 0 : 1]
                                       : valid                ? ValidFrame(*f.scalar, w, h, start, rng)
                                                              : StreamFrame(f, w, h, start, Stream::kMixed, rng);
