@@ -1354,39 +1354,50 @@ TEST(EntryDecode, RealignmentMovesBitPos) {
 
 // A frame copied 0 to 3 bytes past a boundary decodes to the same image,
 // the end cursor naming the same bit of the caller's buffer; the row buffer
-// may lie anywhere.
+// may lie anywhere. Rows of exactly their stored bytes, and rows with 4
+// bytes more or a negative stride.
 TEST(EntryDecode, FrameAtAnyByteOffsetDecodes) {
-  const int32_t width = 13, height = 6;
+  struct Shape {
+    int32_t width, height;
+  };
   for (const FamilyRow& row : Rows()) {
     for (const Layout& l : row.layouts) {
       for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
-        const size_t used = UsedBytes(l, width);
-        const int32_t stride = (flags & 1u) ? -static_cast<int32_t>(used) : static_cast<int32_t>(used + 4);
-        GuardedImage image(height, stride);
-        image.Fill(PixelRows(used, height, flags + 40), used);
-        const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
-        for (const uint32_t bitIn : {0u, 5u, 8u, 29u, 30u}) {
-          const Frame f = Encode(row, l.format, flags, image, width, {0, bitIn});
-          ASSERT_EQ(f.status, 0);
-          // The end, in bits from the buffer's start: the end cursor counts
-          // the header's words twice.
-          const int64_t endBit = int64_t{f.end.wordPos - 5} * 32 + f.end.bitPos;
-          for (size_t m = 0; m < 4; ++m) {
-            std::vector<uint8_t> mem(f.coded.size() + 8, 0);
-            std::memcpy(mem.data() + m, f.coded.data(), f.coded.size());
-            GuardedImage out(height, stride);
-            std::vector<uint8_t> rowBuffer(AnyRowBuffer(width) + 3);
-            Cursor c{0, bitIn};
-            const std::string label = Label(row) + " " + FormatText(l.format) + " flags " + std::to_string(flags) +
-                                      " offset " + std::to_string(m) + " bit " + std::to_string(bitIn);
-            ASSERT_EQ(
-                Decode(row, l.format, width, height, stride, out.base(), c, mem.data() + m, 0, rowBuffer.data() + 1), 0)
-                << label;
-            // The routine counts from the boundary below the buffer, or the
-            // one after it when the realigned bitPos passed 32.
-            const int64_t handed = bitIn + 8 * m > 32 ? 4 - static_cast<int64_t>(m) : -static_cast<int64_t>(m);
-            EXPECT_EQ(8 * handed + int64_t{c.wordPos - 5} * 32 + c.bitPos, endBit) << label;
-            EXPECT_EQ(out.Packed(used), want) << label;
+        for (const Shape sh : {Shape{13, 6}, Shape{5, 3}}) {
+          const int32_t width = sh.width, height = sh.height;
+          const size_t used = UsedBytes(l, width);
+          const int32_t exact = static_cast<int32_t>(used);
+          for (const int32_t stride : {(flags & 1u) ? -exact : exact + 4, exact}) {
+            GuardedImage image(height, stride);
+            image.Fill(PixelRows(used, height, flags + 40), used);
+            const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
+            for (const uint32_t bitIn : {0u, 5u, 8u, 20u, 29u, 30u}) {
+              const Frame f = Encode(row, l.format, flags, image, width, {0, bitIn});
+              ASSERT_EQ(f.status, 0);
+              // The end, in bits from the buffer's start: the end cursor
+              // counts the header's words twice.
+              const int64_t endBit = int64_t{f.end.wordPos - 5} * 32 + f.end.bitPos;
+              for (size_t m = 0; m < 4; ++m) {
+                std::vector<uint8_t> mem(f.coded.size() + 8, 0);
+                std::memcpy(mem.data() + m, f.coded.data(), f.coded.size());
+                GuardedImage out(height, stride);
+                std::vector<uint8_t> rowBuffer(AnyRowBuffer(width) + 3);
+                Cursor c{0, bitIn};
+                const std::string label = Label(row) + " " + FormatText(l.format) + " flags " +
+                                          std::to_string(flags) + " " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " stride " + std::to_string(stride) + " offset " +
+                                          std::to_string(m) + " bit " + std::to_string(bitIn);
+                ASSERT_EQ(Decode(row, l.format, width, height, stride, out.base(), c, mem.data() + m, 0,
+                                 rowBuffer.data() + 1),
+                          0)
+                    << label;
+                // The routine counts from the boundary below the buffer, or
+                // the one after it when the realigned bitPos passed 32.
+                const int64_t handed = bitIn + 8 * m > 32 ? 4 - static_cast<int64_t>(m) : -static_cast<int64_t>(m);
+                EXPECT_EQ(8 * handed + int64_t{c.wordPos - 5} * 32 + c.bitPos, endBit) << label;
+                EXPECT_EQ(out.Packed(used), want) << label;
+              }
+            }
           }
         }
       }
@@ -1939,7 +1950,9 @@ TEST(EntryRedecode, RefusalsAndTheCursor) {
             cases.push_back({"another coding of the family", f, flags, "Tuli", 0xFF, other, 0, 64, 0});
         }
         for (const Alias& a : row.aliases) {
-          cases.push_back({"alias not folded", f, flags, "Tuli", 0xFF, a.stored, 0, 64, 0});
+          for (const HeaderForm& h : kForms) {
+            cases.push_back({"alias not folded", f, flags, h.lead, h.marker, a.stored, 0, 64, 0});
+          }
         }
         for (const CodingFormat other : ForeignCodings(row)) {
           if (other != expected) cases.push_back({"another family", f, flags, "Tuli", 0xFF, other, 0, 64, 0});
