@@ -225,10 +225,12 @@ TEST(RoutineTables, ArgumentFaultsInOrder) {
 // alignment, 17 a stride off it (or, for the vector routines of the
 // progressive codings, off 16), 18 and 19 the cursor's words off a word
 // boundary (they are read and stored byte-wise), 20 a coded buffer off one;
-// the lowest when several apply, a vector routine's own before its twin's.
+// the lowest when several apply, a vector routine's own before its twin's
+// (its stride off 16 only where no other applies).
 // The same coded bytes at the given address, or the same rows (the padding
 // untouched), and the same cursor, in buffers of exactly the frame's and the
-// image's bytes.
+// image's bytes, with strides from the rows' 16-byte blocks or, on one
+// small frame, from the stored row itself.
 struct WarningCase {
   size_t basePhase;
   int32_t pad;  // bytes after each row
@@ -247,10 +249,12 @@ CodecStatus WarningOf(const RoutineEntry& r, const WarningCase& k, int32_t rowBy
   const uint32_t mask = CheckAlignMask(f, vector);
   const uint32_t stride = static_cast<uint32_t>(std::abs(rowBytes));
   if ((k.basePhase & mask) != 0) return kVorelMisalignedBaseAddr;
-  if ((stride & mask) != 0 || (vector && Progressive(r) && stride % 16 != 0)) return kVorelMisalignedRowBytes;
+  if ((stride & mask) != 0) return kVorelMisalignedRowBytes;
   if (k.wordPosPhase % 4 != 0) return kVorelMisalignedWordPos;
   if (k.bitPosPhase % 4 != 0) return kVorelMisalignedBitPos;
   if (k.codedPhase % 4 != 0) return kVorelMisalignedCodedBuffer;
+  // A progressive vector routine's stride off 16 only where nothing else is.
+  if (vector && Progressive(r) && stride % 16 != 0) return kVorelMisalignedRowBytes;
   return kVorelOk;
 }
 
@@ -258,8 +262,9 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
   struct Shape {
     int32_t width, height;
     CodedCursor start;
+    bool exactRows = false;  // strides from the stored row, else from its 16-byte blocks
   };
-  const Shape shapes[] = {{11, 3, {1, 5}}, {9, 3, {5, 0}}, {5, 3, {0, 0}}};
+  const Shape shapes[] = {{11, 3, {1, 5}}, {9, 3, {5, 0}}, {5, 3, {0, 0}}, {3, 2, {0, 0}, true}};
   std::mt19937 rng(5);
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0) continue;
@@ -316,7 +321,7 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
         EXPECT_EQ(want.end, frame.end) << shape;
       }
       for (const WarningCase& k : kWarningCases) {
-        const int32_t rowBytes = k.sign * (aligned + k.pad);
+        const int32_t rowBytes = k.sign * ((sh.exactRows ? static_cast<int32_t>(stored) : aligned) + k.pad);
         const CodecStatus scalar = WarningOf(*r, k, rowBytes, false);
         const CodecStatus vector = r->vector ? WarningOf(*r, k, rowBytes, true) : kVorelOk;
         const std::string where = shape + " base+" + std::to_string(k.basePhase) + " pad " + std::to_string(k.pad) +
