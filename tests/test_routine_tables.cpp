@@ -169,7 +169,7 @@ TEST(RoutineTables, SizesAreTheFamilysSizeQueries) {
 TEST(RoutineTables, StrideBelowTheStoredRowIsRefusedBeforeAnythingIsTouched) {
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0) continue;
-    for (int32_t width : {5, 6, 300}) {
+    for (int32_t width : {5, 6, 7, 300}) {
       const int64_t stored = StoredRowBytes(r->format, width);
       const CheckNumbers n = RoutineCheckNumbers(r->format, CodingHasAlpha(*r));
       const int32_t stride = static_cast<int32_t>(stored - 1);
@@ -186,37 +186,49 @@ TEST(RoutineTables, StrideBelowTheStoredRowIsRefusedBeforeAnythingIsTouched) {
 }
 
 TEST(RoutineTables, ArgumentFaultsInOrder) {
+  // Frames of 8 x 2 pixels with rows a block longer than stored, and of
+  // 7 x 3 with rows of the stored bytes' 4-byte words.
+  struct Shape {
+    int32_t width, height;
+    int32_t unit, pad;
+  };
   for (const Routine& r : AllRoutines()) {
-    std::vector<uint8_t> image(4096, 0), coded(4096, 0), rowBuffer(4096, 0);
-    int32_t wp = 0;
-    uint32_t bp = 0;
-    const int32_t stride = static_cast<int32_t>(StoredRowBytes(r->format, 8) + 16);
-    const RoutineCall good{8, 2, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
-    RoutineCall c = good;
-    c.width = 0;
-    EXPECT_EQ(r->call(c), 8) << r->name;
-    c = good;
-    c.height = -1;
-    EXPECT_EQ(r->call(c), 9) << r->name;
-    c = good;
-    c.baseAddr = nullptr;
-    EXPECT_EQ(r->call(c), 11) << r->name;
-    c = good;
-    c.wordPos = nullptr;
-    EXPECT_EQ(r->call(c), 12) << r->name;
-    c = good;
-    c.bitPos = nullptr;
-    EXPECT_EQ(r->call(c), 13) << r->name;
-    c = good;
-    c.codedBuffer = nullptr;
-    EXPECT_EQ(r->call(c), 14) << r->name;
-    if (Progressive(*r)) {
+    for (const Shape sh : {Shape{8, 2, 1, 16}, Shape{7, 3, 4, 0}}) {
+      std::vector<uint8_t> image(4096, 0), coded(4096, 0), rowBuffer(4096, 0);
+      int32_t wp = 0;
+      uint32_t bp = 0;
+      const int32_t stored = static_cast<int32_t>(StoredRowBytes(r->format, sh.width));
+      const int32_t stride = (stored + sh.unit - 1) / sh.unit * sh.unit + sh.pad;
+      const RoutineCall good{sh.width, sh.height, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
+      const std::string where = std::string(r->name) + " " + std::to_string(sh.width) + "x" + std::to_string(sh.height);
+      RoutineCall c = good;
+      c.width = 0;
+      EXPECT_EQ(r->call(c), 8) << where;
+      for (const int32_t height : {-1, 0}) {
+        c = good;
+        c.height = height;
+        EXPECT_EQ(r->call(c), 9) << where << " height " << height;
+      }
       c = good;
-      c.rowBuffer = nullptr;
-      EXPECT_EQ(r->call(c), 15) << r->name;
+      c.baseAddr = nullptr;
+      EXPECT_EQ(r->call(c), 11) << where;
+      c = good;
+      c.wordPos = nullptr;
+      EXPECT_EQ(r->call(c), 12) << where;
+      c = good;
+      c.bitPos = nullptr;
+      EXPECT_EQ(r->call(c), 13) << where;
+      c = good;
+      c.codedBuffer = nullptr;
+      EXPECT_EQ(r->call(c), 14) << where;
+      if (Progressive(*r)) {
+        c = good;
+        c.rowBuffer = nullptr;
+        EXPECT_EQ(r->call(c), 15) << where;
+      }
+      EXPECT_EQ(wp, 0) << where;
+      EXPECT_EQ(bp, 0u) << where;
     }
-    EXPECT_EQ(wp, 0);
-    EXPECT_EQ(bp, 0u);
   }
 }
 
@@ -229,8 +241,8 @@ TEST(RoutineTables, ArgumentFaultsInOrder) {
 // (its stride off 16 only where no other applies).
 // The same coded bytes at the given address, or the same rows (the padding
 // untouched), and the same cursor, in buffers of exactly the frame's and the
-// image's bytes, with strides from the rows' 16-byte blocks or, on one
-// small frame, from the stored row itself.
+// image's bytes, with strides from the rows' 16-byte blocks or, on two
+// small frames, from the stored row itself and from its 4-byte words.
 struct WarningCase {
   size_t basePhase;
   int32_t pad;  // bytes after each row
@@ -262,9 +274,9 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
   struct Shape {
     int32_t width, height;
     CodedCursor start;
-    bool exactRows = false;  // strides from the stored row, else from its 16-byte blocks
+    int32_t strideUnit = 16;  // the strides: the stored row rounded up to this, and the pad
   };
-  const Shape shapes[] = {{11, 3, {1, 5}}, {9, 3, {5, 0}}, {5, 3, {0, 0}}, {3, 2, {0, 0}, true}};
+  const Shape shapes[] = {{11, 3, {1, 5}}, {9, 3, {5, 0}}, {5, 3, {0, 0}}, {3, 2, {0, 0}, 1}, {7, 3, {0, 0}, 4}};
   std::mt19937 rng(5);
   for (const Routine& r : AllRoutines()) {
     if (r->coding == 0) continue;
@@ -321,7 +333,8 @@ TEST(RoutineTables, AlignmentWarningsComeAfterTheWholeFrame) {
         EXPECT_EQ(want.end, frame.end) << shape;
       }
       for (const WarningCase& k : kWarningCases) {
-        const int32_t rowBytes = k.sign * ((sh.exactRows ? static_cast<int32_t>(stored) : aligned) + k.pad);
+        const int32_t unit = sh.strideUnit;
+        const int32_t rowBytes = k.sign * ((static_cast<int32_t>(stored) + unit - 1) / unit * unit + k.pad);
         const CodecStatus scalar = WarningOf(*r, k, rowBytes, false);
         const CodecStatus vector = r->vector ? WarningOf(*r, k, rowBytes, true) : kVorelOk;
         const std::string where = shape + " base+" + std::to_string(k.basePhase) + " pad " + std::to_string(k.pad) +
