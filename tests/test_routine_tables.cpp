@@ -201,30 +201,20 @@ TEST(RoutineTables, ArgumentFaultsInOrder) {
       const int32_t stride = (stored + sh.unit - 1) / sh.unit * sh.unit + sh.pad;
       const RoutineCall good{sh.width, sh.height, stride, image.data(), 0, &wp, &bp, coded.data(), rowBuffer.data(), 1};
       const std::string where = std::string(r->name) + " " + std::to_string(sh.width) + "x" + std::to_string(sh.height);
-      RoutineCall c = good;
-      c.width = 0;
-      EXPECT_EQ(r->call(c), 8) << where;
-      for (const int32_t height : {-1, 0}) {
-        c = good;
-        c.height = height;
-        EXPECT_EQ(r->call(c), 9) << where << " height " << height;
-      }
-      c = good;
-      c.baseAddr = nullptr;
-      EXPECT_EQ(r->call(c), 11) << where;
-      c = good;
-      c.wordPos = nullptr;
-      EXPECT_EQ(r->call(c), 12) << where;
-      c = good;
-      c.bitPos = nullptr;
-      EXPECT_EQ(r->call(c), 13) << where;
-      c = good;
-      c.codedBuffer = nullptr;
-      EXPECT_EQ(r->call(c), 14) << where;
-      if (Progressive(*r)) {
-        c = good;
-        c.rowBuffer = nullptr;
-        EXPECT_EQ(r->call(c), 15) << where;
+      // Each fault alone gives its status.
+      using Spoil = void (*)(RoutineCall&);
+      const std::pair<CodecStatus, Spoil> faults[] = {
+          {8, [](RoutineCall& c) { c.width = 0; }},         {9, [](RoutineCall& c) { c.height = -1; }},
+          {9, [](RoutineCall& c) { c.height = 0; }},        {11, [](RoutineCall& c) { c.baseAddr = nullptr; }},
+          {12, [](RoutineCall& c) { c.wordPos = nullptr; }}, {13, [](RoutineCall& c) { c.bitPos = nullptr; }},
+          {14, [](RoutineCall& c) { c.codedBuffer = nullptr; }},
+          {15, [](RoutineCall& c) { c.rowBuffer = nullptr; }},
+      };
+      for (const auto& [status, spoil] : faults) {
+        if (status == 15 && !Progressive(*r)) continue;
+        RoutineCall c = good;
+        spoil(c);
+        EXPECT_EQ(r->call(c), status) << where << " fault " << status;
       }
       EXPECT_EQ(wp, 0) << where;
       EXPECT_EQ(bp, 0u) << where;
