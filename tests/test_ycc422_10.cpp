@@ -29,7 +29,7 @@
 #include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
-#include "vector/ycbcr10_422_sse.h"
+#include "families/ycbcr10_422/vector.h"
 
 namespace {
 

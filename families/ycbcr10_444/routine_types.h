@@ -13,7 +13,7 @@
 #include "families/ycbcr10_444/rows.h"
 #include "families/common/ycc444_sources.h"
 #include "families/common/ycc444_targets.h"
-#include "vector/ycbcr10_444_sse.h"
+#include "families/ycbcr10_444/vector.h"
 
 namespace vorel::ycc444_10 {
 

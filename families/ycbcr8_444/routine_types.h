@@ -10,7 +10,7 @@
 #include "families/ycbcr8_444/rows.h"
 #include "families/common/ycc444_sources.h"
 #include "families/common/ycc444_targets.h"
-#include "vector/ycbcr8_444_sse.h"
+#include "families/ycbcr8_444/vector.h"
 
 namespace vorel::ycc444 {
 

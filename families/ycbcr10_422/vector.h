@@ -8,7 +8,7 @@
 // row a lane (PairWordsBand, over the band driver of core/row_bands.h,
 // the alpha codings' luma and chroma codes alone, PairWordsOfSix);
 // then writes the groups out eight or twelve pairs at a time (the writers
-// below). Every sum is masked to the samples' bits: a lane wraps modulo
+// of families/common/pair_writers_sse.h). Every sum is masked to the samples' bits: a lane wraps modulo
 // 65536, a multiple of the samples' range, so the masked sum is the sample
 // the twin's wrapping sums give. The 16-byte accesses are unaligned ones, so
 // no base address, stride or row buffer can make them fault, and none passes
