@@ -36,7 +36,7 @@
 #include "support/images.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
-#include "vector/row_bands.h"
+#include "core/row_bands.h"
 
 namespace {
 

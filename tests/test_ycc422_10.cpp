@@ -29,7 +29,7 @@
 #include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
-#include "vector/ycbcr10_422_sse.h"
+#include "families/ycbcr10_422/vector.h"
 
 namespace {
 
@@ -1562,7 +1562,7 @@ TEST(Ycc422x10Vector, V210RowLengthsAndTheBytesAfterThem) {
 // of the words after it the same.
 TEST(Ycc422x10Vector, V210WriterRunsAgreeWithTheScalarWriter) {
   using Scalar = vorel::ycc::V210WriterAt<10>;
-  using Vector = vorel::ycc10::V210WriterSSE<10>;
+  using Vector = vorel::ycc::V210WriterSSE<10>;
   constexpr int kPairs = 97;
   std::mt19937 rng(4242);
   std::vector<uint16_t> groups(4 * kPairs);

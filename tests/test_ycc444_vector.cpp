@@ -26,7 +26,7 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "families/ycbcr8_444/rows.h"
-#include "families/ycbcr8_444/targets.h"
+#include "families/common/ycc444_targets.h"
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"

@@ -5,7 +5,7 @@
 // A vector routine runs the rows of its scalar twin with one of these
 // targets (core/vector_codec.h). They rebuild four pixels at a time in SSE2
 // registers beside the prefix decoding of the units after them
-// (vector/ycbcr8_444_chains.h).
+// (families/common/ycc444_chains.h).
 // The 4:2:2 targets also filter the chroma 1, 2, 1 and pack the pairs eight
 // pixels at a time. Loads and stores are unaligned and never pass the units
 // they are given; what is left of a run goes through the scalar code.
@@ -25,8 +25,8 @@
 #include "core/vector_codec.h"
 #include "families/common/pairs_422.h"
 #include "families/ycbcr8_444/rows.h"
-#include "families/ycbcr8_444/targets.h"
-#include "vector/ycbcr8_444_chains.h"
+#include "families/common/ycc444_targets.h"
+#include "families/common/ycc444_chains.h"
 
 namespace vorel::ycc444 {
 

@@ -1,10 +1,12 @@
-// Writers of the 8-bit Y'CbCr 4:4:4 decoders: one per kind of layout, shared
-// by the interlaced and progressive decoders of both sample conventions.
+// Writers of the Y'CbCr 4:4:4 decoders at either precision: one per kind of
+// layout, shared by the interlaced and progressive decoders of every sample
+// convention.
 //
-// - NativeTarget: "v408" and "VUYA" from the video-range codings, "r408"
-//   from the zero-based ones. The samples are the layout's own, so the
-//   decoder rebuilds them in the destination row itself (or copies the kept
-//   row), with the alpha fill where the coding has no alpha.
+// - NativeTarget: "v408" and "VUYA" from the 8-bit video-range codings,
+//   "r408" from the 8-bit zero-based ones. The samples are the layout's
+//   own, so the decoder rebuilds them in the destination row itself (or
+//   copies the kept row), with the alpha fill where the coding has no
+//   alpha.
 // - PixelTarget: every other per-pixel layout (R'G'B', Y'CbCr 4:4:4 of the
 //   other convention or wider fields, floats) through the shared per-pixel
 //   writers.
@@ -30,8 +32,8 @@
 #include "families/common/downsampled_target.h"
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr_writers.h"
-#include "families/ycbcr8_444/rows.h"
-#include "vector/ycbcr8_444_chains.h"
+#include "families/common/ycc444_chains.h"
+#include "families/common/ycc444_rows.h"
 
 namespace vorel::ycc444 {
 

@@ -5,13 +5,13 @@
 // A vector routine runs the rows of its scalar twin with one of these
 // targets (core/vector_codec.h). They rebuild four pixels at a time in
 // 16-bit lanes beside the prefix decoding of the units after them
-// (PixelRebuild, vector/ycbcr8_444_chains.h). The 4:2:2 targets filter the
-// chroma 1, 2, 1 sixteen pixels at a time in 16-bit lanes and store the
-// pairs with the 10-bit 4:2:2 routines' writers (vector/ycbcr10_422_sse.h):
-// into the 8-bit layouts each 10-bit sample's top 8 bits, the chroma's
-// (sum + 2) >> 2 truncated as the twin's (sum + 2) >> 4. Loads and stores
-// are unaligned and never pass the units they are given; what is left of a
-// run goes through the scalar code.
+// (PixelRebuild, families/common/ycc444_chains.h). The 4:2:2 targets
+// filter the chroma 1, 2, 1 sixteen pixels at a time in 16-bit lanes and
+// store the pairs with the 10-bit 4:2:2 routines' writers
+// (families/common/pair_writers_sse.h): into the 8-bit layouts each 10-bit
+// sample's top 8 bits, the chroma's (sum + 2) >> 2 truncated as the twin's
+// (sum + 2) >> 4. Loads and stores are unaligned and never pass the units
+// they are given; what is left of a run goes through the scalar code.
 #pragma once
 
 #include <emmintrin.h>
@@ -22,9 +22,9 @@
 #include "core/codec.h"
 #include "core/resample.h"
 #include "families/common/downsampled_target.h"
+#include "families/common/pair_writers_sse.h"
 #include "families/common/pairs_422.h"
-#include "vector/ycbcr10_422_sse.h"
-#include "vector/ycbcr8_444_chains.h"
+#include "families/common/ycc444_chains.h"
 
 namespace vorel::ycc444_10 {
 

@@ -43,7 +43,7 @@
 #include "core/colour_sse.h"
 #include "core/unit_rows.h"
 #include "core/vector_codec.h"
-#include "vector/row_bands.h"
+#include "core/row_bands.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"
 
@@ -266,7 +266,7 @@ struct AboveBlock {
 };
 
 // The steps of the progressive rows from above a band at a time (see
-// vector/row_bands.h), pixels of three or four codes in a layout whose bytes
+// core/row_bands.h), pixels of three or four codes in a layout whose bytes
 // are the slots in order (R, G, B: 24; A, R, G, B: 32), so that a row's codes
 // become its pixels in place. A step is a whole number of words: a pixel of
 // four bytes, two of three. Each word holds two samples of different

@@ -30,36 +30,14 @@
 #include "core/fourcc.h"
 #include "core/codec.h"
 #include "core/vector_codec.h"
+#include "families/common/pair_lanes.h"
 #include "families/ycbcr8_422/formats.h"
-#include "vector/row_bands.h"
+#include "core/row_bands.h"
 
 namespace vorel::ycc422 {
 
-// Lane masks and the byte orders of the native layouts.
-inline __m128i Bytes4(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return _mm_set1_epi32(static_cast<int>(b0 | (b1 << 8) | (b2 << 16) | (static_cast<uint32_t>(b3) << 24)));
-}
-
-// Four pairs from slot order (Y0 Cb Y1 Cr) into the layout at `at`.
-template <PixelFormat F>
-[[gnu::always_inline]] inline __m128i ToLayout(__m128i v) {
-  constexpr SamplePlaces at = kFormatInfo<F>.places;
-  if constexpr (at.y == 0 && at.cb == 1 && at.y1 == 2 && at.cr == 3) {
-    return v;  // "yuvs"
-  } else if constexpr (at.y == 1 && at.cb == 0 && at.y1 == 3 && at.cr == 2) {
-    // "2vuy": the bytes of each 16-bit lane swapped.
-    return sse::SwapBytes16(v);
-  } else {
-    static_assert(at.y == 0 && at.cb == 3 && at.y1 == 2 && at.cr == 1, "a layout of the 4:2:2 pairs");
-    // "UYVY": Cb and Cr, the high bytes of the two 16-bit halves, exchanged.
-    const __m128i turned = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
-    const __m128i high = Bytes4(0, 0xFF, 0, 0xFF);
-    return sse::Select(high, v, turned);
-  }
-}
-
 // The steps of the 4:2:2 rows from above a band at a time (see
-// vector/row_bands.h), pairs with or without alpha, into groups of layout L
+// core/row_bands.h), pairs with or without alpha, into groups of layout L
 // (every sample kept). The row above a band comes as Above::ToSlots takes
 // it to slot order.
 //
@@ -232,27 +210,13 @@ struct PairBand {
   }
 };
 
-// The places of Y0 Cb Y1 Cr among an alpha coding's six codes a pair.
-template <class C>
-inline constexpr std::array<int, 4> kLumaChromaAt = [] {
-  std::array<int, 4> at{};
-  for (int j = 0; j < 4; ++j) {
-    for (int k = 0; k < C::kSlots; ++k) {
-      if (C::kSlot[static_cast<size_t>(k)].sample == kPairSlots<false>[static_cast<size_t>(j)].sample) {
-        at[static_cast<size_t>(j)] = k;
-      }
-    }
-  }
-  return at;
-}();
-
 // The Y0 Cb Y1 Cr codes of four pairs of six codes at p, in slot order of
 // the pairs without alpha. Two pairs come from two 8-byte loads, one at
 // their Y0 and one at their Y1: the first pair's Y0 Cb and Y1 Cr are word
 // 0 of each, the second's word 3. Nothing past the pairs' 24 bytes is read.
 template <class C>
 [[gnu::always_inline]] inline __m128i LumaChromaCodes(const uint8_t* p) {
-  constexpr std::array<int, 4> at = kLumaChromaAt<C>;
+  constexpr std::array<int, 4> at = pairs::kLumaChromaAt<C>;
   static_assert(C::kSlots == 6 && at[1] == at[0] + 1 && at[3] == at[2] + 1, "Y0 Cb and Y1 Cr side by side");
   static_assert(12 + std::max(at[0], at[2]) + 8 <= 4 * 6);
   const auto two = [&](const uint8_t* q) VOREL_INLINE {
@@ -263,23 +227,12 @@ template <class C>
       _mm_shuffle_ps(_mm_castsi128_ps(two(p)), _mm_castsi128_ps(two(p + 12)), _MM_SHUFFLE(3, 0, 3, 0)));
 }
 
-// The luma and chroma of an alpha coding's pairs, as the bands of layouts
-// that keep no alpha take them: the slots of the pairs without alpha, with
-// the coding's channels (PairsOnly).
-template <class C>
-struct LumaChroma {
-  using Sample = typename C::Sample;
-  static constexpr int kSlots = 4;
-  static constexpr std::array<Slot, 4> kSlot = kPairSlots<false>;
-  static constexpr std::array<vorel::Channel, kMaxChannels> kChannel = C::kChannel;
-};
-
 // The steps of Band over the six codes a pair of an alpha coding, of which
-// it takes Y0 Cb Y1 Cr (see BandRows in vector/row_bands.h).
+// it takes Y0 Cb Y1 Cr (see BandRows in core/row_bands.h).
 template <class C, class Band>
 struct PairsOnly : Band {
   static constexpr int kCodeBytes = C::kSlots;
-  static constexpr std::array<int, 4> kCodeAt = kLumaChromaAt<C>;
+  static constexpr std::array<int, 4> kCodeAt = pairs::kLumaChromaAt<C>;
   static constexpr int kCodeReach = 4 * C::kSlots;
   static __m128i Codes(const uint8_t* p) { return LumaChromaCodes<C>(p); }
 };
@@ -323,17 +276,17 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
     }
 
     [[gnu::always_inline]] inline void Step(const uint8_t* codes, uint8_t* g) {
-      const __m128i luma = Bytes4(0xFF, 0, 0xFF, 0);
+      const __m128i luma = pairs::Bytes4(0xFF, 0, 0xFF, 0);
       __m128i v = Codes(codes);
       v = _mm_add_epi8(v, _mm_slli_si128(_mm_and_si128(v, luma), 2));
       v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
       v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(g), ToLayout<kFormat_>(_mm_add_epi8(v, carry)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(g), pairs::ToLayout<kFormat_>(_mm_add_epi8(v, carry)));
       // The carry moves on by the four pairs' sums: the last pair's Y1 for
       // luma in every lane, its chromas for theirs. Taken from the sums
       // without the carry, so that only one addition a block is chained.
       const __m128i last = _mm_shuffle_epi32(v, 0xFF);
-      const __m128i y1 = _mm_and_si128(last, Bytes4(0, 0, 0xFF, 0));
+      const __m128i y1 = _mm_and_si128(last, pairs::Bytes4(0, 0, 0xFF, 0));
       carry = _mm_add_epi8(carry, _mm_or_si128(_mm_andnot_si128(luma, last), _mm_or_si128(y1, _mm_srli_epi32(y1, 16))));
     }
     void State(RowPrediction& st) const {
@@ -351,10 +304,10 @@ struct NativeTargetSSE : NativeTarget<kFormat_> {
   // the luma and chroma codes from there (the layout keeps no alpha, whose
   // samples nothing reads; the row's alpha state stays as it came).
   struct AboveInLayout {
-    static __m128i ToSlots(__m128i v) { return ToLayout<kFormat_>(v); }  // its own inverse
+    static __m128i ToSlots(__m128i v) { return pairs::ToLayout<kFormat_>(v); }  // its own inverse
   };
   template <class C>
-  using PairSteps = PairBand<std::conditional_t<C::kSlots == 6, LumaChroma<C>, C>, typename NativeTargetSSE::Layout,
+  using PairSteps = PairBand<std::conditional_t<C::kSlots == 6, pairs::LumaChroma<C>, C>, typename NativeTargetSSE::Layout,
                              AboveInLayout>;
   template <class C>
     requires((C::kSlots == 4 || C::kSlots == 6) && sizeof(typename C::Sample) == 1 && C::kProgressive)

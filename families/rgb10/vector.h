@@ -35,7 +35,7 @@
 #include "core/unit_rows.h"
 #include "families/common/rgb_rows.h"
 #include "families/common/rgb_targets.h"
-#include "vector/ycbcr8_444_chains.h"
+#include "families/common/word_chains.h"
 
 namespace vorel::rgb10 {
 
@@ -103,7 +103,7 @@ struct ArgbWordLanes {
 
 // Rows from the left: the 4:4:4 running sums over these lanes.
 template <class C>
-using LeftArgbWords = ycc444::LeftWords<C, typename ArgbWordLanes<C>::Layout, ArgbWordLanes<C>>;
+using LeftArgbWords = pixels::LeftWords<C, typename ArgbWordLanes<C>::Layout, ArgbWordLanes<C>>;
 
 // Rows from above, over the row above in place, a pixel at a time in the low
 // four lanes, scaled by 64 (see the top of the file). Under a coding without

@@ -26,7 +26,7 @@
 #include "core/routine.h"
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr_readers.h"
-#include "families/ycbcr8_444/rows.h"
+#include "families/common/ycc444_rows.h"
 
 namespace vorel::ycc444 {
 
