@@ -121,9 +121,10 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
     for (int32_t w : Widths(wide)) {
       for (int sign : {1, -1}) {
         for (size_t phase = 0; phase < 16; ++phase, ++n) {
-          // Wide rows take fewer phases: their chunks are the point (under
-          // the sanitizers every row does).
-          if ((w > 65 || Reduced()) && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
+          // Wide rows take fewer phases: their chunks are the point. Reduced,
+          // every row takes one phase in eight, turning.
+          const size_t every = Reduced() ? 8 : w > 65 ? 4 : 1;
+          if (phase % every != static_cast<size_t>(n / 16) % every) continue;
           const int32_t h = wide ? kWideHeights[static_cast<size_t>(n) % std::size(kWideHeights)]
                                  : kHeights[static_cast<size_t>(n) % std::size(kHeights)];
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};

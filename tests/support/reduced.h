@@ -1,5 +1,5 @@
 // The long property tests run at full size in the Release suite and reduced
-// under the sanitizers, where every routine runs many times slower: the
+// under the sanitizers, where every routine runs several times slower: the
 // sanitizer build's CTest sets VOREL_TESTS_REDUCED (tests/CMakeLists.txt).
 // A reduced walk keeps every case of its tables (every routine, coding,
 // layout and width) and takes one in n of a case's placements (phases,
