@@ -12,11 +12,14 @@ FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
 # 2 GB an input at most; the plain corpus schedule (the entropic one spends
 # most of the time in its own bookkeeping once thousands of inputs each
 # reach code of their own); the corpus directory is the run's own, never
-# re-read. The targets of the component layer take its dictionary of
-# four-character codes (fuzz/components.dict).
+# re-read; no symbolised list of newly covered functions and no search for
+# smaller inputs of the same features while fuzzing (the merge into the
+# kept corpus minimises). The targets of the component layer take its
+# dictionary of four-character codes (fuzz/components.dict).
 fuzz_options() {
   local target=$1
-  printf '%s\n' -max_len=20000 -timeout=20 -rss_limit_mb=2048 -entropic=0 -reload=0 -print_final_stats=1
+  printf '%s\n' -max_len=20000 -timeout=20 -rss_limit_mb=2048 -entropic=0 -reload=0 -print_funcs=0 -reduce_inputs=0 \
+    -print_final_stats=1
   case $target in
     fuzz_compress | fuzz_transcode | fuzz_frames) printf '%s\n' -dict=fuzz/components.dict ;;
   esac
