@@ -1,14 +1,16 @@
 // The compressors the benchmark and the demo set beside the codings: a plain
 // copy, lz4 (default) and zstd at level 1, each on the raw bytes of the same
-// frames, and QOI, a lossless image codec, on the 8-bit R'G'B' frames. lz4,
-// zstd and QOI are there when the build found liblz4, libzstd and qoi.h
-// (VOREL_HAVE_LZ4, VOREL_HAVE_ZSTD, VOREL_HAVE_QOI).
+// frames, and two lossless image codecs: QOI on the 8-bit R'G'B' frames and
+// JPEG-LS (CharLS) on those of 24. Each is there when the build found it:
+// liblz4, libzstd, qoi.h and CharLS (VOREL_HAVE_LZ4, VOREL_HAVE_ZSTD,
+// VOREL_HAVE_QOI, VOREL_HAVE_CHARLS).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,9 @@
 #endif
 #ifdef VOREL_HAVE_QOI
 #include <qoi.h>  // declarations; the one definition is bench/qoi.c
+#endif
+#ifdef VOREL_HAVE_CHARLS
+#include <charls/charls.h>
 #endif
 
 #include "core/pixel_formats.h"
@@ -147,6 +152,36 @@ inline bool QoiDecompress(const uint8_t* in, size_t compressed, const FrameShape
 }
 #endif
 
+#ifdef VOREL_HAVE_CHARLS
+// JPEG-LS, lossless (near 0), the samples of a pixel interleaved: the bytes
+// of a 24 frame as three 8-bit components. Not the 32 frames: CharLS 2.4.1's
+// four-component sample-interleaved mode does not give the photographs back
+// exactly (its line-interleaved mode does, but needs the rows rearranged).
+inline bool JpeglsTakes(const FrameShape& s) { return s.format == pf::k24 && s.width > 0 && s.height > 0; }
+inline size_t JpeglsBound(size_t size) { return size + size / 2 + 1024; }
+inline size_t JpeglsCompress(const uint8_t* in, size_t size, const FrameShape& s, uint8_t* out, size_t capacity) {
+  try {
+    charls::jpegls_encoder encoder;
+    encoder.frame_info({static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height), 8, 3})
+        .interleave_mode(charls::interleave_mode::sample);
+    encoder.destination(out, capacity);
+    return encoder.encode(in, size);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+inline bool JpeglsDecompress(const uint8_t* in, size_t compressed, const FrameShape&, uint8_t* out, size_t size) {
+  try {
+    charls::jpegls_decoder decoder(in, compressed, true);
+    if (decoder.destination_size() != size) return false;
+    decoder.decode(out, size);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+#endif
+
 }  // namespace detail
 
 // memcpy first, then every compressor the build has.
@@ -161,6 +196,9 @@ inline const std::vector<Compressor>& Compressors() {
 #endif
 #ifdef VOREL_HAVE_QOI
       {"qoi", &detail::QoiBound, &detail::QoiCompress, &detail::QoiDecompress, &detail::QoiTakes},
+#endif
+#ifdef VOREL_HAVE_CHARLS
+      {"jpeg-ls", &detail::JpeglsBound, &detail::JpeglsCompress, &detail::JpeglsDecompress, &detail::JpeglsTakes},
 #endif
   };
   return all;

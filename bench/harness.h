@@ -85,8 +85,8 @@ inline std::optional<FrameSet> PhotoSet(const std::string& dir, std::string& not
     note += "no photographs in " + dir + " (scripts/photos.sh writes them)";
     return std::nullopt;
   }
-  note += std::to_string(set.masters.size()) + " photographs of " + std::to_string(kFrameWidth) + "x" +
-          std::to_string(kFrameHeight) + " from " + dir;
+  note += std::to_string(set.masters.size()) + (set.masters.size() == 1 ? " photograph of " : " photographs of ") +
+          std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight) + " from " + dir;
   return set;
 }
 
@@ -171,8 +171,8 @@ inline std::vector<CodingRoutes> MeasuredCodings() {
   return out;
 }
 
-// A frame's shape for the compressors that code images (QOI): none when its
-// rows are padded.
+// A frame's shape for the compressors that code images (QOI, JPEG-LS): none
+// when its rows are padded.
 inline FrameShape ShapeOf(const Image& f) {
   return f.rowBytes == f.StoredRowBytes() ? FrameShape{f.format, f.width, f.height} : FrameShape{};
 }

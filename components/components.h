@@ -1,23 +1,77 @@
 /* The component layer (installed as <vorel/components.h>): the 21 component
- * entry points, the components' records and the helpers of the layer.
+ * entry points, the components' records and the helpers of the layer. The
+ * bundle (libvorel_components, pkg-config vorel_components, CMake
+ * vorel::components) holds the components, the stand-in platform and its
+ * own copy of the codec, and exports only what this header and
+ * <vorel/host_control.h> declare.
  *
  * Eight decompressors (Qd_, generic, and Qd0 to Qd6), eight compressors
  * (Qe_, generic, and Qe0 to Qe6) and five image transcoders (Qt2 to Qt6),
  * each serving one codec type ("Tul0", the generic pair, serves every
  * coding). A host reaches them through the stand-in platform
- * (<vorel/host_control.h>): VorelComponentAt(i) names the component, its
- * entry point and its resources, VorelHostOpen opens an instance,
- * VorelHostCall sends it a request, VorelHostClose closes it.
+ * (<vorel/host_control.h>, which names the requests and their parameter
+ * slots): VorelComponentAt(i) names the component, its entry point and its
+ * resources, VorelHostOpen opens an instance, VorelHostCall sends it a
+ * request, VorelHostClose closes it. Every request below is built.
  *
- * Requests (selectors) every component answers: -1 open, -2 close, -3 can
- * do (parameter: a selector; 1 when the component implements it), -4
- * version (0x280), -6 target (parameter: the target instance); a
- * decompressor also 0 (codec information: a pointer to a 72-byte
- * VorelCodecInfo) and passes every selector outside its table to its base
- * decompressor, a compressor 0 (the same) and answers 0x80008002 for a
- * selector outside its table. The requests not built yet (the
- * decompressors' bands, the compressors' frame coding, the transcoders'
- * sequences) answer -8962.
+ * Every component answers OPEN, CLOSE, CAN_DO (1 for a request it answers
+ * itself), VERSION (0x280) and TARGET, and refuses REGISTER with
+ * 0x80008002. A decompressor answers GET_CODEC_INFO (a 72-byte
+ * VorelCodecInfo), GET_MP_WORK_FUNCTION, GET_COMPRESSED_IMAGE_SIZE (the
+ * description's dataSize), REQUEST_GAMMA_LEVEL,
+ * GET_SOURCE_DATA_GAMMA_LEVEL, PREFLIGHT, INITIALIZE, BEGIN_BAND, DRAW_BAND,
+ * END_BAND and 0x205 and 0x206 (0), refuses UNREGISTER, and passes every
+ * other selector to its base decompressor; its CAN_DO asks the base about
+ * every selector it does not answer itself (REGISTER and UNREGISTER
+ * included), reading an answer other than 1 as 0. A compressor answers
+ * GET_CODEC_INFO, GET_COMPRESSION_TIME, GET_MAX_COMPRESSION_SIZE,
+ * PRE_COMPRESS, BAND_COMPRESS, BUSY, REQUEST_SETTINGS, GET_SETTINGS,
+ * SET_SETTINGS and GET_SETTINGS_AS_TEXT; 0x00A, 0x011, 0x012, 0x014 to
+ * 0x018 and 0x01B to 0x022 answer -8962, every other selector 0x80008002.
+ * A transcoder answers BEGIN_SEQUENCE, CONVERT, DISPOSE_DATA and
+ * END_SEQUENCE, every other selector 0x80008002.
+ *
+ * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
+ * frame's rectangle gives the bytes of a coded buffer; PRE_COMPRESS takes a
+ * VorelCompressParams with a description (VorelHostNewImageDescription of
+ * the compressor's codec type, "Tul0" for the generic one; depth 24, or 32
+ * to keep an alpha sample), a capabilities record and the source pixel map,
+ * and writes the source format it asks for into wantedSourcePixelType;
+ * BAND_COMPRESS codes one frame a call (one band a frame) from srcPixMap
+ * into data, with conditionFlags 5 on the first frame (first band, first
+ * frame: the description is completed) and 1 after it. The frame is the
+ * first dataSize bytes of data, dataSize the description's: (wordPos x 32
+ * + bitPos + 7) / 8 of the encoder's end cursor, 20 bytes more than the
+ * length <vorel/codec_api.h> gives the frame, as hosts store frames (the
+ * bytes after the last coded word are zero).
+ * BAND_COMPRESS codes the source in the pixel format its pixel map names on
+ * that frame (the first frame chooses the coding from it), whatever
+ * PRE_COMPRESS asked for: give it wantedSourcePixelType, which it codes but
+ * for "V210", "uyvy" and the Windows "V422" read little-endian (every
+ * compressor) and "UYVY" ("Tul4"), -8972. A format outside the compressor's
+ * choice of codings ends with -8972: among them 16, "L555", "L565", 24,
+ * "24BG", "ABGR", "RGBA" and "BGRA", for which PRE_COMPRESS asks for 32 (the
+ * generic compressor answers -108 to 24, "24BG", "ABGR" and "BGRA"), and in
+ * "Tul4" every format but "yuvu" and "yuv2".
+ * A family compressor writes the codec type of the coding it chose into the
+ * description's cType, which may be another family's: "Tul7" codes the
+ * 8-bit R'G'B' sources 32 and "VRGB" as " RGB" or "ARGB" and writes "Tul1";
+ * "Tul5" codes "v408", "VUYA" and "r408" as "Tul2", "v210", "v216" and "Y216"
+ * as "Tul6" and the 8-bit 4:2:2 layouts as "Tul3"; "Tul2" and "Tul6" code the
+ * 8-bit 4:2:2 layouts as "Tul3". A host picks the decompressor from cType
+ * after the first BAND_COMPRESS (or takes the generic one, Qd_).
+ *
+ * Decoding them through a decompressor: INITIALIZE declares the size of
+ * the per-frame record; PREFLIGHT takes a VorelDecompressParams with the
+ * description and a capabilities record and lists the formats it decodes
+ * into in wantedDestinationPixelTypes; then per frame BEGIN_BAND with
+ * conditionFlags 1, dstPixMap.pixelFormat one of those formats and a
+ * VorelSubCodecDecompressRecord whose codecData is the frame (or whose
+ * data-loading function serves it) and whose userDecompressRecord is a
+ * block of the declared size, 16-byte aligned; DRAW_BAND, with the
+ * destination's baseAddr and rowBytes in the record; END_BAND, also after a
+ * failed BEGIN_BAND or DRAW_BAND. The description, and every handle a
+ * request hands back, is the host's to dispose of (VorelHostDisposeHandle).
  */
 #ifndef VOREL_COMPONENTS_H
 #define VOREL_COMPONENTS_H

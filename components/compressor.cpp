@@ -358,14 +358,16 @@ struct Compressor {
   }
 
   // The largest stored frame: the header plus the 20 bytes every frame
-  // carries after its coded data, with the largest coded-size bound; -50
-  // past 2^31 - 1 bytes.
+  // carries after its coded data, with the largest coded-size bound of the
+  // codings that take the size (a coding refuses a size whose size query
+  // wraps, and counts 0); -50 past 2^31 - 1 bytes, and for a size no coding
+  // of the set takes.
   static int32_t GetMaxCompressionSize(Globals* g, VorelPixMapHandle, const VorelRect* sourceRect, int16_t,
                                        uint32_t, int32_t* size) {
     if (g == nullptr || sourceRect == nullptr || size == nullptr) return VOREL_HOST_BAD_ARGUMENT;
     const Extent e = ExtentOf(*sourceRect);
     const uint64_t bound = e.Empty() ? 0 : Largest<S>(CodecTypeOf(*g), e.width, e.height, false);
-    if (bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
+    if ((!e.Empty() && bound == 0) || bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
     *size = static_cast<int32_t>(bound + kFrameOverhead);
     return 0;
   }
@@ -835,15 +837,18 @@ struct Compressor {
       const int32_t verified = Verify(*g, f, binding);
       if (verified != 0) return verified;
     }
+    // The description's dataSize is a 32-bit count: a larger frame is
+    // recorded as 2^31 - 1 and refused with the frames past the bound.
     const uint64_t size = FrameBytes(f.wordPos, f.bitPos);
-    StoreField(description, offsetof(VorelImageDescription, dataSize), static_cast<int32_t>(static_cast<uint32_t>(size)));
+    StoreField(description, offsetof(VorelImageDescription, dataSize),
+               static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)));
     // The bound of a stored frame: header, the coding's coded-size bound
     // and the 20 bytes after the coded data.
     const FamilyBinding owner = BindingOf(sf4(g->codingFormat));
     const uint64_t bound =
         uint64_t{Chooses(kColumn, g->codingFormat) ? owner.CodingBufferSize(g->codingFormat, f.width, f.height) : 0} +
         kFrameOverhead;
-    if (size > bound) return VOREL_HOST_OUT_OF_MEMORY;
+    if (size > bound || size > INT32_MAX) return VOREL_HOST_OUT_OF_MEMORY;
     ZeroAfterCodedWords(f.data, f.wordPos, f.bitPos, size);
     return 0;
   }

@@ -41,8 +41,9 @@ struct FamilyBinding {
                        const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) const;
 
   // A coding's coded-size bound (without the 20 header bytes) and
-  // progressive row-buffer size; 0 for a coding of another family or a
-  // family not built.
+  // progressive row-buffer size, the exact values; 0 for a coding of
+  // another family, a family not built, or a size the coding's routines
+  // refuse (its size query wraps).
   uint32_t CodingBufferSize(CodingFormat coding, int32_t width, int32_t height) const;
   uint32_t RowBufferSize(CodingFormat coding, int32_t width) const;
 

@@ -40,10 +40,13 @@
  *      "V416"  Cr Cb Y' A, 16-bit LE   "v410"  LE word, Cr 31..22, Y' 21..12, Cb 11..2
  *      "v408"  Cb Y' Cr A              "VUYA"  Cr Cb Y' A (both video range, alpha 16..235)
  *      "r408"  A Y' Cb Cr (luma 0..219, chroma 16..240, alpha 0..255)
- *      "v216", "Y216"  pairs Cb Y'0 Cr Y'1, 16-bit LE ("Y216": 14-bit codes, bits 13..0)
+ *      "v216", "Y216"  pairs Cb Y'0 Cr Y'1, 16-bit LE ("Y216": 14-bit codes, bits 13..0,
+ *              read as their top 8 or 10 bits clamped to 1..254 or 4..1019)
  *      "v210"  LE words of three 10-bit fields (bits 0..9, 10..19, 20..29), six
  *              pixels in four words (chroma named by its pair's first pixel):
- *              Cb0 Y'0 Cr0 | Y'1 Cb2 Y'2 | Cr2 Y'3 Cb4 | Y'4 Cr4 Y'5
+ *              Cb0 Y'0 Cr0 | Y'1 Cb2 Y'2 | Cr2 Y'3 Cb4 | Y'4 Cr4 Y'5;
+ *              every code 0..1023 is kept (0..3 and 1020..1023 too), bits 30
+ *              and 31 are ignored on the way in and written 0
  *      "2vuy"  pairs Cb Y'0 Cr Y'1     "yuvs"  pairs Y'0 Cb Y'1 Cr
  *      "UYVY"  pairs Y'0 Cr Y'1 Cb     "yuvu"  pairs Y'0 Cb Y'1 Cr, chroma two's complement
  *    The R'G'B' layouts but "VRGB", "S10k" and "S210" are full range (0 to
@@ -77,8 +80,12 @@
  *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
  *    starts the rows further on): pad a stored frame that is shorter. For
  *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
- *    CodingBufferSize is the query of its family, and within a family the
- *    bound of the codings with alpha (codingIndex 0 or 2) covers them all.
+ *    CodingBufferSize is the query of its family, as it is for the codings
+ *    of another family that a family's Encode writes; within a family the
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all at
+ *    every size those codings take. Where its 32-bit computation wraps they
+ *    refuse the size (see CodingBufferSize below), while a coding without
+ *    alpha may still take it: size that coding by its own codingIndex.
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -93,27 +100,57 @@
  *    every coding of the family. Interlaced frames do not use it (it may be
  *    null for them). Its contents are scratch.
  *
- * Frames a caller did not write (VorelAnyDecode)
+ * Buffers for any frame (VorelAnyDecode)
  *  - VorelAnyDecode lets the frame's header choose the family, and with it
  *    the coded bytes and the row buffer the decode uses: buffers sized for
  *    one family are too small for a frame of another (a row buffer sized for
- *    the 4:2:2 codings is overrun by a progressive "AYbR" frame). To decode
- *    any frame, provide for every family: codedBuffer at least 20 + the
- *    largest Vorel<Family>CodingBufferSize(0, width, height), rowBuffer at
- *    least the largest Vorel<Family>ImageBufferSize(VOREL_CODING_KEEP_ALPHA,
- *    width) (index 0 and keepAlpha cover every coding of a family).
- *  - With the families built now, in bytes, c = (width + 1) / 2 pairs,
- *    n = width / 2 (rounded down), rows = (height + 7) / 8:
- *    codedBuffer 20 + rows + 4 + the larger of 4 x width x height +
- *    8 x width (R'G'B' and 4:4:4 with alpha) and 6 x c x height + 12 x c
- *    (4:2:2 with alpha); rowBuffer the larger of 4 x width + 12 and
- *    6 x n + 18.
- *  - The 10-bit families, once built, raise these: codedBuffer also at
- *    least 20 + ((40 x width x height + 64 x width + height + 7) / 8) + 4
- *    (10-bit R'G'B' and 4:4:4 with alpha) and 20 + ((60 x c x height +
- *    96 x c + height + 7) / 8) + 4 (10-bit 4:2:2 with alpha); rowBuffer
- *    also at least 8 x width + 24 and the larger of 12 x n + 36 and
- *    4 x ((4 x n + 2) / 3) rounded up to a multiple of 128.
+ *    the 8-bit 4:2:2 codings is overrun by a progressive "CA4p" frame). To
+ *    decode any frame, give codedBuffer at least 20 + the largest
+ *    CodingBufferSize(0, width, height) of the seven families and rowBuffer
+ *    at least the largest ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
+ *    The largest index-0 answer over the families covers every frame that
+ *    any routine takes, also where one family's wraps.
+ *  - In bytes: the largest coded bound is that of the 10-bit R'G'B' and
+ *    4:4:4 codings with alpha, ((40 x width x height + 64 x width + height
+ *    + 7) >> 3) + 4, for every width but 1 (there the 10-bit 4:2:2 alpha
+ *    bound, ((60 x height + 96 + height + 7) >> 3) + 4, is larger); 1920 x
+ *    1080 needs 20 + 10,383,499 bytes. The largest row buffer is
+ *    8 x width + 24 (the 10-bit R'G'B' and 4:4:4 codings) for a width of 13
+ *    or more, 128 bytes for widths 2 to 12 and 36 for a width of 1.
+ *
+ * Which family codes a layout (VorelAnyEncode, Lf)
+ *  - VorelAnyEncode codes a layout in the coding Lf gives, whose family's
+ *    CodingBufferSize sizes the buffer (index 0 covers the family's codings
+ *    wherever its alpha codings take the size; see "Buffer sizes"):
+ *      8-bit R'G'B' (VorelRGBA8bf): 24, "24BG", 32, "ABGR", "RGBA", "BGRA", "VRGB"
+ *      10-bit R'G'B' (VorelRGBA10bf): "b48r", "b64a", "L64A", "A46L", "F10k",
+ *        "S10k", "F210", "S210" ("R10k" and "r210" are given a coding but no
+ *        routine codes them: 7 after the header)
+ *      8-bit Y'CbCr 4:4:4 (VorelYCbCrA8bv4444): "v408", "VUYA", "r408"
+ *      10-bit Y'CbCr 4:4:4 (VorelYCbCrA10bv4444): "v410", "V416", "r4fl"
+ *      8-bit Y'CbCr 4:2:2 (VorelYCbCrA8bv4224): "2vuy", "yuvs", "UYVY"
+ *      10-bit Y'CbCr 4:2:2 (VorelYCbCrA10bv4224): "v210", "v216", "Y216"
+ *      signed-chroma 4:2:2 (VorelYCbCr8bw422): "yuvu"
+ *    16, "L555" and "L565" have no coding (Lf gives 0; 7, nothing written).
+ *    A family's own Encode also takes layouts of other kinds and converts
+ *    them (its section lists them); VorelAnyEncode never converts.
+ *
+ * Samples in wider and narrower fields
+ *  - Each coding kind works at a precision P per layout. Encoders read a
+ *    field's top P bits and drop the rest (truncation, no rounding: a 16-bit
+ *    field v gives the 10-bit code v >> 6, so v and v & 0xFFC0 code alike,
+ *    and the 8-bit sample v >> 8). Decoders write a value into a field's top
+ *    bits with zeros below: a 10-bit code c as c << 6 in a 16-bit field
+ *    (1023 gives 0xFFC0), an 8-bit sample s as s << 8 (255 gives 0xFF00),
+ *    and into a narrower field its top bits (a 10-bit code into a byte as
+ *    c >> 2).
+ *  - In the 16-bit R'G'B' fields ("b48r", "b64a", "L64A", "A46L") P is 8
+ *    for the 8-bit R'G'B' codings, 10 for the 10-bit ones, 9 for the 8-bit
+ *    Y'CbCr codings and 12 for the 10-bit ones, and the opaque alpha a
+ *    decoder writes for a coding without alpha is P ones in the top bits:
+ *    0xFF00, 0xFFC0, 0xFF80 and 0xFFF0, not 0xFFFF. In "V416" the 10-bit
+ *    Y'CbCr codings write code << 6 and the 8-bit ones sample << 8; the
+ *    opaque alpha every coding without alpha writes there is 235 << 8.
  *
  * Family entry points
  *  Each family exports Vorel<Family>Encode, Decode, Redecode,
@@ -152,10 +189,13 @@
  *    (an unaligned one gives 20 after the whole frame).
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
- *    height, in unsigned 32-bit arithmetic; the coding routines refuse (10)
- *    an image whose bound does not fit 32 bits.
+ *    height, in unsigned 32-bit arithmetic; every routine and entry point
+ *    of that coding refuses with 10, reading and writing nothing past the
+ *    header, exactly the sizes at which a step of this computation wraps
+ *    (its answer is then not the bound).
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
- *    row buffer of the family's progressive codings.
+ *    row buffer of the family's progressive codings, in the same
+ *    arithmetic; their decoders refuse (10) a width at which it wraps.
  *
  * Statuses (CodecStatus, see VorelStatus)
  *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
@@ -264,7 +304,10 @@ typedef uint32_t CodingFormat;
  * from IsSSEAvailable()); it is not asked again. VECTOR_ALLOWED without
  * SSE_AVAILABLE on such a layout and stride gives 7 and decodes nothing
  * (*wordPos has stepped over the header); leave VECTOR_ALLOWED clear for
- * the scalar routine. HOST_FLAG is accepted and unread. */
+ * the scalar routine. The SSE2 routes into "b64a" and "v216" warn 16 for a
+ * base address off an 8-byte boundary, where the scalar routines warn only
+ * off a 4-byte one (every route decodes the whole image either way).
+ * HOST_FLAG is accepted and unread. */
 #define VOREL_DECODE_VECTOR_ALLOWED 0x1u
 #define VOREL_DECODE_SSE_AVAILABLE 0x2u
 #define VOREL_DECODE_HOST_FLAG 0x4u
@@ -465,7 +508,7 @@ VOREL_API CodecStatus VorelAnyEncode(PixelFormat pixelFormat, uint32_t codingFla
  * routines that convert, rowBuffer to those of progressive codings.
  * The frame chooses the family, and so the buffer sizes it needs: to decode
  * frames you did not write, size codedBuffer and rowBuffer for every family
- * ("Frames a caller did not write" in the guide at the top). */
+ * ("Buffers for any frame" in the guide at the top). */
 VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int32_t height,
                                      int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix,
                                      int32_t* wordPos, uint32_t* bitPos, const void* codedBuffer,
@@ -474,7 +517,10 @@ VOREL_API CodecStatus VorelAnyDecode(PixelFormat pixelFormat, int32_t width, int
 /* Decodes again a frame that VorelAnyEncode coded from an R'G'B' layout, from
  * the encoder's start cursor. Only the written header form with exactly the
  * coding Lf gives is accepted; *wordPos advances by 5 once Lf gives a coding;
- * codedBuffer is used as passed.
+ * codedBuffer is used as passed. It serves the R'G'B' layouts only (16 to
+ * "S210" in the list at the top, "R10k" and "r210"): for "r4fl" and the
+ * Y'CbCr layouts it returns 7 after stepping over the header, so verify those
+ * frames with their family's Redecode (see "Which family codes a layout").
  * Buffers as the guide at the top says. */
 VOREL_API CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                        int32_t height, int32_t rowBytes, void* baseAddr,
@@ -703,18 +749,25 @@ VOREL_API uint32_t VorelYCbCrA10bv4224ImageBufferSize(uint32_t codingFlags, int3
  * 4:2:2 codings and "2vuy", "yuvs" and "UYVY" in the 8-bit 4:2:2 codings
  * (the header then names that coding and its family's routine codes the
  * image); 7 with nothing written for every other layout, 7 after the header
- * for "R10k" and "r210". Built so far: "v410" (10-bit fields, the low two
- * bits of each word zero when decoded) both ways in the codings without
- * alpha, and from the alpha codings; "V416" (codes << 6) both ways in all
- * four codings (the codings without alpha write alpha 940 << 6, or 64 << 6
- * for a zero low byte of alphaFill). The other layouts answer 7. Decode
- * takes only a header in its written form and one of the family's four
- * codings (their byte-reversed forms folded in); any other coding, those
- * that Encode writes for other families included, is 7 with wordPos
+ * for "R10k" and "r210". Every other pair of a coding and a layout is built
+ * both ways:
+ * - the native layouts "v410" (the codes; the word's low two bits written 0
+ *   and ignored on the way in) and "V416" (codes << 6; the codings without
+ *   alpha write alpha 940 << 6, or 64 << 6 for a zero low byte of
+ *   alphaFill: the entry points pass 1) keep the samples;
+ * - the other per-pixel layouts convert exactly as the 10-bit 4:2:2
+ *   family's do (its section), pixel by pixel, with no chroma filter;
+ * - decoding into "v210", "v216", "Y216", "2vuy", "yuvs" and "UYVY" filters
+ *   chroma 1, 2, 1 around each pair's even pixel, (C[2k - 1] + 2 x C[2k] +
+ *   C[2k + 1] + 2) >> 2 (the first pixel standing in for the one before it,
+ *   the last repeated after an odd width), and writes the pairs as the
+ *   10-bit 4:2:2 codings do.
+ * Decode takes only a header in its written form and one of the family's
+ * four codings (their byte-reversed forms folded in); any other coding,
+ * those that Encode writes for other families included, is 7 with wordPos
  * unchanged, bitPos realigned; Redecode checks those in their own family.
  * Vector route: "v410", "v408", "v216", "v210", "2vuy", "yuvs" and "UYVY"
- * in every coding (the scalar routines run behind the vector routines' own
- * check until those are built). ycbcrMatrix is used by the R'G'B' layouts
+ * in every coding. ycbcrMatrix is used by the R'G'B' layouts
  * only. */
 VOREL_API CodecStatus VorelYCbCrA10bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                 int32_t height, int32_t rowBytes, const void* baseAddr,
@@ -753,20 +806,26 @@ VOREL_API uint32_t VorelYCbCrA10bv4444ImageBufferSize(uint32_t codingFlags, int3
  * layouts with alpha "ARGB", "ArGB": the header then names that coding, the
  * 8-bit family's routine codes the image and that family decodes the
  * frame); 7 with nothing written for every other layout, 7 after the header
- * for "R10k" and "r210". Built so far: "b64a", "L64A", "A46L" (16-bit
- * fields, the code << 6 when decoded; the codings without alpha write alpha
- * 0xFFC0, or 0 for a zero low byte of alphaFill) and "b48r" both ways, the
- * 16-bit layouts with alpha from the alpha codings too; "F10k", "S10k",
- * "F210", "S210" (10-bit words; "S10k" and "S210" in the video range
- * 64..940, converted) both ways, decoded from every coding. Until the other
- * routines land, the other layouts answer 7 (the encoder after the header,
- * with wordPos five words on). Decode takes only a header in its written
- * form and one of the family's four codings (their aliases folded in); any
- * other coding, the 8-bit ones Encode writes included, is 7 with wordPos
- * unchanged, bitPos realigned; Redecode checks those in their own family.
- * Vector route: 32, "b64a", "F10k" and "F210" in every coding (the scalar
- * routines run behind the vector routines' own check until those are
- * built; 32 then answers 7). ycbcrMatrix is used by the Y'CbCr layouts
+ * for "R10k" and "r210". Every other pair of a coding and a layout is built
+ * both ways, and the decoders also write 16, "L555" and "L565":
+ * - the native layouts keep the codes: "b64a", "L64A", "A46L" and "b48r"
+ *   as code << 6 (a round trip gives back each field's top 10 bits; the
+ *   codings without alpha write alpha 0xFFC0, or 0 for a zero low byte of
+ *   alphaFill: the entry points pass 1), "F10k" and "F210" as their 10-bit
+ *   fields (the word's other bits written 0 and ignored on the way in);
+ * - "S10k" and "S210" convert to and from the video range 64..940;
+ * - the Y'CbCr layouts and "r4fl" convert through ycbcrMatrix at the
+ *   layout's precision (see "Samples in wider and narrower fields"), 4:2:2
+ *   chroma filtered 1, 2, 1 around each pair's even pixel on the way out and
+ *   up-sampled on the way in;
+ * - the 8-bit and 16-bit-pixel R'G'B' layouts get each code's top bits
+ *   ("VRGB" converted to the video range).
+ * Decode takes only a header in its written form and one of the family's
+ * four codings (their aliases folded in); any other coding, the 8-bit ones
+ * Encode writes included, is 7 with wordPos unchanged, bitPos realigned;
+ * Redecode checks those in their own family. Vector route: 32, "b64a",
+ * "F10k" and "F210" in every coding. ycbcrMatrix is used by the Y'CbCr
+ * layouts
  * only. */
 VOREL_API CodecStatus VorelRGBA10bfEncode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                           int32_t height, int32_t rowBytes, const void* baseAddr,

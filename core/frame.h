@@ -9,6 +9,7 @@
 //     static constexpr bool kProgressive;     // decoders keep a row in rowBuffer
 //     int64_t Bound(int32_t width, int32_t height) const;      // coded-size bound B
 //     int64_t RowBufferBytes(int32_t width) const;             // progressive decoders
+//     (both -1 for a size whose size query wraps: see core/size32.h)
 //     // encoders
 //     void Code(BitWriter&, const unsigned char* row, const unsigned char* above, int32_t y);
 //     void Raw(BitWriter&, const unsigned char* row, int32_t y);
@@ -115,12 +116,12 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
   return result;
 }
 
-// Largest coded-size bound a routine accepts: the bound is a 32-bit value.
-inline bool BoundFits(int64_t bound) { return bound >= 0 && bound <= static_cast<int64_t>(UINT32_MAX); }
-
 // The start of every routine: its argument check, then the bound. `status`
 // is the check's result (0 or a warning 16..20) unless `refused`, in which
-// case it is returned at once with nothing read or written.
+// case it is returned at once with nothing read or written. A size whose
+// coded-size query wraps (Bound -1) is refused with 10: the query's answer
+// is not the bound there, and a caller who sized the buffer by it would be
+// overrun.
 struct FrameStart {
   CodecStatus status;
   bool refused;
@@ -137,7 +138,7 @@ FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedR
   f.refused = f.status >= 1 && f.status <= 15;
   if (f.refused) return f;
   const int64_t bound = rows.Bound(c.width, c.height);
-  if (!BoundFits(bound)) {
+  if (bound < 0) {
     f.status = kVorelBadRowBytes;
     f.refused = true;
     return f;
@@ -207,12 +208,15 @@ CodecStatus DecodeFrame(const RoutineInfo& info, Rows& rows, int64_t storedRowBy
                         CodecStatus rowFault = kVorelDestinationRow) {
   const FrameStart f = StartFrame(info, rows, storedRowBytes, c);
   if (f.refused) return f.status;
+  // A progressive decoder refuses, as the bound, a width whose row-buffer
+  // query wraps.
+  const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(c.width) : 0;
+  if (keptLimit < 0) return kVorelBadRowBytes;
   CodecStatus r = f.status;
   const DecodeWindow window =
       DecodeWindow::Make(f.cursor, f.span.boundBytes, c.codedBuffer, c.codedSkewBits, c.codedBytes);
   const StreamSpan& span = window.span;
   const ImageWalk& walk = f.walk;
-  const int64_t keptLimit = Rows::kProgressive ? rows.RowBufferBytes(c.width) : 0;
   BitReader rd = window.Reader();
   for (int32_t y = 0; y < c.height; ++y) {
     const uintptr_t row = walk.Row(y);

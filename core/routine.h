@@ -89,6 +89,8 @@ struct RoutineEntry {
   RoutineBody body;
   // The routine's coded-size bound B for an image, and the bytes of
   // rowBuffer it may use (0 when it takes none); what a caller allocates.
+  // Both are -1 for a size whose size query wraps, which the routine
+  // refuses (10).
   int64_t (*codedBound)(int32_t width, int32_t height);
   int64_t (*rowBufferBytes)(int32_t width);
   // Addresses a vector routine needs 16-byte aligned beyond what its own

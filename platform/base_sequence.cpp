@@ -10,9 +10,6 @@
 namespace vorel::platform {
 namespace {
 
-constexpr int16_t kGetWorkFunction = -8;
-constexpr int16_t kPreflight = 0x200, kInitialize = 0x201;
-constexpr int16_t kBeginBand = 0x202, kDrawBand = 0x203, kEndBand = 0x204;
 constexpr size_t kRecordAlignment = 16;
 constexpr unsigned char kRecordFill = 0xA5;
 
@@ -58,7 +55,8 @@ BaseSequence::~BaseSequence() {
 
 int32_t BaseSequence::Begin(VorelDecompressParams& params) {
   Finish();
-  if (const int32_t r = Send(decompressor_, kGetWorkFunction, {Slot(&work_), Slot(&reference_)})) return r;
+  if (const int32_t r = Send(decompressor_, VOREL_DECOMPRESSOR_GET_MP_WORK_FUNCTION, {Slot(&work_), Slot(&reference_)}))
+    return r;
   int32_t declared;
   {
     State& s = TheState();
@@ -67,14 +65,14 @@ int32_t BaseSequence::Begin(VorelDecompressParams& params) {
   }
   if (declared == 0) {
     VorelDecompressCapabilities capabilities{};
-    if (const int32_t r = Send(decompressor_, kInitialize, {Slot(&capabilities)})) return r;
+    if (const int32_t r = Send(decompressor_, VOREL_DECOMPRESSOR_INITIALIZE, {Slot(&capabilities)})) return r;
     declared = capabilities.decompressRecordSize;
     State& s = TheState();
     Guard guard(s.lock);
     decompressor_->frameRecordSize = declared;
   }
   recordSize_ = declared;
-  const int32_t preflight = Send(decompressor_, kPreflight, {Slot(&params)});
+  const int32_t preflight = Send(decompressor_, VOREL_DECOMPRESSOR_PREFLIGHT, {Slot(&params)});
   params_ = params;
   return preflight;
 }
@@ -132,13 +130,13 @@ size_t BaseSequence::Frame(const BaseFrame& frame) {
   f.record.codecData = frame.codecData;
   if (frame.loading != nullptr) f.record.dataProcRecord = {&Load, &f};
   f.record.userDecompressRecord = f.frameRecord;
-  f.result->begin = Send(decompressor_, kBeginBand, {Slot(&f.params), Slot(&f.record), 0});
+  f.result->begin = Send(decompressor_, VOREL_DECOMPRESSOR_BEGIN_BAND, {Slot(&f.params), Slot(&f.record), 0});
   f.result->cmpCount = f.params.dstPixMap.cmpCount;
   f.result->frameType = f.record.frameType;
   if (f.result->begin == 0) {
     f.result->drawn = true;
     if (workers_.empty()) {
-      f.result->draw = Send(decompressor_, kDrawBand, {Slot(&f.record)});
+      f.result->draw = Send(decompressor_, VOREL_DECOMPRESSOR_DRAW_BAND, {Slot(&f.record)});
     } else {
       std::lock_guard<std::mutex> guard(lock_);
       f.done = false;
@@ -173,7 +171,7 @@ void BaseSequence::EndOldest() {
     std::unique_lock<std::mutex> guard(lock_);
     wake_.wait(guard, [&] { return f->done; });
   }
-  f->result->end = Send(decompressor_, kEndBand, {Slot(&f->record), 0, 0});
+  f->result->end = Send(decompressor_, VOREL_DECOMPRESSOR_END_BAND, {Slot(&f->record), 0, 0});
   std::free(f->frameRecord);
 }
 

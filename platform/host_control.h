@@ -5,10 +5,13 @@
  * own: handles, allocations, published values, the host process, component
  * instances and their parameter blocks, component resources and the
  * pixel-format registry. Its state is process-wide, behind one reset, and
- * guarded by one lock, so any thread may call it. Tests, outside checks and
- * a simulated host drive it through the calls below: they set the host
- * process, publish values, make an operation fail, open a component, send
- * it requests and close it, and read what is left alive.
+ * guarded by one lock, so any thread may call it. A host program, tests and
+ * outside checks drive it through the calls below: they open a component,
+ * send it requests (the VOREL_REQUEST_, VOREL_DECOMPRESSOR_,
+ * VOREL_COMPRESSOR_ and VOREL_TRANSCODER_ selectors below, with the records
+ * they take) and close it, make and dispose of handles, set the host
+ * process, publish values, make an operation fail, and read what is left
+ * alive.
  *
  * Results are platform codes: 0 for success, negative for an error, and
  * 0x80008002 for a request a component does not implement.
@@ -156,9 +159,97 @@ VOREL_HOST_API int32_t VorelHostCall(VorelInstance instance, int16_t selector, s
  * is gone whatever the answer, which is returned. */
 VOREL_HOST_API int32_t VorelHostClose(VorelInstance instance);
 
+/* Requests: the selectors a host sends with VorelHostCall, each with its
+ * parameter slots in order (a slot holds a pointer, or an integer of the
+ * type named, of which the handler takes the low bits; "-" marks a slot
+ * that is not read). A request sent with fewer slots than it takes answers
+ * -50. Which component answers which request, and how, is told in
+ * <vorel/components.h>.
+ *
+ * Every component:
+ *   OPEN        (VorelInstance self), sent by VorelHostOpen
+ *   CLOSE       (VorelInstance self), sent by VorelHostClose
+ *   CAN_DO      (int16_t selector): 1 when the component (or a
+ *               decompressor's base) answers it, else 0
+ *   VERSION     (): the component's version
+ *   REGISTER    refused (0x80008002)
+ *   TARGET      (VorelInstance target)
+ * Decompressors and compressors:
+ *   GET_CODEC_INFO (VorelCodecInfo* info) */
+#define VOREL_REQUEST_OPEN (-1)
+#define VOREL_REQUEST_CLOSE (-2)
+#define VOREL_REQUEST_CAN_DO (-3)
+#define VOREL_REQUEST_VERSION (-4)
+#define VOREL_REQUEST_REGISTER (-5)
+#define VOREL_REQUEST_TARGET (-6)
+#define VOREL_REQUEST_GET_CODEC_INFO 0x000
+
+/* Decompressors:
+ *   UNREGISTER           refused (0x80008002)
+ *   GET_MP_WORK_FUNCTION (VorelWorkFunction* work, void** reference)
+ *   GET_COMPRESSED_IMAGE_SIZE (VorelHandle description, - data, - bufferSize,
+ *                        - dataProc, int32_t* dataSize)
+ *   REQUEST_GAMMA_LEVEL  (int32_t sourceGamma, int32_t destinationGamma,
+ *                        int32_t* canMatch)
+ *   GET_SOURCE_DATA_GAMMA_LEVEL (int32_t* gamma)
+ *   PREFLIGHT            (VorelDecompressParams* params)
+ *   INITIALIZE           (VorelDecompressCapabilities* capabilities)
+ *   BEGIN_BAND           (VorelDecompressParams* params,
+ *                        VorelSubCodecDecompressRecord* record, - flags)
+ *   DRAW_BAND            (VorelSubCodecDecompressRecord* record)
+ *   END_BAND             (VorelSubCodecDecompressRecord* record, - result,
+ *                        - flags) */
+#define VOREL_DECOMPRESSOR_UNREGISTER (-7)
+#define VOREL_DECOMPRESSOR_GET_MP_WORK_FUNCTION (-8)
+#define VOREL_DECOMPRESSOR_GET_COMPRESSED_IMAGE_SIZE 0x008
+#define VOREL_DECOMPRESSOR_REQUEST_GAMMA_LEVEL 0x028
+#define VOREL_DECOMPRESSOR_GET_SOURCE_DATA_GAMMA_LEVEL 0x029
+#define VOREL_DECOMPRESSOR_PREFLIGHT 0x200
+#define VOREL_DECOMPRESSOR_INITIALIZE 0x201
+#define VOREL_DECOMPRESSOR_BEGIN_BAND 0x202
+#define VOREL_DECOMPRESSOR_DRAW_BAND 0x203
+#define VOREL_DECOMPRESSOR_END_BAND 0x204
+
+/* Compressors:
+ *   GET_COMPRESSION_TIME (VorelPixMapHandle source, const VorelRect* sourceRect,
+ *                        - depth, uint32_t* spatialQuality,
+ *                        uint32_t* temporalQuality, uint32_t* time)
+ *   GET_MAX_COMPRESSION_SIZE (- source, const VorelRect* sourceRect, - depth,
+ *                        - quality, int32_t* size)
+ *   PRE_COMPRESS         (VorelCompressParams* params)
+ *   BAND_COMPRESS        (VorelCompressParams* params)
+ *   BUSY                 (- sequence)
+ *   REQUEST_SETTINGS     (VorelHandle settings, - rect, - filterProc)
+ *   GET_SETTINGS         (VorelHandle settings)
+ *   SET_SETTINGS         (VorelHandle settings)
+ *   GET_SETTINGS_AS_TEXT (VorelHandle* text) */
+#define VOREL_COMPRESSOR_GET_COMPRESSION_TIME 0x001
+#define VOREL_COMPRESSOR_GET_MAX_COMPRESSION_SIZE 0x002
+#define VOREL_COMPRESSOR_PRE_COMPRESS 0x003
+#define VOREL_COMPRESSOR_BAND_COMPRESS 0x004
+#define VOREL_COMPRESSOR_BUSY 0x007
+#define VOREL_COMPRESSOR_REQUEST_SETTINGS 0x00B
+#define VOREL_COMPRESSOR_GET_SETTINGS 0x00C
+#define VOREL_COMPRESSOR_SET_SETTINGS 0x00D
+#define VOREL_COMPRESSOR_GET_SETTINGS_AS_TEXT 0x01A
+
+/* Image transcoders:
+ *   BEGIN_SEQUENCE       (VorelHandle sourceDescription,
+ *                        VorelHandle* codedDescription, - data,
+ *                        int64_t dataSize)
+ *   CONVERT              (const void* source, int64_t sourceSize, void** frame,
+ *                        int32_t* frameSize)
+ *   DISPOSE_DATA         (void* frame)
+ *   END_SEQUENCE         () */
+#define VOREL_TRANSCODER_BEGIN_SEQUENCE 0x001
+#define VOREL_TRANSCODER_CONVERT 0x002
+#define VOREL_TRANSCODER_DISPOSE_DATA 0x003
+#define VOREL_TRANSCODER_END_SEQUENCE 0x004
+
 /* The simulated base decompressor ("imdc", "base"): whether it can be
- * opened, its can-do answer per selector (0 unless set), the answer to every
- * request passed on to it (0 unless set), and its log of requests. */
+ * opened, its can-do answer per selector (0 unless set; a decompressor's
+ * CanDo reads an answer other than 1 as 0), the answer to every request
+ * passed on to it (0 unless set), and its log of requests. */
 VOREL_HOST_API void VorelHostSetBaseAvailable(int available);
 VOREL_HOST_API void VorelHostSetBaseCanDo(int16_t selector, int32_t answer);
 VOREL_HOST_API void VorelHostSetBaseAnswer(int32_t answer);
@@ -192,10 +283,21 @@ typedef struct VorelImageDescription {
 } VorelImageDescription;
 #pragma pack(pop)
 
-/* A new description handle (counted as a handle, disposed of by the host)
- * with the fixed fields zero but idSize, cType, width, height and a depth
- * of 24; null when no handle can be made. */
+/* A new description handle (counted as a handle, disposed of by the host
+ * with VorelHostDisposeHandle) with the fixed fields zero but idSize,
+ * cType, width, height and a depth of 24; null when no handle can be made. */
 VOREL_HOST_API VorelHandle VorelHostNewImageDescription(uint32_t codecType, int16_t width, int16_t height);
+
+/* Handles of the host's own (a settings list, a description) and those a
+ * request hands it (GetSettingsAsText's text, a transcoder's coded
+ * description, sqU's copy): VorelHostNewHandle makes one of `size`
+ * zero-filled bytes (counted as a handle; null when none can be made,
+ * VOREL_OP_NEW_HANDLE), VorelHostGetHandleSize gives its size in bytes (0
+ * for a null handle or one not alive), VorelHostDisposeHandle releases it
+ * (nothing for a null handle or one not alive). */
+VOREL_HOST_API VorelHandle VorelHostNewHandle(size_t size);
+VOREL_HOST_API size_t VorelHostGetHandleSize(VorelHandle handle);
+VOREL_HOST_API void VorelHostDisposeHandle(VorelHandle handle);
 
 /* A rectangle in 16-bit coordinates: its width is right - left, its height
  * bottom - top. */
@@ -240,9 +342,10 @@ typedef struct VorelCodecCapabilities {
  * reads (imageDescription, capabilities, accuracy, frameTime,
  * finalDestinationPort) and writes (wantedDestinationPixelTypes: a handle of
  * 32-bit pixel-format codes ending with 0; preferredOffscreenPixelSize), and
- * those its begin-band request reads (bufferSize: the chunk size of a
- * data-loading function; conditionFlags: bit 0 on a frame's first band;
- * dstPixMap's pixelFormat) and writes (dstPixMap's cmpCount). */
+ * those its begin-band request reads (imageDescription: width, height,
+ * dataSize, "Drov"; bufferSize: the chunk size of a data-loading function;
+ * conditionFlags: bit 0 on a frame's first band, without which the frame is
+ * not prepared; dstPixMap's pixelFormat) and writes (dstPixMap's cmpCount). */
 typedef struct VorelDecompressParams {
   VorelHandle imageDescription;
   VorelCodecCapabilities* capabilities;
@@ -257,8 +360,14 @@ typedef struct VorelDecompressParams {
 } VorelDecompressParams;
 
 /* The compression parameters, the fields a compressor's sequence setup
- * reads (imageDescription, capabilities, the source pixel map srcPixMap held
- * in the record) and writes (srcPixMap.cmpCount, wantedSourcePixelType). */
+ * (PreCompress) reads (imageDescription, capabilities, the source pixel map
+ * srcPixMap held in the record) and writes (capabilities, the description's
+ * name and qualities, srcPixMap.cmpCount, wantedSourcePixelType), and those
+ * its frame coding (BandCompress) reads (imageDescription, srcPixMap's
+ * baseAddr, rowBytes, pixelFormat and gamma, data, conditionFlags) and
+ * writes (the frame into data; the description's dataSize, and on the
+ * first frame its extensions, its name and, in a family compressor, its
+ * cType; srcPixMap.cmpCount). */
 typedef struct VorelCompressParams {
   VorelHandle imageDescription;
   VorelCodecCapabilities* capabilities;

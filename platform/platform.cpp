@@ -296,6 +296,12 @@ VOREL_HOST_API void VorelHostFailNth(VorelHostOperation operation, uint32_t n) {
   s.failures[operation].remaining = n;
 }
 
+VOREL_HOST_API VorelHandle VorelHostNewHandle(size_t size) { return NewHandleClear(size); }
+
+VOREL_HOST_API size_t VorelHostGetHandleSize(VorelHandle handle) { return GetHandleSize(handle); }
+
+VOREL_HOST_API void VorelHostDisposeHandle(VorelHandle handle) { DisposeHandle(handle); }
+
 VOREL_HOST_API VorelHostCounters VorelHostGetCounters(void) {
   State& s = TheState();
   Guard guard(s.lock);

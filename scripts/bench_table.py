@@ -77,7 +77,7 @@ def main():
             sets.setdefault(parts[0], OrderedDict()).setdefault(parts[1], OrderedDict()).setdefault(
                 parts[2], {})[parts[3]] = b
 
-    compressors = {"memcpy", "lz4", "zstd -1", "qoi"}
+    compressors = {"memcpy", "lz4", "zstd -1", "qoi", "jpeg-ls"}
 
     def tag(codec):
         return codec if codec in compressors else '"%s"' % codec
@@ -129,7 +129,7 @@ def main():
     w("Speeds count bytes of uncompressed image in the layout coded (MB/s, 10^6 bytes a second) and pixels")
     w("(Mpixel/s), in wall-clock time on one thread; every iteration codes every frame of the set. `ratio`")
     w("is image bytes / coded bytes. lz4 (default level) and zstd (level 1) code the same raw frames in the")
-    w("same layout as the codings, and QOI the 8-bit R'G'B' ones; memcpy is a plain copy. The vector row is")
+    w("same layout as the codings, QOI the 8-bit R'G'B' ones and JPEG-LS (CharLS) those of 24; memcpy is a plain copy. The vector row is")
     w("the SSE2 decoder into the same layout. Frames: the photographs are centre crops of 1920x1080 of Debian's mate-backgrounds nature")
     w("photographs (scripts/photos.sh), in R'G'B' and converted into each coding's own layout by the library;")
     w("gradient, texture, bars and noise are synthetic R'G'B' frames converted alike (noise: random bytes in")

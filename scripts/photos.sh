@@ -3,7 +3,8 @@
 # of natural photographs from the Debian package mate-backgrounds, as binary
 # PPM files (P6, 8-bit R'G'B') in one directory (default build/photos).
 # Installs mate-backgrounds, djpeg (libjpeg-turbo-progs) and python3 when
-# missing. Files already written are kept.
+# missing (apt's output shown only when it fails). Files already written are
+# kept.
 #
 #   scripts/photos.sh [DIR]
 set -euo pipefail
@@ -18,12 +19,7 @@ need=()
 [ -d "$src" ] || need+=(mate-backgrounds)
 command -v djpeg >/dev/null || need+=(libjpeg-turbo-progs)
 command -v python3 >/dev/null || need+=(python3-minimal)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+[ ${#need[@]} -eq 0 ] || scripts/install_packages.sh --no-install-recommends "${need[@]}"
 
 # Reads a P6 image on standard input and writes its centre crop.
 crop='
@@ -75,4 +71,5 @@ for name in "${names[@]}"; do
   fi
   written=$((written + 1))
 done
-echo "photos: $written photographs of ${width}x${height} in $out"
+[ "$written" -eq 1 ] && noun=photograph || noun=photographs
+echo "photos: $written $noun of ${width}x${height} in $out"

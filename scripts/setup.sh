@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine (only what is
 # missing): the toolchain, GoogleTest, Google Benchmark, libFuzzer's runtime,
-# and lz4, zstd and QOI, which the benchmark and the demo compare with.
+# and lz4, zstd, QOI and JPEG-LS (CharLS), which the benchmark and the demo compare with. apt's
+# output is shown only when it fails.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -15,9 +16,5 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 [ -e /usr/include/lz4.h ] || need+=(liblz4-dev)
 [ -e /usr/include/zstd.h ] || need+=(libzstd-dev)
 [ -e /usr/include/qoi.h ] || need+=(libqoi-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
-fi
+[ -e /usr/include/charls/charls.h ] || need+=(libcharls-dev)
+[ ${#need[@]} -eq 0 ] || "$(dirname "$0")"/install_packages.sh "${need[@]}"

@@ -123,6 +123,71 @@ TEST_F(BandCompressTest, NullArgumentsLeaveBusyAlone) {
   }
 }
 
+// BandCompress codes the format the source pixel map names on the frame,
+// whatever PreCompress asked for: "b64a" handed to a sequence begun on
+// "2vuy" gives the frame of a sequence begun on "b64a". It codes what
+// PreCompress asks for but "V210", "uyvy" and the Windows "V422" read
+// little-endian (no encoder reads them) and "UYVY" in "Tul4", and refuses
+// the formats for which PreCompress asks for 32 as they are (-8972; -108 in
+// the generic compressor for those its encoder codes outside its choice of
+// codings, whose frames have no bound).
+TEST_F(BandCompressTest, CodesTheFormatThePixelMapNames) {
+  struct Coded {
+    int32_t preCompress, result;
+    uint32_t wanted;
+    std::vector<uint8_t> frame;
+  };
+  const auto sequence = [&](size_t i, uint32_t pixMap, uint32_t given) {
+    VorelInstance instance = Open(i);
+    Frame f(i, 8, 2, pixMap, 24);
+    for (size_t k = 0; k < f.source.size(); ++k) f.source[k] = NoiseByte(k, 7);  // the same for every format
+    VorelCodecCapabilities capabilities{};
+    f.params.capabilities = &capabilities;
+    Coded c;
+    c.preCompress = Call(instance, VOREL_COMPRESSOR_PRE_COMPRESS, {Slot(&f.params)});
+    c.wanted = f.params.wantedSourcePixelType;
+    f.params.srcPixMap.pixelFormat = given;
+    c.result = Compress(instance, f);
+    if (c.result == 0) c.frame.assign(f.data.begin(), f.data.begin() + f.Fixed().dataSize);
+    return c;
+  };
+  for (size_t i = 0; i < kCompressors; ++i) {
+    SCOPED_TRACE(kCodecTypes[i]);
+    if (i == kTul4) {
+      const Coded asked = sequence(i, Code("UYVY"), Code("UYVY"));
+      EXPECT_EQ(asked.preCompress, 0);
+      EXPECT_EQ(asked.wanted, Code("UYVY"));
+      EXPECT_EQ(asked.result, VOREL_COMPONENT_CODEC_ERROR);
+      const Coded own = sequence(i, Code("yuvu"), Code("yuvu"));
+      ASSERT_EQ(own.result, 0);
+      EXPECT_EQ(sequence(i, Code("UYVY"), Code("yuvu")).frame, own.frame);
+      EXPECT_EQ(sequence(i, Code("yuvu"), Code("yuv2")).frame, own.frame);
+      EXPECT_EQ(sequence(i, Code("yuvu"), Code("2vuy")).result, VOREL_COMPONENT_CODEC_ERROR);
+      continue;
+    }
+    const Coded own = sequence(i, Code("b64a"), Code("b64a"));
+    ASSERT_EQ(own.result, 0);
+    const Coded handed = sequence(i, Code("2vuy"), Code("b64a"));
+    EXPECT_EQ(handed.wanted, Code("2vuy"));
+    EXPECT_EQ(handed.result, 0);
+    EXPECT_EQ(handed.frame, own.frame);
+    for (const uint32_t unread : {Code("V210"), Code("uyvy"), uint32_t{0x32323456}}) {
+      const Coded c = sequence(i, unread, unread);
+      EXPECT_EQ(c.preCompress, 0) << unread;
+      EXPECT_EQ(c.wanted, unread) << unread;
+      EXPECT_EQ(c.result, VOREL_COMPONENT_CODEC_ERROR) << unread;
+    }
+    for (const uint32_t folded : {16u, Code("L555"), Code("L565"), 24u, Code("24BG"), Code("ABGR"), Code("RGBA"),
+                                  Code("BGRA")}) {
+      const bool bound = folded == 24 || folded == Code("24BG") || folded == Code("ABGR") || folded == Code("BGRA");
+      const Coded c = sequence(i, folded, folded);
+      EXPECT_EQ(c.wanted, 32u) << folded;
+      EXPECT_EQ(c.result, i == kGeneric && bound ? VOREL_HOST_OUT_OF_MEMORY : VOREL_COMPONENT_CODEC_ERROR) << folded;
+      EXPECT_EQ(sequence(i, folded, 32).result, 0) << folded;
+    }
+  }
+}
+
 // What the first frame learns from the description stays in the instance:
 // a later frame reads none of the description's extensions.
 TEST_F(BandCompressTest, FirstFrameValuesStayInTheInstance) {

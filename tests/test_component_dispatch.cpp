@@ -169,6 +169,85 @@ TEST_F(SelectorTest, EverySelectorOfEveryEntryPoint) {
   }
 }
 
+// A decompressor's CanDo of a selector it passes on is the base's answer
+// read as 1 or 0: any answer but 1 reads as 0.
+TEST_F(SelectorTest, TheBaseCanDoReadsAsOneOrZero) {
+  VorelInstance instance = nullptr;
+  ASSERT_EQ(VorelHostOpen(VorelComponentAt(0), &instance), 0);
+  for (const int32_t answer : {1, 0, 2, -1, 0x100, VOREL_HOST_BAD_SELECTOR}) {
+    SCOPED_TRACE(answer);
+    VorelHostSetBaseCanDo(0x300, answer);
+    EXPECT_EQ(Call(instance, VOREL_REQUEST_CAN_DO, {0x300}), answer == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(VorelHostClose(instance), 0);
+  EXPECT_TRUE(NothingAlive());
+}
+
+// The requests <vorel/host_control.h> names: each is a handler of the kinds
+// that answer it (a selector of the tables above) taking the slots the
+// header lists, and the refused ones are the tables' unimplemented entries.
+TEST(SelectorTables, NamedRequests) {
+  enum : unsigned { kD = 1, kC = 2, kT = 4, kAll = 7 };
+  struct Named {
+    const char* name;
+    int selector;
+    unsigned kinds;
+    int slots;  // -1: refused
+  };
+  const Named named[] = {
+      {"OPEN", VOREL_REQUEST_OPEN, kAll, 1},
+      {"CLOSE", VOREL_REQUEST_CLOSE, kAll, 1},
+      {"CAN_DO", VOREL_REQUEST_CAN_DO, kAll, 1},
+      {"VERSION", VOREL_REQUEST_VERSION, kAll, 0},
+      {"REGISTER", VOREL_REQUEST_REGISTER, kAll, -1},
+      {"TARGET", VOREL_REQUEST_TARGET, kAll, 1},
+      {"GET_CODEC_INFO", VOREL_REQUEST_GET_CODEC_INFO, kD | kC, 1},
+      {"UNREGISTER", VOREL_DECOMPRESSOR_UNREGISTER, kD, -1},
+      {"GET_MP_WORK_FUNCTION", VOREL_DECOMPRESSOR_GET_MP_WORK_FUNCTION, kD, 2},
+      {"GET_COMPRESSED_IMAGE_SIZE", VOREL_DECOMPRESSOR_GET_COMPRESSED_IMAGE_SIZE, kD, 5},
+      {"REQUEST_GAMMA_LEVEL", VOREL_DECOMPRESSOR_REQUEST_GAMMA_LEVEL, kD, 3},
+      {"GET_SOURCE_DATA_GAMMA_LEVEL", VOREL_DECOMPRESSOR_GET_SOURCE_DATA_GAMMA_LEVEL, kD, 1},
+      {"PREFLIGHT", VOREL_DECOMPRESSOR_PREFLIGHT, kD, 1},
+      {"INITIALIZE", VOREL_DECOMPRESSOR_INITIALIZE, kD, 1},
+      {"BEGIN_BAND", VOREL_DECOMPRESSOR_BEGIN_BAND, kD, 3},
+      {"DRAW_BAND", VOREL_DECOMPRESSOR_DRAW_BAND, kD, 1},
+      {"END_BAND", VOREL_DECOMPRESSOR_END_BAND, kD, 3},
+      {"GET_COMPRESSION_TIME", VOREL_COMPRESSOR_GET_COMPRESSION_TIME, kC, 6},
+      {"GET_MAX_COMPRESSION_SIZE", VOREL_COMPRESSOR_GET_MAX_COMPRESSION_SIZE, kC, 5},
+      {"PRE_COMPRESS", VOREL_COMPRESSOR_PRE_COMPRESS, kC, 1},
+      {"BAND_COMPRESS", VOREL_COMPRESSOR_BAND_COMPRESS, kC, 1},
+      {"BUSY", VOREL_COMPRESSOR_BUSY, kC, 1},
+      {"REQUEST_SETTINGS", VOREL_COMPRESSOR_REQUEST_SETTINGS, kC, 3},
+      {"GET_SETTINGS", VOREL_COMPRESSOR_GET_SETTINGS, kC, 1},
+      {"SET_SETTINGS", VOREL_COMPRESSOR_SET_SETTINGS, kC, 1},
+      {"GET_SETTINGS_AS_TEXT", VOREL_COMPRESSOR_GET_SETTINGS_AS_TEXT, kC, 1},
+      {"BEGIN_SEQUENCE", VOREL_TRANSCODER_BEGIN_SEQUENCE, kT, 4},
+      {"CONVERT", VOREL_TRANSCODER_CONVERT, kT, 4},
+      {"DISPOSE_DATA", VOREL_TRANSCODER_DISPOSE_DATA, kT, 1},
+      {"END_SEQUENCE", VOREL_TRANSCODER_END_SEQUENCE, kT, 0},
+  };
+  for (const Component& c : Components()) {
+    const unsigned kind = c.index < 8 ? kD : c.index < 16 ? kC : kT;
+    for (const Named& n : named) {
+      if ((n.kinds & kind) == 0) continue;
+      SCOPED_TRACE(c.name + " " + n.name);
+      auto it = c.table.find(n.selector);
+      ASSERT_NE(it, c.table.end());
+      const components::SelectorEntry* entry =
+          components::Lookup(components::SelectorTableOf(c.index), static_cast<int16_t>(n.selector));
+      ASSERT_NE(entry, nullptr);
+      if (n.slots < 0) {
+        EXPECT_EQ(it->second.expect, Expect::kUnimplemented);
+        EXPECT_EQ(entry->kind, EntryKind::kUnimplemented);
+      } else {
+        EXPECT_EQ(it->second.expect, Expect::kBuilt);
+        EXPECT_EQ(entry->kind, EntryKind::kHandler);
+        EXPECT_EQ(entry->arity, n.slots);
+      }
+    }
+  }
+}
+
 TEST(SelectorTables, ProcedureInformationWordsAndMarkers) {
   for (const Component& c : Components()) {
     SCOPED_TRACE(c.name);

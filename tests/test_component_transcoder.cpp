@@ -214,7 +214,8 @@ class TranscoderTest : public HostTest {
   int32_t Begin(VorelInstance instance, VorelHandle source, int64_t dataSize, VorelHandle* coded) {
     *coded = reinterpret_cast<VorelHandle>(uintptr_t{1});
     const int32_t result =
-        Call(instance, 1, {Slot(source), Slot(coded), 0, static_cast<uintptr_t>(static_cast<intptr_t>(dataSize))});
+        Call(instance, VOREL_TRANSCODER_BEGIN_SEQUENCE,
+             {Slot(source), Slot(coded), 0, static_cast<uintptr_t>(static_cast<intptr_t>(dataSize))});
     Keep(*coded);
     return result;
   }
@@ -224,11 +225,13 @@ class TranscoderTest : public HostTest {
   }
   static int32_t Convert(VorelInstance instance, const void* source, int64_t size, void** frame,
                          int32_t* frameSize) {
-    return Call(instance, 2,
+    return Call(instance, VOREL_TRANSCODER_CONVERT,
                 {Slot(source), static_cast<uintptr_t>(static_cast<intptr_t>(size)), Slot(frame), Slot(frameSize)});
   }
-  static int32_t Dispose(VorelInstance instance, void* frame) { return Call(instance, 3, {Slot(frame)}); }
-  static int32_t End(VorelInstance instance) { return Call(instance, 4); }
+  static int32_t Dispose(VorelInstance instance, void* frame) {
+    return Call(instance, VOREL_TRANSCODER_DISPOSE_DATA, {Slot(frame)});
+  }
+  static int32_t End(VorelInstance instance) { return Call(instance, VOREL_TRANSCODER_END_SEQUENCE); }
 
  private:
   std::vector<VorelInstance> open_;

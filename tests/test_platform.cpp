@@ -76,6 +76,40 @@ TEST_F(PlatformTest, HandlesAndAllocations) {
   EXPECT_TRUE(NothingAlive());
 }
 
+// The host's own handle calls: zero-filled and counted, sized, failing as
+// a new handle fails, and disposing of what the platform and the host made
+// (a description, a settings list grown by sqB, a copy handed back), but
+// nothing for a null handle or one no longer alive.
+TEST_F(PlatformTest, HostHandles) {
+  VorelHandle h = VorelHostNewHandle(24);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(*h, nullptr);
+  for (size_t i = 0; i < 24; ++i) ASSERT_EQ((*h)[i], 0);
+  EXPECT_EQ(VorelHostGetHandleSize(h), 24u);
+  VorelHandle description = VorelHostNewImageDescription(Fcc("Tul3"), 8, 2);
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(VorelHostGetHandleSize(description), sizeof(VorelImageDescription));
+  int32_t count = 0;
+  ASSERT_EQ(sqB(&count, h, Fcc("Tul3"), 1), 0);
+  EXPECT_EQ(VorelHostGetHandleSize(h), 8u);
+  VorelHandle copy = h;
+  ASSERT_EQ(p::HandToHand(&copy), 0);
+  EXPECT_EQ(VorelHostGetCounters().handles, 3);
+  VorelHostDisposeHandle(copy);
+  VorelHostDisposeHandle(copy);  // no longer alive: nothing happens
+  VorelHostDisposeHandle(nullptr);
+  EXPECT_EQ(VorelHostGetHandleSize(copy), 0u);
+  EXPECT_EQ(VorelHostGetHandleSize(nullptr), 0u);
+  EXPECT_EQ(VorelHostGetHandleSize(h), 8u);
+  VorelHostDisposeHandle(description);
+  VorelHostDisposeHandle(h);
+  EXPECT_TRUE(NothingAlive());
+  VorelHostFailNth(VOREL_OP_NEW_HANDLE, 1);
+  EXPECT_EQ(VorelHostNewHandle(4), nullptr);
+  EXPECT_EQ(p::MemError(), VOREL_HOST_OUT_OF_MEMORY);
+  EXPECT_TRUE(NothingAlive());
+}
+
 TEST_F(PlatformTest, PublishedValues) {
   int32_t value = 42;
   EXPECT_EQ(p::Gestalt(Fcc("Scan"), &value), VOREL_HOST_NO_VALUE);

@@ -488,13 +488,14 @@ TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
   }
 }
 
-// A frame whose coded-size bound passes 32 bits is refused with 10 after
-// the argument checks, before anything is read or written: the cursor
-// stays: 65536 x 65536 pixels, and without alpha 65536 x 17475, the first
-// height past 32 bits at that width (17474 rows fit).
+// A frame whose exact coded-size bound passes 32 bits is refused with 10
+// after the argument checks, before anything is read or written: the
+// cursor stays: 65536 x 65536 pixels, and without alpha 65536 x 17475, the
+// first height whose exact bound passes 32 bits at that width. (The size
+// query wraps, and the routines refuse, from far lower heights on: the
+// table of every coding's first such height is tests/test_size_limits.cpp.)
 TEST(Rgb10Entry, BoundsPastThirtyTwoBitsAreRefused) {
-  ASSERT_GT(vorel::pixels::Words444::Bound(false, 65536, 17475), int64_t{0xFFFFFFFF});
-  ASSERT_LE(vorel::pixels::Words444::Bound(false, 65536, 17474), int64_t{0xFFFFFFFF});
+  ASSERT_EQ(vorel::pixels::Words444::Bound(false, 65536, 17475), -1);
   uint8_t pixel[8] = {}, word[64] = {}, rowBuffer[64] = {};
   for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
     const vorel::CodingInfo& info = *vorel::FindCoding(coding);

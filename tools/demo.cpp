@@ -79,7 +79,26 @@ struct Row {
   double largest = 0;       // a close row's largest difference
 };
 
-std::string CodingColumn(CodingFormat c) { return CodingText(c) + " \"" + CodingTag(c) + "\""; }
+// A coding as core/codec_api.h names it: its four stored bytes as
+// characters (" rGB"), or, for the 10-bit codings whose bytes are not all
+// characters, the header's name and the bytes (YCbCr10bv422i A2 59 52 79).
+std::string CodingName(CodingFormat c) {
+  bool characters = true;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned byte = (c >> (8 * i)) & 0xFFu;
+    characters = characters && byte >= 0x20 && byte < 0x7F;
+  }
+  if (characters) return "\"" + CodingTag(c) + "\"";
+  char bytes[16];
+  std::snprintf(bytes, sizeof bytes, "%02X %02X %02X %02X", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu,
+                (c >> 24) & 0xFFu);
+  return CodingText(c) + " " + bytes;
+}
+
+// "1 thread", "6 threads".
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 void PrintRow(const Row& r) {
   auto speed = [](double v) {
@@ -97,7 +116,7 @@ void PrintRow(const Row& r) {
   } else {
     std::snprintf(ratio, sizeof ratio, "%6s", "-");
   }
-  std::printf("%-24s %-6s %-12s %s %s %s %s  %s\n", r.coding.c_str(), r.format.c_str(), r.frame.c_str(), ratio,
+  std::printf("%-25s %-6s %-12s %s %s %s %s  %s\n", r.coding.c_str(), r.format.c_str(), r.frame.c_str(), ratio,
               speed(r.encode).c_str(), speed(r.decode).c_str(), speed(r.vector).c_str(), r.check.c_str());
   std::fflush(stdout);
 }
@@ -124,12 +143,143 @@ bool ExactOnly(CodingFormat coding, PixelFormat format) {
          f->codeBits == 8 && (f->model == ColourModel::kYCbCr || f->range == SampleRange::kFull);
 }
 
+// The layouts that hold a coding's own samples in fields of another width:
+// the coding's colour model, chroma sampling and convention, integer fields,
+// and a working precision for the coding's kind (core/pixel_formats.h) equal
+// to the coding's bits B. Decoding into such a layout writes each code c of
+// the coding's native decode into its W-bit field as c << (W - B), or as
+// c >> (B - W) into a narrower field; encoding from it reads each field's
+// top B bits (from a narrower field, its value << (B - W)). Alpha follows
+// the same rule: these layouts keep the alpha convention of the coding.
+bool HoldsShifted(CodingFormat coding, PixelFormat format) {
+  const CodingTraits t = TraitsOf(coding);
+  const PixelFormatInfo* f = FindPixelFormat(format);
+  if (!t.known || f == nullptr || f->model != t.model || f->chroma != t.chroma || f->range != t.range ||
+      !(test::detail::HasIntegerFields(*f) || f->unit == PixelUnit::kGroup6)) {
+    return false;
+  }
+  const bool rgb = t.model == ColourModel::kRGB;
+  const CodingKind kind = t.bits == 8 ? (rgb ? CodingKind::kRGB8 : CodingKind::kYCbCr8)
+                                      : (rgb ? CodingKind::kRGB10 : CodingKind::kYCbCr10);
+  return WorkingPrecision(*f, kind) == t.bits;
+}
+
+// A field's value as a code of `bits` bits and back. "Y216" is read whole
+// (its top two bits included) and clamped to the video limits, 1..254 at 8
+// bits and 4..1019 at 10.
+std::pair<uint32_t, uint32_t> Y216Limits(int bits) {
+  const uint32_t step = 1u << (bits - 8);
+  return {step, (1u << bits) - step - 1};
+}
+uint32_t CodeOf(const PixelFormatInfo& f, uint32_t field, int bits) {
+  const int w = f.codeBits;
+  const uint32_t code = w >= bits ? field >> (w - bits) : field << (bits - w);
+  if (f.code != pf::kY216) return code;
+  const auto [low, high] = Y216Limits(bits);
+  return std::clamp(code, low, high);
+}
+uint32_t FieldOf(const PixelFormatInfo& f, uint32_t code, int bits) {
+  const int w = f.codeBits;
+  return w >= bits ? code << (w - bits) : code >> (bits - w);
+}
+
+// Visits the sample fields of an image in one order for every layout of a
+// kind: per pixel R' G' B' or Y' Cb Cr, then alpha when `alpha` and the
+// layout has it; per pair Cb Y'0 Cr Y'1 (the order of "v210"'s samples).
+// visit(f, p, i, isAlpha): the field at place i of the unit at p, or for
+// "v210" sample i of the row at p.
+template <class Im, class Visit>
+void ForEachField(Im& im, bool alpha, Visit&& visit) {
+  const PixelFormatInfo& f = *FindPixelFormat(im.format);
+  const SamplePlaces& p = f.places;
+  const std::vector<int> colour = f.model == ColourModel::kRGB ? std::vector<int>{p.r, p.g, p.b}
+                                  : f.unit == PixelUnit::kPair ? std::vector<int>{p.cb, p.y, p.cr, p.y1}
+                                                               : std::vector<int>{p.y, p.cb, p.cr};
+  const bool withAlpha = alpha && HasAlpha(f) && p.a >= 0;
+  for (int32_t y = 0; y < im.height; ++y) {
+    auto* row = im.Row(y);
+    if (f.unit == PixelUnit::kGroup6) {
+      for (int64_t s = 0; s < 4 * ((int64_t{im.width} + 1) / 2); ++s) visit(f, row, s, false);
+      continue;
+    }
+    const int64_t units = im.StoredRowBytes() / f.unitBytes;
+    for (int64_t k = 0; k < units; ++k) {
+      auto* unit = row + k * f.unitBytes;
+      for (int at : colour) visit(f, unit, at, false);
+      if (withAlpha) visit(f, unit, p.a, true);
+    }
+  }
+}
+
+// The samples of an image as codes of `bits` bits (alpha when asked).
+struct Codes {
+  std::vector<uint32_t> colour, alpha;
+};
+
+Codes CodesOf(const Image& im, int bits, bool alpha) {
+  Codes c;
+  ForEachField(im, alpha, [&](const PixelFormatInfo& f, const uint8_t* p, int64_t i, bool isAlpha) {
+    const uint32_t field = f.unit == PixelUnit::kGroup6 ? pix::V210ReadSample10(p, i)
+                                                       : test::detail::FieldCode(f, p, static_cast<int>(i));
+    (isAlpha ? c.alpha : c.colour).push_back(CodeOf(f, field, bits));
+  });
+  return c;
+}
+
+// An image of `format` holding the codes (alpha when they have it); every
+// other bit zero.
+Image ImageOf(PixelFormat format, int32_t width, int32_t height, const Codes& c, int bits) {
+  Image im = MakeImage(format, width, height);
+  size_t colour = 0, alpha = 0;
+  ForEachField(im, !c.alpha.empty(), [&](const PixelFormatInfo& f, uint8_t* p, int64_t i, bool isAlpha) {
+    const uint32_t field = FieldOf(f, isAlpha ? c.alpha[alpha++] : c.colour[colour++], bits);
+    if (f.unit == PixelUnit::kGroup6) {
+      pix::V210WriteSample(p, i, field);
+    } else {
+      test::detail::SetFieldCode(f, p, static_cast<int>(i), field);
+    }
+  });
+  return im;
+}
+
+// The largest difference between two lists of codes (of one length).
+uint32_t LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  uint32_t most = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  return most;
+}
+
+// A scalar decoder of the coding into a layout with alpha that holds its
+// samples shifted, other than `format` and with fields of at least the
+// coding's bits (so it holds every alpha code); one native to the coding
+// first.
+const Routine* AlphaDecoderOf(CodingFormat coding, PixelFormat format) {
+  const Routine* best = nullptr;
+  for (const Routine& d : RoutinesOf(Direction::kDecode)) {
+    const PixelFormatInfo* f = FindPixelFormat(d->format);
+    if (d->coding != coding || d->vector || d->format == format || f == nullptr || !HasAlpha(*f) ||
+        f->codeBits < TraitsOf(coding).bits || !HoldsShifted(coding, d->format)) {
+      continue;
+    }
+    if (best == nullptr || (!IsNative(coding, (*best)->format) && IsNative(coding, d->format))) best = &d;
+  }
+  return best;
+}
+
+// How a layout's fields sit against the native layout's: "<< 2", ">> 2", or
+// "" when they are alike.
+std::string ShiftText(const PixelFormatInfo& to, const PixelFormatInfo& from) {
+  if (to.codeBits == from.codeBits) return "";
+  return to.codeBits > from.codeBits ? " << " + std::to_string(to.codeBits - from.codeBits)
+                                     : " >> " + std::to_string(from.codeBits - to.codeBits);
+}
+
 // The family and coding that made a reference from `from` into `format`,
 // none of the family `exclude`.
 std::string MakerOf(PixelFormat from, PixelFormat format, const FamilyDescription* exclude) {
   const CodingFormat c = LinkCoding(from, format, exclude);
   if (c == 0) return "another family, through a layout of " + FormatText(format) + "'s kind";
-  return std::string(FamilyOf(c)->entryPoints->name) + " \"" + CodingTag(c) + "\"";
+  return std::string(FamilyOf(c)->entryPoints->name) + " " + CodingName(c);
 }
 
 // The cores this process may run on (at least 1).
@@ -165,16 +315,19 @@ const Routine* NativeDecoderOf(CodingFormat coding) {
 //
 // A layout native to the coding: the decoded image must be the source
 // (samples outside the coding's range come back clamped, and the clamped
-// image must then round trip exactly). Any other layout converts: the coded
-// frame must hold samples that the coding's native route keeps, and those
-// samples must lie close to the source's own native-layout image made
-// directly from the master (the encoder's conversion); the decoded image,
-// coded again from this layout, must lie as close to them (the decoder's
-// conversion). Noise has no native-layout image to compare with: its
-// conversions are not verified, and say so.
+// image must then round trip exactly). A layout that holds the coding's
+// samples in fields of another width: the coded samples must be the top bits
+// of the source's fields and the decoded image the native decode shifted
+// into this layout's fields, exactly, on every frame. Any other layout
+// converts: the coded frame must hold samples that the coding's native route
+// keeps, and those samples must lie close to the source's own native-layout
+// image made directly from the master (the encoder's conversion); the
+// decoded image, coded again from this layout, must lie as close to them
+// (the decoder's conversion). Noise has no native-layout image to compare
+// with: those conversions are not verified, and say so.
 Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const Source& src, Context& ctx,
               double budget) {
-  Row row{CodingColumn(enc->coding), FormatText(enc->format), src.name, "", 0, 0, 0, 0, Verdict::kFailed};
+  Row row{CodingName(enc->coding), FormatText(enc->format), src.name, "", 0, 0, 0, 0, Verdict::kFailed};
   const std::vector<Image>& frames = ctx.frames->In(src.set, enc->format);
   if (frames.empty()) {
     row.check = "skipped: no frame in this layout";
@@ -265,6 +418,58 @@ Row RoundTrip(const Routine& enc, const Routine& dec, const Routine* vec, const 
     }
     kept = "samples kept; ";
   }
+  // A layout that holds the coding's samples in fields of another width:
+  // the coded samples must be the source's fields' top bits, and the decoded
+  // image the coding's native decode with each sample moved into this
+  // layout's fields, exactly, on any frame (noise too). Alpha is compared
+  // when another such layout with alpha holds every alpha code.
+  if (HoldsShifted(enc->coding, im.format)) {
+    const int bits = TraitsOf(enc->coding).bits;
+    Codes frame = CodesOf(codedSamples, bits, false);
+    std::string alphaFrom;
+    if (alpha && layoutAlpha) {
+      if (const Routine* a = AlphaDecoderOf(enc->coding, im.format)) {
+        Image alphaSamples = MakeImage((*a)->format, im.width, im.height);
+        CodedCursor alphaEnd;
+        if (!Succeeded(Decode(*a, coded, alphaSamples, rowBuffer, alphaEnd)) || !(alphaEnd == coded.end)) {
+          row.check = kept + "FAIL: the frame does not decode into " + FormatText((*a)->format);
+          return row;
+        }
+        frame.alpha = CodesOf(alphaSamples, bits, true).alpha;
+        alphaFrom = " (alpha: its " + FormatText((*a)->format) + " decode's" +
+                    ShiftText(*FindPixelFormat(im.format), *FindPixelFormat((*a)->format)) + ")";
+      }
+    }
+    const bool withAlpha = !frame.alpha.empty();
+    row.colourOnly = layoutAlpha && !withAlpha;
+    const std::string note = !row.colourOnly ? ""
+                             : alpha         ? " (colour; alpha not compared: no other layout holds its codes)"
+                                             : " (colour; the coding keeps no alpha, not compared)";
+    std::string top = "top " + std::to_string(bits) + " bits";
+    if (im.format == pf::kY216) {
+      const auto [low, high] = Y216Limits(bits);
+      top += " clamped to " + std::to_string(low) + ".." + std::to_string(high);
+    }
+    const std::string how =
+        "its " + via + " decode" + ShiftText(*FindPixelFormat(im.format), *FindPixelFormat((*native)->format));
+    const Codes source = CodesOf(im, bits, withAlpha);
+    if (source.colour != frame.colour || source.alpha != frame.alpha) {
+      const uint32_t most = std::max(LargestDifference(source.colour, frame.colour),
+                                     LargestDifference(source.alpha, frame.alpha));
+      row.check = kept + "FAIL: coded samples are not the source fields' " + top + " (largest difference " +
+                  Count(most, "code", "codes") + ")";
+      return row;
+    }
+    const Image expected = ImageOf(im.format, im.width, im.height, frame, bits);
+    if (!SameSamples(out, expected, withAlpha)) {
+      row.check = kept + "FAIL: decoded image is not " + how + alphaFrom + " (" +
+                  DistanceText(DistanceOf(out, expected)) + ")";
+      return row;
+    }
+    row.check = kept + "exact" + note + ": " + how + alphaFrom + ", coded from the fields' " + top;
+    row.verdict = Verdict::kExact;
+    return row;
+  }
   if (src.set.kind == FrameKind::kNoise) {
     row.check = kept + "conversion not verified (noise: random samples, no reference)";
     row.verdict = Verdict::kNotVerified;
@@ -326,13 +531,39 @@ void ParallelFor(size_t n, unsigned threads, F&& f) {
   for (std::thread& t : pool) t.join();
 }
 
+// What a coding drops of a layout's samples, "" when it keeps them all: the
+// colour model or range converted, half the chroma of a layout that has it
+// all, the low bits of wider fields, the alpha.
+std::string LossOf(CodingFormat coding, PixelFormat layout) {
+  const CodingTraits t = TraitsOf(coding);
+  const PixelFormatInfo* f = FindPixelFormat(layout);
+  if (!t.known || f == nullptr) return "";
+  std::vector<std::string> lost;
+  if (t.model != f->model) {
+    lost.push_back(t.model == ColourModel::kYCbCr ? "converted to Y'CbCr" : "converted to R'G'B'");
+  } else if (t.range != f->range) {
+    lost.push_back("converted to another range");
+  }
+  if (t.chroma == ChromaSampling::k422 && f->chroma != ChromaSampling::k422) lost.push_back("half the chroma");
+  if (t.model == f->model && f->codeBits > t.bits) {
+    lost.push_back(std::to_string(t.bits) + " of " + std::to_string(f->codeBits) + " bits");
+  }
+  if (HasAlpha(*f) && !t.alpha) lost.push_back("alpha dropped");
+  std::string text;
+  for (const std::string& l : lost) text += (text.empty() ? "" : ", ") + l;
+  return text;
+}
+
 // The short comparison: every coding's native route and the compressors on
 // the raw bytes of the same frames, one thread.
 void Compare(FrameStore& store, const FrameSet& set) {
   const std::vector<CodingRoutes> codings = MeasuredCodings();
-  std::printf("\nspeed on the %s (%zu frame%s of %dx%d, one thread, best of up to %d):\n", set.name.c_str(),
-              set.masters.size(), set.masters.size() == 1 ? "" : "s", kFrameWidth, kFrameHeight, kMaxRepetitions);
-  std::printf("%-6s %-24s %9s %9s %9s %9s %7s\n", "layout", "codec", "enc MB/s", "dec MB/s", "vec MB/s", "dec Mpx/s",
+  std::printf("\nspeed on the %s (%s of %dx%d, one thread, best of up to %s):\n", set.name.c_str(),
+              Count(set.masters.size(), "frame", "frames").c_str(), kFrameWidth, kFrameHeight,
+              Count(kMaxRepetitions, "run", "runs").c_str());
+  std::printf("(lossy: the coding keeps less than the layout holds, as named, where the compressors beside it\n"
+              " keep every byte; the other codings give back the layout's samples)\n");
+  std::printf("%-6s %-25s %9s %9s %9s %9s %7s\n", "layout", "codec", "enc MB/s", "dec MB/s", "vec MB/s", "dec Mpx/s",
               "ratio");
   std::vector<PixelFormat> layouts;
   for (const CodingRoutes& c : codings) {
@@ -366,7 +597,7 @@ void Compare(FrameStore& store, const FrameSet& set) {
       }, 0.5, true);
       double total = 0;
       for (size_t n : sizes) total += static_cast<double>(n);
-      std::printf("%-6s %-24s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), z.name, bytes / enc / 1e6,
+      std::printf("%-6s %-25s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), z.name, bytes / enc / 1e6,
                   bytes / dec / 1e6, "-", pixels / dec / 1e6, bytes / total, ok ? "" : "  (round trip failed)");
     }
     for (const CodingRoutes& c : codings) {
@@ -392,8 +623,10 @@ void Compare(FrameStore& store, const FrameSet& set) {
       for (const Coded& k : coded) total += static_cast<double>(k.Size());
       char vecText[16] = "-";
       if (vec > 0) std::snprintf(vecText, sizeof vecText, "%.0f", bytes / vec / 1e6);
-      std::printf("%-6s %-24s %9.0f %9.0f %9s %9.0f %7.2f\n", FormatText(layout).c_str(), CodingColumn(c.coding).c_str(),
-                  bytes / enc / 1e6, bytes / dec / 1e6, vecText, pixels / dec / 1e6, bytes / total);
+      const std::string lost = LossOf(c.coding, layout);
+      std::printf("%-6s %-25s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), CodingName(c.coding).c_str(),
+                  bytes / enc / 1e6, bytes / dec / 1e6, vecText, pixels / dec / 1e6, bytes / total,
+                  lost.empty() ? "" : ("  lossy: " + lost).c_str());
     }
   }
   if (MissingCompressors()[0] != 0) std::printf("(not built with %s)\n", MissingCompressors());
@@ -425,30 +658,36 @@ int main(int argc, char** argv) {
 
   const unsigned threads = AllowedCores();
   const std::vector<Routine>& encoders = RoutinesOf(Direction::kEncode);
-  std::printf("vorel demo: %zu encode routines, %zu decode routines; %dx%d frames; %u threads (the cores this "
-              "process may run on)\n",
-              encoders.size(), RoutinesOf(Direction::kDecode).size(), kFrameWidth, kFrameHeight, threads);
+  std::printf("vorel demo: %s, %s; %dx%d frames; %s (the cores this process may run on)\n",
+              Count(encoders.size(), "encode routine", "encode routines").c_str(),
+              Count(RoutinesOf(Direction::kDecode).size(), "decode routine", "decode routines").c_str(), kFrameWidth,
+              kFrameHeight, Count(threads, "thread", "threads").c_str());
   std::printf("frames: %s\n", photos ? note.c_str() : ("photographs missing: " + note + "; synthetic frames only").c_str());
   std::printf(
-      "\ncolumns: coding (name and the tag its frames carry); format (the pixel layout encoded from and decoded "
-      "into);\n"
-      "  frame (what was coded); ratio (image bytes / coded bytes); enc, dec, vec (MB/s of image encoded, decoded "
-      "by\n"
-      "  the scalar decoder, decoded by the SSE2 decoder, 10^6 bytes a second, best of up to %d runs on a shared "
-      "machine);\n"
-      "  check: exact (decoded image equals the source; for a converting layout, the coding's conversions give "
-      "what\n"
-      "  another family's conversions of the same samples give: the encoder's compared in the coding's native "
-      "layout,\n"
-      "  the decoder's in this layout; the family and coding that made each reference are named);\n"
-      "  close (as exact, within the distance shown: largest, mean, and share of 8-bit samples more than 3 apart;\n"
-      "  close when largest <= %.0f, mean <= %.1f and share <= %.0f%%, in steps of an 8-bit sample; a coding that\n"
-      "  keeps every chroma sample on an 8-bit full-range R'G'B' or Y'CbCr 4:4:4 layout must be exact);\n"
-      "  (colour; ...) when the layout's alpha was not compared: the coding keeps no alpha (decoded opaque), or\n"
-      "  the conversion is compared in colour alone; not verified (and why; never counted as passed), FAIL.\n"
+      "\ncolumns: coding (as core/codec_api.h names it: the four characters its frames store, or the header's\n"
+      "  name and the four bytes where they are not characters); format (the pixel layout encoded from and\n"
+      "  decoded into); frame (what was coded); ratio (image bytes / coded bytes); enc, dec, vec (MB/s of image\n"
+      "  encoded, decoded by the scalar decoder, decoded by the SSE2 decoder, 10^6 bytes a second, best of up\n"
+      "  to %s on a shared machine);\n"
+      "  check: exact: for a layout native to the coding, the decoded image equals the source; for a layout\n"
+      "  holding the coding's samples in fields of another width (the coding's colour model, chroma sampling\n"
+      "  and range, and the coding's bits as the layout's working precision), the coded samples are the top\n"
+      "  bits of the source's fields (\"Y216\"'s clamped to the video limits) and the decoded image is the\n"
+      "  coding's own decode into its native layout with every sample shifted into this layout's fields\n"
+      "  (\"v210\" from \"BYRy\": its \"2vuy\" decode << 2), on every frame, noise included; for any other\n"
+      "  layout, which converts, the coding's conversions give what another family's conversions of the same\n"
+      "  samples give: the encoder's compared in the coding's native layout, the decoder's in this layout (the\n"
+      "  family and coding that made each reference are named);\n"
+      "  close (a converting layout as above, within the distance shown: largest, mean, and share of 8-bit\n"
+      "  samples more than 3 apart; close when largest <= %.0f, mean <= %.1f and share <= %.0f%%, in steps of an\n"
+      "  8-bit sample; a coding that keeps every chroma sample on an 8-bit full-range R'G'B' or Y'CbCr 4:4:4\n"
+      "  layout must be exact);\n"
+      "  (colour; ...) when the layout's alpha was not compared: the coding keeps no alpha (decoded opaque), no\n"
+      "  other layout holds its alpha codes, or the conversion is compared in colour alone;\n"
+      "  not verified (and why; never counted as passed); FAIL.\n"
       "  samples kept: the frame, decoded into the coding's native layout and coded again from there, gives the\n"
       "  same bits (the frame holds samples the coding keeps exactly).\n\n",
-      kMaxRepetitions, kMaxLimit, kMeanLimit, 100 * kShareOver3Limit);
+      Count(kMaxRepetitions, "run", "runs").c_str(), kMaxLimit, kMeanLimit, 100 * kShareOver3Limit);
   std::fflush(stdout);
 
   FrameStore store;
@@ -483,7 +722,7 @@ int main(int argc, char** argv) {
 
   const double budget =
       std::max(0.02, kTotalSeconds * threads / static_cast<double>(std::max<size_t>(1, cases.size())));
-  std::printf("%-24s %-6s %-12s %6s %9s %9s %9s  %s\n", "coding", "format", "frame", "ratio", "enc MB/s", "dec MB/s",
+  std::printf("%-25s %-6s %-12s %6s %9s %9s %9s  %s\n", "coding", "format", "frame", "ratio", "enc MB/s", "dec MB/s",
               "vec MB/s", "check");
   std::vector<Row> rows(cases.size());
   std::vector<char> done(cases.size(), 0);
@@ -495,7 +734,7 @@ int main(int argc, char** argv) {
       const bool late = std::chrono::duration<double>(Clock::now() - start).count() > kRepeatUntil;
       Row row;
       if (c.dec == nullptr) {
-        row = Row{CodingColumn((*c.enc)->coding), FormatText((*c.enc)->format), sources[c.source].name,
+        row = Row{CodingName((*c.enc)->coding), FormatText((*c.enc)->format), sources[c.source].name,
                   "skipped: no decoder of this pair", 0, 0, 0, 0, Verdict::kSkipped};
       } else {
         row = RoundTrip(*c.enc, *c.dec, c.vec, sources[c.source], ctx, late ? 0.0 : budget);
@@ -526,10 +765,11 @@ int main(int argc, char** argv) {
 
   const int failed = count[Verdict::kFailed];
   const int verified = count[Verdict::kExact] + count[Verdict::kClose];
-  std::printf("\n%zu round trips: %d verified: %d exact (%d of them in colour alone), %d close (%d of them in "
-              "colour alone; largest difference %.1f, bound %.0f); %d not verified, %d skipped, %d FAILED\n",
-              cases.size(), verified, count[Verdict::kExact], exactColourOnly, count[Verdict::kClose], closeColourOnly,
-              largestClose, kMaxLimit, count[Verdict::kNotVerified], count[Verdict::kSkipped], failed);
+  std::printf("\n%s: %d verified: %d exact (%d of them in colour alone), %d close (%d of them in colour alone; "
+              "largest difference %.1f, bound %.0f); %d not verified (not counted as passed), %d skipped, %d FAILED\n",
+              Count(cases.size(), "round trip", "round trips").c_str(), verified, count[Verdict::kExact],
+              exactColourOnly, count[Verdict::kClose], closeColourOnly, largestClose, kMaxLimit,
+              count[Verdict::kNotVerified], count[Verdict::kSkipped], failed);
   std::printf("%d of them also decoded by an SSE2 decoder, equal to its scalar twin's pixels, cursor and status\n",
               vectorRows);
 

@@ -27,6 +27,7 @@
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
 #include "core/routine_registry.h"
+#include "core/size32.h"
 #include "core/unit_rows.h"
 #include "tables/code_sets.h"
 
@@ -38,18 +39,19 @@ namespace vorel::pixels {
 //
 // Coded-size bound: a flag bit a row, every row raw, and one more row of the
 // longest codes, plus 4 bytes: ((kRawBits x w x h + 16 x slots x w + h + 7)
-// >> 3) + 4. Bound is that value in exact arithmetic (a value past 32 bits
-// makes a routine refuse the image); CodingBufferSize the 32-bit answer of
-// the size functions, 0 for a zero width or height, which the 8-bit codings
-// form byte by byte (((h + 7) >> 3) + 3 x w x h + 6 x w + 4, or 4 and 8 with
-// alpha) and the others bit by bit, each wrapping modulo 2^32 as it is
-// formed.
+// >> 3) + 4, as the size functions form it in unsigned 32-bit arithmetic
+// (core/size32.h): the 8-bit codings byte by byte (((h + 7) >> 3) + 3 x w x
+// h + 6 x w + 4, or 4 and 8 with alpha), the others bit by bit.
+// CodingBufferSize is its answer (0 for a zero width or height), Bound the
+// routines' bound: the exact value, or -1 where a step wraps, which makes a
+// routine refuse the image.
 //
 // Raw-row rule: a coded row gives way to the raw row when the words it
 // crosses hold more bits than the raw samples, 32 x words > kRawBits x width.
 //
 // Row buffer of the progressive decoders: four samples a pixel and room to
-// move them to a 4-byte boundary, sizeof(Sample) x (4 x width + 12).
+// move them to a 4-byte boundary, sizeof(Sample) x (4 x width + 12), in the
+// same arithmetic: RowBufferSize the answer, RowBufferBytes the routines'.
 template <class Sample_, int kBits_>
 struct PixelSizes {
   using Sample = Sample_;
@@ -57,29 +59,27 @@ struct PixelSizes {
   static constexpr int Slots(bool alpha) { return alpha ? 4 : 3; }
   static constexpr int RawBits(bool alpha) { return kBits * Slots(alpha); }
 
-  static int64_t Bound(bool alpha, int32_t width, int32_t height) {
-    const int64_t w = width, h = height;
-    return ((RawBits(alpha) * w * h + 16 * Slots(alpha) * w + h + 7) >> 3) + 4;
-  }
-  static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-    if (width == 0 || height == 0) return 0;
-    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-    const uint32_t raw = static_cast<uint32_t>(RawBits(alpha)), slots = static_cast<uint32_t>(Slots(alpha));
+  static Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
+    const Size32 w = Size32::Of(width), h = Size32::Of(height);
+    const auto raw = static_cast<uint32_t>(RawBits(alpha)), slots = static_cast<uint32_t>(Slots(alpha));
     if constexpr (kBits % 8 == 0) {
       return ((h + 7) >> 3) + raw / 8 * w * h + 2 * slots * w + 4;
     } else {
       return ((raw * w * h + 16 * slots * w + h + 7) >> 3) + 4;
     }
   }
+  static int64_t Bound(bool alpha, int32_t width, int32_t height) { return CodedSize(alpha, width, height).Bytes(); }
+  static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+    return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
+  }
   static bool TooLong(bool alpha, int64_t words, int32_t width) {
     return 32 * words > RawBits(alpha) * static_cast<int64_t>(width);
   }
-  static uint32_t RowBufferSize(int32_t width) {
-    return static_cast<uint32_t>(sizeof(Sample)) * (4 * static_cast<uint32_t>(width) + 12);
+  static Size32 RowSize(int32_t width) {
+    return static_cast<uint32_t>(sizeof(Sample)) * (4 * Size32::Of(width) + 12);
   }
-  static int64_t RowBufferBytes(int32_t width) {
-    return static_cast<int64_t>(sizeof(Sample)) * (4 * static_cast<int64_t>(width) + 12);
-  }
+  static uint32_t RowBufferSize(int32_t width) { return RowSize(width).Answer(); }
+  static int64_t RowBufferBytes(int32_t width) { return RowSize(width).Bytes(); }
 };
 
 // What the 8-bit codings share: byte samples, the 256-value code sets, and

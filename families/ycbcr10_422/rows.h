@@ -9,37 +9,37 @@
 #include <cstdint>
 
 #include "core/coding_format.h"
+#include "core/size32.h"
 #include "families/common/pair_rows.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc10 {
 
 // The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
-// and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes;
-// unsigned 32-bit arithmetic, 0 for an empty image.
-inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) return 0;
-  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  const uint32_t c = (w + 1) >> 1;
+// and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
+// the size functions form it in unsigned 32-bit arithmetic (core/size32.h).
+// CodingBufferSize is its answer, 0 for an empty image; the routines take
+// its exact value, or refuse the image where a step wraps.
+inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
+  const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
   return alpha ? ((60 * c * h + 96 * c + h + 7) >> 3) + 4 : ((40 * c * h + 64 * c + h + 7) >> 3) + 4;
 }
-
-// The bound a routine uses: the same formula without wrap-around; a value
-// that does not fit 32 bits makes the routine refuse the image.
+inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+  return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
+}
 inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  const int64_t h = height, c = (static_cast<int64_t>(width) + 1) >> 1;
-  return alpha ? ((60 * c * h + 96 * c + h + 7) >> 3) + 4 : ((40 * c * h + 64 * c + h + 7) >> 3) + 4;
+  return CodedSize(alpha, width, height).Bytes();
 }
 
 // Row buffer of the progressive decoders: the pairs of `width` >> 1 kept
 // (six or four 16-bit samples each) with room, or their "v210" words
-// rounded up to 128 bytes, whichever is larger; unsigned 32-bit arithmetic.
-inline uint32_t RowBufferSize(bool alpha, int32_t width) {
-  const uint32_t n = static_cast<uint32_t>(width) >> 1;
-  const uint32_t v210 = (4 * ((4 * n + 2) / 3) + 127) & ~127u;
-  const uint32_t pairs = alpha ? 12 * n + 36 : 8 * n + 24;
-  return pairs > v210 ? pairs : v210;
+// rounded up to 128 bytes, whichever is larger; in the same arithmetic.
+inline Size32 RowSize(bool alpha, int32_t width) {
+  const Size32 n = Size32::Of(width) >> 1;
+  const Size32 v210 = (4 * ((4 * n + 2) / 3) + 127) & ~127u;
+  return Larger(alpha ? 12 * n + 36 : 8 * n + 24, v210);
 }
+inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha, width).Answer(); }
 
 struct Video10Convention {
   using Sample = uint16_t;
@@ -60,7 +60,7 @@ struct Video10Convention {
   static bool TooLong(bool alpha, int64_t words, int32_t width) {
     return 32 * words > (alpha ? 30 : 20) * static_cast<int64_t>(width);
   }
-  static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowBufferSize(alpha, width); }
+  static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowSize(alpha, width).Bytes(); }
   static constexpr CodingFormat Code(bool alpha, bool progressive) {
     return alpha ? (progressive ? cf::kYCbCrA10bv4224p : cf::kYCbCrA10bv4224i)
                  : (progressive ? cf::kYCbCr10bv422p : cf::kYCbCr10bv422i);

@@ -27,7 +27,7 @@ constexpr VectorForm kVectorForms[] = {
 
 uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
   // 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY"; any other index takes the alpha bound.
-  return static_cast<uint32_t>(CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height));
+  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
 }
 
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {

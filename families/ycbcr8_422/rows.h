@@ -13,6 +13,7 @@
 
 #include "core/coding_format.h"
 #include "core/pixel_formats.h"
+#include "core/size32.h"
 #include "core/unit_rows.h"
 #include "families/common/pair_rows.h"
 #include "tables/code_sets.h"
@@ -39,25 +40,29 @@ using pairs::PairLayout;
 using pairs::PairSample;
 using pairs::PutPair;
 
-inline int64_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) return 0;
-  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  const uint32_t c = (w + 1) >> 1;
-  return alpha ? static_cast<uint32_t>(((h + 7) >> 3) + 6 * c * h + 12 * c + 4)
-               : static_cast<uint32_t>(((h + 7) >> 3) + 4 * c * h + 8 * c + 4);
-}
-
-// The bound a routine uses: the same formula without wrap-around; a value
-// that does not fit 32 bits makes the routine refuse the image.
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  const int64_t h = height, c = (static_cast<int64_t>(width) + 1) >> 1;
+// The coded-size bound: a flag bit a row, every row raw and one more row of
+// the longest codes, plus 4 bytes, as the size functions form it in
+// unsigned 32-bit arithmetic (core/size32.h), byte by byte. CodingBufferSize
+// is its answer, 0 for an empty image; the routines take its exact value,
+// or refuse the image where a step wraps.
+inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
+  const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
   return alpha ? ((h + 7) >> 3) + 6 * c * h + 12 * c + 4 : ((h + 7) >> 3) + 4 * c * h + 8 * c + 4;
 }
-
-inline uint32_t RowBufferSize(bool alpha, int32_t width) {
-  const uint32_t w = static_cast<uint32_t>(width);
-  return alpha ? 6 * (w >> 1) + 18 : 4 * (w >> 1) + 12;
+inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+  return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
 }
+inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
+  return CodedSize(alpha, width, height).Bytes();
+}
+
+// Row buffer of the progressive decoders: the pairs of `width` >> 1 kept
+// with room, in the same arithmetic.
+inline Size32 RowSize(bool alpha, int32_t width) {
+  const Size32 n = Size32::Of(width) >> 1;
+  return alpha ? 6 * n + 18 : 4 * n + 12;
+}
+inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha, width).Answer(); }
 
 // What the 8-bit 4:2:2 codings share: byte samples, their bound and their
 // raw-row rule (a row goes raw past one word a pair, or with alpha past
@@ -85,7 +90,7 @@ struct VideoConvention : Bytes422 {
     if (alpha) return progressive ? kYCbCrA8bv4224pMultiCLC.data() : kYCbCrA8bv4224iMultiCLC.data();
     return progressive ? kYCbCrA8bv4224pMultiLC.data() : kYCbCrA8bv4224iMultiLC.data();
   }
-  static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowBufferSize(alpha, width); }
+  static int64_t RowBufferBytes(bool alpha, int32_t width) { return RowSize(alpha, width).Bytes(); }
   static constexpr CodingFormat Code(bool alpha, bool progressive) {
     return alpha ? (progressive ? cf::kYCbCrA8bv4224p : cf::kYCbCrA8bv4224i)
                  : (progressive ? cf::kYCbCr8bv422p : cf::kYCbCr8bv422i);

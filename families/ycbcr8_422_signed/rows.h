@@ -8,11 +8,16 @@
 
 #include <cstdint>
 
+#include "core/size32.h"
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/rows.h"
 #include "tables/code_sets.h"
 
 namespace vorel::ycc422s {
+
+// Row buffer of the progressive decoders: the whole pairs of an odd width
+// kept, with room, as the size functions form it (core/size32.h).
+inline Size32 RowSize(int32_t width) { return 4 * ((Size32::Of(width) + 1) >> 1) + 12; }
 
 struct SignedConvention : ycc422::Bytes422 {
   static constexpr bool kSignedChroma = true;
@@ -22,8 +27,7 @@ struct SignedConvention : ycc422::Bytes422 {
   static const uint64_t* Multi(bool progressive, bool) {
     return progressive ? kYCbCr8bw422pMultiLC.data() : kYCbCr8bw422iMultiLC.data();
   }
-  // The kept row covers the whole pairs of an odd width.
-  static int64_t RowBufferBytes(bool, int32_t width) { return 4 * ((static_cast<int64_t>(width) + 1) >> 1) + 12; }
+  static int64_t RowBufferBytes(bool, int32_t width) { return RowSize(width).Bytes(); }
   static constexpr CodingFormat Code(bool, bool progressive) {
     return progressive ? cf::kYCbCr8bw422p : cf::kYCbCr8bw422i;
   }

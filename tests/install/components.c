@@ -18,7 +18,7 @@ int main(void) {
       fprintf(stderr, "%s does not open\n", component->name);
       return 2;
     }
-    version = VorelHostCall(instance, -4, 0, NULL);
+    version = VorelHostCall(instance, VOREL_REQUEST_VERSION, 0, NULL);
     if (version != VOREL_COMPONENT_VERSION) {
       fprintf(stderr, "%s answers version %ld\n", component->name, (long)version);
       return 3;

@@ -234,13 +234,14 @@ inline CompressedSequence CompressSequence(const VorelComponent* compressor, con
                                                   {VOREL_FOURCC('V', 'i', 'd', 'e'), settings.video},
                                                   {VOREL_FOURCC('R', 'n', 'g', 'e'), settings.range}};
   for (auto [k, v] : records) sqB(&count, list, k, v);
-  out.setSettings = call(0x0D, {reinterpret_cast<uintptr_t>(list)});
+  out.setSettings = call(VOREL_COMPRESSOR_SET_SETTINGS, {reinterpret_cast<uintptr_t>(list)});
   platform::DisposeHandle(list);
 
   const VorelRect rect{0, 0, first.height, first.width};
   if (out.setSettings == 0)
-    out.maxSize = call(0x02, {0, reinterpret_cast<uintptr_t>(&rect), static_cast<uintptr_t>(first.depth), 0,
-                              reinterpret_cast<uintptr_t>(&out.bufferBytes)});
+    out.maxSize = call(VOREL_COMPRESSOR_GET_MAX_COMPRESSION_SIZE,
+                       {0, reinterpret_cast<uintptr_t>(&rect), static_cast<uintptr_t>(first.depth), 0,
+                        reinterpret_cast<uintptr_t>(&out.bufferBytes)});
   if (out.maxSize == 0 && out.bufferBytes <= 0) out.maxSize = VOREL_HOST_BAD_ARGUMENT;
   const size_t bufferBytes = out.bufferBytes > 0 ? static_cast<size_t>(out.bufferBytes) : 0;
   if (out.setSettings == 0 && out.maxSize == 0 && bufferBytes > 0) {
@@ -265,7 +266,7 @@ inline CompressedSequence CompressSequence(const VorelComponent* compressor, con
     params.srcPixMap.pixelFormat = first.format;
     params.srcPixMap.gamma = options.gamma;
     params.srcPixMap.cmpCount = 3;
-    out.preCompress = call(0x03, {reinterpret_cast<uintptr_t>(&params)});
+    out.preCompress = call(VOREL_COMPRESSOR_PRE_COMPRESS, {reinterpret_cast<uintptr_t>(&params)});
     out.wantedSourcePixelType = params.wantedSourcePixelType;
     for (size_t n = 0; out.preCompress == 0 && n < frames.size(); ++n) {
       const SourceImage& image = frames[n];
@@ -276,7 +277,7 @@ inline CompressedSequence CompressSequence(const VorelComponent* compressor, con
       params.data = buffer.data();
       params.conditionFlags = 0x3 | (n == 0 ? 0x4u : 0u);  // first and last band; first frame
       CompressedFrame f;
-      f.result = call(0x04, {reinterpret_cast<uintptr_t>(&params)});
+      f.result = call(VOREL_COMPRESSOR_BAND_COMPRESS, {reinterpret_cast<uintptr_t>(&params)});
       f.dataSize = out.Fixed().dataSize;
       f.guardsIntact = buffer.GuardsIntact();
       f.frame.width = image.width;

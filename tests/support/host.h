@@ -53,6 +53,26 @@ class HostTest : public ::testing::Test {
   void TearDown() override { VorelHostReset(); }
 };
 
+// A HostTest whose instances, opened by component index, are closed after
+// the test, which then leaves nothing alive.
+class InstancesTest : public HostTest {
+ protected:
+  void TearDown() override {
+    for (VorelInstance instance : open_) VorelHostClose(instance);
+    EXPECT_TRUE(NothingAlive());
+    HostTest::TearDown();
+  }
+  VorelInstance Open(size_t component) {
+    VorelInstance instance = nullptr;
+    EXPECT_EQ(VorelHostOpen(VorelComponentAt(component), &instance), 0);
+    open_.push_back(instance);
+    return instance;
+  }
+
+ private:
+  std::vector<VorelInstance> open_;
+};
+
 constexpr uint32_t Fcc(const char (&s)[5]) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
 
 // Adds an extension holding these bytes to a description; the platform's result.

@@ -1,0 +1,57 @@
+// Buffer sizes as the exported size queries form them.
+//
+// A size query (CodingBufferSize, ImageBufferSize) answers in unsigned
+// 32-bit arithmetic: every step of its formula wraps modulo 2^32. Size32
+// carries that answer through the steps together with whether any step
+// wrapped, so that one formula, written once over Size32, gives both the
+// query's answer (Answer) and the size the routines work with (Bytes): the
+// exact size where no step wrapped, and -1 where one did. There the answer
+// is not the size the routines would need, and they refuse the image with
+// status 10 before touching memory; a caller who sizes buffers by the
+// queries is never passed.
+//
+// The terms of every size formula are sums of products of non-negative
+// values of at least 1 (a routine's width and height), so a step wraps
+// exactly where the exact value of the formula passes 2^32 - 1 (for a
+// formula in bits, where the count of bits does): Bytes is -1 exactly
+// where the answer differs from the exact size.
+#pragma once
+
+#include <cstdint>
+
+namespace vorel {
+
+class Size32 {
+ public:
+  // Implicit, for the constants of a formula.
+  constexpr Size32(uint32_t value) : value_(value) {}
+  // A width or height as the queries take it, unsigned.
+  static constexpr Size32 Of(int32_t v) { return Size32(static_cast<uint32_t>(v)); }
+
+  // The query's answer, modulo 2^32.
+  constexpr uint32_t Answer() const { return value_; }
+  // The exact size, or -1 where a step wrapped.
+  constexpr int64_t Bytes() const { return wrapped_ ? -1 : static_cast<int64_t>(value_); }
+
+  friend constexpr Size32 operator+(Size32 a, Size32 b) { return Step(uint64_t{a.value_} + b.value_, a, b); }
+  friend constexpr Size32 operator*(Size32 a, Size32 b) { return Step(uint64_t{a.value_} * b.value_, a, b); }
+  friend constexpr Size32 operator/(Size32 a, uint32_t d) { return Size32(a.value_ / d, a.wrapped_); }
+  friend constexpr Size32 operator>>(Size32 a, int n) { return Size32(a.value_ >> n, a.wrapped_); }
+  friend constexpr Size32 operator&(Size32 a, uint32_t mask) { return Size32(a.value_ & mask, a.wrapped_); }
+  // The larger answer, as a query compares its two candidates; a wrap in
+  // either makes the result inexact (the exact larger is then past 32 bits).
+  friend constexpr Size32 Larger(Size32 a, Size32 b) {
+    return Size32(a.value_ > b.value_ ? a.value_ : b.value_, a.wrapped_ || b.wrapped_);
+  }
+
+ private:
+  constexpr Size32(uint32_t value, bool wrapped) : value_(value), wrapped_(wrapped) {}
+  static constexpr Size32 Step(uint64_t exact, Size32 a, Size32 b) {
+    return Size32(static_cast<uint32_t>(exact), a.wrapped_ || b.wrapped_ || exact > UINT32_MAX);
+  }
+
+  uint32_t value_;
+  bool wrapped_ = false;
+};
+
+}  // namespace vorel
