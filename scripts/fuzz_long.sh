@@ -4,9 +4,9 @@
 # many targets at once as cores, the rest in later rounds), from the kept
 # corpus (fuzz/corpus/<target>/) and seeds written from the current routine
 # tables; a finding does not end a target's time (its run starts again from
-# its grown corpus). Then each target's corpus is merged with -merge=1 into
-# a minimised kept corpus (the reproducers of findings, regression-*, always
-# kept), and a table prints per target: executions, executions a second,
+# its grown corpus). Then each target's corpus is merged with
+# -set_cover_merge=1 into a minimised kept corpus (the reproducers of
+# findings, regression-*, always kept), and a table prints per target: executions, executions a second,
 # edges once the corpus was read and at the end, findings, and the kept
 # corpus. Findings and logs stay in $FUZZ_BUILD/long/.
 #
@@ -64,12 +64,15 @@ for ((i = 0; i < ${#targets[@]}; i += ${#cores[@]})); do
   wait
 done
 
-# The kept corpus: the old one and the campaign's, minimised together.
-for target in "${targets[@]}"; do
-  merged="$long/$target/merged"
+# The kept corpus: the old one and the campaign's, minimised together (one
+# target a core) to a small set of inputs that reach every edge they reach
+# (libFuzzer's greedy set-cover merge; hit counts not told apart: with them
+# nearly every input of a campaign is kept).
+merge() {
+  local target=$1 core=$2 merged="$long/$1/merged"
   mkdir -p "$merged" "fuzz/corpus/$target"
   mapfile -t options < <(fuzz_options "$target")
-  taskset -c "${cores[0]}" "$FUZZ_BUILD/fuzz/$target" "${options[@]}" -merge=1 "$merged" "fuzz/corpus/$target" \
+  taskset -c "$core" "$FUZZ_BUILD/fuzz/$target" "${options[@]}" -set_cover_merge=1 -use_counters=0 "$merged" "fuzz/corpus/$target" \
     "$long/$target/corpus" > "$long/$target/merge.log" 2>&1
   # The merge names inputs by the SHA-1 of their bytes: a reproducer is kept
   # under its own name only.
@@ -78,6 +81,10 @@ for target in "${targets[@]}"; do
   done
   find "fuzz/corpus/$target" -maxdepth 1 -type f ! -name 'regression-*' -delete
   cp -r "$merged/." "fuzz/corpus/$target/"
+}
+for ((i = 0; i < ${#targets[@]}; i += ${#cores[@]})); do
+  for ((k = 0; k < ${#cores[@]} && i + k < ${#targets[@]}; ++k)); do merge "${targets[i + k]}" "${cores[k]}" & done
+  wait
 done
 
 printf '%-18s %12s %8s %8s %8s %9s %14s\n' target executions exec/s "edges<" "edges>" findings "kept corpus"
