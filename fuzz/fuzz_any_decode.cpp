@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "core/coding_format.h"
@@ -24,22 +22,6 @@
 
 using namespace vorel;
 using namespace vorel::fuzz;
-
-namespace {
-
-// The decode routines of each (coding, pixel format) pair.
-const std::vector<const Routine*>& DecodersOf(CodingFormat coding, PixelFormat format) {
-  static const std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> byPair = [] {
-    std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> m;
-    for (const Routine& dec : test::RoutinesOf(Direction::kDecode)) m[{dec->coding, dec->format}].push_back(&dec);
-    return m;
-  }();
-  static const std::vector<const Routine*> none;
-  const auto it = byPair.find({coding, format});
-  return it != byPair.end() ? it->second : none;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;

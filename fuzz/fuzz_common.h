@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -455,6 +457,18 @@ inline uint16_t SelectorOf(PixelFormat f) {
 inline PixelFormat PickFormat(uint16_t selector) {
   static const Picker<PixelFormat> formats(AnyDecodeFormats(), [](PixelFormat f) { return SelectorOf(f); });
   return formats(selector);
+}
+
+// The decode routines of each (coding, pixel format) pair, in table order.
+inline const std::vector<const Routine*>& DecodersOf(CodingFormat coding, PixelFormat format) {
+  static const std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> byPair = [] {
+    std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> m;
+    for (const Routine& dec : test::RoutinesOf(Direction::kDecode)) m[{dec->coding, dec->format}].push_back(&dec);
+    return m;
+  }();
+  static const std::vector<const Routine*> none;
+  const auto it = byPair.find({coding, format});
+  return it != byPair.end() ? it->second : none;
 }
 
 }  // namespace vorel::fuzz

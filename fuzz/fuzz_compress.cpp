@@ -64,15 +64,6 @@ constexpr size_t kLead = 32;
 // Sources past this many bytes are described and sized but not coded.
 constexpr size_t kMaxSourceBytes = size_t{1} << 20;
 
-int32_t Call(VorelInstance instance, int16_t selector, std::initializer_list<uintptr_t> params) {
-  const std::vector<uintptr_t> slots(params);
-  return VorelHostCall(instance, selector, slots.size(), slots.data());
-}
-template <class T>
-uintptr_t Slot(T* p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
-
 // The source formats the input picks from: the coding choice's sources,
 // the formats folded into 32-bit ARGB, the signed-chroma and deep R'G'B'
 // sources, then the rest of the catalogue.

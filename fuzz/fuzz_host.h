@@ -10,11 +10,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "components/components.h"
 #include "platform/platform.h"
 
 namespace vorel::fuzz {
+
+// A request to an open instance, its parameters as a list.
+inline int32_t Call(VorelInstance instance, int16_t selector, std::initializer_list<uintptr_t> params) {
+  const std::vector<uintptr_t> slots(params);
+  return VorelHostCall(instance, selector, slots.size(), slots.data());
+}
+template <class T>
+uintptr_t Slot(T* p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 // The input after its leading bytes, read as sections: each a 16-bit
 // little-endian length and that many bytes (cut short at the input's end),

@@ -24,18 +24,6 @@ using namespace vorel::fuzz;
 
 namespace {
 
-// The decode routines of each (coding, pixel format) pair, in table order.
-const std::vector<const Routine*>& DecodersOf(CodingFormat coding, PixelFormat format) {
-  static const std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> byPair = [] {
-    std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> m;
-    for (const Routine& dec : test::RoutinesOf(Direction::kDecode)) m[{dec->coding, dec->format}].push_back(&dec);
-    return m;
-  }();
-  static const std::vector<const Routine*> none;
-  const auto it = byPair.find({coding, format});
-  return it != byPair.end() ? it->second : none;
-}
-
 uint32_t Word(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) |
          p[3];

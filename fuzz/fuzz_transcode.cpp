@@ -54,15 +54,6 @@ constexpr size_t kFirstTranscoder = 16, kTranscoders = 5;
 // Sources past this many bytes are described but not converted.
 constexpr int64_t kMaxSourceBytes = int64_t{1} << 20;
 
-int32_t Call(VorelInstance instance, int16_t selector, std::initializer_list<uintptr_t> params) {
-  const std::vector<uintptr_t> slots(params);
-  return VorelHostCall(instance, selector, slots.size(), slots.data());
-}
-template <class T>
-uintptr_t Slot(T* p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
-
 // Every transcoder's sources first, then the catalogue.
 const std::vector<uint32_t>& SourceFormats() {
   static const std::vector<uint32_t> formats = [] {
