@@ -208,8 +208,7 @@ void CheckFrame(const VorelComponent* compressor, const uint8_t* frame, size_t b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kLead) return 0;
-  VorelHostReset();
-  const Arena::Scope scope;
+  const InputScope scope;
   const uint8_t* lead = data;
   const VorelComponent* compressor = test::CompressorAt(lead[0] % test::kCompressorCount);
   const uint8_t flags = lead[1];

@@ -14,9 +14,17 @@
 #include <vector>
 
 #include "components/components.h"
+#include "fuzz/fuzz_common.h"
 #include "platform/platform.h"
 
 namespace vorel::fuzz {
+
+// What every input starts from: the host reset, the arena's blocks handed
+// out afresh.
+struct InputScope {
+  InputScope() { VorelHostReset(); }
+  Arena::Scope arena;
+};
 
 // A request to an open instance, its parameters as a list.
 inline int32_t Call(VorelInstance instance, int16_t selector, std::initializer_list<uintptr_t> params) {

@@ -133,8 +133,7 @@ void FillFrom(uint8_t* out, size_t n, Sections::Span pixels) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kLead) return 0;
-  VorelHostReset();
-  const Arena::Scope scope;
+  const InputScope scope;
   const uint8_t* lead = data;
   const uint8_t flags = lead[1];
   const VorelComponent* transcoder = VorelComponentAt(kFirstTranscoder + lead[0] % kTranscoders);
