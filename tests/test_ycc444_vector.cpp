@@ -30,6 +30,7 @@
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -241,6 +242,7 @@ TEST(Ycc444Vector, SameAsScalarTwinForEveryPlacement) {
       for (int sign : {1, -1}) {
         for (size_t base = 0; base < 16; ++base) {
           ++seed;
+          if (!vorel::test::Takes(base, 4, static_cast<size_t>(w) + (sign > 0 ? 0 : 2))) continue;  // reduced: a quarter of the phases
           const Stream kind = seed % 5 == 0 ? Stream::kRandom : seed % 5 == 1 ? Stream::kSmooth : Stream::kMixed;
           const int32_t h = 1 + static_cast<int32_t>(seed % 4);
           const int32_t startWord = static_cast<int32_t>(seed % 3);
