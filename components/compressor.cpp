@@ -601,9 +601,14 @@ struct Compressor {
       return Reference(g, f, encoder, binding, other, layout);
     }
     const auto w = static_cast<uint32_t>(f.width), h = static_cast<uint32_t>(f.height);
+    // The comparison walks from the first row by the signed stride; the
+    // source's base address is its lowest byte, so bottom-up rows (a
+    // negative stride) start at its last row.
+    const void* top = static_cast<const char*>(f.source) +
+                      (f.rowBytes < 0 ? (int64_t{f.height} - 1) * -int64_t{f.rowBytes} : 0);
     const CodecStatus compared =
-        kSigned ? i0v(w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage)
-                : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage);
+        kSigned ? i0v(w, h, f.rowBytes, top, g.verifyImageRowBytes, g.verifyImage)
+                : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, top, g.verifyImageRowBytes, g.verifyImage);
     if (compared == 6) return VOREL_COMPONENT_VERIFY_FAILED;
     return compared == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR;
   }

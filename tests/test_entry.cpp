@@ -28,6 +28,7 @@
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
 
@@ -1372,8 +1373,11 @@ TEST(EntryDecode, VectorRoute) {
           // The stored row, the stored row rounded up to 16 and then 4 or 16
           // bytes more, and negative ones.
           const int32_t round = static_cast<int32_t>((stored + 15) / 16 * 16);
+          size_t strideIndex = 0;
           for (const int32_t rowBytes :
                {static_cast<int32_t>(stored), round, round + 4, round + 16, -round, -(round + 4)}) {
+            // Reduced: half the strides, turning with the width.
+            if (!vorel::test::Takes(strideIndex++, 2, static_cast<size_t>(width))) continue;
             // The scalar routine's result, called directly.
             GuardedImage direct(height, rowBytes);
             std::vector<uint8_t> directRowBuffer(AnyRowBuffer(width), 0x33);

@@ -31,6 +31,7 @@
 #include "core/pixel_formats.h"
 #include "support/buffers.h"
 #include "support/coded_frames.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
 #include "support/vector_runs.h"
@@ -120,8 +121,10 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
     for (int32_t w : Widths(wide)) {
       for (int sign : {1, -1}) {
         for (size_t phase = 0; phase < 16; ++phase, ++n) {
-          // Wide rows take fewer phases: their chunks are the point.
-          if (w > 65 && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
+          // Wide rows take fewer phases: their chunks are the point. Reduced,
+          // every row takes one phase in eight, turning.
+          const size_t every = Reduced() ? 8 : w > 65 ? 4 : 1;
+          if (phase % every != static_cast<size_t>(n / 16) % every) continue;
           const int32_t h = wide ? kWideHeights[static_cast<size_t>(n) % std::size(kWideHeights)]
                                  : kHeights[static_cast<size_t>(n) % std::size(kHeights)];
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};
@@ -149,6 +152,7 @@ TEST(VectorTwins, RowsFromAboveInBandsOfSeveralRows) {
       for (int32_t w : {1, 2, 3, 7, 8, 9, 14, 15, 16, 17, 18, 30, 33, 64, 515}) {
         for (int sign : {1, -1}) {
           ++n;
+          if (!Takes(static_cast<size_t>(n), 2, static_cast<size_t>(h + w))) continue;
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n), static_cast<size_t>(n % 16),
                             static_cast<size_t>((n * 5) % 16)};
           if (!PlacementAllowed(*t.vec, p)) continue;
@@ -168,9 +172,12 @@ TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
   std::mt19937 rng(77);
   for (const VectorTwin& t : VectorTwins()) {
     if (!TakesRowBuffer((*t.vec)->signature)) continue;
-    for (int32_t w : {1, 7, 32, 33, 600}) {
+    const int32_t widths[] = {1, 7, 32, 33, 600};
+    for (size_t wi = 0; wi < std::size(widths); ++wi) {
+      const int32_t w = widths[wi];
       for (size_t base = 0; base < 16; ++base) {
         for (size_t rb = 0; rb < 16; ++rb) {
+          if (!Takes(wi, std::size(widths), base * 16 + rb)) continue;  // reduced: each pair at one width
           const Placement p{w, 3, (rb % 2 ? -1 : 1) * StrideFor(*t.vec, w, 0), base, rb};
           if (!PlacementAllowed(*t.vec, p)) continue;
           ExpectTwins(t, p, ValidFrame(*t.scalar, w, 3, CodedCursor{1, static_cast<uint32_t>(rb + base)}, rng),

@@ -29,6 +29,7 @@
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -240,6 +241,7 @@ TEST(Ycc444Vector, SameAsScalarTwinForEveryPlacement) {
       for (int sign : {1, -1}) {
         for (size_t base = 0; base < 16; ++base) {
           ++seed;
+          if (!vorel::test::Takes(base, 4, static_cast<size_t>(w) + (sign > 0 ? 0 : 2))) continue;  // reduced: a quarter of the phases
           const Stream kind = seed % 5 == 0 ? Stream::kRandom : seed % 5 == 1 ? Stream::kSmooth : Stream::kMixed;
           const int32_t h = 1 + static_cast<int32_t>(seed % 4);
           const int32_t startWord = static_cast<int32_t>(seed % 3);
@@ -285,6 +287,7 @@ TEST(Ycc444Vector, EveryRowBufferPhaseStaysInsideItsSize) {
       for (size_t base = 0; base < 16; base += (w % 2 ? 1 : 3)) {
         for (size_t rb = 0; rb < 16; ++rb) {
           ++seed;
+          if (!vorel::test::Takes(rb, 4, base + static_cast<size_t>(w))) continue;  // reduced: a quarter of the row-buffer phases
           const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 1, 3, Stream::kMixed, seed);
           const int32_t stride = Stride16(t.vec->format, w, 1);
           ExpectSame(t, {w, 3, seed % 2 ? stride : -stride, base, rb, 1, 3, 1}, coded, "row buffer");
