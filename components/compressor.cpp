@@ -1,6 +1,9 @@
-// The eight compressors: their instance handlers, their queries, settings
-// and sequence setup, their selector table (one template for the kind) and
-// their entry points.
+// The eight compressors: their instance handlers, their queries, sequence
+// setup and frame coding (the coding choice, BandCompress and its
+// verification), their selector table (one template for the kind) and
+// their entry points. Their settings handlers (the settings lists, the
+// dialog's merge, the settings as text) are in compressor_settings.cpp,
+// which the table reaches through compressor_settings.h.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,12 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "components/compressor_settings.h"
 #include "components/dispatch.h"
 #include "components/extensions.h"
 #include "components/family_binding.h"
 #include "components/instance.h"
 #include "components/kinds.h"
-#include "components/settings_dialog.h"
 #include "components/verification.h"
 #include "core/byte_order.h"
 #include "core/codec_api.h"
@@ -37,28 +40,6 @@ struct TimeFigure {
   uint64_t perPixel, add, divisor;
 };
 
-// The six settings, in the order of a settings list, with the value each is
-// published under (the first's key is the compressor's codec type) and the
-// field the settings dialog starts from where the list has none (the scan
-// the last sequence's field information gave, not the setting).
-struct Setting {
-  uint32_t key;
-  int32_t VorelCompressorGlobals::*field;
-  uint32_t selector;
-  int32_t VorelCompressorGlobals::*dialogStart;
-};
-constexpr Setting kSettings[] = {
-    {0, &VorelCompressorGlobals::verifySetting, Fcc("Tuli"), &VorelCompressorGlobals::verifySetting},
-    {Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled, Fcc("Vect"), &VorelCompressorGlobals::vectorEnabled},
-    {Fcc("Scan"), &VorelCompressorGlobals::scanSetting, Fcc("Scan"), &VorelCompressorGlobals::fieldScan},
-    {Fcc("Dest"), &VorelCompressorGlobals::destSetting, Fcc("Dest"), &VorelCompressorGlobals::destSetting},
-    {Fcc("Vide"), &VorelCompressorGlobals::videoSetting, Fcc("Vide"), &VorelCompressorGlobals::videoSetting},
-    {Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting, Fcc("Rnge"), &VorelCompressorGlobals::rangeSetting},
-};
-static_assert(std::size(kSettings) == kDialogGroups);
-constexpr size_t kVectSetting = 1;
-constexpr uint8_t kPublishesAll = 0x3F, kPublishesVect = 1 << kVectSetting, kPublishesThree = 0x07;
-
 struct CompressorTraits {
   uint32_t codecType;  // 0: the generic compressor (its codec type is the record's)
   Shape shape;
@@ -71,7 +52,7 @@ struct CompressorTraits {
   bool deepRgb;          // "b48r" is accepted
   bool signedSources;    // "yuv2" and "yuvu" are accepted
   bool publishesGamma;   // records the source gamma and publishes "Gama"
-  uint8_t published;     // the settings SetSettings publishes (bits by kSettings)
+  uint8_t published;     // the settings SetSettings publishes (bits in the settings' order)
   bool standardV408;     // "v410" becomes "v408" on a host taking standard formats only
 };
 
@@ -293,8 +274,6 @@ struct Compressor {
   static constexpr Kind kKind = Kind::kCompressor;
   static constexpr bool kGeneric = S.shape == Shape::kGeneric;
   static constexpr bool kSigned = S.shape == Shape::kSignedChroma;
-  static constexpr uint32_t kSettingsKey = kGeneric ? Fcc("Tul0") : S.codecType;
-  static constexpr size_t kSettingCount = kSigned ? 3 : 6;
 
   static int32_t Open(Globals*, VorelInstance self) {
     Globals* g = NewRecord<Globals>();
@@ -323,7 +302,7 @@ struct Compressor {
 
   static int32_t Close(Globals* g, VorelInstance) { return CloseWithBuffers(g); }
 
-  static uint32_t CodecTypeOf(const Globals& g) { return kGeneric ? g.codecType : S.codecType; }
+  static uint32_t CodecTypeOf(const Globals& g) { return kSettings.CodecTypeOf(g); }
 
   static int32_t GetCodecInfo(Globals* g, VorelCodecInfo* info) {
     if (g == nullptr || info == nullptr) return VOREL_HOST_BAD_ARGUMENT;
@@ -374,156 +353,18 @@ struct Compressor {
 
   static int32_t Busy(Globals* g, uintptr_t) { return g == nullptr ? -1 : LoadBusy(*g); }
 
-  // ---- settings --------------------------------------------------------
+  // ---- settings (compressor_settings.cpp) ------------------------------
 
-  // Whether the compressor keeps setting i ("Vect" only with MMX).
-  static bool Keeps(const Globals& g, size_t i) { return i < kSettingCount && (i != kVectSetting || g.mmxAvailable); }
-  static uint32_t KeyOf(size_t i) { return kSettings[i].key == 0 ? kSettingsKey : kSettings[i].key; }
+  static constexpr CompressorSettings kSettings{
+      kGeneric ? Fcc("Tul0") : S.codecType, S.codecType, kSigned ? size_t{3} : size_t{6}, S.published, kGeneric,
+      kSigned};
 
-  static bool UsableHandle(VorelHandle h) { return h != nullptr && *h != nullptr; }
-
-  static int32_t GetSettings(Globals* g, VorelHandle settings) {
-    if (g == nullptr || !UsableHandle(settings)) return VOREL_HOST_BAD_ARGUMENT;
-    int32_t count = 0, error = 0;
-    for (size_t i = 0; i < std::size(kSettings); ++i)
-      if (Keeps(*g, i)) error = sqB(&count, settings, KeyOf(i), g->*kSettings[i].field);
-    return static_cast<int16_t>(error);
-  }
-
-  static int32_t SetSettings(Globals* g, VorelHandle settings) {
-    if (g == nullptr || !UsableHandle(settings)) return VOREL_HOST_BAD_ARGUMENT;
-    const size_t size = platform::GetHandleSize(settings);
-    if (size % 8 != 0) return VOREL_HOST_BAD_ARGUMENT;
-    const auto count = static_cast<int32_t>(std::min<size_t>(size / 8, INT32_MAX));
-    if (count >= 1) {
-      uint32_t first;
-      std::memcpy(&first, *settings, sizeof first);
-      if (first != kSettingsKey && first != ByteSwap(kSettingsKey)) return VOREL_HOST_BAD_ARGUMENT;
-    }
-    for (size_t i = 0; i < std::size(kSettings); ++i) {
-      if (!Keeps(*g, i)) continue;
-      sqH(count, settings, KeyOf(i), &(g->*kSettings[i].field));
-      if (S.published & (1u << i)) platform::SetGestaltValue(kSettings[i].selector, g->*kSettings[i].field);
-    }
-    return 0;
-  }
-
-  // The generic compressor without a codec type takes the one a generic
-  // compressor's sequence setup last published.
-  static void TakePublishedForm(Globals& g) {
-    if (!kGeneric || g.codecType != 0) return;
-    int32_t form = 0;
-    if (platform::Gestalt(Fcc("Form"), &form) == 0) g.codecType = static_cast<uint32_t>(form);
-  }
-
-  // The settings dialog: the list merged with the compressor's starting
-  // values (the records it lacks appended, those stored byte-reversed
-  // rewritten in the processor's order), the dialog of the codec type run
-  // over them from the component's resource file, and on OK the user's
-  // choices written into the list. The caller's resource file is current
-  // again on every return.
+  static int32_t GetSettings(Globals* g, VorelHandle settings) { return kSettings.GetSettings(g, settings); }
+  static int32_t SetSettings(Globals* g, VorelHandle settings) { return kSettings.SetSettings(g, settings); }
   static int32_t RequestSettings(Globals* g, VorelHandle settings, const VorelRect*, const void*) {
-    const int16_t callerFile = platform::CurResFile();
-    const int16_t pending = platform::ResError();
-    int32_t result = VOREL_HOST_BAD_ARGUMENT;
-    if (g != nullptr && UsableHandle(settings)) {
-      const int16_t file = platform::OpenComponentResFile(g->self);
-      result = pending != 0 ? pending : EditSettings(*g, settings);
-      if (file > 0) platform::CloseResFile(file);
-    }
-    platform::UseResFile(callerFile);
-    return result;
+    return kSettings.RequestSettings(g, settings);
   }
-
-  static int32_t EditSettings(Globals& g, VorelHandle settings) {
-    SettingValues working{};
-    for (size_t i = 0; i < kSettingCount; ++i) working[i] = g.*kSettings[i].dialogStart;
-    auto count = static_cast<int32_t>(std::min<size_t>(platform::GetHandleSize(settings) / 8, INT32_MAX));
-    TakePublishedForm(g);
-    if (count > 0) {
-      uint32_t first;
-      std::memcpy(&first, *settings, sizeof first);
-      if (first != kSettingsKey && first != ByteSwap(kSettingsKey)) count = 0;
-    }
-    for (size_t i = 0; i < kSettingCount; ++i) {
-      if (!Keeps(g, i)) continue;
-      const int32_t found = sqH(count, settings, KeyOf(i), &working[i]);
-      if (found >= 0 && sqx(count, settings, KeyOf(i)) < 0) {
-        WriteSettingsRecord(settings, static_cast<size_t>(found), KeyOf(i), working[i]);
-      } else if (found < 0) {
-        if (const int32_t error = sqB(&count, settings, KeyOf(i), working[i]); error != 0) return error;
-      }
-    }
-    SettingValues chosen{};
-    bool ok = false;
-    const int32_t shown = RunSettingsDialog(CodecInfoId(kCompressorInfoBase, CodecTypeOf(g)), working,
-                                            kSettingCount, g.mmxAvailable != 0, &chosen, &ok);
-    if (shown != 0 || !ok) return shown;
-    for (size_t i = 0; i < kSettingCount; ++i)
-      if (Keeps(g, i)) sq0(count, settings, KeyOf(i), chosen[i]);
-    return 0;
-  }
-
-  // The settings as text: counted strings of the compressor's list, one
-  // after another; the result of the last lookup (a missing entry adds an
-  // empty piece), or -108 with no text when a handle cannot be made.
-  static int32_t GetSettingsAsText(Globals* g, VorelHandle* text) {
-    if (text != nullptr) *text = nullptr;
-    if (g == nullptr || text == nullptr) return VOREL_HOST_BAD_ARGUMENT;
-    TakePublishedForm(*g);
-    const int16_t list = CodecInfoId(kCompressorInfoBase, CodecTypeOf(*g));
-    int16_t entries[6];
-    size_t n = 0;
-    entries[n] = g->scanSetting == 1 ? 2 : g->scanSetting == 2 ? 3 : 1;
-    if (!kSigned) {
-      if (g->hasAlpha == 0) platform::Gestalt(Fcc("Alfa"), &g->hasAlpha);
-      if (g->hasAlpha == 2) entries[n] += 3;
-    }
-    ++n;
-    entries[n++] = g->verifySetting != 0 ? 8 : 7;
-    if (g->mmxAvailable) entries[n++] = g->vectorEnabled != 0 ? 10 : 9;
-    if (!kSigned) {
-      entries[n++] = g->destSetting != 0 ? 12 : 11;
-      entries[n++] = VideoEntry(g->videoSetting);
-      entries[n++] = g->rangeSetting == 1 ? 18 : g->rangeSetting == 2 ? 19 : 20;
-    }
-    VorelHandle out = nullptr;
-    int16_t looked = 0;
-    for (size_t i = 0; i < n; ++i) {
-      unsigned char piece[256];
-      piece[0] = 0;
-      looked = platform::GetComponentIndString(g->self, piece, list, entries[i]);
-      VorelHandle h = platform::NewString(piece);
-      int16_t error = h == nullptr ? VOREL_HOST_OUT_OF_MEMORY : 0;
-      if (h != nullptr && out != nullptr) {
-        error = platform::HandAndHand(h, out);
-        platform::DisposeHandle(h);
-      } else if (h != nullptr) {
-        out = h;
-      }
-      if (error != 0) {
-        platform::DisposeHandle(out);
-        return error;
-      }
-    }
-    *text = out;
-    return looked;
-  }
-
-  static constexpr int16_t VideoEntry(int32_t standard) {
-    switch (standard) {
-      case 3:
-        return 14;
-      case 1:
-        return 15;
-      case 2:
-        return 16;
-      case 4:
-        return 17;
-      default:
-        return 13;
-    }
-  }
+  static int32_t GetSettingsAsText(Globals* g, VorelHandle* text) { return kSettings.GetSettingsAsText(g, text); }
 
   // ---- sequence setup --------------------------------------------------
 
@@ -760,9 +601,14 @@ struct Compressor {
       return Reference(g, f, encoder, binding, other, layout);
     }
     const auto w = static_cast<uint32_t>(f.width), h = static_cast<uint32_t>(f.height);
+    // The comparison walks from the first row by the signed stride; the
+    // source's base address is its lowest byte, so bottom-up rows (a
+    // negative stride) start at its last row.
+    const void* top = static_cast<const char*>(f.source) +
+                      (f.rowBytes < 0 ? (int64_t{f.height} - 1) * -int64_t{f.rowBytes} : 0);
     const CodecStatus compared =
-        kSigned ? i0v(w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage)
-                : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, f.source, g.verifyImageRowBytes, g.verifyImage);
+        kSigned ? i0v(w, h, f.rowBytes, top, g.verifyImageRowBytes, g.verifyImage)
+                : i0F(f.format, f.alpha ? 2 : 0, w, h, f.rowBytes, top, g.verifyImageRowBytes, g.verifyImage);
     if (compared == 6) return VOREL_COMPONENT_VERIFY_FAILED;
     return compared == 0 ? 0 : VOREL_COMPONENT_CODEC_ERROR;
   }

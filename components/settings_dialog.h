@@ -1,7 +1,7 @@
 // The compressors' settings dialog: its items, grouped by setting, the
 // three item functions, and the dialog's run from opening to OK or Cancel.
-// The compressors' RequestSettings (compressor.cpp) merges the list around
-// it; the item lists themselves are resources (resources.cpp).
+// The compressors' RequestSettings (compressor_settings.cpp) merges the
+// list around it; the item lists themselves are resources (resources.cpp).
 #pragma once
 
 #include <array>

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool family = (p.extra[1] & 0x80) != 0;
   const uint8_t* payload = data + kHeaderBytes;
   const size_t payloadSize = size - kHeaderBytes;
+  const Arena::Scope scope;
 
   // The coding named by the header at the start word, read from the payload.
   const size_t headerAt = 4 * static_cast<size_t>(p.startWord);
@@ -41,21 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const CodingFormat canonical = JU(coding);
   int64_t bound = 0, rowBufferBytes = 0;
-  for (const Routine& v : test::RoutinesOf(Direction::kDecode)) {
-    if (v->coding == canonical && v->format == format) {
-      bound = std::max(bound, v.CodedBound(p.width, p.height));
-      if (TakesRowBuffer(v->signature)) rowBufferBytes = std::max(rowBufferBytes, v.RowBufferBytes(p.width));
-    }
+  for (const Routine* v : DecodersOf(canonical, format)) {
+    bound = std::max(bound, v->CodedBound(p.width, p.height));
+    if (TakesRowBuffer((*v)->signature)) rowBufferBytes = std::max(rowBufferBytes, v->RowBufferBytes(p.width));
   }
 
   // From the 16-byte boundary plus the offset: the header, then the bound.
-  PlacedBuffer coded(headerAt + kFrameHeaderBytes + static_cast<size_t>(bound), offset, 0);
-  std::memcpy(coded.data(), payload, std::min(payloadSize, coded.size()));
-  const std::vector<uint8_t> before = coded.bytes();
+  const size_t codedBytes = headerAt + kFrameHeaderBytes + static_cast<size_t>(bound);
+  Block coded(codedBytes, offset, payload, payloadSize);
+  const Block before(codedBytes, 0, coded.data(), codedBytes);
 
   FuzzImage image(format, p);
   image.FillPadding(0xC3);
-  PlacedBuffer rowBuffer(static_cast<size_t>(rowBufferBytes), p.rowBufferPhase, 0);
+  Block rowBuffer(static_cast<size_t>(rowBufferBytes), p.rowBufferPhase, 0);
   // The header's word: wordPos names it and bitPos is within that word, or
   // bitPos is near 2^32 with wordPos far below (the header is still found
   // at wordPos, so only the small form reaches the rows in step).
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        cursor.bitPos(), coded.data(), decodeFlags, rb);
   }
   (void)s;
-  if (coded.bytes() != before) {
+  if (!coded.Same(before)) {
     std::fprintf(stderr, "FINDING: the decoder wrote its coded buffer (format 0x%08X)\n", format);
     std::abort();
   }

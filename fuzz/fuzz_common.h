@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "support/buffers.h"
 #include "support/coding.h"
@@ -18,7 +22,6 @@
 namespace vorel::fuzz {
 
 using test::CodedCursor;
-using test::PlacedBuffer;
 using test::Routine;
 
 // Leading bytes of every routine-level input, then the payload (coded bytes
@@ -135,15 +138,35 @@ inline uint16_t SelectorOfName(const char* name) {
 }
 inline uint16_t SelectorOf(const Routine& r) { return SelectorOfName(r->name); }
 
-template <class T, class Key>
-const T& PickBy(const std::vector<T>& items, uint16_t selector, Key key) {
-  for (const T& t : items) {
-    if (key(t) == selector) return t;
+// What a selector picks from a list: the first item whose key is the
+// selector, else the selector modulo the count; looked up in a table of
+// every selector made once.
+template <class T>
+class Picker {
+ public:
+  template <class Key>
+  Picker(const std::vector<T>& items, Key key) : items_(items), index_(65536, kNone) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      uint32_t& at = index_[key(items[i])];
+      if (at == kNone) at = static_cast<uint32_t>(i);
+    }
+    for (size_t s = 0; s < index_.size() && !items.empty(); ++s) {
+      if (index_[s] == kNone) index_[s] = static_cast<uint32_t>(s % items.size());
+    }
   }
-  return items[selector % items.size()];
-}
+  const T& operator()(uint16_t selector) const { return items_[index_[selector]]; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  const std::vector<T>& items_;
+  std::vector<uint32_t> index_;
+};
 inline const Routine& Pick(const std::vector<Routine>& routines, uint16_t selector) {
-  return PickBy(routines, selector, [](const Routine& r) { return SelectorOf(r); });
+  static const Picker<Routine> decoders(test::RoutinesOf(Direction::kDecode), [](const Routine& r) { return SelectorOf(r); });
+  static const Picker<Routine> encoders(test::RoutinesOf(Direction::kEncode), [](const Routine& r) { return SelectorOf(r); });
+  if (&routines == &test::RoutinesOf(Direction::kDecode)) return decoders(selector);
+  if (&routines == &test::RoutinesOf(Direction::kEncode)) return encoders(selector);
+  return Picker<Routine>(routines, [](const Routine& r) { return SelectorOf(r); })(selector);
 }
 
 // Stops the run with a message: libFuzzer keeps the input as a finding.
@@ -171,15 +194,129 @@ inline void Poison([[maybe_unused]] uint8_t* begin, [[maybe_unused]] uint8_t* en
 #endif
 }
 
+// Every buffer an input hands to a routine comes from one mapping made once
+// per process: a block is placed at its phase from a 16-byte boundary
+// between guard bytes, and everything of the mapping not handed out is
+// poisoned, so that under AddressSanitizer a touch of any byte beside the
+// blocks is reported where it happens (the guard bytes also hold a value,
+// which GuardsIntact checks). Blocks live until the input's Scope ends.
+// Nothing is allocated or zeroed afresh per input but the blocks' bytes.
+class Arena {
+ public:
+  static constexpr size_t kBytes = size_t{512} << 20;
+  static constexpr size_t kGuardBytes = 64;
+
+  static Arena& Get() {
+    static Arena arena;
+    return arena;
+  }
+
+  // `size` bytes at `phase` (0..15) past a 16-byte boundary filled with
+  // `fill`, between guard bytes holding `guard`.
+  uint8_t* Take(size_t size, size_t phase, uint8_t fill, uint8_t guard) {
+    const size_t lead = (used_ + kGuardBytes + 15) / 16 * 16 + phase;
+    const size_t end = lead + size + kGuardBytes;
+    if (end > kBytes) {
+      std::fprintf(stderr, "fuzz arena: %zu bytes wanted past its %zu\n", end, kBytes);
+      std::abort();
+    }
+    uint8_t* const base = base_ + used_;
+    Poison(base, base_ + end, false);
+    std::memset(base, guard, lead - used_);
+    std::memset(base_ + lead, fill, size);
+    std::memset(base_ + lead + size, guard, kGuardBytes);
+    Poison(base, base_ + lead, true);
+    Poison(base_ + lead + size, base_ + end, true);
+    used_ = end;
+    return base_ + lead;
+  }
+
+  // Whether the guard bytes around a block still hold `guard`.
+  static bool GuardsIntact(const uint8_t* data, size_t size, uint8_t guard) {
+    uint8_t* const before = const_cast<uint8_t*>(data) - kGuardBytes;
+    uint8_t* const after = const_cast<uint8_t*>(data) + size;
+    Poison(before, data == nullptr ? before : const_cast<uint8_t*>(data), false);
+    Poison(after, after + kGuardBytes, false);
+    bool intact = true;
+    for (size_t i = 0; i < kGuardBytes; ++i) intact = intact && before[i] == guard && after[i] == guard;
+    Poison(before, const_cast<uint8_t*>(data), true);
+    Poison(after, after + kGuardBytes, true);
+    return intact;
+  }
+
+  // Every block taken since `mark` back, poisoned.
+  size_t Mark() const { return used_; }
+  void Release(size_t mark) {
+    Poison(base_ + mark, base_ + used_, true);
+    used_ = mark;
+  }
+
+  // The blocks of one input (or of one part of it).
+  class Scope {
+   public:
+    Scope() : mark_(Get().Mark()) {}
+    ~Scope() { Get().Release(mark_); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    size_t mark_;
+  };
+
+ private:
+  Arena() {
+    void* p = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      std::fprintf(stderr, "fuzz arena: no mapping of %zu bytes\n", kBytes);
+      std::abort();
+    }
+    base_ = static_cast<uint8_t*>(p);
+    Poison(base_, base_ + kBytes, true);
+  }
+
+  uint8_t* base_ = nullptr;
+  size_t used_ = 0;
+};
+
+// A block of the arena: `size` bytes at `phase` filled with `fill` between
+// guards holding `guard` (the fill by default).
+class Block {
+ public:
+  Block(size_t size, size_t phase, uint8_t fill) : Block(size, phase, fill, fill) {}
+  Block(size_t size, size_t phase, uint8_t fill, uint8_t guard)
+      : data_(Arena::Get().Take(size, phase, fill, guard)), size_(size), guard_(guard) {}
+  // A copy of n bytes at the phase, the rest of `size` zero.
+  Block(size_t size, size_t phase, const uint8_t* bytes, size_t n, uint8_t guard = 0) : Block(size, phase, 0, guard) {
+    if (n > 0) std::memcpy(data_, bytes, std::min(n, size));
+  }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool GuardsIntact() const { return Arena::GuardsIntact(data_, size_, guard_); }
+  bool Same(const Block& o) const { return size_ == o.size_ && std::memcmp(data_, o.data_, size_) == 0; }
+  bool AllBytes(uint8_t v) const {
+    for (size_t i = 0; i < size_; ++i) {
+      if (data_[i] != v) return false;
+    }
+    return true;
+  }
+
+ private:
+  uint8_t* data_;
+  size_t size_;
+  uint8_t guard_;
+};
+
 // The coded buffer a caller provides, `phase` bytes past a 16-byte boundary:
 // 4 x startWord + B + 20 bytes. Only the bound, bytes 4 x startWord ..
 // 4 x startWord + B - 1, may be touched; the words before it and the 20
 // bytes after it are poisoned while a routine runs.
 class CodedBuffer {
  public:
-  CodedBuffer(int64_t startWord, int64_t bound, size_t phase = 0)
+  CodedBuffer(int64_t startWord, int64_t bound, size_t phase = 0, uint8_t fill = 0)
       : start_(static_cast<size_t>(4 * startWord)), bound_(static_cast<size_t>(bound)),
-        storage_(start_ + bound_ + 20, phase, 0) {}
+        storage_(start_ + bound_ + 20, phase, fill) {}
   ~CodedBuffer() { Guard(false); }
   CodedBuffer(const CodedBuffer&) = delete;
   CodedBuffer& operator=(const CodedBuffer&) = delete;
@@ -200,7 +337,7 @@ class CodedBuffer {
  private:
   size_t start_;
   size_t bound_;
-  PlacedBuffer storage_;
+  Block storage_;
 };
 
 // The cursor words at addresses off a 4-byte boundary as the input says;
@@ -221,7 +358,7 @@ class CursorWords {
   }
 
  private:
-  PlacedBuffer bytes_;
+  Block bytes_;
   size_t wordAt_, bitAt_;
 };
 
@@ -233,7 +370,7 @@ struct FuzzImage {
   int32_t height;
   int32_t stride;  // signed, as passed
   size_t stored;   // bytes of one stored row
-  PlacedBuffer bytes;
+  Block bytes;
 
   FuzzImage(PixelFormat format, const Params& p, uint8_t fill = 0)
       : width(p.width), height(p.height), stored(static_cast<size_t>(StoredRowBytes(format, p.width))),
@@ -246,9 +383,11 @@ struct FuzzImage {
   const uint8_t* MemoryRow(int32_t k) const { return bytes.data() + static_cast<size_t>(k) * Span(); }
 
   void FillPadding(uint8_t canary) {
+    if (Span() == stored) return;
     for (int32_t k = 0; k < height; ++k) std::memset(MemoryRow(k) + stored, canary, Span() - stored);
   }
   bool PaddingIs(uint8_t canary) const {
+    if (Span() == stored) return true;
     for (int32_t k = 0; k < height; ++k) {
       for (size_t i = stored; i < Span(); ++i) {
         if (MemoryRow(k)[i] != canary) return false;
@@ -269,21 +408,21 @@ struct FuzzImage {
     im.width = width;
     im.height = height;
     im.rowBytes = static_cast<int32_t>(Span());
-    im.bytes = bytes.bytes();
+    im.bytes.assign(bytes.data(), bytes.data() + bytes.size());
     return im;
   }
 };
 
 // The row buffer a routine needs, exactly, at the input's phase between
 // guards; empty for routines that take none.
-inline PlacedBuffer RowBufferFor(const Routine& r, const Params& p, uint8_t fill = 0) {
+inline Block RowBufferFor(const Routine& r, const Params& p, uint8_t fill = 0) {
   const size_t n = TakesRowBuffer(r->signature) ? static_cast<size_t>(r.RowBufferBytes(p.width)) : 0;
-  return PlacedBuffer(n, p.rowBufferPhase, fill);
+  return Block(n, p.rowBufferPhase, fill);
 }
 
 // Calls a routine with the input's cursor words, image and buffers.
 inline CodecStatus CallWith(const Routine& r, const Params& p, FuzzImage& image, CursorWords& cursor,
-                            CodedBuffer& coded, PlacedBuffer& rowBuffer, int32_t alphaFill) {
+                            CodedBuffer& coded, Block& rowBuffer, int32_t alphaFill) {
   const RoutineCall c =
       test::CallArguments(*r, p.width, p.height, image.stride, image.bytes.data(), cursor.wordPos(), cursor.bitPos(),
                           coded.data(), rowBuffer.size() > 0 ? rowBuffer.data() : nullptr, p.ycbcrMatrix, alphaFill);
@@ -316,7 +455,20 @@ inline uint16_t SelectorOf(PixelFormat f) {
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
 inline PixelFormat PickFormat(uint16_t selector) {
-  return PickBy(AnyDecodeFormats(), selector, [](PixelFormat f) { return SelectorOf(f); });
+  static const Picker<PixelFormat> formats(AnyDecodeFormats(), [](PixelFormat f) { return SelectorOf(f); });
+  return formats(selector);
+}
+
+// The decode routines of each (coding, pixel format) pair, in table order.
+inline const std::vector<const Routine*>& DecodersOf(CodingFormat coding, PixelFormat format) {
+  static const std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> byPair = [] {
+    std::map<std::pair<CodingFormat, PixelFormat>, std::vector<const Routine*>> m;
+    for (const Routine& dec : test::RoutinesOf(Direction::kDecode)) m[{dec->coding, dec->format}].push_back(&dec);
+    return m;
+  }();
+  static const std::vector<const Routine*> none;
+  const auto it = byPair.find({coding, format});
+  return it != byPair.end() ? it->second : none;
 }
 
 }  // namespace vorel::fuzz

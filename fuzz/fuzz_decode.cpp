@@ -19,21 +19,25 @@ using namespace vorel::fuzz;
 
 namespace {
 
+// One decode of the input into buffers filled with `fill`; the buffers stay
+// (in the arena) until the input ends.
 struct Run {
   CodecStatus status;
   CodedCursor end;
-  std::vector<uint8_t> rows;
+  FuzzImage image;
 };
 
 Run DecodeOnce(const Routine& r, const Params& p, const uint8_t* payload, size_t payloadSize, uint8_t fill) {
   CodedBuffer coded(p.startWord, r.CodedBound(p.width, p.height), p.codedPhase);
   std::memcpy(coded.data(), payload, std::min(payloadSize, coded.size()));
-  const std::vector<uint8_t> before(coded.boundBegin(), coded.boundBegin() + coded.bound());
+  const Block before(coded.bound(), 0, coded.boundBegin(), coded.bound());
 
-  FuzzImage image(r->format, p, fill);
-  PlacedBuffer rowBuffer = RowBufferFor(r, p, fill);
+  Run run{0, {}, FuzzImage(r->format, p, fill)};
+  FuzzImage& image = run.image;
+  Block rowBuffer = RowBufferFor(r, p, fill);
   CursorWords cursor(p, p.Start());
-  Run run{CallWith(r, p, image, cursor, coded, rowBuffer, p.AlphaFill()), cursor.Get(), {}};
+  run.status = CallWith(r, p, image, cursor, coded, rowBuffer, p.AlphaFill());
+  run.end = cursor.Get();
 
   if (std::memcmp(before.data(), coded.boundBegin(), coded.bound()) != 0) Finding("decoder wrote its coded data", r, p);
   if (!image.PaddingIs(fill)) Finding("decoder wrote outside the stored rows", r, p);
@@ -47,9 +51,6 @@ Run DecodeOnce(const Routine& r, const Params& p, const uint8_t* payload, size_t
       Finding("successful decode ends outside the bound", r, p, used, static_cast<int64_t>(coded.bound()));
     }
   }
-  // The stored rows, the padding (checked above) cleared.
-  for (int32_t k = 0; k < image.height; ++k) std::memset(image.MemoryRow(k) + image.stored, 0, image.Span() - image.stored);
-  run.rows = image.bytes.bytes();
   return run;
 }
 
@@ -62,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Routine& r = Pick(decoders, p.selector);
   const uint8_t* payload = data + kHeaderBytes;
   const size_t payloadSize = size - kHeaderBytes;
+  const Arena::Scope scope;
 
   // Twice, with other bytes in the destination and row buffer: the result
   // must not depend on them.
   const Run a = DecodeOnce(r, p, payload, payloadSize, 0x00);
   const Run b = DecodeOnce(r, p, payload, payloadSize, 0xFF);
   if (a.status != b.status || !(a.end == b.end)) Finding("result depends on the destination's old bytes", r, p);
-  if (test::Succeeded(a.status) && a.rows != b.rows) {
+  if (test::Succeeded(a.status) && !a.image.SameStoredRows(b.image)) {
     Finding("pixels depend on the destination's or row buffer's old bytes", r, p);
   }
   return 0;

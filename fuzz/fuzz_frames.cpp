@@ -28,11 +28,13 @@
 #include <vector>
 
 #include "core/coding_format.h"
-#include "support/buffers.h"
+#include "fuzz/fuzz_common.h"
 #include "support/decode_host.h"
 
 using namespace vorel;
 using namespace vorel::test;
+using vorel::fuzz::Arena;
+using vorel::fuzz::Block;
 
 namespace {
 
@@ -48,6 +50,7 @@ bool NothingLeft() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kLead) return 0;
   VorelHostReset();
+  const Arena::Scope scope;
   const size_t codingCount = std::size(kCodings);
   const VorelComponent* component = VorelComponentAt(data[0] % 8);
   const CodingFormat described = kCodings[data[1] % codingCount].code;
@@ -80,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t hostBytes =
       dataSize != 0 ? static_cast<size_t>(dataSize)
                     : kFrameHeaderBytes + components::BindingOf(0).CodingBufferSize(named, width, height);
-  std::vector<uint8_t> hostFrame(frame);
-  hostFrame.resize(hostBytes, 0);
 
   {
     HostSequence sequence(component, described, width, height);
@@ -90,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint32_t> offered = sequence.Offered();
     const uint32_t format = (flags & 32) != 0 || offered.empty() ? VOREL_FOURCC('L', '5', '6', '5')
                                                                  : offered[data[6] % offered.size()];
-    PlacedBuffer coded(hostFrame, 0);
-    Destination destination(format, DestinationStride(format, width), height);
-    platform::BaseFrame f = FrameInto(coded.data(), coded.size(), destination);
-    f.dataSize = dataSize;
+    // The host's bytes: the frame, cut at hostBytes or followed by zeros.
+    const Block coded(hostBytes, 0, frame.data(), frame.size());
+    const int32_t rowBytes = DestinationStride(format, width);
+    Block pixels(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0, 0x3C);
+    platform::BaseFrame f{reinterpret_cast<const char*>(coded.data()), coded.size(), dataSize, pixels.data(),
+                          rowBytes, format};
     const bool refusedChunk = data[9] == 255 && (data[11] & 0x80) != 0;
     const platform::DataLoading loading{refusedChunk ? 0 : data[9] + 1, data[10],
                                         static_cast<int16_t>((flags & 64) != 0 ? -36 : VOREL_HOST_END_OF_DATA)};
@@ -101,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sequence.Base().Frame(f);
     sequence.Base().Frame(f);  // a second frame in flight beside the first
     sequence.Base().Finish();
-    if (!destination.pixels.GuardsIntact()) std::abort();
+    if (!pixels.GuardsIntact()) std::abort();
   }
   if (!NothingLeft()) std::abort();
   VorelHostReset();

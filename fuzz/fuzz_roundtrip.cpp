@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
@@ -36,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Routine& enc = Pick(encoders, p.selector);
   const uint8_t* payload = data + kHeaderBytes;
   const size_t payloadSize = size - kHeaderBytes;
+  const Arena::Scope scope;
 
   // The source: the payload laid over the stored rows in memory order, the
   // rest zero; padding holds a canary.
@@ -46,19 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(src.MemoryRow(static_cast<int32_t>(k)), payload + i, n);
     i += n;
   }
-  const std::vector<uint8_t> original = src.bytes.bytes();
+  const Block original(src.bytes.size(), 0, src.bytes.data(), src.bytes.size());
 
   const int64_t bound = enc.CodedBound(p.width, p.height);
-  CodedBuffer coded(p.startWord, bound, p.codedPhase);
-  std::memset(coded.data(), 0x5A, coded.size());
+  CodedBuffer coded(p.startWord, bound, p.codedPhase, 0x5A);
   const uint32_t keptBefore = Word(coded.boundBegin());
 
   CursorWords encCursor(p, p.Start());
-  PlacedBuffer none(0, 0, 0);
+  Block none(0, 0, 0);
   const CodecStatus es = CallWith(enc, p, src, encCursor, coded, none, 1);
   const CodedCursor encEnd = encCursor.Get();
   if (!test::Succeeded(es)) Finding("valid image did not encode", enc, p, es);
-  if (src.bytes.bytes() != original) Finding("encoder changed its source", enc, p);
+  if (!src.bytes.Same(original)) Finding("encoder changed its source", enc, p);
   if (!src.bytes.GuardsIntact()) Finding("encoder wrote outside its source", enc, p);
   const int64_t used = p.UsedBits(encEnd);
   if (used < 0 || used > 8 * bound) Finding("encoded frame passes the bound", enc, p, used, bound);
@@ -67,23 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool native = test::IsNative(enc->coding, enc->format);
   const bool alpha = test::TraitsOf(enc->coding).alpha;
-  std::vector<uint8_t> firstPixels;
-  for (const Routine& dec : test::RoutinesOf(Direction::kDecode)) {
-    if (dec->coding != enc->coding || dec->format != enc->format) continue;
+  std::optional<Block> firstPixels;  // in the arena until the input ends
+  const test::Image source = native ? src.View(enc->format) : test::Image{};
+  for (const Routine* decoder : DecodersOf(enc->coding, enc->format)) {
+    const Routine& dec = *decoder;
     FuzzImage out(dec->format, p);
     out.FillPadding(0xA7);
-    PlacedBuffer rowBuffer = RowBufferFor(dec, p);
+    Block rowBuffer = RowBufferFor(dec, p);
     CursorWords decCursor(p, p.Start());
     const CodecStatus ds = CallWith(dec, p, out, decCursor, coded, rowBuffer, 1);
     if (!test::Succeeded(ds)) Finding("coded frame did not decode", dec, p, ds);
     if (!(decCursor.Get() == encEnd)) Finding("end cursors differ", dec, p, decCursor.Get().Bits(), encEnd.Bits());
     if (!out.PaddingIs(0xA7)) Finding("decoder wrote outside the stored rows", dec, p);
-    if (native && !test::SameSamples(out.View(dec->format), src.View(enc->format), alpha)) {
+    if (native && !test::SameSamples(out.View(dec->format), source, alpha)) {
       Finding("round trip is not lossless", dec, p);
     }
-    if (firstPixels.empty()) {
-      firstPixels = out.bytes.bytes();
-    } else if (firstPixels != out.bytes.bytes()) {
+    if (!firstPixels) {
+      firstPixels = out.bytes;
+    } else if (!firstPixels->Same(out.bytes)) {
       Finding("decoders of one coding and pixel format give different pixels", dec, p);
     }
   }
@@ -96,12 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const test::NativeRoute& route = it->second;
   if (native || !route) return 0;
   FuzzImage samples(route.format(), p);
-  PlacedBuffer rowBuffer = RowBufferFor(*route.decoder, p);
+  Block rowBuffer = RowBufferFor(*route.decoder, p);
   CursorWords decCursor(p, p.Start());
   const CodecStatus ds = CallWith(*route.decoder, p, samples, decCursor, coded, rowBuffer, 1);
   if (!test::Succeeded(ds) || !(decCursor.Get() == encEnd)) Finding("native route did not decode the frame", *route.decoder, p, ds);
-  CodedBuffer again(p.startWord, route.encoder->CodedBound(p.width, p.height), p.codedPhase);
-  std::memset(again.data(), 0x5A, again.size());
+  CodedBuffer again(p.startWord, route.encoder->CodedBound(p.width, p.height), p.codedPhase, 0x5A);
   CursorWords againCursor(p, p.Start());
   const CodecStatus as = CallWith(*route.encoder, p, samples, againCursor, again, none, 1);
   if (!test::Succeeded(as) || !(againCursor.Get() == encEnd)) {

@@ -1,52 +1,46 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang ($FUZZ_BUILD, default build-fuzz/) and runs each for a
-# bounded number of runs on seeds written from the current routine tables
-# (fuzz_seeds: real coded frames and images of every routine, in the
-# targets' input layout), plus any seeds kept in fuzz/corpus/<target>/.
-# Exits non-zero on a finding; reproducers are left in build-fuzz/findings/.
+# The short fuzz run (CI's): builds the libFuzzer targets with clang
+# ($FUZZ_BUILD, default build-fuzz/; see fuzz_env.sh) and runs each for a
+# bounded time from the corpus kept in the tree (fuzz/corpus/<target>/,
+# the reproducers of past findings among it), in a scratch copy
+# (fuzz/corpus-work/), the tree's corpus left as it is. Exits non-zero on a
+# finding; reproducers are left in $FUZZ_BUILD/findings/.
 #
-#   FUZZ_RUNS (20000) and FUZZ_SECONDS (60) bound each target's run; CI
-#   runs 300000 runs or 120 s a target. FUZZ_PARALLEL targets run at once
-#   (default: the cores the process may run on).
+#   FUZZ_SECONDS (60)    each target's run
+#   FUZZ_RUNS (-1)       also a bound on each target's executions (-1: none)
+#   FUZZ_SEEDS (0)       1: also seeds written from the current routine
+#                        tables (fuzz_seeds: real coded frames and images of
+#                        every routine, sequences of every component)
+#   FUZZ_PARALLEL        targets run at once (default: the cores the process
+#                        may run on)
+# scripts/fuzz_long.sh runs a campaign and merges its finds into the corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-BUILD=${FUZZ_BUILD:-build-fuzz}
-RUNS=${FUZZ_RUNS:-20000}
+. scripts/fuzz_env.sh
+RUNS=${FUZZ_RUNS:--1}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-
-# A build directory already configured with the fuzz targets (CI's sanitizer
-# build, which also runs the suite) is reused as it is.
-if ! grep -q "^VOREL_BUILD_FUZZ:BOOL=ON" "$BUILD/CMakeCache.txt" 2>/dev/null; then
-  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVOREL_BUILD_FUZZ=ON -DVOREL_BUILD_BENCH=OFF -DVOREL_BUILD_TESTS=OFF
-fi
-cmake --build "$BUILD" --target vorel_fuzz --parallel "${FUZZ_JOBS:-4}"
+fuzz_build
 
 work=fuzz/corpus-work
-findings="$BUILD/findings"
-rm -rf "$work"
+findings="$FUZZ_BUILD/findings"
+rm -rf "$work" "$findings"
 mkdir -p "$work" "$findings"
-"$BUILD"/fuzz/fuzz_seeds "$work"
+if [ "${FUZZ_SEEDS:-0}" = 1 ]; then "$FUZZ_BUILD"/fuzz/fuzz_seeds "$work" >/dev/null; fi
 
-# The targets run side by side, as many at once as the process has cores
-# (FUZZ_PARALLEL), each bounded as above; their verdicts are read in order.
 jobs=${FUZZ_PARALLEL:-$(nproc 2>/dev/null || echo 1)}
-targets=$(tr ';' ' ' < "$BUILD/fuzz/targets.txt")
+targets=$(fuzz_targets)
 run_target() {
   local target=$1 status=0
-  "$BUILD/fuzz/$target" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -max_len=20000 -timeout=20 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" "$work/$target" \
-    > "$findings/$target.log" 2>&1 || status=$?
+  mapfile -t options < <(fuzz_options "$target")
+  "$FUZZ_BUILD/fuzz/$target" "${options[@]}" -runs="$RUNS" -max_total_time="$SECONDS_EACH" \
+    -artifact_prefix="$findings/$target-" "$work/$target" > "$findings/$target.log" 2>&1 || status=$?
   echo "$status" > "$findings/$target.status"
 }
 for target in $targets; do
   mkdir -p "$work/$target"
-  if [ -d "fuzz/corpus/$target" ]; then
-    cp -r "fuzz/corpus/$target/." "$work/$target/"
-  fi
-  rm -f "$findings/$target.status"
-  echo "== $target: $(ls "$work/$target" | wc -l) seeds, $RUNS runs or ${SECONDS_EACH}s"
+  if [ -d "fuzz/corpus/$target" ]; then cp -r "fuzz/corpus/$target/." "$work/$target/"; fi
+  echo "== $target: $(ls "$work/$target" | wc -l) inputs, ${SECONDS_EACH}s"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_target "$target" &
 done
@@ -54,13 +48,13 @@ wait
 
 failed=()
 for target in $targets; do
+  read -r runs first last <<< "$(fuzz_figures "$findings/$target.log")"
   if [ "$(cat "$findings/$target.status" 2>/dev/null || echo 1)" != 0 ]; then
     failed+=("$target")
-    echo "== $target: finding"
+    echo "== $target: finding after $runs executions"
     tail -n 60 "$findings/$target.log"
   else
-    echo "== $target"
-    grep -E "^(Done|stat::number_of_executed_units)" "$findings/$target.log" || true
+    echo "== $target: $runs executions, edges $first -> $last"
   fi
 done
 

@@ -10,6 +10,7 @@
 // not run; it fails on any mismatch and on anything of the platform still
 // alive after a case. `--threaded` decodes on worker threads only (the
 // ThreadSanitizer run), `--quiet` leaves out the examples of each refusal.
+// Reduced (support/reduced.h) each source runs at one of the sizes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "support/compress_host.h"
 #include "support/decode_host.h"
 #include "support/host.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 
 namespace vorel::test {
@@ -314,14 +316,14 @@ std::vector<uint32_t> CandidateSources() {
 // codes it (compress_host.h). Verification must accept every frame the
 // encoder codes, and its frame is the one coded without it. Whether
 // PreCompress takes the source is read from the first run (scan automatic,
-// no alpha, no verification, the first size); false when it does not.
-bool RunCompressor(size_t i, uint32_t format, Size size, int scan, int16_t depth, int32_t video, int verify,
-                   std::vector<uint8_t>& unverified, bool alternate, Tally& tally) {
+// no alpha, no verification, the first size run); false when it does not.
+bool RunCompressor(size_t i, uint32_t format, Size size, bool firstSize, int scan, int16_t depth, int32_t video,
+                   int verify, std::vector<uint8_t>& unverified, bool alternate, Tally& tally) {
   const std::string name = std::string(CompressorAt(i)->name) + " " + FormatName(format) + " " +
                            std::to_string(size.width) + "x" + std::to_string(size.height) + " scan " +
                            std::to_string(scan) + " depth " + std::to_string(depth) + " video " +
                            std::to_string(video) + " verify " + std::to_string(verify);
-  const bool probe = scan == 0 && depth == 24 && verify == 0 && size.width == kSizes[0].width;
+  const bool probe = scan == 0 && depth == 24 && verify == 0 && firstSize;
   bool taken = true;
   VorelHostReset();
   {
@@ -396,16 +398,20 @@ bool RunCompressor(size_t i, uint32_t format, Size size, int scan, int16_t depth
 void RunCompressors(bool alternate, Tally& tally) {
   const std::vector<uint32_t> candidates = CandidateSources();
   for (size_t i = 0; i < kCompressorCount; ++i) {
-    for (uint32_t format : candidates) {
-      bool taken = true;
-      for (size_t z = 0; z < std::size(kSizes) && taken; ++z)
+    for (const uint32_t& format : candidates) {
+      bool taken = true, first = true;
+      for (size_t z = 0; z < std::size(kSizes) && taken; ++z) {
+        // Reduced: one size a source, turning from source to source.
+        if (!Takes(z, std::size(kSizes), i + static_cast<size_t>(&format - candidates.data()))) continue;
         for (int scan : {0, 1, 2})
           for (int16_t depth : {int16_t{24}, int16_t{32}})
             for (std::vector<uint8_t> unverified; int verify : {0, 1})
               if (taken)
-                taken = RunCompressor(i, format, kSizes[z], scan, depth,
+                taken = RunCompressor(i, format, kSizes[z], first, scan, depth,
                                       static_cast<int32_t>(z + static_cast<size_t>(scan) + (depth == 32 ? 1 : 0)) % 3,
                                       verify, unverified, alternate, tally);
+        first = false;
+      }
     }
   }
 }
@@ -523,7 +529,9 @@ void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alph
 
 void RunTranscoders(bool alternate, Tally& tally) {
   for (const TranscoderSource& source : kTranscoderSources)
-    for (const Size size : kSizes)
+    for (size_t z = 0; z < std::size(kSizes); ++z)
+      // Reduced: one size a source, turning from source to source.
+      if (const Size size = kSizes[z]; Takes(z, std::size(kSizes), static_cast<size_t>(&source - kTranscoderSources)))
       for (int scan : {0, 1, 2})
         for (int alpha : source.transcoder == kTranscoderTul2 ? std::vector<int>{0, 1, 2} : std::vector<int>{0})
           for (int verify : {0, 1}) RunTranscoder(source, size, scan, alpha, verify, alternate, tally);

@@ -480,6 +480,42 @@ TEST_F(BandCompressTest, AFlippedBitFailsVerification) {
   });
 }
 
+// Bottom-up sources (a negative stride; the base address is the lowest
+// byte): with verification on, every cell codes the frame it codes from
+// the same rows stored top-down, and its verification compares the rows
+// it coded ("v210" refuses a negative stride before coding anything).
+TEST_F(BandCompressTest, BottomUpSourcesVerify) {
+  constexpr int16_t kWidth = 9, kHeight = 5;
+  ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
+    if (depth == 32 && !KeepsAlpha(format, depth)) return;
+    SCOPED_TRACE(std::string(kCodecTypes[i]) + " " + std::to_string(format) + " depth " + std::to_string(depth) +
+                 " scan " + std::to_string(scan));
+    Frame down(i, kWidth, kHeight, format, depth), up(i, kWidth, kHeight, format, depth);
+    const auto stride = static_cast<size_t>(down.params.srcPixMap.rowBytes);
+    for (size_t y = 0; y < kHeight; ++y)
+      std::memcpy(&up.source[(kHeight - 1 - y) * stride], &down.source[y * stride], stride);
+    up.params.srcPixMap.rowBytes = -down.params.srcPixMap.rowBytes;
+    int32_t results[2];
+    Frame* frames[] = {&down, &up};
+    for (size_t k = 0; k < 2; ++k) {
+      VorelInstance instance = Open(i);
+      Record(instance).verifySetting = 1;
+      Record(instance).destSetting = 1;
+      Record(instance).scanSetting = scan;
+      results[k] = Compress(instance, *frames[k]);
+    }
+    ASSERT_EQ(results[0], 0);
+    if (format == Code("v210") || format == Code("V210")) {
+      EXPECT_EQ(results[1], VOREL_COMPONENT_BAD_ROW_BYTES);
+      return;
+    }
+    ASSERT_EQ(results[1], 0);
+    const int32_t size = down.Fixed().dataSize;
+    ASSERT_EQ(up.Fixed().dataSize, size);
+    EXPECT_EQ(std::memcmp(up.data.data(), down.data.data(), static_cast<size_t>(size)), 0);
+  });
+}
+
 // A stored frame beyond its coded data: the header and the 20 bytes every
 // frame carries after it.
 constexpr uint64_t kFrameOverhead = 40;

@@ -27,6 +27,7 @@
 #include "support/compress_host.h"
 #include "support/decode_host.h"
 #include "support/host.h"
+#include "support/reduced.h"
 
 namespace vorel::test {
 namespace {
@@ -188,12 +189,11 @@ void ExpectDecodes(const Cell& c, const CompressedSequence& s, const SourceImage
 // buffer of GetMaxCompressionSize bytes, are accepted by verification and
 // stored the same with it on (a second run), and decode as the library
 // decodes them.
-// With VOREL_END_TO_END_REDUCED set (the sanitizer build's CTest sets it)
-// only the widths 7 and 1 run.
+// Reduced (support/reduced.h: the sanitizer build's CTest) only the widths
+// 7 and 1 run.
 TEST_F(EndToEndTest, EveryCompressorSourceDepthAndScan) {
-  const bool reduced = std::getenv("VOREL_END_TO_END_REDUCED") != nullptr;
   std::vector<int16_t> widths = {18, 7, 2, 1};
-  if (reduced) widths = {7, 1};
+  if (Reduced()) widths = {7, 1};
   ForEachChoiceCell([&](size_t i, uint32_t format, int16_t depth, int32_t scan) {
     for (const int16_t width : widths) {
       const Cell c{i, format, width, depth, scan};

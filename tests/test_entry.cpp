@@ -27,9 +27,19 @@
 #include "core/pixel_io.h"
 #include "core/routine.h"
 #include "core/routine_registry.h"
+#include "families/rgb10/routines.h"
+#include "families/rgb8/routines.h"
+#include "families/ycbcr10_422/routines.h"
+#include "families/ycbcr10_444/routines.h"
+#include "families/ycbcr8_422/routines.h"
+#include "families/ycbcr8_422_signed/routines.h"
+#include "families/ycbcr8_444/routines.h"
+#include "support/buffers.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/vector_runs.h"
 
 namespace vorel {
 extern const FamilyEntryPoints kRGBA8bfEntryPoints;
@@ -414,7 +424,9 @@ const std::vector<FamilyRow>& Rows() {
 
 // Codings and aliases of families without a row yet (dropped from the
 // words a family refuses once it has a row that reads them), and values
-// that are no coding at all.
+// that are no coding at all ("p4AC", the bytes of the 10-bit 4:4:4 coding
+// with alpha reversed, which unlike those of the codings without alpha is
+// no alias).
 const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("RGBX"),
                                     Coding("XBGR"),
@@ -423,7 +435,8 @@ const CodingFormat kNoneOfOurs[] = {0,
                                     Coding("i28C"),
                                     Coding("RBYa"),
                                     Coding("BGR4"),
-                                    Coding("YbyR")};
+                                    Coding("YbyR"),
+                                    Coding("p4AC")};
 // Pixel format codes outside the catalogue.
 const PixelFormat kNoLayout[] = {0, 0xFFFFFFFFu, Fcc("RGBX")};
 
@@ -733,174 +746,150 @@ TEST(EntryChoice, CodingForEveryFormatAndFlags) {
 
 struct CodingSize {
   const char* family;
-  int32_t index, width, height;
+  std::vector<int32_t> indices;  // the coding indices that give the same size
+  int32_t width, height;
   uint32_t bytes;
 };
 const CodingSize kCodingSizes[] = {
-    {"YCbCrA8bv4444", 0, 1, 1, 17},
-    {"YCbCrA8bv4444", 1, 1, 1, 14},
-    {"YCbCrA8bv4444", 3, 1, 1, 14},
-    {"YCbCrA8bv4444", 2, 1, 1, 17},
-    {"YCbCrA8bv4444", 7, 1, 1, 17},
-    {"YCbCrA8bv4444", -1, 1, 1, 17},
-    {"YCbCrA8bv4444", 1, 1920, 1080, 6232459},
-    {"YCbCrA8bv4444", 0, 1920, 1080, 8309899},
-    {"YCbCrA8bv4444", 3, 1920, 1080, 6232459},
-    {"YCbCrA8bv4444", 2, 1920, 1080, 8309899},
-    {"YCbCrA8bv4444", 1, 1, 8, 35},
-    {"YCbCrA8bv4444", 1, 1, 9, 39},
-    {"YCbCrA8bv4224", 1, 1, 1, 17},
-    {"YCbCrA8bv4224", 0, 1, 1, 23},
-    {"YCbCrA8bv4224", 1, 3, 2, 37},
-    {"YCbCrA8bv4224", 3, 1920, 1080, 4155019},
-    {"YCbCrA8bv4224", 2, 1920, 1080, 6232459},
-    {"YCbCrA8bv4224", 4, 720, 486, 1054145},   // outside 0..3: alpha
-    {"YCbCrA8bv4224", -1, 720, 486, 1054145},  // compared unsigned
-    {"YCbCrA8bv4224", 3, 1, 1, 17},
-    {"YCbCrA8bv4224", 2, 1, 1, 23},
-    {"YCbCrA8bv4224", 1, -1, 8, 5},              // width + 1 wraps to 0 pairs
-    {"YCbCrA8bv4224", 1, 65536, 65536, 270340},  // 4 x pairs x height wraps to 0
-    {"YCbCrA10bv4224", 0, 1, 1, 24},
-    {"YCbCrA10bv4224", 1, 1, 1, 18},
-    {"YCbCrA10bv4224", 4, 1, 1, 24},
-    {"YCbCrA10bv4224", -1, 1, 1, 24},
-    {"YCbCrA10bv4224", 0, 2, 1, 24},
-    {"YCbCrA10bv4224", 1, 2, 1, 18},
-    {"YCbCrA10bv4224", 2, 2, 1, 24},
-    {"YCbCrA10bv4224", 3, 2, 1, 18},
-    {"YCbCrA10bv4224", 4, 2, 1, 24},
-    {"YCbCrA10bv4224", -1, 2, 1, 24},
-    {"YCbCrA10bv4224", 0, 3, 2, 59},
-    {"YCbCrA10bv4224", 1, 3, 2, 41},
-    {"YCbCrA10bv4224", 2, 3, 2, 59},
-    {"YCbCrA10bv4224", 3, 3, 2, 41},
-    {"YCbCrA10bv4224", 4, 3, 2, 59},
-    {"YCbCrA10bv4224", -1, 3, 2, 59},
-    {"YCbCrA10bv4224", 0, 720, 486, 1316585},
-    {"YCbCrA10bv4224", 1, 720, 486, 877745},
-    {"YCbCrA10bv4224", 2, 720, 486, 1316585},
-    {"YCbCrA10bv4224", 3, 720, 486, 877745},
-    {"YCbCrA10bv4224", 4, 720, 486, 1316585},
-    {"YCbCrA10bv4224", -1, 720, 486, 1316585},
-    {"YCbCrA10bv4224", 0, 1920, 1080, 7787659},
-    {"YCbCrA10bv4224", 1, 1920, 1080, 5191819},
-    {"YCbCrA10bv4224", 2, 1920, 1080, 7787659},
-    {"YCbCrA10bv4224", 3, 1920, 1080, 5191819},
-    {"YCbCrA10bv4224", 4, 1920, 1080, 7787659},
-    {"YCbCrA10bv4224", -1, 1920, 1080, 7787659},
-    {"YCbCrA10bv4224", 2, 1, 1, 24},
-    {"YCbCrA10bv4224", 3, 1, 1, 18},
-    {"YCbCrA10bv4224", 0, 0, 1080, 0},
-    {"YCbCrA10bv4224", 3, 1920, 0, 0},
-    {"YCbCrA10bv4224", 2, 1, 7, 70},
-    {"YCbCrA10bv4224", 3, 1, 7, 48},
-    {"YCbCrA10bv4224", 2, 1, 100, 779},
-    {"YCbCrA10bv4224", 3, 1, 100, 525},
-    {"YCbCrA10bv4224", 0, 20, 10, 876},
-    {"YCbCrA10bv4224", 1, 20, 10, 586},
-    {"YCbCrA10bv4224", 2, 20, 10, 876},
-    {"YCbCrA10bv4224", 3, 20, 10, 586},
-    {"YCbCrA10bv4444", 0, 1, 1, 18},
-    {"YCbCrA10bv4444", 1, 1, 1, 14},
-    {"YCbCrA10bv4444", 2, 1, 1, 18},
-    {"YCbCrA10bv4444", 3, 1, 1, 14},
-    {"YCbCrA10bv4444", 4, 1, 1, 18},  // outside 0..3: alpha
-    {"YCbCrA10bv4444", 255, 1, 1, 18},
-    {"YCbCrA10bv4444", -1, 1, 1, 18},
-    {"YCbCrA10bv4444", 1, 2, 2, 32},
-    {"YCbCrA10bv4444", 3, 16, 1, 161},
-    {"YCbCrA10bv4444", 2, 4, 1, 57},
-    {"YCbCrA10bv4444", 3, 1, 100, 398},
-    {"YCbCrA10bv4444", 2, 1, 100, 525},
-    {"YCbCrA10bv4444", 1, 720, 486, 1316585},
-    {"YCbCrA10bv4444", 0, 720, 486, 1755425},
-    {"YCbCrA10bv4444", 3, 1920, 1080, 7787659},
-    {"YCbCrA10bv4444", 2, 1920, 1080, 10383499},
-    {"YCbCrA10bv4444", 0, 0, 1080, 0},
-    {"YCbCrA10bv4444", 3, 1920, 0, 0},
-    {"RGBA10bf", 0, 1, 1, 18},
-    {"RGBA10bf", 1, 1, 1, 14},
-    {"RGBA10bf", 2, 1, 1, 18},
-    {"RGBA10bf", 3, 1, 1, 14},
-    {"RGBA10bf", 5, 1, 1, 18},  // outside 0..3: alpha
-    {"RGBA10bf", -1, 1, 1, 18},
-    {"RGBA10bf", 2, 2, 1, 31},
-    {"RGBA10bf", 1, 2, 1, 24},
-    {"RGBA10bf", 1, 1920, 1080, 7787659},
-    {"RGBA10bf", 3, 1920, 1080, 7787659},
-    {"RGBA10bf", 0, 1920, 1080, 10383499},
-    {"RGBA10bf", 2, 1920, 1080, 10383499},
-    {"RGBA10bf", 5, 1920, 1080, 10383499},
-    {"RGBA10bf", 0, 0, 1080, 0},
-    {"RGBA10bf", 3, 1920, 0, 0},
-    {"RGBA10bf", 7, 0, 0, 0},
+    {"RGBA8bf", {3}, 1, 1, 14},
+    {"RGBA8bf", {2}, 1, 1, 17},
+    {"RGBA8bf", {3}, 1920, 1080, 6232459},
+    {"RGBA8bf", {2}, 1920, 1080, 135 + 4 * 1920 * 1080 + 8 * 1920 + 4},
+    {"RGBA8bf", {0, 2, 7, -1, 4}, 9, 4, 221},  // outside 0..3: alpha
+    {"RGBA8bf", {1, 3}, 9, 4, 167},
+    // Unsigned 32-bit arithmetic: 3 x 65536 x 65536 wraps away.
+    {"RGBA8bf", {3}, 65536, 65536, 8192 + 6 * 65536 + 4},
+    {"RGBA8bf", {2}, 65536, 65536, 8192 + 8 * 65536 + 4},
+    {"YCbCrA8bv4444", {0, 2, 7, -1}, 1, 1, 17},
+    {"YCbCrA8bv4444", {1, 3}, 1, 1, 14},
+    {"YCbCrA8bv4444", {1, 3}, 1920, 1080, 6232459},
+    {"YCbCrA8bv4444", {0, 2}, 1920, 1080, 8309899},
+    {"YCbCrA8bv4444", {1}, 1, 8, 35},
+    {"YCbCrA8bv4444", {1}, 1, 9, 39},
+    {"YCbCrA8bv4444", {3}, 1, 8, 3 * 8 + 1 + 6 + 4},
+    {"YCbCrA8bv4444", {3}, 1, 9, 3 * 9 + 2 + 6 + 4},
+    {"YCbCrA8bv4444", {0, 2}, 3, 8, 4 * 24 + 1 + 24 + 4},
+    {"YCbCrA8bv4444", {0, 2}, 3, 9, 4 * 27 + 2 + 24 + 4},
+    {"YCbCrA8bv4444", {0}, 0, 1, 0},
+    // Through the formula, mod 2^32.
+    {"YCbCrA8bv4444", {1, 3}, -1, 2, 3u * 0xFFFFFFFFu * 2 + 1 + 6u * 0xFFFFFFFFu + 4},
+    {"YCbCrA8bv4224", {1, 3}, 1, 1, 17},
+    {"YCbCrA8bv4224", {0, 2}, 1, 1, 23},
+    {"YCbCrA8bv4224", {1, 3}, 3, 2, 37},
+    {"YCbCrA8bv4224", {0, 2}, 3, 2, 53},
+    {"YCbCrA8bv4224", {3}, 1920, 1080, 4155019},
+    {"YCbCrA8bv4224", {2}, 1920, 1080, 6232459},
+    {"YCbCrA8bv4224", {4, -1}, 720, 486, 1054145},  // outside 0..3 (compared unsigned): alpha
+    {"YCbCrA8bv4224", {1}, -1, 8, 5},  // width + 1 wraps to 0 pairs
+    {"YCbCrA8bv4224", {1}, 65536, 65536, 270340},  // 4 x pairs x height wraps to 0
+    {"YCbCrA10bv4224", {0, 4, -1, 2}, 1, 1, 24},
+    {"YCbCrA10bv4224", {1, 3}, 1, 1, 18},
+    {"YCbCrA10bv4224", {0, 2, 4, -1}, 2, 1, 24},
+    {"YCbCrA10bv4224", {1, 3}, 2, 1, 18},
+    {"YCbCrA10bv4224", {0, 2, 4, -1}, 3, 2, 59},
+    {"YCbCrA10bv4224", {1, 3}, 3, 2, 41},
+    {"YCbCrA10bv4224", {0, 2, 4, -1}, 720, 486, 1316585},
+    {"YCbCrA10bv4224", {1, 3}, 720, 486, 877745},
+    {"YCbCrA10bv4224", {0, 2, 4, -1}, 1920, 1080, 7787659},
+    {"YCbCrA10bv4224", {1, 3}, 1920, 1080, 5191819},
+    {"YCbCrA10bv4224", {0}, 0, 1080, 0},
+    {"YCbCrA10bv4224", {3}, 1920, 0, 0},
+    {"YCbCrA10bv4224", {0, 2}, 1, 7, 70},
+    {"YCbCrA10bv4224", {1, 3}, 1, 7, 48},
+    {"YCbCrA10bv4224", {2}, 1, 100, 779},
+    {"YCbCrA10bv4224", {3}, 1, 100, 525},
+    {"YCbCrA10bv4224", {0, 2}, 20, 10, 876},
+    {"YCbCrA10bv4224", {1, 3}, 20, 10, 586},
+    {"YCbCrA10bv4444", {0, 2, 4, 255, -1}, 1, 1, 18},  // outside 0..3: alpha
+    {"YCbCrA10bv4444", {1, 3}, 1, 1, 14},
+    {"YCbCrA10bv4444", {1}, 2, 2, 32},
+    {"YCbCrA10bv4444", {3}, 16, 1, 161},
+    {"YCbCrA10bv4444", {2}, 4, 1, 57},
+    {"YCbCrA10bv4444", {3}, 1, 100, 398},
+    {"YCbCrA10bv4444", {2}, 1, 100, 525},
+    {"YCbCrA10bv4444", {1}, 720, 486, 1316585},
+    {"YCbCrA10bv4444", {0}, 720, 486, 1755425},
+    {"YCbCrA10bv4444", {3}, 1920, 1080, 7787659},
+    {"YCbCrA10bv4444", {2}, 1920, 1080, 10383499},
+    {"YCbCrA10bv4444", {0}, 0, 1080, 0},
+    {"YCbCrA10bv4444", {3}, 1920, 0, 0},
+    {"RGBA10bf", {0, 2, 5, -1}, 1, 1, 18},  // outside 0..3: alpha
+    {"RGBA10bf", {1, 3}, 1, 1, 14},
+    {"RGBA10bf", {0, 2}, 2, 1, 31},
+    {"RGBA10bf", {1, 3}, 2, 1, 24},
+    {"RGBA10bf", {1, 3}, 16, 1, 161},
+    {"RGBA10bf", {0, 2}, 16, 1, 213},
+    {"RGBA10bf", {1, 3}, 1920, 1080, 7787659},
+    {"RGBA10bf", {0, 2, 5}, 1920, 1080, 10383499},
+    {"RGBA10bf", {0}, 0, 1080, 0},
+    {"RGBA10bf", {3}, 1920, 0, 0},
+    {"RGBA10bf", {7}, 0, 0, 0},
     // Past 32 bits the bound wraps as the 32-bit formula does.
-    {"RGBA10bf", 3, 65536, 65536, 401412},
-    {"RGBA10bf", 2, 65536, 65536, 532484},
+    {"RGBA10bf", {3}, 65536, 65536, 401412},
+    {"RGBA10bf", {2}, 65536, 65536, 532484},
+    {"YCbCr8bw422", {7}, 0, 480, 0},
+    {"YCbCr8bw422", {0, 3}, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
+    {"YCbCr8bw422", {1}, 1, 1, 1 + 4 + 8 + 4},
+    {"YCbCr8bw422", {0}, 3, 0, 0},
 };
 
 struct ImageSize {
   const char* family;
-  uint32_t flags;
+  std::vector<uint32_t> flags;  // the row-buffer flags that give the same size
   int32_t width;
   uint32_t bytes;
 };
 const ImageSize kImageSizes[] = {
-    {"YCbCrA8bv4444", 0, 1920, 7692},
-    {"YCbCrA8bv4444", 1, 1920, 7692},
-    {"YCbCrA8bv4444", 2, 1920, 7692},
-    {"YCbCrA8bv4444", 3, 1920, 7692},
-    {"YCbCrA8bv4444", 0xFFFFFFFFu, 1920, 7692},
-    {"YCbCrA8bv4444", 0, 0, 12},
-    {"YCbCrA8bv4444", 1, 0, 12},
-    {"YCbCrA8bv4444", 2, 0, 12},
-    {"YCbCrA8bv4444", 3, 0, 12},
-    {"YCbCrA8bv4444", 0xFFFFFFFFu, 0, 12},
-    {"YCbCrA8bv4444", 0, -1, 8},
-    {"YCbCrA8bv4444", 1, -1, 8},
-    {"YCbCrA8bv4444", 2, -1, 8},  // unsigned
-    {"YCbCrA8bv4444", 3, -1, 8},
-    {"YCbCrA8bv4444", 0xFFFFFFFFu, -1, 8},
-    {"YCbCrA8bv4224", 1, 100, 318},
-    {"YCbCrA8bv4224", 0, 100, 212},
-    {"YCbCrA8bv4224", 1, 101, 318},
-    {"YCbCrA8bv4224", 0, 101, 212},
-    {"YCbCrA8bv4224", 1, 0, 18},
-    {"YCbCrA8bv4224", 1, 1, 18},
-    {"YCbCrA8bv4224", 0, 0, 12},
-    {"YCbCrA8bv4224", 0, 1, 12},
-    {"YCbCrA8bv4224", 2, 100, 212},  // interlaced alone: the size without alpha
-    {"YCbCrA8bv4224", 3, 100, 318},
-    {"YCbCrA8bv4224", 0xFFFFFFFEu, 100, 212},
-    {"YCbCrA8bv4224", 0, -1, 8},
-    {"YCbCrA8bv4224", 1, -1, 12},  // width taken unsigned, wrapping
-    {"YCbCrA10bv4224", 0, 1, 24},
-    {"YCbCrA10bv4224", 1, 1, 36},
-    {"YCbCrA10bv4224", 1, 64, 420},
-    {"YCbCrA10bv4224", 0, 64, 280},
-    {"YCbCrA10bv4224", 2, 64, 280},
-    {"YCbCrA10bv4224", 3, 64, 420},
-    {"YCbCrA10bv4224", 0xFFFFFFFEu, 64, 280},
-    {"YCbCrA10bv4224", 1, 0, 36},
-    {"YCbCrA10bv4224", 0, 0, 24},
-    {"YCbCrA10bv4224", 1, 2, 128},
-    {"YCbCrA10bv4224", 1, 15, 128},
-    {"YCbCrA10bv4224", 1, 16, 132},
-    {"YCbCrA10bv4224", 0, 2, 128},
-    {"YCbCrA10bv4224", 0, 48, 216},
-    {"YCbCrA10bv4224", 1, 20, 156},
-    {"YCbCrA10bv4224", 0, 20, 128},
-    {"YCbCrA10bv4444", 0, 100, 824},
-    {"YCbCrA10bv4444", 1, 100, 824},
-    {"YCbCrA10bv4444", 0xFFFFFFFFu, 100, 824},
-    {"YCbCrA10bv4444", 0, 0, 24},
-    {"YCbCrA10bv4444", 1, 1, 32},
-    {"YCbCrA10bv4444", 2, 1920, 15384},
-    {"RGBA10bf", 0, 1, 32},
-    {"RGBA10bf", 1, 2, 40},
-    {"RGBA10bf", 2, 0, 24},
-    {"RGBA10bf", 3, 1920, 15384},
-    {"RGBA10bf", 0xFFFFFFFFu, 100, 824},
+    {"RGBA8bf", {0, 1, 2, 3, 0xFFFFFFFFu}, 0, 12},
+    {"RGBA8bf", {1}, 1920, 4 * 1920 + 12},
+    {"RGBA8bf", {0, 1, 2, 3, 0xFFFFFFFFu}, 9, 48},
+    {"YCbCrA8bv4444", {0, 1, 2, 3, 0xFFFFFFFFu}, 1920, 7692},
+    {"YCbCrA8bv4444", {0, 1, 2, 3, 0xFFFFFFFFu}, 0, 12},
+    {"YCbCrA8bv4444", {0, 1, 2, 3, 0xFFFFFFFFu}, -1, 8},  // unsigned
+    {"YCbCrA8bv4444", {0, 1}, 1, 16},
+    {"YCbCrA8bv4444", {0, 1}, 7, 40},
+    {"YCbCrA8bv4224", {1, 3}, 100, 318},
+    {"YCbCrA8bv4224", {0, 2, 0xFFFFFFFEu}, 100, 212},  // interlaced alone: the size without alpha
+    {"YCbCrA8bv4224", {1}, 101, 318},
+    {"YCbCrA8bv4224", {0}, 101, 212},
+    {"YCbCrA8bv4224", {1}, 0, 18},
+    {"YCbCrA8bv4224", {1}, 1, 18},
+    {"YCbCrA8bv4224", {0}, 0, 12},
+    {"YCbCrA8bv4224", {0}, 1, 12},
+    {"YCbCrA8bv4224", {0}, -1, 8},
+    {"YCbCrA8bv4224", {1}, -1, 12},  // width taken unsigned, wrapping
+    {"YCbCrA8bv4224", {0}, 2, 16},
+    {"YCbCrA8bv4224", {0}, 3, 16},
+    {"YCbCrA8bv4224", {1}, 2, 24},
+    {"YCbCrA8bv4224", {1}, 3, 24},
+    {"YCbCrA10bv4224", {0}, 1, 24},
+    {"YCbCrA10bv4224", {1}, 1, 36},
+    {"YCbCrA10bv4224", {1, 3}, 64, 420},
+    {"YCbCrA10bv4224", {0, 2, 0xFFFFFFFEu}, 64, 280},
+    {"YCbCrA10bv4224", {1}, 0, 36},
+    {"YCbCrA10bv4224", {0}, 0, 24},
+    {"YCbCrA10bv4224", {1, 0}, 2, 128},
+    {"YCbCrA10bv4224", {1}, 15, 128},
+    {"YCbCrA10bv4224", {1}, 16, 132},
+    {"YCbCrA10bv4224", {0}, 48, 216},
+    {"YCbCrA10bv4224", {1}, 20, 156},
+    {"YCbCrA10bv4224", {0}, 20, 128},
+    {"YCbCrA10bv4224", {1, 0}, -1, 1431655808},
+    {"YCbCrA10bv4444", {0, 1, 0xFFFFFFFFu}, 100, 824},
+    {"YCbCrA10bv4444", {0}, 0, 24},
+    {"YCbCrA10bv4444", {1}, 1, 32},
+    {"YCbCrA10bv4444", {2}, 1920, 15384},
+    {"RGBA10bf", {0, 1}, 1, 32},
+    {"RGBA10bf", {1, 0}, 2, 40},
+    {"RGBA10bf", {2, 0, 1}, 0, 24},
+    {"RGBA10bf", {3, 0, 1}, 1920, 15384},
+    {"RGBA10bf", {0xFFFFFFFFu}, 100, 824},
+    {"RGBA10bf", {0, 1}, 5, 64},
+    {"RGBA10bf", {0, 1}, 16, 152},
+    {"YCbCr8bw422", {1}, 721, 4 * 361 + 12},
+    {"YCbCr8bw422", {0}, 721, 1456},
+    {"YCbCr8bw422", {2}, 720, 1452},
+    {"YCbCr8bw422", {0}, 1, 16},
 };
 
 const FamilyRow& RowNamed(const char* name) {
@@ -911,20 +900,39 @@ const FamilyRow& RowNamed(const char* name) {
   return Rows().front();
 }
 
+// Widths and heights of the sizes tables, around the units and the words of
+// the formulas, and past 32 bits.
+const int32_t kSizeWidths[] = {-1, 0,  1,  2,  3,  5,  7,   8,   9,   14,  15,   16,   20,
+                               21, 28, 35, 42, 48, 49, 64, 100, 101, 720, 721, 1920, 65536};
+const int32_t kSizeHeights[] = {-1, 0,  1,  2,  4,  5,  7,   8,   9,   10,   15,
+                                20, 25, 30, 35, 40, 45, 100, 480, 486, 1080, 65536};
+
 TEST(EntrySizes, CodingAndImageBufferSize) {
   for (const CodingSize& c : kCodingSizes) {
-    EXPECT_EQ(RowNamed(c.family).entry->codingBufferSize(c.index, c.width, c.height), c.bytes)
-        << c.family << " " << c.index << " " << c.width << "x" << c.height;
+    for (const int32_t index : c.indices) {
+      EXPECT_EQ(RowNamed(c.family).entry->codingBufferSize(index, c.width, c.height), c.bytes)
+          << c.family << " " << index << " " << c.width << "x" << c.height;
+    }
   }
   for (const ImageSize& c : kImageSizes) {
-    EXPECT_EQ(RowNamed(c.family).entry->imageBufferSize(c.flags, c.width), c.bytes)
-        << c.family << " " << c.flags << " " << c.width;
+    for (const uint32_t flags : c.flags) {
+      EXPECT_EQ(RowNamed(c.family).entry->imageBufferSize(flags, c.width), c.bytes)
+          << c.family << " " << flags << " " << c.width;
+    }
   }
+  // No pixels, no bytes, at every index.
   for (const FamilyRow& row : Rows()) {
-    for (const int32_t index : {0, 1, 2, 3, 4, -1}) {
-      EXPECT_EQ(row.entry->codingBufferSize(index, 0, 5), 0u) << row.name << " " << index;
-      EXPECT_EQ(row.entry->codingBufferSize(index, 5, 0), 0u) << row.name << " " << index;
-      EXPECT_EQ(row.entry->codingBufferSize(index, 0, 0), 0u) << row.name << " " << index;
+    for (const int32_t index : {0, 1, 2, 3, 4, 7, -1}) {
+      for (const int32_t w : kSizeWidths) {
+        if (w >= 0) {
+          EXPECT_EQ(row.entry->codingBufferSize(index, w, 0), 0u) << row.name << " " << index << " " << w;
+        }
+      }
+      for (const int32_t h : kSizeHeights) {
+        if (h >= 0) {
+          EXPECT_EQ(row.entry->codingBufferSize(index, 0, h), 0u) << row.name << " " << index << " " << h;
+        }
+      }
     }
   }
 }
@@ -946,6 +954,86 @@ TEST(EntrySizes, EachCodingsIndexGivesItsRoutinesBound) {
         }
       }
       EXPECT_GT(routines, 0u) << row.name << " " << CodingTag(coding);
+    }
+  }
+}
+
+// Every coding's named size functions: its bound, and for a progressive
+// coding its row buffer; held to the entry points' at kSizeWidths x
+// kSizeHeights.
+struct NamedSizes {
+  CodingFormat coding;
+  uint32_t (*bound)(int32_t width, int32_t height);
+  uint32_t (*rowBuffer)(int32_t width);  // nullptr for an interlaced coding
+};
+const NamedSizes kNamedSizes[] = {
+    {cf::kRGB8bfp, RGB8bfpCodingBufferSize, RGB8bfpRowBufferSize},
+    {cf::kRGB8bfi, RGB8bfiCodingBufferSize, nullptr},
+    {cf::kRGBA8bfp, RGBA8bfpCodingBufferSize, RGBA8bfpRowBufferSize},
+    {cf::kRGBA8bfi, RGBA8bfiCodingBufferSize, nullptr},
+    {cf::kYCbCr8bv422p, YCbCr8bv422pCodingBufferSize, YCbCr8bv422pRowBufferSize},
+    {cf::kYCbCr8bv422i, YCbCr8bv422iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bv4224p, YCbCrA8bv4224pCodingBufferSize, YCbCrA8bv4224pRowBufferSize},
+    {cf::kYCbCrA8bv4224i, YCbCrA8bv4224iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bw422p, YCbCr8bw422pCodingBufferSize, YCbCr8bw422pRowBufferSize},
+    {cf::kYCbCr8bw422i, YCbCr8bw422iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bv444p, YCbCr8bv444pCodingBufferSize, YCbCr8bv444pRowBufferSize},
+    {cf::kYCbCr8bv444i, YCbCr8bv444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bv4444p, YCbCrA8bv4444pCodingBufferSize, YCbCrA8bv4444pRowBufferSize},
+    {cf::kYCbCrA8bv4444i, YCbCrA8bv4444iCodingBufferSize, nullptr},
+    {cf::kYCbCr8bu444p, YCbCr8bu444pCodingBufferSize, YCbCr8bu444pRowBufferSize},
+    {cf::kYCbCr8bu444i, YCbCr8bu444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA8bu4444p, YCbCrA8bu4444pCodingBufferSize, YCbCrA8bu4444pRowBufferSize},
+    {cf::kYCbCrA8bu4444i, YCbCrA8bu4444iCodingBufferSize, nullptr},
+    {cf::kYCbCr10bv422p, YCbCr10bv422pCodingBufferSize, YCbCr10bv422pRowBufferSize},
+    {cf::kYCbCr10bv422i, YCbCr10bv422iCodingBufferSize, nullptr},
+    {cf::kYCbCrA10bv4224p, YCbCrA10bv4224pCodingBufferSize, YCbCrA10bv4224pRowBufferSize},
+    {cf::kYCbCrA10bv4224i, YCbCrA10bv4224iCodingBufferSize, nullptr},
+    {cf::kYCbCr10bv444p, YCbCr10bv444pCodingBufferSize, YCbCr10bv444pRowBufferSize},
+    {cf::kYCbCr10bv444i, YCbCr10bv444iCodingBufferSize, nullptr},
+    {cf::kYCbCrA10bv4444p, YCbCrA10bv4444pCodingBufferSize, YCbCrA10bv4444pRowBufferSize},
+    {cf::kYCbCrA10bv4444i, YCbCrA10bv4444iCodingBufferSize, nullptr},
+    {cf::kRGB10bfp, RGB10bfpCodingBufferSize, RGB10bfpRowBufferSize},
+    {cf::kRGB10bfi, RGB10bfiCodingBufferSize, nullptr},
+    {cf::kRGBA10bfp, RGBA10bfpCodingBufferSize, RGBA10bfpRowBufferSize},
+    {cf::kRGBA10bfi, RGBA10bfiCodingBufferSize, nullptr},
+};
+
+// Each coding's named bound is its family's CodingBufferSize at the coding's
+// index, and its named row buffer its family's ImageBufferSize for the
+// coding's flags, so that the sizes tables above pin both; every coding of
+// a family with a row has its named functions here. Both scans of a coding
+// share its bound.
+TEST(EntrySizes, NamedSizeFunctionsAreTheFamilysQueries) {
+  for (const vorel::CodingInfo& c : vorel::kCodings) {
+    if (vorel::FamilyOf(c.code) == nullptr) continue;
+    const auto named = std::find_if(std::begin(kNamedSizes), std::end(kNamedSizes),
+                                    [&](const NamedSizes& n) { return n.coding == c.code; });
+    EXPECT_NE(named, std::end(kNamedSizes)) << c.name << " has no named size functions here";
+  }
+  for (const NamedSizes& n : kNamedSizes) {
+    const vorel::CodingInfo& c = *vorel::FindCoding(n.coding);
+    const FamilyEntryPoints& e = *vorel::FamilyOf(n.coding)->entryPoints;
+    EXPECT_EQ(n.rowBuffer == nullptr, c.interlaced) << c.name;
+    // The other scan of the coding.
+    const NamedSizes* other = nullptr;
+    for (const NamedSizes& m : kNamedSizes) {
+      const vorel::CodingInfo& o = *vorel::FindCoding(m.coding);
+      if (&m != &n && o.family == c.family && o.alpha == c.alpha && o.interlaced != c.interlaced &&
+          std::string(o.name).substr(0, std::strlen(o.name) - 1) == std::string(c.name).substr(0, std::strlen(c.name) - 1)) {
+        other = &m;
+      }
+    }
+    ASSERT_NE(other, nullptr) << c.name;
+    for (const int32_t w : kSizeWidths) {
+      for (const int32_t h : kSizeHeights) {
+        EXPECT_EQ(n.bound(w, h), e.codingBufferSize(vorel::test::CodingIndex(n.coding), w, h))
+            << c.name << " " << w << "x" << h;
+        EXPECT_EQ(n.bound(w, h), other->bound(w, h)) << c.name << " " << w << "x" << h;
+      }
+      if (n.rowBuffer != nullptr) {
+        EXPECT_EQ(n.rowBuffer(w), e.imageBufferSize(vorel::test::CodingFlagsOf(n.coding), w)) << c.name << " " << w;
+      }
     }
   }
 }
@@ -1218,34 +1306,47 @@ TEST(EntryDecode, AliasesAndHeaderFormsDecodeAsTheCoding) {
 }
 
 // A misaligned coded buffer is read from the boundary below it, with bitPos
-// moved by the bytes skipped (back up a word past 32), on every path of a
-// coding of the family: a format it decodes, one it does not. A coding of
-// another family is realigned too where the family says so, else refused
-// with the cursor as given.
+// moved by the bytes skipped (back up a word past 32, exactly 32 kept), on
+// every path of a coding of the family: a format it decodes, one it does
+// not, and a header form it refuses after the advance ("Drov" where the
+// family reads only the written form). A coding of another family is
+// realigned too where the family says so, else refused with the cursor as
+// given.
 TEST(EntryDecode, RealignmentMovesBitPos) {
   struct Case {
     size_t m;
     uint32_t bitIn, bitOut;
   };
-  const Case cases[] = {{0, 0, 0},   {1, 0, 8},   {2, 0, 16}, {3, 0, 24},  {3, 8, 32}, {3, 20, 12},
-                        {1, 24, 32}, {1, 25, 1},  {2, 17, 1}, {0, 31, 31}, {3, 10, 2}, {1, 30, 6},
-                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}, {3, 16, 8}};
+  const Case cases[] = {{0, 0, 0},   {1, 0, 8},   {2, 0, 16}, {3, 0, 24},  {3, 8, 32},  {3, 20, 12},
+                        {1, 24, 32}, {1, 25, 1},  {2, 17, 1}, {0, 31, 31}, {3, 10, 2},  {1, 30, 6},
+                        {2, 20, 4},  {2, 16, 32}, {3, 5, 29}, {0, 30, 30}, {3, 16, 8},  {0, 16, 16},
+                        {1, 8, 16}};
   for (const FamilyRow& row : Rows()) {
     const PixelFormat undecoded = UndecodedFormats(row).back();
+    // The form this family refuses for its own codings.
+    const HeaderForm refused = row.lenientHeader ? HeaderForm{"Tulj", 0xFF, false} : kForms[1];
     for (const Case& k : cases) {
       for (const CodingFormat coding : {OwnCodings(row).front(), OwnCodings(row).back(), ForeignCodings(row).back()}) {
         const bool ours = IsOwn(row, coding);
         for (const PixelFormat format : {row.layouts.front().format, undecoded}) {
-          std::vector<uint8_t> mem(64 + 4, 0);
-          PutHeader(mem.data() + k.m, coding);
-          std::vector<uint8_t> rowBuffer(64);
-          Cursor c{0, k.bitIn};
-          EXPECT_EQ(Decode(row, format, 2, 2, 64, nullptr, c, mem.data() + k.m, 0, rowBuffer.data()),
-                    ours && format != undecoded ? 11 : 7)
-              << row.name << " " << k.m << " " << k.bitIn << " " << CodingTag(coding) << " " << FormatText(format);
-          const uint32_t bit = ours || row.realignForeign ? k.bitOut : k.bitIn;
-          EXPECT_EQ(c, (Cursor{ours ? 5 : 0, bit}))
-              << row.name << " " << k.m << " " << k.bitIn << " " << CodingTag(coding);
+          for (const bool spoilt : {false, true}) {
+            std::vector<uint8_t> mem(64 + 4, 0);
+            if (spoilt) {
+              PutHeader(mem.data() + k.m, coding, refused.lead, refused.marker);
+            } else {
+              PutHeader(mem.data() + k.m, coding);
+            }
+            std::vector<uint8_t> rowBuffer(64);
+            Cursor c{0, k.bitIn};
+            const std::string label = Label(row) + " " + std::to_string(k.m) + " " + std::to_string(k.bitIn) + " " +
+                                      CodingTag(coding) + " " + FormatText(format) + (spoilt ? " " : "") +
+                                      (spoilt ? refused.lead : "");
+            EXPECT_EQ(Decode(row, format, 2, 2, 64, nullptr, c, mem.data() + k.m, 0, rowBuffer.data()),
+                      ours && !spoilt && format != undecoded ? 11 : 7)
+                << label;
+            const uint32_t bit = ours || row.realignForeign ? k.bitOut : k.bitIn;
+            EXPECT_EQ(c, (Cursor{ours ? 5 : 0, bit})) << label;
+          }
         }
       }
     }
@@ -1254,39 +1355,50 @@ TEST(EntryDecode, RealignmentMovesBitPos) {
 
 // A frame copied 0 to 3 bytes past a boundary decodes to the same image,
 // the end cursor naming the same bit of the caller's buffer; the row buffer
-// may lie anywhere.
+// may lie anywhere. Rows of exactly their stored bytes, and rows with 4
+// bytes more or a negative stride.
 TEST(EntryDecode, FrameAtAnyByteOffsetDecodes) {
-  const int32_t width = 13, height = 6;
+  struct Shape {
+    int32_t width, height;
+  };
   for (const FamilyRow& row : Rows()) {
     for (const Layout& l : row.layouts) {
       for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
-        const size_t used = UsedBytes(l, width);
-        const int32_t stride = (flags & 1u) ? -static_cast<int32_t>(used) : static_cast<int32_t>(used + 4);
-        GuardedImage image(height, stride);
-        image.Fill(PixelRows(used, height, flags + 40), used);
-        const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
-        for (const uint32_t bitIn : {0u, 5u, 8u, 29u, 30u}) {
-          const Frame f = Encode(row, l.format, flags, image, width, {0, bitIn});
-          ASSERT_EQ(f.status, 0);
-          // The end, in bits from the buffer's start: the end cursor counts
-          // the header's words twice.
-          const int64_t endBit = int64_t{f.end.wordPos - 5} * 32 + f.end.bitPos;
-          for (size_t m = 0; m < 4; ++m) {
-            std::vector<uint8_t> mem(f.coded.size() + 8, 0);
-            std::memcpy(mem.data() + m, f.coded.data(), f.coded.size());
-            GuardedImage out(height, stride);
-            std::vector<uint8_t> rowBuffer(AnyRowBuffer(width) + 3);
-            Cursor c{0, bitIn};
-            const std::string label = Label(row) + " " + FormatText(l.format) + " flags " + std::to_string(flags) +
-                                      " offset " + std::to_string(m) + " bit " + std::to_string(bitIn);
-            ASSERT_EQ(
-                Decode(row, l.format, width, height, stride, out.base(), c, mem.data() + m, 0, rowBuffer.data() + 1), 0)
-                << label;
-            // The routine counts from the boundary below the buffer, or the
-            // one after it when the realigned bitPos passed 32.
-            const int64_t handed = bitIn + 8 * m > 32 ? 4 - static_cast<int64_t>(m) : -static_cast<int64_t>(m);
-            EXPECT_EQ(8 * handed + int64_t{c.wordPos - 5} * 32 + c.bitPos, endBit) << label;
-            EXPECT_EQ(out.Packed(used), want) << label;
+        for (const Shape sh : {Shape{13, 6}, Shape{5, 3}}) {
+          const int32_t width = sh.width, height = sh.height;
+          const size_t used = UsedBytes(l, width);
+          const int32_t exact = static_cast<int32_t>(used);
+          for (const int32_t stride : {(flags & 1u) ? -exact : exact + 4, exact}) {
+            GuardedImage image(height, stride);
+            image.Fill(PixelRows(used, height, flags + 40), used);
+            const std::vector<uint8_t> want = Expected(l, flags, used, image.Packed(used));
+            for (const uint32_t bitIn : {0u, 5u, 8u, 20u, 29u, 30u}) {
+              const Frame f = Encode(row, l.format, flags, image, width, {0, bitIn});
+              ASSERT_EQ(f.status, 0);
+              // The end, in bits from the buffer's start: the end cursor
+              // counts the header's words twice.
+              const int64_t endBit = int64_t{f.end.wordPos - 5} * 32 + f.end.bitPos;
+              for (size_t m = 0; m < 4; ++m) {
+                std::vector<uint8_t> mem(f.coded.size() + 8, 0);
+                std::memcpy(mem.data() + m, f.coded.data(), f.coded.size());
+                GuardedImage out(height, stride);
+                std::vector<uint8_t> rowBuffer(AnyRowBuffer(width) + 3);
+                Cursor c{0, bitIn};
+                const std::string label = Label(row) + " " + FormatText(l.format) + " flags " +
+                                          std::to_string(flags) + " " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " stride " + std::to_string(stride) + " offset " +
+                                          std::to_string(m) + " bit " + std::to_string(bitIn);
+                ASSERT_EQ(Decode(row, l.format, width, height, stride, out.base(), c, mem.data() + m, 0,
+                                 rowBuffer.data() + 1),
+                          0)
+                    << label;
+                // The routine counts from the boundary below the buffer, or
+                // the one after it when the realigned bitPos passed 32.
+                const int64_t handed = bitIn + 8 * m > 32 ? 4 - static_cast<int64_t>(m) : -static_cast<int64_t>(m);
+                EXPECT_EQ(8 * handed + int64_t{c.wordPos - 5} * 32 + c.bitPos, endBit) << label;
+                EXPECT_EQ(out.Packed(used), want) << label;
+              }
+            }
           }
         }
       }
@@ -1298,6 +1410,9 @@ TEST(EntryDecode, FrameAtAnyByteOffsetDecodes) {
 // without a routine is refused after the header; one with a vector form
 // takes the vector route when vector code is allowed and |rowBytes| is a
 // multiple of 16, and then needs SSE; the others ignore the vector flags.
+// Strides of whole blocks and a little more, short and long rows.
+const int32_t kChoiceStrides[] = {64, -64, 72, -1920, 1928, 4096, -4096, 4100, 5120, -5120, 5128};
+
 TEST(EntryDecode, EveryFormatCodingAndFlags) {
   std::vector<PixelFormat> formats(std::begin(kNoLayout), std::end(kNoLayout));
   formats.push_back(pf::kR10k);
@@ -1307,7 +1422,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
     const std::vector<PixelFormat> decoded = DecodedFormats(row);
     for (const CodingFormat coding : OwnCodings(row)) {
       for (const PixelFormat f : formats) {
-        for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
+        for (const int32_t rowBytes : kChoiceStrides) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
             const bool runs = Contains(decoded, f) && (!vectorRoute || (flags & kSse) != 0);
@@ -1331,7 +1446,7 @@ TEST(EntryDecode, EveryFormatCodingAndFlags) {
         const CodingFormat coding = ChoiceOf(row, f, codingFlags);
         std::vector<uint8_t> buf(64, 0);
         PutHeader(buf.data(), coding);
-        for (const int32_t rowBytes : {64, -64, 72, -1920, 1928}) {
+        for (const int32_t rowBytes : kChoiceStrides) {
           for (const uint32_t flags : {0u, kSse, kVec, kVec | kSse, kVec | kSse | kHost, kVec | kHost}) {
             const bool vectorRoute = HasVectorForm(f, coding) && (flags & kVec) != 0 && std::abs(rowBytes) % 16 == 0;
             const bool decodes = FindRoutine(Direction::kDecode, f, coding, false) != nullptr;
@@ -1372,8 +1487,11 @@ TEST(EntryDecode, VectorRoute) {
           // The stored row, the stored row rounded up to 16 and then 4 or 16
           // bytes more, and negative ones.
           const int32_t round = static_cast<int32_t>((stored + 15) / 16 * 16);
+          size_t strideIndex = 0;
           for (const int32_t rowBytes :
                {static_cast<int32_t>(stored), round, round + 4, round + 16, -round, -(round + 4)}) {
+            // Reduced: half the strides, turning with the width.
+            if (!vorel::test::Takes(strideIndex++, 2, static_cast<size_t>(width))) continue;
             // The scalar routine's result, called directly.
             GuardedImage direct(height, rowBytes);
             std::vector<uint8_t> directRowBuffer(AnyRowBuffer(width), 0x33);
@@ -1406,6 +1524,121 @@ TEST(EntryDecode, VectorRoute) {
                 EXPECT_EQ(c, d) << label;
                 EXPECT_EQ(out.Packed(stored), direct.Packed(stored)) << label;
                 EXPECT_TRUE(out.OnlyRowsWritten(stored)) << label;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The vector route taken: with vector code allowed, SSE present and a
+// stride of whole 16-byte blocks, the family decoder, its verify-decoder
+// (for the coding flags under which its encoder writes the coding for the
+// layout), the universal decoder and, for the R'G'B' layouts, the universal
+// verify-decoder give exactly what the vector routine gives called directly:
+// its status (its warnings included: 16 for a base address off the
+// layout's alignment, which its twin may not give), cursor and image bytes,
+// nothing stored outside the image or a row buffer of the family's size,
+// on or off 16 bytes. Frames from the family's encoder with the header at
+// word 1 and the rows from word 6, and hostile rows after such a header; the
+// direct call's status is its twin's but for its own check.
+struct VectorRouteCase {
+  int32_t width, height;
+  std::vector<size_t> basePhases;
+  std::vector<size_t> rowBufferPhases;
+};
+const VectorRouteCase kVectorRouteCases[] = {
+    {41, 4, {0, 4, 6}, {0}},
+    {41, 3, {0, 4, 6}, {0, 8}},
+    {21, 3, {0, 4}, {0}},
+};
+
+TEST(EntryDecode, VectorRouteGivesTheVectorRoutinesResults) {
+  const uint32_t flags = kVec | kSse;
+  std::mt19937 rng(900);
+  for (const FamilyRow& row : Rows()) {
+    for (const auto& [format, codings] : row.vectorForms) {
+      for (const CodingFormat coding : codings) {
+        const vorel::test::Routine* vec = vorel::test::RoutineFor(Direction::kDecode, coding, format, true);
+        const vorel::test::Routine* scalar = vorel::test::RoutineFor(Direction::kDecode, coding, format, false);
+        ASSERT_TRUE(vec != nullptr && scalar != nullptr) << row.name << " " << CodingTag(coding) << " " << FormatText(format);
+        const vorel::FamilyDescription* owner = vorel::FamilyOf(coding);
+        ASSERT_NE(owner, nullptr);
+        std::vector<uint32_t> codingFlagsOf;  // under which this family's encoder writes the coding for the layout
+        for (uint32_t cfl = 0; cfl < 4; ++cfl) {
+          if (ChoiceOf(row, format, cfl) == coding) codingFlagsOf.push_back(cfl);
+        }
+        // The universal verify-decoder takes the R'G'B' layouts, by the coding Lf gives.
+        std::vector<uint32_t> anyFlagsOf;
+        for (uint32_t cfl = 0; cfl < 4; ++cfl) {
+          if (vorel::FindPixelFormat(format)->model == vorel::ColourModel::kRGB && Lf(format, cfl) == coding) {
+            anyFlagsOf.push_back(cfl);
+          }
+        }
+        for (const VectorRouteCase& k : kVectorRouteCases) {
+          const auto [source, sourceFlags] = SourceOf(row, coding);
+          const size_t sourceBytes = StoredBytes(source, k.width);
+          GuardedImage pixels(k.height, static_cast<int32_t>(sourceBytes));
+          pixels.Fill(PixelRows(sourceBytes, k.height, rng()), sourceBytes);
+          const Frame valid = Encode(row, source, sourceFlags, pixels, k.width, {1, 0});
+          ASSERT_EQ(valid.status, 0) << row.name << " " << CodingTag(coding);
+          std::vector<uint8_t> hostile = valid.coded;
+          for (size_t i = 4 * 6; i < hostile.size(); ++i) hostile[i] = static_cast<uint8_t>(rng());
+          const size_t stored = StoredBytes(format, k.width);
+          const int32_t up16 = static_cast<int32_t>((stored + 15) / 16 * 16);
+          std::vector<int32_t> strides = {up16, -(up16 + 16)};
+          for (const int32_t more : {208, -224}) {
+            if (static_cast<size_t>(std::abs(more)) >= stored) strides.push_back(more);
+          }
+          for (const bool isValid : {true, false}) {
+            const std::vector<uint8_t>& frame = isValid ? valid.coded : hostile;
+            vorel::test::PlacedFrame rows = vorel::test::FrameOf(frame, {6, 0});
+            for (const int32_t rowBytes : strides) {
+              for (const size_t base : k.basePhases) {
+                for (const size_t rb : k.rowBufferPhases) {
+                  const vorel::test::TwinPlacement p{k.width, k.height, rowBytes, base, rb};
+                  const vorel::test::TwinOutcome direct = vorel::test::RunPlaced(**vec, p, rows);
+                  const vorel::test::TwinOutcome twin = vorel::test::RunPlaced(**scalar, p, rows);
+                  const std::string at = Label(row) + " " + (*vec)->name + (isValid ? " valid" : " hostile") +
+                                         " width " + std::to_string(k.width) + " stride " + std::to_string(rowBytes) +
+                                         " base+" + std::to_string(base) + " rowBuffer+" + std::to_string(rb);
+                  EXPECT_EQ(direct.status, vorel::test::VectorStatusFor(direct.vectorCheck, twin.status)) << at;
+                  if (isValid) {
+                    EXPECT_EQ(direct.status, direct.vectorCheck) << at;
+                    EXPECT_EQ(direct.end, (vorel::test::CodedCursor{valid.end.wordPos, valid.end.bitPos})) << at;
+                  }
+                  // 0 family, 1 universal, 2 the family's verify-decoder, 3 the universal one.
+                  for (int entry = 0; entry < 4; ++entry) {
+                    if (entry == 2 && codingFlagsOf.empty()) continue;
+                    if (entry == 3 && anyFlagsOf.empty()) continue;
+                    vorel::test::PlacedBuffer image(static_cast<size_t>(std::abs(rowBytes)) * k.height, base, 0xA5);
+                    vorel::test::PlacedBuffer rowBuffer(owner->imageBufferSize(VOREL_CODING_KEEP_ALPHA, k.width), rb,
+                                                        0x5A);
+                    const vorel::test::PlacedBuffer coded(frame, 0);
+                    Cursor c{1, 0};
+                    CodecStatus s = 0;
+                    if (entry == 0) {
+                      s = Decode(row, format, k.width, k.height, rowBytes, image.data(), c, coded.data(), flags,
+                                 rowBuffer.data());
+                    } else if (entry == 1) {
+                      s = VorelAnyDecode(format, k.width, k.height, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
+                                         coded.data(), flags, rowBuffer.data());
+                    } else if (entry == 2) {
+                      s = Redecode(row, format, codingFlagsOf.front(), k.width, k.height, rowBytes, image.data(), c,
+                                   coded.data(), flags, rowBuffer.data());
+                    } else {
+                      s = VorelAnyRedecode(format, anyFlagsOf.front(), k.width, k.height, rowBytes, image.data(),
+                                           &c.wordPos, &c.bitPos, coded.data(), flags, rowBuffer.data());
+                    }
+                    const std::string where = at + " entry " + std::to_string(entry);
+                    EXPECT_EQ(s, direct.status) << where;
+                    EXPECT_EQ(c, (Cursor{direct.end.wordPos, direct.end.bitPos})) << where;
+                    EXPECT_TRUE(image.bytes() == direct.image) << where;
+                    EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
+                  }
+                }
               }
             }
           }
@@ -1721,7 +1954,9 @@ TEST(EntryRedecode, RefusalsAndTheCursor) {
             cases.push_back({"another coding of the family", f, flags, "Tuli", 0xFF, other, 0, 64, 0});
         }
         for (const Alias& a : row.aliases) {
-          cases.push_back({"alias not folded", f, flags, "Tuli", 0xFF, a.stored, 0, 64, 0});
+          for (const HeaderForm& h : kForms) {
+            cases.push_back({"alias not folded", f, flags, h.lead, h.marker, a.stored, 0, 64, 0});
+          }
         }
         for (const CodingFormat other : ForeignCodings(row)) {
           if (other != expected) cases.push_back({"another family", f, flags, "Tuli", 0xFF, other, 0, 64, 0});

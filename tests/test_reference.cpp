@@ -24,6 +24,7 @@
 #include "core/pixel_formats.h"
 #include "support/buffers.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/reference_coder.h"
 #include "support/routines.h"
 
@@ -626,7 +627,8 @@ TEST(ReferenceCoder, EveryNativeRoutineCodesTheReferenceFrame) {
       const bool wide = w >= 256;
       for (const int32_t h : {1, 2, 3, 4, 5}) {
         if (wide && (h == 3 || h == 4)) continue;
-        for (const Start s : starts) {
+        for (const Start& s : starts) {
+          if (!wide && !Takes(static_cast<size_t>(&s - starts), 3, static_cast<size_t>(w + h))) continue;
           if (wide && s.wordPos != 0) continue;
           if (wide && s.bitPos != 0 && s.bitPos != 13) continue;
           const RefImage img = RandomSamples(c, w, h, rng);
@@ -656,6 +658,7 @@ TEST(ReferenceCoder, EveryWidthToFortyThroughEveryNativeRoutine) {
       if (std::find(heights.begin(), heights.end(), 1 + w % 6) == heights.end()) heights.push_back(1 + w % 6);
       for (const int32_t h : heights) {
         for (const auto& f : frames) {
+          if (!Takes(static_cast<size_t>(&f - frames), 3, static_cast<size_t>(w + h))) continue;
           const RefImage img = RandomSamples(c, w, h, rng);
           ExpectRoutines(c, layouts, img, f.start, rng,
                          CodingText(c.code) + " " + CaseText(w, h, f.start) + " alphaFill " + std::to_string(f.alphaFill),

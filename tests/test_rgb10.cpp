@@ -1,15 +1,15 @@
 // Worked frames of the 10-bit R'G'B' family ("Tul7") through its exported
-// functions: its codings' size functions, the row of one pixel of 512s and
-// its cursor, the bytes of the packed words and 16-bit fields the decoders
-// write, the alpha fill, the planar predictor below 0, above 1023 and a
-// residual that wraps, a frame of 16-bit codes stopped at the bound, rows
-// that would wrap the address space, bounds past 32 bits refused, round
-// trips of every layout built
-// through the family's and the universal entry points, sibling layouts of
-// one sample set, and the verify-decoder's cursor on the frames the encoder
-// hands to the 8-bit family. What every family's entry points share is in
-// test_entry.cpp; the coded rows against the reference coder in
-// test_reference.cpp.
+// functions: the row of one pixel of 512s and its cursor, the bytes of the
+// packed words and 16-bit fields the decoders write, the alpha fill, the
+// planar predictor below 0, above 1023 and a residual that wraps, a frame of
+// 16-bit codes stopped at the bound, bounds past 32 bits refused, round
+// trips of every layout built through the family's and the universal entry
+// points, sibling layouts of one sample set, and the verify-decoder's cursor
+// on the frames the encoder hands to the 8-bit family. What every family's
+// entry points share (their sizes among them) is in test_entry.cpp; what
+// every routine shares (rows that would wrap the address space, the
+// alignment warnings) in test_routine_tables.cpp; the coded rows against
+// the reference coder in test_reference.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,29 +162,6 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
   std::vector<uint8_t> out;
   for (const int b : v) out.push_back(static_cast<uint8_t>(b));
   return out;
-}
-
-// ---------------------------------------------------------------------------
-// Sizes.
-
-// The six size functions of the codings: both scans of a coding share its
-// bound, every coding the row buffer of 8 x width + 24 bytes.
-TEST(Rgb10Sizes, BoundsAndRowBuffersOfEveryCoding) {
-  struct Case {
-    int32_t width, height;
-    uint32_t plain, alpha, rowBuffer;
-  };
-  const Case cases[] = {{1, 1, 14, 18, 32},         {2, 1, 24, 31, 40},         {0, 5, 0, 0, 24},
-                        {5, 0, 0, 0, 64},           {16, 1, 161, 213, 152},     {1920, 1080, 7787659, 10383499, 15384}};
-  for (const Case& k : cases) {
-    const std::string label = std::to_string(k.width) + "x" + std::to_string(k.height);
-    EXPECT_EQ(RGB10bfiCodingBufferSize(k.width, k.height), k.plain) << label;
-    EXPECT_EQ(RGB10bfpCodingBufferSize(k.width, k.height), k.plain) << label;
-    EXPECT_EQ(RGBA10bfiCodingBufferSize(k.width, k.height), k.alpha) << label;
-    EXPECT_EQ(RGBA10bfpCodingBufferSize(k.width, k.height), k.alpha) << label;
-    EXPECT_EQ(RGB10bfpRowBufferSize(k.width), k.rowBuffer) << label;
-    EXPECT_EQ(RGBA10bfpRowBufferSize(k.width), k.rowBuffer) << label;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -425,65 +402,6 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
         EXPECT_EQ(std::vector<uint8_t>(out.Row(y), out.Row(y) + used) != std::vector<uint8_t>(used, 0x5B), y <= k)
             << vorel::test::CodingTag(coding) << " " << FormatText(format) << " row " << y;
       }
-    }
-  }
-}
-
-// Statuses 2 and 5 come only from row addresses that wrap the address space:
-// a negative stride larger than the base address. Row 0 lies at base +
-// (height - 1) x |rowBytes|; the encoder stops with 5 after coding it, with
-// the cursor and bits of the frame of that row alone, and the decoder with
-// 2 after storing it, on the same cursor, in every coding. The row stays
-// coded (a row to be rewritten raw would stop before its rewrite). The
-// decoders into the Y'CbCr and float layouts stop the same way.
-TEST(Rgb10Entry, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {512, 512, 512, 1002}};
-  for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
-    const vorel::CodingInfo& info = *vorel::FindCoding(coding);
-    const PixelFormat format = info.alpha ? pf::kb64a : pf::kF10k;
-    const std::vector<uint8_t> stored = StoredRow(format, row);
-    const uint32_t flags = (info.alpha ? kKeepAlpha : 0u) | (info.interlaced ? kInterlaced : 0u);
-    const vorel::test::EntryFrame one = EncodeRows(format, flags, {row});
-    ASSERT_EQ(one.status, 0);
-    std::copy(stored.begin(), stored.end(), wrap.Row0());
-    std::vector<uint8_t> coded(512, 0);
-    std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, 3));
-    Cursor c{5, 0};
-    vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
-                            &c.wordPos, &c.bitPos, coded.data(), rowBuffer.data(), 1};
-    const vorel::test::Routine* enc = vorel::test::RoutineFor(vorel::Direction::kEncode, coding, format, false);
-    const vorel::test::Routine* dec = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, format, false);
-    ASSERT_TRUE(enc != nullptr && dec != nullptr);
-    EXPECT_EQ((*enc)->call(call), kVorelSourceRow) << (*enc)->name;
-    EXPECT_EQ(c, one.end) << (*enc)->name;
-    // The row's bytes: its words end five words before the end cursor's.
-    const size_t codedBytes = 4 * static_cast<size_t>(one.end.wordPos - 10) + (one.end.bitPos > 0 ? 4 : 0);
-    EXPECT_EQ(std::vector<uint8_t>(coded.begin() + 20, coded.begin() + 20 + static_cast<long>(codedBytes)),
-              std::vector<uint8_t>(one.bytes.begin() + 20, one.bytes.begin() + 20 + static_cast<long>(codedBytes)))
-        << (*enc)->name;
-    std::fill(wrap.Row0(), wrap.Row0() + stored.size(), uint8_t{0});
-    Cursor d{5, 0};
-    call.wordPos = &d.wordPos;
-    call.bitPos = &d.bitPos;
-    EXPECT_EQ((*dec)->call(call), kVorelDestinationRow) << (*dec)->name;
-    EXPECT_EQ(d, one.end) << (*dec)->name;
-    EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + stored.size()), stored) << (*dec)->name;
-    // The decoders into the Y'CbCr and float layouts stop alike, row 0
-    // written as a frame of that row alone decodes it.
-    for (const PixelFormat f : {pf::kr4fl, pf::kv410, pf::kv210, pf::k2vuy}) {
-      const vorel::test::Routine* ycc = vorel::test::RoutineFor(vorel::Direction::kDecode, coding, f, false);
-      ASSERT_NE(ycc, nullptr) << FormatText(f);
-      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(f, 3));
-      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
-      Cursor e{5, 0};
-      call.wordPos = &e.wordPos;
-      call.bitPos = &e.bitPos;
-      EXPECT_EQ((*ycc)->call(call), kVorelDestinationRow) << (*ycc)->name;
-      EXPECT_EQ(e, one.end) << (*ycc)->name;
-      const Decoded alone = DecodeRows(one.bytes, f, 3, 1);
-      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + used), alone.bytes) << (*ycc)->name;
     }
   }
 }
@@ -1488,78 +1406,6 @@ TEST(Rgb10Narrow, EntryPointsGiveTheRoutinesBytesStatusAndCursor) {
   }
 }
 
-// Rows that would wrap the address space (a negative stride larger than
-// the base address): status 2 after row 0, stored as into an ordinary
-// image, on the cursor after that row, in every coding.
-TEST(Rgb10Narrow, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const PixelRow row = {{510, 512, 514, 1000}, {511, 512, 513, 1001}, {1023, 0, 3, 1002}};
-  for (uint32_t flags = 0; flags < 4; ++flags) {
-    const CodingFormat coding = CodingOf(pf::kb64a, flags);
-    const vorel::test::EntryFrame one = EncodeRows(pf::kb64a, flags, {row});
-    ASSERT_EQ(one.status, 0);
-    for (const PixelFormat format : kNarrowLayouts) {
-      const vorel::test::Routine* r = NarrowDecoder(coding, format);
-      if (r == nullptr) continue;
-      const Decoded want = DecodeBy(*r, one.bytes, 3, 1);
-      ASSERT_EQ(want.status, 0) << (*r)->name;
-      std::fill(wrap.Row0(), wrap.Row0() + want.bytes.size(), uint8_t{0x5B});
-      std::vector<uint8_t> coded = one.bytes;
-      coded.resize(512, 0);
-      std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(flags, 3));
-      Cursor d{5, 0};
-      const vorel::RoutineCall call{3, 2, -vorel::test::WrappingRows::kStride, vorel::test::WrappingRows::Base(), 0,
-                                    &d.wordPos, &d.bitPos, coded.data(), rowBuffer.data(), 1};
-      EXPECT_EQ((*r)->call(call), kVorelDestinationRow) << (*r)->name;
-      EXPECT_EQ(d, one.end) << (*r)->name;
-      EXPECT_EQ(std::vector<uint8_t>(wrap.Row0(), wrap.Row0() + want.bytes.size()), want.bytes) << (*r)->name;
-    }
-  }
-}
-
-// Cursor words off a word boundary (18, 19) and a coded buffer off one
-// (20) are warned after the whole frame: the bytes and cursor of the call
-// with everything aligned.
-TEST(Rgb10Narrow, WarningsAfterTheWholeFrame) {
-  std::mt19937 rng(8080);
-  const int32_t width = 9, height = 3;
-  for (uint32_t flags = 0; flags < 4; ++flags) {
-    const CodingFormat coding = CodingOf(pf::kb64a, flags);
-    const vorel::test::EntryFrame f = EncodeRows(pf::kb64a, flags, RandomRows(width, height, rng, false));
-    ASSERT_EQ(f.status, 0);
-    for (const PixelFormat format : kNarrowLayouts) {
-      const vorel::test::Routine* r = NarrowDecoder(coding, format);
-      if (r == nullptr) continue;
-      const Decoded aligned = DecodeBy(*r, f.bytes, width, height);
-      ASSERT_EQ(aligned.status, 0) << (*r)->name;
-      const size_t stored = aligned.bytes.size() / height;
-      for (const CodecStatus warning : {kVorelMisalignedWordPos, kVorelMisalignedBitPos, kVorelMisalignedCodedBuffer}) {
-        alignas(16) uint8_t cursorBytes[16] = {};
-        uint8_t* wordAt = cursorBytes + (warning == kVorelMisalignedWordPos ? 1 : 0);
-        uint8_t* bitAt = cursorBytes + 8 + (warning == kVorelMisalignedBitPos ? 2 : 0);
-        const int32_t word = 5;
-        const uint32_t bit = 0;
-        std::memcpy(wordAt, &word, 4);
-        std::memcpy(bitAt, &bit, 4);
-        const size_t shift = warning == kVorelMisalignedCodedBuffer ? 1 : 0;
-        vorel::test::PlacedBuffer coded(f.bytes, shift);
-        GuardedImage out(height, static_cast<int32_t>(stored));
-        std::vector<uint8_t> rowBuffer(VorelRGBA10bfImageBufferSize(0, width));
-        const vorel::RoutineCall call{width, height, static_cast<int32_t>(stored), out.base(), 0,
-                                      reinterpret_cast<int32_t*>(wordAt), reinterpret_cast<uint32_t*>(bitAt),
-                                      coded.data(), rowBuffer.data(), 1};
-        EXPECT_EQ((*r)->call(call), warning) << (*r)->name;
-        Cursor end{};
-        std::memcpy(&end.wordPos, wordAt, 4);
-        std::memcpy(&end.bitPos, bitAt, 4);
-        EXPECT_EQ(end, aligned.end) << (*r)->name << " warning " << warning;
-        EXPECT_EQ(out.Packed(stored), aligned.bytes) << (*r)->name << " warning " << warning;
-      }
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Encoders from the Y'CbCr layouts and "r4fl": worked pixels, random images
 // against a reference conversion from the formulas (support/ycc_reference.h)
@@ -2050,84 +1896,6 @@ TEST(Rgb10YccSources, OneFramePerSampleSet) {
       for (const int b : at) other[static_cast<size_t>(y) * used + used - pair + static_cast<size_t>(b)] ^= 0x5A;
     }
     EXPECT_EQ(frame(f, 2, image.bytes).bytes, frame(f, 2, other).bytes) << FormatText(f);
-  }
-}
-
-// Status 5 from every encoder: a second row that would wrap the address
-// space stops the frame after the first, on the cursor the one-row frame
-// ends on. The row is one that stays coded: the row tests come before a
-// raw rewrite, so a raw first row would stop at the end of its coded form.
-TEST(Rgb10YccSources, SourceRowOutsideTheImage) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  std::mt19937 rng(5);
-  const int32_t width = 3;
-  for (const YccLayout& l : kYccLayouts) {
-    for (uint32_t flags = 0; flags < (l.alpha ? 4u : 3u); flags += l.alpha ? 1 : 2) {
-      const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
-      // A flat row (every field 0), which codes shorter than raw; the alpha
-      // of the alpha layouts random.
-      ExactImage one(1, static_cast<int32_t>(used), used);
-      const uint8_t a = static_cast<uint8_t>(rng());
-      const size_t unit = static_cast<size_t>(vorel::FindPixelFormat(l.format)->unitBytes);
-      const size_t alphaAt = l.format == pf::kv408 || l.format == pf::kVUYA ? 3 : l.format == pf::kV416 ? 7 : 0;
-      for (size_t i = 0; i < used; ++i) one.bytes[i] = l.alpha && i % unit == alphaAt ? a : 0;
-      const vorel::test::EntryFrame f = EncodeYcc(l.format, flags, width, 1, one.stride, one.bytes.data(), 1);
-      std::copy(one.bytes.begin(), one.bytes.end(), wrap.Row0());
-      std::vector<uint8_t> coded(512, 0);
-      Cursor c{};
-      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, 2, -vorel::test::WrappingRows::kStride,
-                                    vorel::test::WrappingRows::Base(), 1, &c.wordPos, &c.bitPos, coded.data()),
-                kVorelSourceRow)
-          << FormatText(l.format) << " flags " << flags;
-      EXPECT_EQ(c, f.end) << FormatText(l.format) << " flags " << flags;
-      std::fill(wrap.Row0(), wrap.Row0() + used, uint8_t{0});
-    }
-  }
-}
-
-// Statuses 16, 17 and 20 from every encoder, with the source rows and the
-// coded buffer exactly sized: a base address or a row stride off 4 bytes,
-// or a coded buffer off a word boundary, codes the whole frame the aligned
-// call codes (at its place) and returns the warning after it.
-TEST(Rgb10YccSources, WarningsAfterTheWholeFrame) {
-  const int32_t width = 5, height = 3;
-  std::mt19937 rng(17);
-  for (const YccLayout& l : kYccLayouts) {
-    const size_t used = static_cast<size_t>(vorel::StoredRowBytes(l.format, width));
-    for (uint32_t flags = 0; flags < 4; ++flags) {
-      if (!l.alpha && (flags & kKeepAlpha) != 0) continue;
-      const std::string label = FormatText(l.format) + " flags " + std::to_string(flags);
-      ExactImage image(height, static_cast<int32_t>(used), used);
-      FillRandom(l.format, image, rng);
-      const vorel::test::EntryFrame want = EncodeYcc(l.format, flags, width, height, image.stride, image.base(), 2);
-      ASSERT_EQ(want.status, 0) << label;
-      struct Case {
-        size_t phase;
-        int32_t pad;
-        CodecStatus status;
-      };
-      for (const Case& k : {Case{2, 0, kVorelMisalignedBaseAddr}, Case{0, 2, kVorelMisalignedRowBytes}}) {
-        ExactImage moved(height, static_cast<int32_t>(used) + k.pad, used, k.phase);
-        for (int32_t y = 0; y < height; ++y) std::memcpy(moved.Row(y), image.Row(y), used);
-        const vorel::test::EntryFrame got = EncodeYcc(l.format, flags, width, height, moved.stride, moved.base(), 2);
-        EXPECT_EQ(got.status, k.status) << label;
-        EXPECT_EQ(got.end, want.end) << label;
-        EXPECT_EQ(got.bytes, want.bytes) << label;
-      }
-      const vorel::CodingInfo* info = vorel::FindCoding(CodingOf(l.format, flags));
-      const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info->alpha, info->interlaced), width, height);
-      vorel::test::PlacedBuffer coded(want.bytes.size(), 1, 0xC5);
-      Cursor c{};
-      EXPECT_EQ(VorelRGBA10bfEncode(l.format, flags, width, height, image.stride, image.base(), 2, &c.wordPos,
-                                    &c.bitPos, coded.data()),
-                kVorelMisalignedCodedBuffer)
-          << label;
-      EXPECT_EQ(want.bytes.size(), 20 + static_cast<size_t>(bound)) << label;
-      EXPECT_EQ(c, want.end) << label;
-      EXPECT_EQ(coded.bytes(), want.bytes) << label;
-      EXPECT_TRUE(coded.GuardsIntact()) << label;
-    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The 8-bit R'G'B' codings on the 8-bit packed layouts: the worked rows,
 // worked frames against the reference coder, the coded-size bound and its
-// retry, sizes, decoder statuses and cursors.
+// retry, a bound past 32 bits refused, decoder statuses and cursors. (The
+// sizes, with every family's: test_entry.cpp; rows that would wrap the
+// address space, with every routine's: test_routine_tables.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -336,40 +338,6 @@ TEST(Rgb8Rows, CraftedImageEncodesThroughTheBitRule) {
 // ---------------------------------------------------------------------------
 // Sizes.
 
-TEST(Rgb8Sizes, BoundsAndRowBuffers) {
-  EXPECT_EQ(RGB8bfpCodingBufferSize(1, 1), 14u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(1, 1), 17u);
-  EXPECT_EQ(RGB8bfpCodingBufferSize(1920, 1080), 6232459u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(1920, 1080), 135u + 4u * 1920 * 1080 + 8u * 1920 + 4u);
-  EXPECT_EQ(RGB8bfiCodingBufferSize(1920, 1080), RGB8bfpCodingBufferSize(1920, 1080));
-  EXPECT_EQ(RGBA8bfiCodingBufferSize(7, 9), RGBA8bfpCodingBufferSize(7, 9));
-  for (const auto& wh : {std::array<int32_t, 2>{0, 5}, {5, 0}, {0, 0}}) {
-    EXPECT_EQ(RGB8bfpCodingBufferSize(wh[0], wh[1]), 0u);
-    EXPECT_EQ(RGBA8bfiCodingBufferSize(wh[0], wh[1]), 0u);
-  }
-  EXPECT_EQ(RGB8bfpRowBufferSize(0), 12u);
-  EXPECT_EQ(RGBA8bfpRowBufferSize(1920), 4u * 1920 + 12u);
-  // Unsigned 32-bit arithmetic: 3 x 65536 x 65536 wraps away.
-  EXPECT_EQ(RGB8bfpCodingBufferSize(65536, 65536), 8192u + 6u * 65536 + 4u);
-  EXPECT_EQ(RGBA8bfpCodingBufferSize(65536, 65536), 8192u + 8u * 65536 + 4u);
-
-  struct Index {
-    int32_t index;
-    bool alpha;
-  };
-  for (const Index& k : {Index{0, true}, Index{1, false}, Index{2, true}, Index{3, false}, Index{7, true},
-                         Index{-1, true}, Index{4, true}}) {
-    EXPECT_EQ(VorelRGBA8bfCodingBufferSize(k.index, 9, 4), k.alpha ? RGBA8bfpCodingBufferSize(9, 4)
-                                                                      : RGB8bfpCodingBufferSize(9, 4))
-        << k.index;
-    EXPECT_EQ(VorelRGBA8bfCodingBufferSize(k.index, 0, 4), 0u);
-  }
-  for (uint32_t flags : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(VorelRGBA8bfImageBufferSize(flags, 9), 48u);
-    EXPECT_EQ(VorelRGBA8bfImageBufferSize(flags, 0), 12u);
-  }
-}
-
 // A bound that does not fit 32 bits is refused before anything is touched.
 TEST(Rgb8Sizes, RoutinesRefuseABoundBeyond32Bits) {
   const int32_t width = 40000, height = 40000;  // 3 x 1.6e9 bytes
@@ -557,46 +525,6 @@ TEST(Rgb8Decode, StatusesOfTheChecks) {
       EXPECT_EQ(c, enc.end) << k.what;
       EXPECT_EQ(Load(kPacked[2], out, 6), img) << k.what;
     }
-  }
-}
-
-// Statuses 2 and 5 come only from row addresses that wrap the address space:
-// a negative stride larger than the base address (the checks keep strides
-// below 2^28). Row 0 lies at base + (height - 1) x |rowBytes|; the routine
-// stops after it.
-TEST(Rgb8Decode, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const int32_t stride = vorel::test::WrappingRows::kStride;
-  unsigned char* row0 = wrap.Row0();
-  for (int i = 0; i < 12; ++i) row0[i] = static_cast<unsigned char>(40 + i);
-  const Image one = {{{0, 40, 41, 42}, {0, 43, 44, 45}, {0, 46, 47, 48}, {0, 49, 50, 51}}};
-  for (const RefCoding& coding : {kRGBi, kRGBp}) {
-    // Encoder: 5 after coding row 0.
-    for (int i = 0; i < 12; ++i) row0[i] = static_cast<unsigned char>(40 + i);
-    std::vector<uint8_t> coded(256, 0);
-    Cursor c{0, 0};
-    Args a;
-    a.width = 4;
-    a.height = 2;
-    a.rowBytes = -stride;
-    a.baseAddr = vorel::test::WrappingRows::Base();
-    a.codedBuffer = coded.data();
-    const std::string encoder = RoutineName(coding, kPacked[0], true);
-    EXPECT_EQ(CallRoutine(*RoutineNamed(encoder), a, c), kVorelSourceRow) << encoder;
-    const RefFrame ref = RefEncode(one, coding, Rule::kWords);
-    const int64_t bits = static_cast<int64_t>(ref.bits.size());
-    EXPECT_EQ(c, (Cursor{static_cast<int32_t>(bits / 32), static_cast<uint32_t>(bits % 32)})) << encoder;
-    EXPECT_EQ(BitString(coded.data(), 0, bits), ref.bits) << encoder;
-    // Decoder: 2 after storing row 0.
-    std::memset(row0, 0, 12);
-    std::vector<uint8_t> rowBuffer(64);
-    Cursor d{0, 0};
-    a.rowBuffer = rowBuffer.data();
-    const std::string decoder = RoutineName(coding, kPacked[0], false);
-    EXPECT_EQ(CallRoutine(*RoutineNamed(decoder), a, d), kVorelDestinationRow) << decoder;
-    EXPECT_EQ(d, c) << decoder;
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(row0[i], 40 + i) << decoder;
   }
 }
 

@@ -3,13 +3,13 @@
 // height, stride, image and row-buffer placement and stream (hand-made,
 // random, coded from images), nothing touched outside the image rows and
 // the row buffer's size; the values they rebuild where the sums and
-// predictions wrap; the alpha they
-// fill; and the decoders' routes to them. The decoders into the other
+// predictions wrap; the alpha they fill. The decoders into the other
 // layouts of R'G'B' bytes, which rebuild their rows with the same SSE2
 // steps, against the scalar decoders into 32; those that rebuild their
 // progressive rows a band at a time against themselves a row at a time.
-// (Their own checks, strides off 16, frame faults and twins, with every
-// family's: test_vector_twins.cpp.)
+// (Their own checks, every row-buffer phase and the row kept there, strides
+// off 16, frame faults and twins, with every family's: test_vector_twins.cpp;
+// the decoders' routes to them: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <emmintrin.h>
@@ -36,7 +36,7 @@
 #include "support/images.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
-#include "vector/row_bands.h"
+#include "core/row_bands.h"
 
 namespace {
 
@@ -327,35 +327,6 @@ TEST(Rgb8Vector, DecodersIntoOtherByteLayoutsWriteTheScalarPixelsOf32) {
   }
 }
 
-TEST(Rgb8Vector, EveryRowBufferPhase) {
-  // The kept row lines up with the destination within 16 bytes where it
-  // still fits the row buffer's size, and stays within that size where it
-  // does not.
-  uint32_t seed = 77;
-  for (const Twins& t : AllTwins()) {
-    if (!IsProgressive(t.vec->coding)) continue;
-    for (int32_t w : {1, 3, 4, 15, 16, 17, 33, 64, 300}) {
-      for (size_t base : {0u, 4u, 8u, 12u, 5u, 11u}) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          ++seed;
-          const int32_t h = 4;
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, h, 1, 3, Stream::kMixed, seed);
-          const int32_t rowBytes = (seed % 2 ? -1 : 1) * Stride16(w, 16);
-          const Outcome o = ExpectSame(t, {w, h, rowBytes, base, rb, 1, 3}, coded, "row buffer");
-          const size_t shift = (base + 16 - rb) % 16, row = 4 * static_cast<size_t>(w);
-          if (shift + row <= o.rowBuffer.size()) {
-            const size_t last = rowBytes > 0 ? static_cast<size_t>(h - 1) * static_cast<size_t>(rowBytes) : 0;
-            EXPECT_TRUE(std::equal(o.image.begin() + static_cast<ptrdiff_t>(last),
-                                   o.image.begin() + static_cast<ptrdiff_t>(last + row),
-                                   o.rowBuffer.begin() + static_cast<ptrdiff_t>(shift)))
-                << t.vec->name << " w" << w << " base+" << base << " rowBuffer+" << rb;
-          }
-        }
-      }
-    }
-  }
-}
-
 // Decodes one frame with a routine into a 16-byte aligned image of stride
 // 4 x width (a multiple of 16 for the widths used here).
 std::vector<uint8_t> DecodeSimple(const RoutineEntry& e, int32_t width, int32_t height,
@@ -492,64 +463,6 @@ TEST(Rgb8Vector, AlphaFillInEveryPixel) {
             ASSERT_EQ(o.image[160 * static_cast<size_t>(y) + 4 * static_cast<size_t>(x)], want)
                 << t.vec->name << " fill " << fill << " seed " << seed << " at " << x << "," << y;
           }
-        }
-      }
-    }
-  }
-}
-
-TEST(Rgb8Vector, DecodersRouteToTheVectorRoutines) {
-  // With vector code allowed, SSE present and a stride that is a multiple of
-  // 16, the family decoder and verify-decoder and the universal decoder give
-  // exactly the vector routine's results, its status 16 for an image off a
-  // 4-byte boundary included.
-  uint32_t seed = 900;
-  for (const Twins& t : AllTwins()) {
-    const uint32_t codingFlags = (IsAlpha(t.vec->coding) ? 1u : 0u) | (IsProgressive(t.vec->coding) ? 0u : 2u);
-    for (int32_t rowBytes : {176, -192}) {
-      for (size_t base : {0u, 4u, 6u}) {
-        const int32_t w = 41, h = 4;
-        ++seed;
-        // The frame the family encoder writes from word 1 (header at word 1,
-        // rows from word 6); the routine alone decodes the rows from word 6.
-        std::vector<uint8_t> pixels = test::RandomBytes(4 * w * h, seed);
-        for (size_t i = 4; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(pixels[i - 4] + (pixels[i] & 3));
-        PlacedBuffer source(pixels, 0);
-        PlacedBuffer placedFrame(4 * 6 + VorelRGBA8bfCodingBufferSize(2, w, h), 0, 0);
-        Cursor written{1, 0};
-        ASSERT_EQ(VorelRGBA8bfEncode(32, codingFlags, w, h, 4 * w, source.data(), 0, &written.wordPos,
-                                     &written.bitPos, placedFrame.data()),
-                  0);
-        const std::vector<uint8_t> frame = placedFrame.bytes();
-        ASSERT_EQ(RGBA8bfCodingFormatFor(32, codingFlags), t.vec->coding);
-        const Placement p{w, h, rowBytes, base, 0, 6, 0};
-        const Outcome direct = RunRoutine(*t.vec, p, frame);
-        EXPECT_EQ(direct.status, base % 4 == 0 ? 0 : 16) << t.vec->name;
-        EXPECT_EQ(direct.end, written) << t.vec->name;
-        for (int entry = 0; entry < 3; ++entry) {
-          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
-          PlacedBuffer image(stride * static_cast<size_t>(h), base, 0xA5);
-          PlacedBuffer rowBuffer(static_cast<size_t>(VorelRGBA8bfImageBufferSize(0, w)), 0, 0);
-          PlacedBuffer coded(frame, 0);
-          Cursor c{1, 0};
-          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-          CodecStatus s;
-          if (entry == 0) {
-            s = VorelRGBA8bfDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
-                                   rowBuffer.data());
-          } else if (entry == 1) {
-            s = VorelRGBA8bfRedecode(32, codingFlags, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos,
-                                     coded.data(), flags, rowBuffer.data());
-          } else {
-            s = VorelAnyDecode(32, w, h, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, coded.data(), flags,
-                               rowBuffer.data());
-          }
-          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : entry == 1 ? " verify" : " universal") +
-                                    " rb" + std::to_string(rowBytes) + " base+" + std::to_string(base);
-          EXPECT_EQ(s, direct.status) << where;
-          EXPECT_EQ(c, direct.end) << where;
-          EXPECT_TRUE(image.bytes() == direct.image) << where;
-          EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
         }
       }
     }

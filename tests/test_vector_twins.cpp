@@ -9,10 +9,12 @@
 //
 // Which forms have vector routines, and the checks of their own each one
 // runs, are stated here in tables of codings, layouts and forms, apart
-// from the routines' descriptions: the own checks' statuses, the strides
-// off 16 and the frame faults run over those tables, their strides scaled
-// by the layout's unit. A family with vector routines adds rows; the forms
-// a family lists before their routines are built are stated apart, as
+// from the routines' descriptions: the row-buffer phases (and the row the
+// forms that keep one leave there), the own checks' statuses, the strides
+// off 16 and the frame faults (sums that wrap and predictions at their
+// extremes among them) run over those tables, their strides scaled by the
+// layout's unit. A family with vector routines adds rows; the forms a
+// family lists before their routines are built are stated apart, as
 // unbuilt.
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include "core/pixel_formats.h"
 #include "support/buffers.h"
 #include "support/coded_frames.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
 #include "support/vector_runs.h"
@@ -120,8 +123,10 @@ TEST(VectorTwins, SameAsTheScalarTwinOnValidAndHostileFrames) {
     for (int32_t w : Widths(wide)) {
       for (int sign : {1, -1}) {
         for (size_t phase = 0; phase < 16; ++phase, ++n) {
-          // Wide rows take fewer phases: their chunks are the point.
-          if (w > 65 && phase % 4 != static_cast<size_t>(n / 16) % 4) continue;
+          // Wide rows take fewer phases: their chunks are the point. Reduced,
+          // every row takes one phase in eight, turning.
+          const size_t every = Reduced() ? 8 : w > 65 ? 4 : 1;
+          if (phase % every != static_cast<size_t>(n / 16) % every) continue;
           const int32_t h = wide ? kWideHeights[static_cast<size_t>(n) % std::size(kWideHeights)]
                                  : kHeights[static_cast<size_t>(n) % std::size(kHeights)];
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n / 3), phase, (phase * 7 + static_cast<size_t>(w)) % 16};
@@ -149,32 +154,13 @@ TEST(VectorTwins, RowsFromAboveInBandsOfSeveralRows) {
       for (int32_t w : {1, 2, 3, 7, 8, 9, 14, 15, 16, 17, 18, 30, 33, 64, 515}) {
         for (int sign : {1, -1}) {
           ++n;
+          if (!Takes(static_cast<size_t>(n), 2, static_cast<size_t>(h + w))) continue;
           const Placement p{w, h, sign * StrideFor(*t.vec, w, n), static_cast<size_t>(n % 16),
                             static_cast<size_t>((n * 5) % 16)};
           if (!PlacementAllowed(*t.vec, p)) continue;
           const CodedCursor start{static_cast<int32_t>(n % 2), static_cast<uint32_t>((n * 11) % 32)};
           ExpectTwins(t, p, ValidFrame(*t.scalar, w, h, start, rng), "valid");
           ExpectTwins(t, p, HostileFrame(*t.scalar, w, h, start, rng), "hostile");
-          if (HasFatalFailure()) return;
-        }
-      }
-    }
-  }
-}
-
-TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
-  // The progressive routines keep a row in the row buffer: every pair of
-  // phases, on rows of one block, a partial block and several chunks.
-  std::mt19937 rng(77);
-  for (const VectorTwin& t : VectorTwins()) {
-    if (!TakesRowBuffer((*t.vec)->signature)) continue;
-    for (int32_t w : {1, 7, 32, 33, 600}) {
-      for (size_t base = 0; base < 16; ++base) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          const Placement p{w, 3, (rb % 2 ? -1 : 1) * StrideFor(*t.vec, w, 0), base, rb};
-          if (!PlacementAllowed(*t.vec, p)) continue;
-          ExpectTwins(t, p, ValidFrame(*t.scalar, w, 3, CodedCursor{1, static_cast<uint32_t>(rb + base)}, rng),
-                      "row buffer");
           if (HasFatalFailure()) return;
         }
       }
@@ -273,18 +259,23 @@ struct FormRow {
   std::vector<CodingFormat> codings;
   std::vector<PixelFormat> layouts;
   bool alignedRowBuffer;  // the progressive routines are handed a 16-byte aligned row buffer only
+  // The progressive routines leave the last row stored in the row buffer,
+  // lined up with the destination within 16 bytes where it fits there.
+  bool keepsRow = false;
 };
 
 const FormRow kFormRows[] = {
-    {Family::kRGBA8bf, {cf::kRGB8bfi, cf::kRGB8bfp, cf::kRGBA8bfi, cf::kRGBA8bfp}, {pf::k32}, false},
+    {Family::kRGBA8bf, {cf::kRGB8bfi, cf::kRGB8bfp, cf::kRGBA8bfi, cf::kRGBA8bfp}, {pf::k32}, false, true},
     {Family::kYCbCrA8bv4444,
      {cf::kYCbCr8bv444i, cf::kYCbCr8bv444p, cf::kYCbCrA8bv4444i, cf::kYCbCrA8bv4444p},
      {pf::kv408},
-     false},
+     false,
+     true},
     {Family::kYCbCrA8bv4444,
      {cf::kYCbCr8bu444i, cf::kYCbCr8bu444p, cf::kYCbCrA8bu4444i, cf::kYCbCrA8bu4444p},
      {pf::kr408},
-     false},
+     false,
+     true},
     {Family::kYCbCrA8bv4444,
      {cf::kYCbCr8bv444i, cf::kYCbCr8bv444p, cf::kYCbCrA8bv4444i, cf::kYCbCrA8bv4444p, cf::kYCbCr8bu444i,
       cf::kYCbCr8bu444p, cf::kYCbCrA8bu4444i, cf::kYCbCrA8bu4444p},
@@ -293,7 +284,8 @@ const FormRow kFormRows[] = {
     {Family::kYCbCrA8bv4224,
      {cf::kYCbCr8bv422i, cf::kYCbCr8bv422p, cf::kYCbCrA8bv4224i, cf::kYCbCrA8bv4224p},
      {pf::k2vuy, pf::kyuvs, pf::kUYVY},
-     false},
+     false,
+     true},
     {Family::kYCbCrA10bv4224,
      {cf::kYCbCr10bv422i, cf::kYCbCr10bv422p, cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p},
      {pf::kv216, pf::kv210, pf::k2vuy, pf::kyuvs, pf::kUYVY},
@@ -475,6 +467,8 @@ TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {
       {"null row buffer", 8, 2, blocksPast, 1, 0, false, true},
       {"null row buffer, base 2 bytes off", 8, 2, blocksPast, 1, 2, false, true},
       {"base 2 bytes off", 40, 2, {{4, 0}, {4, 16}, {4, 80}}, 1, 2},
+      {"base 4 bytes off (off 8)", 40, 2, {{4, 0}, {4, 16}}, 1, 4},
+      {"base 6 bytes off", 41, 2, {{4, 12}, {4, 28}}, -1, 6},
       {"base 2 bytes off, stride 4 bytes off 16", 40, 2, {{4, 4}, {4, 20}, {4, 84}}, 1, 2},
       {"stride 2 bytes off a multiple of 4", 8, 2, {{4, 2}}, 1, 0},
       {"stride 4 bytes off 16", 8, 2, {{4, 4}, {4, 20}}, 1, 0},
@@ -519,11 +513,15 @@ TEST(VectorTwins, OwnChecksRefuseBeforeTouchingAnything) {
 
 // Streams for a form's coding: random bytes; hand-made rows of codes, raw
 // or coded with residuals of every size (mixed), of 0 and 1 only (the
-// shortest codes), of -3 to 3 (smooth) or the longest codes only (they run
-// past the read bound); and valid frames from the coding's encoders.
-enum class Stream { kRandom, kMixed, kShort, kSmooth, kLong, kEncoded };
-constexpr Stream kStreams[] = {Stream::kRandom, Stream::kMixed, Stream::kShort,
-                               Stream::kSmooth, Stream::kLong,  Stream::kEncoded};
+// shortest codes), of -3 to 3 (smooth), the longest codes only (they run
+// past the read bound), half the range and one more then -1 in turn (every
+// sum wraps, in one direction and the other), or raw rows of samples 0 and
+// the largest in turn, a pixel and a row apart, between coded rows of 0, 1,
+// -1 and half the range (every prediction from above at its extremes); and
+// valid frames from the coding's encoders.
+enum class Stream { kRandom, kMixed, kShort, kSmooth, kLong, kWrapping, kExtremes, kEncoded };
+constexpr Stream kStreams[] = {Stream::kRandom, Stream::kMixed,    Stream::kShort,    Stream::kSmooth,
+                               Stream::kLong,   Stream::kWrapping, Stream::kExtremes, Stream::kEncoded};
 const char* StreamName(Stream s) {
   switch (s) {
     case Stream::kRandom: return "random";
@@ -531,6 +529,8 @@ const char* StreamName(Stream s) {
     case Stream::kShort: return "short";
     case Stream::kSmooth: return "smooth";
     case Stream::kLong: return "long codes";
+    case Stream::kWrapping: return "sums that wrap";
+    case Stream::kExtremes: return "predictions at their extremes";
     case Stream::kEncoded: return "encoded";
   }
   return "?";
@@ -548,25 +548,104 @@ PlacedFrame StreamFrame(const Form& f, int32_t width, int32_t height, CodedCurso
   c.WithCodes([&](const auto& codes) { longest[0] = LongestResidual(codes, 0), longest[1] = LongestResidual(codes, 1); });
   StreamBuilder s(FrameBufferBytes(*f.scalar, width, height, start.wordPos), start.wordPos, start.bitPos);
   const auto small = [&] { return static_cast<int>(rng() % 7) - 3; };
+  const int extremeCodes[] = {0, 1, -1, static_cast<int>(range / 2)};
+  int step = 0;
   for (int32_t y = 0; y < height; ++y) {
-    const bool raw = kind == Stream::kMixed && rng() % 4 == 0;
+    const bool raw = (kind == Stream::kMixed && rng() % 4 == 0) || (kind == Stream::kExtremes && y % 2 == 0);
     s.Bits(raw ? 1u : 0u, 1);
     for (int32_t u = 0; u < (width + c.pixels - 1) / c.pixels; ++u) {
       for (int column : c.columns) {
         if (raw) {
-          s.Bits(rng() & (range - 1), static_cast<unsigned>(c.Bits()));
+          const uint32_t extreme = (u + y / 2) % 2 == 0 ? range - 1 : 0;
+          s.Bits(kind == Stream::kExtremes ? extreme : rng() & (range - 1), static_cast<unsigned>(c.Bits()));
           continue;
         }
-        const int v = kind == Stream::kLong     ? longest[column]
-                      : kind == Stream::kShort  ? static_cast<int>(rng() % 4 == 0)
-                      : kind == Stream::kSmooth ? small()
-                      : rng() % 4 == 0          ? static_cast<int>(rng() % range)
-                                                : small();
+        ++step;
+        const int v = kind == Stream::kLong       ? longest[column]
+                      : kind == Stream::kShort    ? static_cast<int>(rng() % 4 == 0)
+                      : kind == Stream::kSmooth   ? small()
+                      : kind == Stream::kWrapping ? (step % 2 ? static_cast<int>(range / 2) + 1 : -1)
+                      : kind == Stream::kExtremes ? extremeCodes[step % 4]
+                      : rng() % 4 == 0            ? static_cast<int>(rng() % range)
+                                                  : small();
         c.WithCodes([&](const auto& codes) { s.Code(codes, column, static_cast<uint32_t>(v) & (range - 1)); });
       }
     }
   }
   return FrameOf(s.Finish(), start);
+}
+
+TEST(VectorTwins, EveryRowBufferPhaseAgainstEveryImagePhase) {
+  // The progressive routines keep a row in the row buffer, which is exactly
+  // its size: every pair of phases on rows of one block, a partial block
+  // and several chunks, a frame for each; and on rows around the 16-byte
+  // blocks of every unit size, image phases every 3 bytes and at 4, 5, 8
+  // and 11 (every phase for odd widths) against every row-buffer phase,
+  // strides a block more than the row, a valid frame and a hand-made
+  // one of raw and coded rows from the cursor (1, 3) for all of them, in
+  // turn; and rows of one pixel to a few blocks at image phases of 4 bytes,
+  // a stride of 144 bytes where the row fits it, a valid frame from the
+  // cursor (0, 0). Where the form keeps the last row, it lies in the row
+  // buffer at the destination's phase when it fits there.
+  struct PhaseRun {
+    std::vector<int32_t> widths;
+    std::vector<size_t> basePhases;
+    int32_t height;
+    int extraBlocks;
+    bool framePerPlacement;
+    int32_t fixedStride = 0;  // else a stride of the row and `extraBlocks`
+    bool validOnly = false;   // else mixed rows and negative strides in turn
+    CodedCursor sharedStart{1, 3};
+  };
+  const PhaseRun runs[] = {
+      {{1, 7, 32, 33, 600}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 3, 0, true},
+      {{2, 4, 16, 64, 300}, {0, 3, 4, 5, 6, 8, 9, 11, 12, 15}, 4, 1, false},
+      {{3, 5, 15, 17, 31, 39, 65, 257}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, 1, false},
+      {{1, 31, 32, 65}, {0, 4, 8, 12}, 3, 0, false, 144, true, CodedCursor{0, 0}},
+  };
+  std::mt19937 rng(77);
+  for (const Form& f : Forms()) {
+    ASSERT_TRUE(f.Complete()) << f.Name();
+    if (!f.coding->progressive) continue;
+    for (const PhaseRun& run : runs) {
+      for (const int32_t w : run.widths) {
+        const int32_t h = run.height;
+        const int32_t rowBlocks = static_cast<int32_t>((RowOf(*f.layout, w) + 15) / 16 * 16);
+        const int32_t stride = run.fixedStride != 0 ? run.fixedStride : rowBlocks + 16 * run.extraBlocks;
+        if (static_cast<int64_t>(RowOf(*f.layout, w)) > stride) continue;
+        std::vector<PlacedFrame> sharedFrames;
+        if (!run.framePerPlacement) {
+          sharedFrames.push_back(ValidFrame(*f.scalar, w, h, run.sharedStart, rng));
+          sharedFrames.push_back(StreamFrame(f, w, h, run.sharedStart, Stream::kMixed, rng));
+        }
+        for (const size_t base : run.basePhases) {
+          for (size_t rb = 0; rb < 16; ++rb) {
+            if (!Takes(rb, 4, base + static_cast<size_t>(w))) continue;  // reduced: a quarter of the row-buffer phases
+            const Placement p{w, h, (rb % 2 && !run.validOnly ? -1 : 1) * stride, base, rb};
+            if (!PlacementAllowed(*f.vec, p)) continue;
+            const CodedCursor start{1, static_cast<uint32_t>(rb + base)};
+            const bool valid = run.validOnly || (rb / 2) % 2 == 0;
+            const PlacedFrame frame = !run.framePerPlacement ? sharedFrames[valid ? 0 : 1]
+                                      : valid                ? ValidFrame(*f.scalar, w, h, start, rng)
+                                                             : StreamFrame(f, w, h, start, Stream::kMixed, rng);
+            TwinOutcome v;
+            ExpectSameAsTwin(**f.vec, **f.scalar, p, frame, valid ? "row buffer" : "row buffer, mixed rows",
+                             std::nullopt, &v);
+            if (HasFatalFailure()) return;
+            if (!f.row->keepsRow || v.status != kVorelOk) continue;
+            const size_t shift = (base + 16 - rb) % 16, row = static_cast<size_t>(RowOf(*f.layout, w));
+            if (shift + row > v.rowBuffer.size()) continue;
+            // The last row stored: the lowest in memory for a negative stride.
+            const size_t last = p.rowBytes > 0 ? static_cast<size_t>(h - 1) * static_cast<size_t>(stride) : 0;
+            EXPECT_TRUE(std::equal(v.image.begin() + static_cast<ptrdiff_t>(last),
+                                   v.image.begin() + static_cast<ptrdiff_t>(last + row),
+                                   v.rowBuffer.begin() + static_cast<ptrdiff_t>(shift)))
+                << (*f.vec)->name << " w" << w << " base+" << base << " rowBuffer+" << rb;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(VectorTwins, StridesOffSixteenAndFrameFaults) {

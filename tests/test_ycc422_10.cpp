@@ -1,12 +1,12 @@
 // Worked frames of the 10-bit Y'CbCr 4:2:2 family ("Tul6") through its
 // exported functions: the code tables, start values and raw-row threshold
 // of the interlaced rows, the progressive predictors on hand-made frames,
-// the size functions, the "v210", "v216" and "Y216" words and the "V416"
-// alpha, the worked values of the per-pixel layouts (colour, chroma, luma,
-// alpha), a frame that passes the read bound, the decoder's and the
-// verify-decoder's header cases and vector choice, the SSE2 "v210" writer
-// against the scalar one, and round trips. What
-// every family's entry points share is in test_entry.cpp.
+// the "v210", "v216" and "Y216" words and the "V416" alpha, the worked
+// values of the per-pixel layouts (colour, chroma, luma, alpha), a frame
+// that passes the read bound, the decoder's vector choice on whole frames,
+// the verify-decoder's refusals, the SSE2 "v210" writer against the scalar
+// one, and round trips. What every family's entry points share (the sizes
+// and the header cases among them) is in test_entry.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,7 @@
 #include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
-#include "vector/ycbcr10_422_sse.h"
+#include "families/ycbcr10_422/vector.h"
 
 namespace {
 
@@ -447,44 +447,6 @@ TEST(Ycc422x10Progressive, PlanarAndChromaPredictorsOnAHandMadeFrame) {
         EXPECT_EQ(Get16(px + 6), (x % 2 ? p.a1 : p.a0) << 6) << label << " row " << y << " pixel " << x;
       }
     }
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Size functions.
-
-TEST(Ycc422x10Sizes, RowBuffersAndCodedBounds) {
-  struct RowCase {
-    uint32_t (*size)(int32_t);
-    const char* name;
-    int32_t width;
-    uint32_t bytes;
-  };
-  const RowCase rows[] = {
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 0, 36},     {YCbCrA10bv4224pRowBufferSize, "alpha", 1, 36},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 2, 128},    {YCbCrA10bv4224pRowBufferSize, "alpha", 15, 128},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 16, 132},   {YCbCrA10bv4224pRowBufferSize, "alpha", 20, 156},
-      {YCbCrA10bv4224pRowBufferSize, "alpha", 64, 420},   {YCbCrA10bv4224pRowBufferSize, "alpha", -1, 1431655808},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 0, 24},    {YCbCr10bv422pRowBufferSize, "no alpha", 1, 24},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 2, 128},   {YCbCr10bv422pRowBufferSize, "no alpha", 20, 128},
-      {YCbCr10bv422pRowBufferSize, "no alpha", 48, 216},  {YCbCr10bv422pRowBufferSize, "no alpha", 64, 280},
-      {YCbCr10bv422pRowBufferSize, "no alpha", -1, 1431655808},
-  };
-  for (const RowCase& c : rows) EXPECT_EQ(c.size(c.width), c.bytes) << c.name << " " << c.width;
-
-  struct BoundCase {
-    int32_t width, height;
-    uint32_t alpha, plain;
-  };
-  const BoundCase bounds[] = {{1, 1, 24, 18},     {2, 1, 24, 18},         {3, 2, 59, 41},
-                              {20, 10, 876, 586}, {1, 7, 70, 48},         {720, 486, 1316585, 877745},
-                              {0, 5, 0, 0},       {5, 0, 0, 0},           {1920, 1080, 7787659, 5191819}};
-  for (const BoundCase& c : bounds) {
-    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
-    EXPECT_EQ(YCbCrA10bv4224pCodingBufferSize(c.width, c.height), c.alpha) << label;
-    EXPECT_EQ(YCbCrA10bv4224iCodingBufferSize(c.width, c.height), c.alpha) << label;
-    EXPECT_EQ(YCbCr10bv422pCodingBufferSize(c.width, c.height), c.plain) << label;
-    EXPECT_EQ(YCbCr10bv422iCodingBufferSize(c.width, c.height), c.plain) << label;
   }
 }
 
@@ -1042,40 +1004,9 @@ TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
 }
 
 // ---------------------------------------------------------------------------
-// Header, aliases, realignment and the vector choice of the decoder; the
-// verify-decoder's refusals.
-
-// A null base address lets the routine the decoder chose answer 11 without
-// touching anything, which tells that the header passed.
-TEST(Ycc422x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
-
-  const CodingFormat i10 = cf::kYCbCr10bv422i;
-  const vorel::test::DecoderHeaderCase cases[] = {
-      {"59 52 59 A2", CodingBytes(0x59, 0x52, 0x59, 0xA2), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
-      {"82 59 52 59", CodingBytes(0x82, 0x59, 0x52, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
-      {"82 59 72 59", CodingBytes(0x82, 0x59, 0x72, 0x59), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
-      {"82 59 72 79", CodingBytes(0x82, 0x59, 0x72, 0x79), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
-      {"79 52 59 A2", CodingBytes(0x79, 0x52, 0x59, 0xA2), "Tuli", 0xFF, kv216, 0, 64, 0, 0, 11, {5, 0}},
-      {"BYRY", cf::kYCbCr8bv422p, "Tuli", 0xFF, kv216, 0, 64, 0, 0, 7, {0, 0}},
-      {"Drov", cf::kYCbCrA10bv4224i, "Drov", 0xFF, kv216, 0, 64, 0, 0, 7, {5, 0}},
-      {"0xAD", cf::kYCbCrA10bv4224i, "Tuli", 0xAD, kv216, 0, 64, 0, 0, 7, {5, 0}},
-      {"target 16", cf::kYCbCrA10bv4224i, "Tuli", 0xFF, 16, 0, 64, 0, 0, 7, {5, 0}},
-      {"target yuvu", cf::kYCbCrA10bv4224i, "Tuli", 0xFF, Fcc("yuvu"), 0, 64, 0, 0, 7, {5, 0}},
-      {"vector", i10, "Tuli", 0xFF, kv210, kVec | kSse, 5120, 0, 0, 11, {5, 0}},
-      {"vector, negative", i10, "Tuli", 0xFF, kv210, kVec | kSse, -5120, 0, 0, 11, {5, 0}},
-      {"scalar, stride", i10, "Tuli", 0xFF, kv210, kVec | kSse, 5128, 0, 0, 11, {5, 0}},
-      {"vector without SSE", i10, "Tuli", 0xFF, kv210, kVec, 5120, 0, 0, 7, {5, 0}},
-      {"SSE alone", i10, "Tuli", 0xFF, kv210, kSse, 5120, 0, 0, 11, {5, 0}},
-      {"no flags", i10, "Tuli", 0xFF, kv210, 0, 5120, 0, 0, 11, {5, 0}},
-      {"3 above, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 3, 16, 11, {5, 8}},
-      {"2 above, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 2, 16, 11, {5, 32}},
-      {"on a boundary, bit 16", i10, "Tuli", 0xFF, kv216, 0, 64, 0, 16, 11, {5, 16}},
-      {"BYRY, 3 above, bit 16", cf::kYCbCr8bv422p, "Tuli", 0xFF, kv216, 0, 64, 3, 16, 7, {0, 8}},
-      {"Drov, 1 above", i10, "Drov", 0xFF, kv216, 0, 64, 1, 0, 7, {5, 8}},
-  };
-  vorel::test::ExpectDecoderHeaderCases(cases, VorelYCbCrA10bv4224ImageBufferSize(kKeepAlpha, 8),
-                                        &VorelYCbCrA10bv4224Decode);
-}
+// The vector choice of the decoder on whole frames; the verify-decoder's
+// refusals. (The header forms, aliases, realignment and vector choice on a
+// header alone, with every family's: test_entry.cpp.)
 
 // On whole frames the vector choice gives the scalar routine's image and
 // cursor, and without SSE refuses with nothing written: "v210" of width
@@ -1631,7 +1562,7 @@ TEST(Ycc422x10Vector, V210RowLengthsAndTheBytesAfterThem) {
 // of the words after it the same.
 TEST(Ycc422x10Vector, V210WriterRunsAgreeWithTheScalarWriter) {
   using Scalar = vorel::ycc::V210WriterAt<10>;
-  using Vector = vorel::ycc10::V210WriterSSE<10>;
+  using Vector = vorel::ycc::V210WriterSSE<10>;
   constexpr int kPairs = 97;
   std::mt19937 rng(4242);
   std::vector<uint16_t> groups(4 * kPairs);

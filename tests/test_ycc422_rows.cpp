@@ -1,5 +1,5 @@
 // The 8-bit 4:2:2 codings on the native layouts: code tables, worked frames,
-// raw rows and cursors, sizes.
+// raw rows and cursors. (The sizes, with every family's: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -145,27 +145,6 @@ TEST(Ycc422Interlaced, RawRewriteOfARowStartingAtBit31) {
   EXPECT_EQ(Bytes(coded, 12), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 253, 0, 125, 0, 0, 0, 0, 0}));
   EXPECT_EQ(word, 2);
   EXPECT_EQ(bit, 0u);
-}
-
-TEST(Ycc422Sizes, SmallValues) {
-  EXPECT_EQ(YCbCr8bv422pRowBufferSize(1), 12u);
-  EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(1), 18u);
-  EXPECT_EQ(YCbCr8bv422pRowBufferSize(0), 12u);
-  EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(0), 18u);
-  for (int w : {2, 3}) {
-    EXPECT_EQ(YCbCr8bv422pRowBufferSize(w), 16u);
-    EXPECT_EQ(YCbCrA8bv4224pRowBufferSize(w), 24u);
-  }
-  EXPECT_EQ(YCbCr8bv422pCodingBufferSize(3, 2), 37u);
-  EXPECT_EQ(YCbCrA8bv4224pCodingBufferSize(3, 2), 53u);
-  for (int w = 0; w < 50; w += 7)
-    for (int h = 0; h < 50; h += 5) {
-      EXPECT_EQ(YCbCr8bv422iCodingBufferSize(w, h), YCbCr8bv422pCodingBufferSize(w, h));
-      EXPECT_EQ(YCbCrA8bv4224iCodingBufferSize(w, h), YCbCrA8bv4224pCodingBufferSize(w, h));
-      if (w == 0 || h == 0) {
-        EXPECT_EQ(YCbCr8bv422pCodingBufferSize(w, h), 0u);
-      }
-    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The signed-chroma 4:2:2 codings "Ybyr" and "YbYr" of "yuvu" images: code
 // tables, worked rows, signed prediction, raw rows, statuses, cursors, the
-// re-encode, and the family's entry points.
+// re-encode, and the family's entry points. Its sizes, header forms, aliases
+// and realignment run with every family's in test_entry.cpp, its alignment
+// warnings and rows that would wrap the address space in
+// test_routine_tables.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -355,15 +358,13 @@ TEST(SignedRows, TallNarrowNoiseEncodesThroughTheReEncode) {
   EXPECT_GT(needed, 0) << "some images must need the re-encode";
 }
 
-TEST(SignedRows, ArgumentFaultsAndWarnings) {
+TEST(SignedRows, ArgumentFaults) {
   const int width = 3, height = 2, stride = 8;
   const std::vector<uint8_t> src = Image(width, height, stride, 5, 256);
   std::vector<uint32_t> coded(64, 0);
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bw422pFromyuvuEncode(width, height, stride, src.data(), &wp, &bp, coded.data()), 0);
-  const int32_t endWord = wp;
-  const uint32_t endBit = bp;
 
   // Faults 8 to 15: returned at once, image and cursor untouched.
   std::vector<uint8_t> rowBuffer(64);
@@ -391,27 +392,6 @@ TEST(SignedRows, ArgumentFaultsAndWarnings) {
     EXPECT_EQ(dw, 3);
     EXPECT_EQ(db, 7u);
   }
-
-  // A misaligned image is coded and decoded in full, then reported with 16.
-  const test::PlacedBuffer shifted(src, 1);
-  std::vector<uint32_t> coded2(64, 0);
-  wp = 0;
-  bp = 0;
-  EXPECT_EQ(VorelYCbCr8bw422pFromyuvuEncode(width, height, stride, shifted.data(), &wp, &bp, coded2.data()),
-            kVorelMisalignedBaseAddr);
-  EXPECT_EQ(coded2, coded);
-  EXPECT_EQ(wp, endWord);
-  EXPECT_EQ(bp, endBit);
-  test::PlacedBuffer out(src.size(), 1, 0xAA);
-  int32_t dw = 0;
-  uint32_t db = 0;
-  EXPECT_EQ(VorelYCbCr8bw422pToyuvuDecode(width, height, stride, out.data(), &dw, &db, coded.data(),
-                                          rowBuffer.data()),
-            kVorelMisalignedBaseAddr);
-  EXPECT_EQ(out.bytes(), src);
-  EXPECT_TRUE(out.GuardsIntact());
-  EXPECT_EQ(dw, endWord);
-  EXPECT_EQ(db, endBit);
 }
 
 // ---------------------------------------------------------------------------
@@ -509,72 +489,6 @@ Frame MakeFrame(bool interlaced, const char* magic, uint8_t marker, CodingFormat
   return f;
 }
 
-TEST(SignedEntry, HeaderAcceptance) {
-  // Cursor after a refusal: +5 words once the coding is accepted, unchanged
-  // when the coding itself is refused.
-  struct Case {
-    const char* what;
-    bool interlacedFrame;
-    const char* magic;
-    uint8_t marker;
-    CodingFormat coding;
-    CodecStatus decode;
-    int32_t decodeWord;
-    CodecStatus redecode;  // with the encoder's flags
-    int32_t redecodeWord;
-  };
-  const Case cases[] = {
-      {"written form", false, "Tuli", 0xFF, Coding("YbYr"), 0, -1, 0, -1},
-      {"written form, interlaced", true, "Tuli", 0xFF, Coding("Ybyr"), 0, -1, 0, -1},
-      {"Drov", false, "Drov", 0xFF, Coding("YbYr"), 0, -1, 7, 5},
-      {"0xAD", true, "Tuli", 0xAD, Coding("Ybyr"), 0, -1, 7, 5},
-      {"alias rYbY", false, "Tuli", 0xFF, Coding("rYbY"), 0, -1, 7, 0},
-      {"alias rybY", true, "Tuli", 0xFF, Coding("rybY"), 0, -1, 7, 0},
-      {"Drov and alias", false, "Drov", 0xAD, Coding("rYbY"), 0, -1, 7, 0},
-      {"other family", false, "Tuli", 0xFF, Coding("BYRY"), 7, 0, 7, 0},
-      {"bad magic", false, "Tulx", 0xFF, Coding("YbYr"), 7, 5, 7, 5},
-      {"bad marker", true, "Tuli", 0xFE, Coding("Ybyr"), 7, 5, 7, 5},
-  };
-  for (const Case& c : cases) {
-    const Frame f = MakeFrame(c.interlacedFrame, c.magic, c.marker, c.coding);
-    std::vector<uint8_t> rowBuffer(VorelYCbCr8bw422ImageBufferSize(0, 2));
-    int32_t endWord = 0;
-    uint32_t endBit = 0;
-    {
-      std::vector<uint8_t> out(8, 0);
-      int32_t wp = 0;
-      uint32_t bp = 0;
-      EXPECT_EQ(VorelYCbCr8bw422Decode(kYuvu, 2, 2, 4, out.data(), &wp, &bp, f.words.data(), 0, rowBuffer.data()),
-                c.decode)
-          << c.what;
-      if (c.decode == 0) {
-        EXPECT_EQ(out, f.image) << c.what;
-        endWord = wp;
-        endBit = bp;
-      } else {
-        EXPECT_EQ(wp, c.decodeWord) << c.what;
-        EXPECT_EQ(bp, 0u);
-      }
-    }
-    {
-      std::vector<uint8_t> out(8, 0);
-      int32_t wp = 0;
-      uint32_t bp = 0;
-      EXPECT_EQ(VorelYCbCr8bw422Redecode(kYuvu, c.interlacedFrame ? VOREL_CODING_INTERLACED : 0, 2, 2, 4,
-                                         out.data(), &wp, &bp, f.words.data(), 0, rowBuffer.data()),
-                c.redecode)
-          << c.what;
-      if (c.redecode == 0) {
-        EXPECT_EQ(out, f.image) << c.what;
-        EXPECT_EQ(wp, endWord);
-        EXPECT_EQ(bp, endBit);
-      } else {
-        EXPECT_EQ(wp, c.redecodeWord) << c.what;
-      }
-    }
-  }
-}
-
 TEST(SignedEntry, RefusedPixelFormatsAndCodingFlags) {
   const Frame f = MakeFrame(false, "Tuli", 0xFF, Coding("YbYr"));
   std::vector<uint8_t> rowBuffer(64);
@@ -633,57 +547,6 @@ TEST(SignedEntry, NullCursorOrBufferComesFirst) {
   }
 }
 
-TEST(SignedEntry, DecoderRealignsAnUnalignedBuffer) {
-  // codedBuffer 2 bytes past a multiple of 4, cursor (0, 20): the header is
-  // read at the caller's pointer, wordPos becomes 5, bitPos 20 + 16 = 36
-  // becomes 4 and the pointer moves to 2 bytes past the caller's, so the
-  // rows start 180 bits after the caller's pointer: word 6, bit 4 of the
-  // aligned storage.
-  const int width = 5, height = 3, stride = 12;
-  const std::vector<uint8_t> src = Image(width, height, stride, 21, 256);
-  for (bool interlaced : {false, true}) {
-    std::vector<uint32_t> storage(8 + YCbCr8bw422pCodingBufferSize(width, height) / 4 + 4, 0);
-    unsigned char* base = reinterpret_cast<unsigned char*>(storage.data());
-    WriteFrameHeader(base + 2, 0, interlaced ? cf::kYCbCr8bw422i : cf::kYCbCr8bw422p);
-    int32_t ew = 6;
-    uint32_t eb = 4;
-    ASSERT_EQ(EncoderOf(!interlaced)(width, height, stride, src.data(), &ew, &eb, base), 0);
-
-    std::vector<uint8_t> out(src.size(), 0xAA);
-    std::vector<uint8_t> rowBuffer(VorelYCbCr8bw422ImageBufferSize(0, width));
-    int32_t wp = 0;
-    uint32_t bp = 20;
-    ASSERT_EQ(VorelYCbCr8bw422Decode(kYuvu, width, height, stride, out.data(), &wp, &bp, base + 2, 0,
-                                     rowBuffer.data()),
-              0);
-    EXPECT_EQ(out, src);
-    // The same end bit: each side adds the end word's index, counted from
-    // the buffer it was given, to its entry wordPos (6 + c against 5 + c - 1).
-    EXPECT_EQ(wp, ew - 2);
-    EXPECT_EQ(bp, eb);
-
-    // A refused magic still moves the cursor over the header and realigns it.
-    base[2] = 'X';
-    wp = 0;
-    bp = 20;
-    EXPECT_EQ(VorelYCbCr8bw422Decode(kYuvu, width, height, stride, out.data(), &wp, &bp, base + 2, 0,
-                                     rowBuffer.data()),
-              kVorelUnsupported);
-    EXPECT_EQ(wp, 5);
-    EXPECT_EQ(bp, 4u);
-    // A refused coding leaves the cursor alone.
-    base[2] = 'T';
-    base[2 + 16] = 'B';
-    wp = 0;
-    bp = 20;
-    EXPECT_EQ(VorelYCbCr8bw422Decode(kYuvu, width, height, stride, out.data(), &wp, &bp, base + 2, 0,
-                                     rowBuffer.data()),
-              kVorelUnsupported);
-    EXPECT_EQ(wp, 0);
-    EXPECT_EQ(bp, 20u);
-  }
-}
-
 TEST(SignedEntry, RedecodeUsesAnUnalignedBufferAsGiven) {
   // No realignment: the routine decodes the whole frame and reports 20.
   const int width = 4, height = 2, stride = 8;
@@ -702,30 +565,6 @@ TEST(SignedEntry, RedecodeUsesAnUnalignedBufferAsGiven) {
   EXPECT_EQ(out, src);
   EXPECT_EQ(dw, wp);
   EXPECT_EQ(db, bp);
-}
-
-TEST(SignedEntry, BufferSizes) {
-  struct Coded {
-    int32_t index, width, height;
-    uint32_t bytes;
-  };
-  const Coded coded[] = {
-      {7, 0, 480, 0},
-      {0, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
-      {3, 720, 486, 61 + 4 * 360 * 486 + 8 * 360 + 4},
-      {1, 1, 1, 1 + 4 + 8 + 4},
-      {0, 3, 0, 0},
-  };
-  for (const Coded& c : coded) {
-    EXPECT_EQ(VorelYCbCr8bw422CodingBufferSize(c.index, c.width, c.height), c.bytes) << c.index << " " << c.width;
-  }
-  struct Rows {
-    uint32_t flags;
-    int32_t width;
-    uint32_t bytes;
-  };
-  const Rows rows[] = {{1, 721, 4 * 361 + 12}, {0, 721, 1456}, {2, 720, 1452}, {0, 1, 16}};
-  for (const Rows& r : rows) EXPECT_EQ(VorelYCbCr8bw422ImageBufferSize(r.flags, r.width), r.bytes) << r.width;
 }
 
 }  // namespace

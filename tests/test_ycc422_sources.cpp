@@ -6,8 +6,10 @@
 // on those samples, 10-bit frames that equal the "V416" encoder's frame on
 // the pixels converted here from the codings' formulas, layouts that must
 // give identical frames, the alpha the routines without alpha ignore, and
-// the statuses of each kind of reader. The tests over both families take
-// their rows from kFamilies.
+// the 10-bit encoders' row 0 before a row that would wrap the address space
+// against the "V416" encoder's. The tests over both families take their rows
+// from kFamilies; the faults and warnings every routine shares are in
+// test_routine_tables.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -1255,94 +1257,6 @@ TEST(Ycc422SourcesFrames, AlphaIgnoredWithoutAlphaCoding) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Statuses, once per kind of reader.
-
-TEST(Ycc422SourcesStatuses, OncePerReaderKind) {
-  const struct {
-    PixelFormat format;
-    bool alpha;
-    bool progressive;
-  } kinds[] = {
-      {32, true, false},           {24, false, true},           {Fcc("b64a"), false, true},
-      {Fcc("S10k"), false, false}, {Fcc("r4fl"), true, true},   {Fcc("r408"), false, false},
-      {Fcc("V416"), false, true},  {Fcc("Y216"), false, false}, {Fcc("v210"), false, true},
-  };
-  std::mt19937 rng(13);
-  for (const Family422* fam : kFamilies) {
-    for (const auto& kind : kinds) {
-      const RoutineEntry& e = RoutineFor(*fam, kind.format, kind.alpha, kind.progressive);
-      SCOPED_TRACE(e.name);
-      const int width = 7, height = 3;
-      const int32_t stored = static_cast<int32_t>(StoredRowBytes(kind.format, width));
-      const bool aligned = Info(kind.format).alignMask != 0;
-      const int32_t stride = (stored + 3) / 4 * 4;
-      std::vector<uint8_t> storage(static_cast<size_t>(stride) * height + 16);
-      uint8_t* base = storage.data() + 4;
-      FillImage(kind.format, true, rng, base, height, static_cast<size_t>(stride));
-      std::vector<uint8_t> coded(BufferBytes(*fam, kind.alpha, width, height) + 16);
-      const auto run = [&](int32_t w, int32_t h, int32_t rb, const void* b, int32_t* wp, uint32_t* bp, void* out) {
-        const RoutineCall c{w, h, rb, const_cast<void*>(b), 0, wp, bp, out, nullptr, 1};
-        return e.call(c);
-      };
-      int32_t wp = 0;
-      uint32_t bp = 0;
-      EXPECT_EQ(run(0, height, stride, base, &wp, &bp, coded.data()), 8);
-      EXPECT_EQ(run(width, 0, stride, base, &wp, &bp, coded.data()), 9);
-      // A stride one byte short of a stored row, whatever the bits per pixel allow.
-      EXPECT_EQ(run(width, height, stored - 1, base, &wp, &bp, coded.data()), 10);
-      EXPECT_EQ(run(width, height, -(stored - 1), base, &wp, &bp, coded.data()), 10);
-      EXPECT_EQ(run(width, height, stride, nullptr, &wp, &bp, coded.data()), 11);
-      EXPECT_EQ(run(width, height, stride, base, nullptr, &bp, coded.data()), 12);
-      EXPECT_EQ(run(width, height, stride, base, &wp, nullptr, coded.data()), 13);
-      EXPECT_EQ(run(width, height, stride, base, &wp, &bp, nullptr), 14);
-      EXPECT_EQ(wp, 0);
-      EXPECT_EQ(bp, 0u);
-      // A misaligned image codes in full, as an aligned copy does, then warns.
-      const Frame good = EncodeWith(*fam, e, kind.alpha, width, height, stride, base, 0);
-      ASSERT_EQ(good.status, 0);
-      std::memmove(base + 1, base, static_cast<size_t>(stride) * height);
-      const Frame shifted = EncodeWith(*fam, e, kind.alpha, width, height, stride, base + 1, 0);
-      EXPECT_EQ(shifted.status, aligned ? 16 : 0);
-      EXPECT_EQ(shifted.bytes, good.bytes);
-      // A stride that is no multiple of 4.
-      std::vector<uint8_t> wide(static_cast<size_t>(stride + 2) * height);
-      for (int y = 0; y < height; ++y)
-        std::memcpy(&wide[static_cast<size_t>(y) * (stride + 2)], base + 1 + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(stride));
-      const Frame odd = EncodeWith(*fam, e, kind.alpha, width, height, stride + 2, wide.data(), 0);
-      EXPECT_EQ(odd.status, aligned ? 17 : 0);
-      EXPECT_EQ(odd.bytes, good.bytes);
-      // Cursor pointers and the coded buffer off their boundaries: the whole
-      // frame, then 18, 19 or 20.
-      const std::vector<uint8_t> again(base + 1, base + 1 + static_cast<size_t>(stride) * height);
-      alignas(4) unsigned char cursor[16] = {};
-      for (const auto& [wAt, bAt, want] : {std::tuple{1, 8, 18}, std::tuple{0, 6, 19}}) {
-        std::memset(cursor, 0, sizeof cursor);
-        std::vector<uint8_t> out(BufferBytes(*fam, kind.alpha, width, height), 0xA5);
-        int32_t* wpAt = reinterpret_cast<int32_t*>(cursor + wAt);
-        uint32_t* bpAt = reinterpret_cast<uint32_t*>(cursor + bAt);
-        EXPECT_EQ(run(width, height, stride, again.data(), wpAt, bpAt, out.data()), want);
-        int32_t endWord;
-        uint32_t endBit;
-        std::memcpy(&endWord, cursor + wAt, 4);
-        std::memcpy(&endBit, cursor + bAt, 4);
-        EXPECT_EQ(endWord, good.wordPos);
-        EXPECT_EQ(endBit, good.bitPos);
-        out.resize(good.bytes.size());
-        EXPECT_EQ(out, good.bytes);
-      }
-      std::vector<uint8_t> off(BufferBytes(*fam, kind.alpha, width, height) + 4, 0xA5);
-      int32_t wpOff = 0;
-      uint32_t bpOff = 0;
-      EXPECT_EQ(run(width, height, stride, again.data(), &wpOff, &bpOff, off.data() + 1), 20);
-      EXPECT_EQ(wpOff, good.wordPos);
-      EXPECT_EQ(bpOff, good.bitPos);
-      EXPECT_EQ(std::vector<uint8_t>(off.begin() + 1, off.begin() + 1 + static_cast<std::ptrdiff_t>(good.bytes.size())),
-                good.bytes);
-    }
-  }
-}
 
 
 // ---------------------------------------------------------------------------

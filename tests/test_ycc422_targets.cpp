@@ -25,6 +25,7 @@
 #include "families/ycbcr8_422_signed/routine_types.h"
 #include "support/band_rows.h"
 #include "support/coded_frames.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 
 using vorel::Fcc;
@@ -571,14 +572,17 @@ TEST(Ycc422Decoders, EveryRoutineWritesTheReferenceRowsAndNothingElse) {
 TEST(Ycc422Decoders, FramesPastTheStreamingSizeWriteTheReferenceRows) {
   std::mt19937 rng(4096);
   const int width = 515;
+  size_t n = 0;
   for (const CodingCase* c : {&kBYRy, &kC82p, &k10i, &kCA2p}) {
     for (PixelFormat f : {pf::k32, pf::kb64a, pf::kF10k, pf::kr4fl, pf::kv408, pf::kV416, pf::kv410}) {
+      ++n;
       const int64_t stored = StoredBytes(f, width);
       const int32_t stride = static_cast<int32_t>(((stored + 15) / 16) * 16 + 8);
       const int height = static_cast<int>(sse::RowStores::kStreamBytes / stride) + 2;
       const Samples s = RandomSamples(rng, width, height, c->bits);
       const Frame frame = Encode(*c, width, s);
       for (int32_t rowBytes : {stride, -stride}) {
+        if (!vorel::test::Takes(rowBytes < 0 ? 1 : 0, 2, n)) continue;  // reduced: one stride sign, turning
         const Decoded d = DecodeInto(f, *c, frame, {rowBytes, 1, 0x100, 0});
         SCOPED_TRACE(std::string(c->name) + " into " + Name(f) + " rowBytes " + std::to_string(rowBytes));
         ASSERT_EQ(d.status, 0);

@@ -1,8 +1,9 @@
-// Vector decode routines of the 8-bit 4:2:2 codings: the kept row, the
-// values they rebuild, the decoders' route to them, and the processor
-// queries. (Every placement against the scalar twin, their own checks,
-// strides off 16, frame faults and twins, for every family:
-// test_vector_twins.cpp.)
+// Vector decode routines of the 8-bit 4:2:2 codings: the values they
+// rebuild where the sums and predictions wrap, and the processor queries.
+// (Every placement against the scalar twin, every row-buffer phase and the
+// row kept there, their own checks, strides off 16, frame faults and twins,
+// for every family: test_vector_twins.cpp; the decoders' routes to them:
+// test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,10 +35,6 @@ std::vector<Twins> AllTwins() { return test::TwinsIn(kYCbCrA8bv4224Routines); }
 
 bool IsAlpha(CodingFormat c) { return c == cf::kYCbCrA8bv4224i || c == cf::kYCbCrA8bv4224p; }
 bool IsProgressive(CodingFormat c) { return c == cf::kYCbCr8bv422p || c == cf::kYCbCrA8bv4224p; }
-int PairsOf(int32_t w) { return (w + 1) / 2; }
-uint32_t Bound(CodingFormat c, int32_t w, int32_t h) {
-  return IsAlpha(c) ? YCbCrA8bv4224pCodingBufferSize(w, h) : YCbCr8bv422pCodingBufferSize(w, h);
-}
 
 // Big-endian bit writer for hand-made streams; bits past the buffer are dropped.
 struct Bits {
@@ -76,68 +73,6 @@ void PutCodedPair(Bits& b, const CodeSet256& set, bool alpha, const PairCodes& p
   if (alpha) b.Code(set, kChromaCol, p.a1);
   b.Code(set, kLumaCol, p.y1);
   b.Code(set, kChromaCol, p.cr);
-}
-
-// Rows raw or coded with mostly short codes.
-std::vector<uint8_t> MakeStream(CodingFormat c, int32_t w, int32_t h, int32_t startWord, uint32_t startBit,
-                                uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> buf(4 * static_cast<size_t>(startWord) + Bound(c, w, h) + 20);
-  for (uint8_t& x : buf) x = static_cast<uint8_t>(rng());
-  const bool alpha = IsAlpha(c);
-  const CodeSet256& set = IsProgressive(c) ? kYCbCrA8bv4224pCodes : kYCbCrA8bv4224iCodes;
-  Bits b{buf, 32 * static_cast<uint64_t>(startWord) + startBit};
-  const auto residual = [&]() {
-    const uint32_t r = rng() % 10;
-    if (r < 7) return static_cast<int>(rng() % 7) - 3;
-    return static_cast<int>(rng() % 256);
-  };
-  for (int32_t y = 0; y < h; ++y) {
-    const bool raw = rng() % 4 == 0;
-    b.Put(raw ? 1u : 0u, 1);
-    for (int k = 0; k < PairsOf(w); ++k) {
-      if (raw) {
-        b.Put(rng(), 32);
-        if (alpha) b.Put(rng(), 16);
-      } else {
-        PutCodedPair(b, set, alpha, {residual(), residual(), residual(), residual(), residual(), residual()});
-      }
-    }
-  }
-  return buf;
-}
-
-TEST(Ycc422Vector, RowBufferStaysInsideItsSize) {
-  // The kept row lines up with the destination within 16 bytes where the
-  // row still fits the row-buffer size; nothing outside the size is touched.
-  for (const Twins& t : AllTwins()) {
-    if (!IsProgressive(t.vec->coding)) continue;
-    for (int32_t w : {1, 31, 32, 65}) {
-      for (size_t base : {0u, 4u, 8u, 12u}) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          const size_t size = static_cast<size_t>(t.vec->rowBufferBytes(w));
-          test::PlacedBuffer rowBuffer(size, rb, 0xEE);
-          test::PlacedBuffer image(144 * 3, base, 0);
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 0, 0, 3);
-          int32_t word = 0;
-          uint32_t bit = 0;
-          const RoutineCall call{w, 3, 144, image.data(), 0, &word, &bit, const_cast<uint8_t*>(coded.data()),
-                                 rowBuffer.data(), 1};
-          ASSERT_EQ(t.vec->call(call), 0) << t.vec->name;
-          ASSERT_TRUE(rowBuffer.GuardsIntact()) << t.vec->name << " w" << w << " rb+" << rb;
-          // Where the shift fits, the row kept sits at the destination's
-          // offset: the last one, also where the rows after the first are
-          // rebuilt in the destination itself, a band at a time (the codings
-          // without alpha).
-          const size_t shift = (base + 16 - rb) % 16;
-          if (shift + 4 * static_cast<size_t>(PairsOf(w)) <= size) {
-            EXPECT_EQ(std::memcmp(rowBuffer.data() + shift, image.data() + 2 * 144, 4 * PairsOf(w)), 0)
-                << t.vec->name << " w" << w << " base+" << base << " rb+" << rb;
-          }
-        }
-      }
-    }
-  }
 }
 
 // Byte positions of Y0, Cb, Y1, Cr in a pair of each native layout.
@@ -226,45 +161,6 @@ TEST(Ycc422Vector, ProgressivePredictionsWrap) {
     }
     EXPECT_EQ(row1[16 + at.cb], 0) << t.vec->name;
     EXPECT_EQ(row1[20 + at.cb], 138) << t.vec->name;
-  }
-}
-
-TEST(Ycc422Vector, DecodersRouteToTheVectorRoutines) {
-  // With vector code allowed, SSE present and a stride that is a multiple of
-  // 16, the family and universal decoders give exactly the vector routine's
-  // results, its own status 17 included where only it reports one.
-  const std::vector<Twins> twins = AllTwins();
-  uint32_t seed = 900;
-  for (const Twins& t : twins) {
-    for (int32_t rowBytes : {96, -112}) {
-      for (size_t base : {0u, 4u, 6u}) {
-        const int32_t w = 41, h = 3;
-        ++seed;
-        std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, seed);
-        // Header at word 1; the routine starts at word 6.
-        WriteFrameHeader(frame.data(), 1, t.vec->coding);
-        const test::TwinOutcome direct = test::RunPlaced(*t.vec, {w, h, rowBytes, base, 0}, test::FrameOf(frame, {6, 0}));
-        for (int entry = 0; entry < 2; ++entry) {
-          const size_t stride = static_cast<size_t>(std::abs(rowBytes));
-          std::vector<uint8_t> image(base + stride * static_cast<size_t>(h), 0xA5);
-          std::vector<uint8_t> rowBuffer(static_cast<size_t>(t.vec->rowBufferBytes(w)) + 16, 0);
-          int32_t word = 1;
-          uint32_t bit = 0;
-          const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-          const CodecStatus s =
-              entry == 0 ? VorelYCbCrA8bv4224Decode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
-                                                    frame.data(), flags, rowBuffer.data())
-                         : VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data() + base, 0, &word, &bit,
-                                          frame.data(), flags, rowBuffer.data());
-          const std::string where = std::string(t.vec->name) + (entry == 0 ? " family" : " universal");
-          EXPECT_EQ(s, direct.status) << where;
-          EXPECT_EQ(word, direct.end.wordPos) << where;
-          EXPECT_EQ(bit, direct.end.bitPos) << where;
-          EXPECT_TRUE(std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(base), image.end()) == direct.image)
-              << where;
-        }
-      }
-    }
   }
 }
 

@@ -7,10 +7,10 @@
 // worked conversions of the encoders from the R'G'B' layouts and "r4fl"
 // (their properties over random images, as a row of both 4:4:4 families,
 // are in test_ycc444_sources.cpp), the decoders into "v408" and the 4:2:2
-// layouts against rows of the rules; the vector decoders' worked values,
-// bound and routes. What every family's entry points share is in
-// test_entry.cpp; the coded rows against the reference coder in
-// test_reference.cpp.
+// layouts against rows of the rules; the vector decoders' worked values and
+// bound. What every family's entry points share (the header cases and the
+// vector routes among them) is in test_entry.cpp; the coded rows against
+// the reference coder in test_reference.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,43 +312,6 @@ TEST(Ycc444x10RoundTrip, V410AndV416ThroughTheEntryPoints) {
       }
     }
   }
-}
-
-// The decoder's header cases before any routine runs, on a header alone
-// (a routine that runs stops at the null base address, 11): the
-// byte-reversed codes of the codings without alpha are those codings;
-// "Drov", 0xAD and other families' codings are 7; a buffer off a 4-byte
-// boundary is read from the boundary below with bitPos grown by 8 bits a
-// byte (32 less and a word on past 32, exactly 32 kept); the vector route
-// for "v410" with a stride of a multiple of 16 needs SSE (7 without it).
-TEST(Ycc444x10Entry, DecoderHeaderAliasesRealignmentAndVectorChoice) {
-
-  constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED, kSse = VOREL_DECODE_SSE_AVAILABLE;
-  const CodingFormat p10 = cf::kYCbCr10bv444p;
-  const vorel::test::DecoderHeaderCase cases[] = {
-      {"0A 52 42 59", vorel::CodingBytes(0x0A, 0x52, 0x42, 0x59), "Tuli", 0xFF, kv410, 0, 32, 0, 0, 11, {5, 0}},
-      {"0A 52 42 79", vorel::CodingBytes(0x0A, 0x52, 0x42, 0x79), "Tuli", 0xFF, kv410, 0, 32, 0, 0, 11, {5, 0}},
-      {"CA4i", cf::kYCbCrA10bv4444i, "Tuli", 0xFF, kV416, 0, 64, 0, 0, 11, {5, 0}},
-      {"p4AC", vorel::Coding("p4AC"), "Tuli", 0xFF, kV416, 0, 64, 0, 0, 7, {0, 0}},
-      {"AYBR", cf::kYCbCrA8bv4444p, "Tuli", 0xFF, kv410, 0, 32, 0, 0, 7, {0, 0}},
-      {"CA2p", cf::kYCbCrA10bv4224p, "Tuli", 0xFF, kv410, 0, 32, 0, 0, 7, {0, 0}},
-      {"Drov", p10, "Drov", 0xFF, kv410, 0, 32, 0, 0, 7, {5, 0}},
-      {"0xAD", p10, "Tuli", 0xAD, kv410, 0, 32, 0, 0, 7, {5, 0}},
-      {"target yuvu", p10, "Tuli", 0xFF, Fcc("yuvu"), 0, 32, 0, 0, 7, {5, 0}},
-      {"target 24", p10, "Tuli", 0xFF, 24, 0, 32, 0, 0, 11, {5, 0}},
-      {"target R10k, no routine", p10, "Tuli", 0xFF, Fcc("R10k"), 0, 32, 0, 0, 7, {5, 0}},
-      {"vector", p10, "Tuli", 0xFF, kv410, kVec | kSse, 4096, 0, 0, 11, {5, 0}},
-      {"vector, negative", p10, "Tuli", 0xFF, kv410, kVec | kSse, -4096, 0, 0, 11, {5, 0}},
-      {"scalar, stride", p10, "Tuli", 0xFF, kv410, kVec | kSse, 4100, 0, 0, 11, {5, 0}},
-      {"vector without SSE", p10, "Tuli", 0xFF, kv410, kVec, 4096, 0, 0, 7, {5, 0}},
-      {"SSE alone", p10, "Tuli", 0xFF, kv410, kSse, 4096, 0, 0, 11, {5, 0}},
-      {"2 above, bit 20", p10, "Tuli", 0xFF, kv410, 0, 32, 2, 20, 11, {5, 4}},
-      {"2 above, bit 16", p10, "Tuli", 0xFF, kv410, 0, 32, 2, 16, 11, {5, 32}},
-      {"1 above, bit 8", p10, "Tuli", 0xFF, kv410, 0, 32, 1, 8, 11, {5, 16}},
-      {"AYBR, 3 above, bit 16", cf::kYCbCrA8bv4444p, "Tuli", 0xFF, kv410, 0, 32, 3, 16, 7, {0, 8}},
-  };
-  vorel::test::ExpectDecoderHeaderCases(cases, VorelYCbCrA10bv4444ImageBufferSize(kKeepAlpha, 8),
-                                        &VorelYCbCrA10bv4444Decode);
 }
 
 // The layouts the family's encoder hands to other families' codings: the
@@ -1479,9 +1442,8 @@ TEST(Ycc444x10Pairs, WorkedRows) {
 // The vector routines into "v410", "v408" and the 4:2:2 layouts: worked
 // values through their 16-bit lanes (rows of 17 pixels: four steps of four
 // pixels, a pixel after them; three rows, so that the progressive ones
-// rebuild rows from above), the bound, rows outside the image, and the
-// routes to them. (Against their scalar twins, with their own checks:
-// test_vector_twins.cpp.)
+// rebuild rows from above) and the bound. (Against their scalar twins, with
+// their own checks: test_vector_twins.cpp.)
 
 const PixelFormat kVectorLayouts[] = {kv410, kv408, Fcc("v216"), Fcc("v210"), Fcc("2vuy"), Fcc("yuvs"), Fcc("UYVY")};
 
@@ -1625,97 +1587,6 @@ TEST(Ycc444x10Vector, CodesPastTheBoundStopAfterTheNinthRow) {
       EXPECT_EQ(std::vector<uint8_t>(v.rows.begin() + 9 * static_cast<int64_t>(used), v.rows.end()),
                 std::vector<uint8_t>(3 * used, 0xA5))
           << label << ": no row after the ninth";
-    }
-  }
-}
-
-// With vector code allowed, SSE present and a stride of whole 16-byte
-// blocks, the family decoder and the universal decoder give the vector
-// routine's results, and the verify-decoder too for "v410" of the codings
-// without alpha; a base 4 bytes off 8 warns with 16 after the whole image
-// into "v216" (the vector routine's mask 7), which its twin would not.
-TEST(Ycc444x10Vector, DecodersRouteToTheVectorRoutines) {
-  constexpr uint32_t kVec = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-  std::mt19937 rng(4477);
-  const int32_t width = 21, height = 3;
-  const std::vector<PixelRow> rows = RandomRows(rng, width, height, true);
-  const RowsImage in(kV416, rows);
-  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
-    const Frame f = EncodeFrame(kV416, flags, width, in.image);
-    ASSERT_EQ(f.status, 0);
-    for (const PixelFormat format : kVectorLayouts) {
-      for (const size_t phase : {0u, 4u}) {
-        const size_t used = RowBytesOf(format, width);
-        const int32_t stride = static_cast<int32_t>((used + 15) / 16 * 16);
-        const std::string name = RoutineName(flags, format, true);
-        // The vector routine itself.
-        GuardedImage direct(height, stride, phase);
-        std::vector<uint8_t> coded = f.bytes;
-        std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(flags, width));
-        vorel::test::Args a;
-        a.width = width, a.height = height, a.rowBytes = stride, a.baseAddr = direct.base();
-        a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data();
-        Cursor end{5, 0};
-        const CodecStatus want = vorel::test::CallRoutine(*vorel::test::RoutineNamed(name), a, end);
-        EXPECT_EQ(want, format == Fcc("v216") && phase == 4 ? 16 : 0) << name;
-        for (const char* entry : {"family", "universal", "verify"}) {
-          const bool alpha = (flags & kKeepAlpha) != 0;
-          if (std::string(entry) == "verify" && (format != kv410 || alpha)) continue;
-          GuardedImage out(height, stride, phase);
-          Cursor c{0, 0};
-          CodecStatus s;
-          if (std::string(entry) == "family") {
-            s = VorelYCbCrA10bv4444Decode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos,
-                                          coded.data(), kVec, rowBuffer.data());
-          } else if (std::string(entry) == "universal") {
-            s = VorelAnyDecode(format, width, height, stride, out.base(), 0, &c.wordPos, &c.bitPos, coded.data(), kVec,
-                               rowBuffer.data());
-          } else {
-            s = VorelYCbCrA10bv4444Redecode(format, flags, width, height, stride, out.base(), 0, &c.wordPos,
-                                            &c.bitPos, coded.data(), kVec, rowBuffer.data());
-          }
-          EXPECT_EQ(s, want) << name << " " << entry;
-          EXPECT_EQ(c, end) << name << " " << entry;
-          EXPECT_EQ(out.Packed(used), direct.Packed(used)) << name << " " << entry;
-        }
-      }
-    }
-  }
-}
-
-// A destination row outside the image (a negative stride larger than the
-// base address, row 0 on a page near address 0) gives 2 after row 0, as in
-// the twins: the same row 0 and cursor.
-TEST(Ycc444x10Vector, RowsThatWouldWrapTheAddressSpace) {
-  const vorel::test::WrappingRows wrap;
-  if (!wrap.Valid()) GTEST_SKIP() << "no page at the low address this test needs";
-  const int32_t width = 21, height = 2;
-  std::mt19937 rng(2477);
-  const RowsImage in(kV416, RandomRows(rng, width, height, true));
-  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
-    const Frame f = EncodeFrame(kV416, flags, width, in.image);
-    ASSERT_EQ(f.status, 0);
-    for (const PixelFormat format : kVectorLayouts) {
-      const size_t used = RowBytesOf(format, width);
-      std::vector<uint8_t> row0[2];
-      Cursor end[2];
-      for (const bool vector : {false, true}) {
-        const std::string name = RoutineName(flags, format, vector);
-        std::memset(wrap.Row0(), 0xA5, used);
-        std::vector<uint8_t> coded = f.bytes;
-        std::vector<uint8_t> rowBuffer(VorelYCbCrA10bv4444ImageBufferSize(flags, width));
-        vorel::test::Args a;
-        a.width = width, a.height = height, a.rowBytes = -vorel::test::WrappingRows::kStride;
-        a.baseAddr = vorel::test::WrappingRows::Base();
-        a.codedBuffer = coded.data(), a.rowBuffer = rowBuffer.data();
-        end[vector] = {5, 0};
-        EXPECT_EQ(vorel::test::CallRoutine(*vorel::test::RoutineNamed(name), a, end[vector]), kVorelDestinationRow)
-            << name;
-        row0[vector].assign(wrap.Row0(), wrap.Row0() + used);
-      }
-      EXPECT_EQ(end[1], end[0]) << RoutineName(flags, format, true);
-      EXPECT_EQ(row0[1], row0[0]) << RoutineName(flags, format, true);
-      EXPECT_NE(row0[1], std::vector<uint8_t>(used, 0xA5)) << RoutineName(flags, format, true);
     }
   }
 }

@@ -1,7 +1,7 @@
 // The 8-bit Y'CbCr 4:4:4 codings on their native layouts "v408", "VUYA" and
 // "r408": worked frames with their bytes and cursors, raw rows and the raw
 // threshold, re-coding with the bit rule (against the reference coder),
-// round trips, sizes.
+// round trips. (The sizes, with every family's: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -211,47 +211,6 @@ Samples Column(const std::vector<Pix>& rows) {
 }
 
 std::vector<uint8_t> Head(const std::vector<uint8_t>& buf, size_t n) { return {buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n)}; }
-
-// ---------------------------------------------------------------------------
-// Tables and sizes.
-
-TEST(Ycc444Sizes, BoundsAndRowBuffers) {
-  using Size = uint32_t (*)(int32_t, int32_t);
-  const Size plain[] = {YCbCr8bv444pCodingBufferSize, YCbCr8bu444pCodingBufferSize, YCbCr8bv444iCodingBufferSize,
-                        YCbCr8bu444iCodingBufferSize};
-  const Size alpha[] = {YCbCrA8bv4444pCodingBufferSize, YCbCrA8bu4444pCodingBufferSize,
-                        YCbCrA8bv4444iCodingBufferSize, YCbCrA8bu4444iCodingBufferSize};
-  for (Size f : plain) {
-    EXPECT_EQ(f(1, 1), 14u);
-    EXPECT_EQ(f(1, 8), 3u * 8 + 1 + 6 + 4);
-    EXPECT_EQ(f(1, 9), 3u * 9 + 2 + 6 + 4);
-    EXPECT_EQ(f(0, 5), 0u);
-    EXPECT_EQ(f(5, 0), 0u);
-    EXPECT_EQ(f(1920, 1080), 6232459u);
-    EXPECT_EQ(f(-1, 2), 3u * 0xFFFFFFFFu * 2 + 1 + 6u * 0xFFFFFFFFu + 4);  // through the formula, mod 2^32
-  }
-  for (Size f : alpha) {
-    EXPECT_EQ(f(1, 1), 17u);
-    EXPECT_EQ(f(3, 8), 4u * 24 + 1 + 24 + 4);
-    EXPECT_EQ(f(3, 9), 4u * 27 + 2 + 24 + 4);
-    EXPECT_EQ(f(0, 1), 0u);
-    EXPECT_EQ(f(1920, 1080), 8309899u);
-  }
-  for (int32_t w : {0, 1, 7, 1920}) {
-    for (int32_t h : {1, 7, 8, 9, 1080}) {
-      EXPECT_EQ(YCbCr8bv444iCodingBufferSize(w, h), YCbCr8bv444pCodingBufferSize(w, h));
-      EXPECT_EQ(YCbCr8bu444iCodingBufferSize(w, h), YCbCr8bu444pCodingBufferSize(w, h));
-      EXPECT_EQ(YCbCrA8bv4444iCodingBufferSize(w, h), YCbCrA8bv4444pCodingBufferSize(w, h));
-      EXPECT_EQ(YCbCrA8bu4444iCodingBufferSize(w, h), YCbCrA8bu4444pCodingBufferSize(w, h));
-    }
-    const uint32_t rb = 4 * static_cast<uint32_t>(w) + 12;
-    EXPECT_EQ(YCbCr8bv444pRowBufferSize(w), rb);
-    EXPECT_EQ(YCbCr8bu444pRowBufferSize(w), rb);
-    EXPECT_EQ(YCbCrA8bv4444pRowBufferSize(w), rb);
-    EXPECT_EQ(YCbCrA8bu4444pRowBufferSize(w), rb);
-  }
-  EXPECT_EQ(YCbCr8bv444pRowBufferSize(1920), 7692u);
-}
 
 // ---------------------------------------------------------------------------
 // Worked frames.

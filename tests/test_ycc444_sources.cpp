@@ -6,7 +6,8 @@
 // without alpha that must ignore it, and every converting encoder against
 // the native encoder of its coding on samples converted here from the
 // conversion rules of each precision. The 10-bit family's worked
-// conversions are in test_ycc444_10.cpp.
+// conversions are in test_ycc444_10.cpp; the faults and warnings every
+// routine shares in test_routine_tables.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -1035,18 +1036,7 @@ TEST(Ycc444Sources, EveryConvertingEncoderEqualsTheNativeEncoderOnTheConvertedSa
 }
 
 // ---------------------------------------------------------------------------
-// Statuses, once per kind of reader, with source rows and coded buffers of
-// exactly their size.
-
-const RoutineEntry* EncoderOf(const Family444& fam, PixelFormat f, bool alpha, bool progressive) {
-  for (const RoutineEntry& e : fam.routines) {
-    if (e.direction == Direction::kEncode && e.format == f && FindCoding(e.coding)->alpha == alpha &&
-        FindCoding(e.coding)->interlaced == !progressive) {
-      return &e;
-    }
-  }
-  return nullptr;
-}
+// The 10-bit converting encoders' bound and rows that would wrap.
 
 int64_t BoundOf(CodingFormat c, int32_t w, int32_t h) {
   const bool alpha = FindCoding(c)->alpha;
@@ -1055,110 +1045,6 @@ int64_t BoundOf(CodingFormat c, int32_t w, int32_t h) {
     return alpha ? ((40 * ww * hh + 64 * ww + hh + 7) >> 3) + 4 : ((30 * ww * hh + 48 * ww + hh + 7) >> 3) + 4;
   }
   return -1;
-}
-
-TEST(Ycc444SourcesStatuses, OncePerReaderKind) {
-  const struct {
-    PixelFormat format;
-    bool alpha, progressive;
-  } kinds[] = {
-      {32, true, false},          {24, false, true},          {Fcc("BGRA"), false, false}, {Fcc("b64a"), false, true},
-      {Fcc("A46L"), true, false}, {Fcc("S10k"), false, false}, {Fcc("F210"), false, true}, {Fcc("r4fl"), true, true},
-      {Fcc("r4fl"), false, false}, {Fcc("VRGB"), true, true},
-  };
-  std::mt19937 rng(13);
-  for (const Family444& fam : Families()) {
-    for (const auto& kind : kinds) {
-      const RoutineEntry* found = EncoderOf(fam, kind.format, kind.alpha, kind.progressive);
-      ASSERT_NE(found, nullptr) << fam.name << " " << FormatText(kind.format);
-      const RoutineEntry& e = *found;
-      SCOPED_TRACE(e.name);
-      const int32_t width = 7, height = 3;
-      const int32_t stored = static_cast<int32_t>(StoredRowBytes(kind.format, width));
-      const bool aligned = FindPixelFormat(kind.format)->alignMask != 0;
-      const int32_t stride = (stored + 3) / 4 * 4;
-      std::vector<uint8_t> image(static_cast<size_t>(stride) * height);
-      for (int32_t y = 0; y < height; ++y) {
-        const std::vector<uint8_t> row = RandomRow(kind.format, static_cast<size_t>(stored), rng, fam.bits);
-        std::memcpy(&image[static_cast<size_t>(y) * stride], row.data(), row.size());
-      }
-      const auto run = [&](int32_t w, int32_t h, int32_t rb, const void* b, int32_t* wp, uint32_t* bp, void* out) {
-        const RoutineCall c{w, h, rb, const_cast<void*>(b), 1, wp, bp, out, nullptr, 1};
-        return e.call(c);
-      };
-      const int64_t bound = FourTenBitCoding(e.coding) ? BoundOf(e.coding, width, height) : 4096;
-      std::vector<uint8_t> coded(static_cast<size_t>(bound));
-      int32_t wp = 0;
-      uint32_t bp = 0;
-      EXPECT_EQ(run(0, height, stride, image.data(), &wp, &bp, coded.data()), 8);
-      EXPECT_EQ(run(width, 0, stride, image.data(), &wp, &bp, coded.data()), 9);
-      // A stride one byte short of a stored row, whatever the bits per pixel allow.
-      EXPECT_EQ(run(width, height, stored - 1, image.data(), &wp, &bp, coded.data()), 10);
-      EXPECT_EQ(run(width, height, -(stored - 1), image.data(), &wp, &bp, coded.data()), 10);
-      EXPECT_EQ(run(width, height, stride, nullptr, &wp, &bp, coded.data()), 11);
-      EXPECT_EQ(run(width, height, stride, image.data(), nullptr, &bp, coded.data()), 12);
-      EXPECT_EQ(run(width, height, stride, image.data(), &wp, nullptr, coded.data()), 13);
-      EXPECT_EQ(run(width, height, stride, image.data(), &wp, &bp, nullptr), 14);
-      EXPECT_EQ(wp, 0);
-      EXPECT_EQ(bp, 0u);
-      // The frame in a coded buffer of exactly the bound, from rows of
-      // exactly their size.
-      std::vector<uint8_t> exact(static_cast<size_t>(stored) * height);
-      for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(&exact[static_cast<size_t>(y) * stored], &image[static_cast<size_t>(y) * stride],
-                    static_cast<size_t>(stored));
-      }
-      int32_t gw = 0;
-      uint32_t gb = 0;
-      ASSERT_EQ(run(width, height, aligned ? stride : stored, aligned ? image.data() : exact.data(), &gw, &gb,
-                    coded.data()),
-                0);
-      std::vector<uint8_t> good(coded.begin(), coded.begin() + 4 * gw + (gb > 0 ? 4 : 0));
-      if (!aligned) continue;
-      // A misaligned image codes in full, as an aligned copy does, then warns.
-      std::vector<uint8_t> shifted(static_cast<size_t>(stride) * height + 1);
-      std::memcpy(shifted.data() + 1, image.data(), image.size());
-      std::vector<uint8_t> out(static_cast<size_t>(bound), 0);
-      int32_t sw = 0;
-      uint32_t sb = 0;
-      EXPECT_EQ(run(width, height, stride, shifted.data() + 1, &sw, &sb, out.data()), 16);
-      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
-      // A stride that is no multiple of 4.
-      std::vector<uint8_t> wide(static_cast<size_t>(stride + 2) * height);
-      for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(&wide[static_cast<size_t>(y) * (stride + 2)], &image[static_cast<size_t>(y) * stride],
-                    static_cast<size_t>(stride));
-      }
-      std::fill(out.begin(), out.end(), 0);
-      sw = 0, sb = 0;
-      EXPECT_EQ(run(width, height, stride + 2, wide.data(), &sw, &sb, out.data()), 17);
-      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
-      // Cursor pointers and the coded buffer off their boundaries: the whole
-      // frame, then 18, 19 or 20.
-      alignas(4) unsigned char cursor[16] = {};
-      for (const auto& [wAt, bAt, want] : {std::tuple{1, 8, 18}, std::tuple{0, 6, 19}}) {
-        std::memset(cursor, 0, sizeof cursor);
-        std::fill(out.begin(), out.end(), 0);
-        int32_t* wpAt = reinterpret_cast<int32_t*>(cursor + wAt);
-        uint32_t* bpAt = reinterpret_cast<uint32_t*>(cursor + bAt);
-        EXPECT_EQ(run(width, height, stride, image.data(), wpAt, bpAt, out.data()), want);
-        int32_t endWord;
-        uint32_t endBit;
-        std::memcpy(&endWord, cursor + wAt, 4);
-        std::memcpy(&endBit, cursor + bAt, 4);
-        EXPECT_EQ(endWord, gw);
-        EXPECT_EQ(endBit, gb);
-        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good.size())), good);
-      }
-      std::vector<uint8_t> off(static_cast<size_t>(bound) + 1, 0);
-      int32_t wo = 0;
-      uint32_t bo = 0;
-      EXPECT_EQ(run(width, height, stride, image.data(), &wo, &bo, off.data() + 1), 20);
-      EXPECT_EQ(wo, gw);
-      EXPECT_EQ(bo, gb);
-      EXPECT_EQ(std::vector<uint8_t>(off.begin() + 1, off.begin() + 1 + static_cast<std::ptrdiff_t>(good.size())), good);
-    }
-  }
 }
 
 // Noise in every row of every 10-bit converting encoder, in a coded buffer

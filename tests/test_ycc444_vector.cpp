@@ -1,9 +1,10 @@
 // Vector decode routines of the 8-bit 4:4:4 codings against their scalar
 // twins (same image bytes, cursor and status for every width, height, stride,
 // image placement, row-buffer placement and stream), inside their buffers,
-// worked values of the rebuilding and the 4:2:2 packing, and the routes the
-// family and universal decoders take to them. (Their own checks, strides off
-// 16, frame faults and twins, with every family's: test_vector_twins.cpp.)
+// and worked values of the rebuilding and the 4:2:2 packing. (Their own
+// checks, every row-buffer phase, strides off 16, frame faults and twins,
+// with every family's: test_vector_twins.cpp; the routes the family and
+// universal decoders take to them: test_entry.cpp.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,10 +26,11 @@
 #include "core/routine_registry.h"
 #include "families/ycbcr8_444/routines.h"
 #include "families/ycbcr8_444/rows.h"
-#include "families/ycbcr8_444/targets.h"
+#include "families/common/ycc444_targets.h"
 #include "support/buffers.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
+#include "support/reduced.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -240,6 +242,7 @@ TEST(Ycc444Vector, SameAsScalarTwinForEveryPlacement) {
       for (int sign : {1, -1}) {
         for (size_t base = 0; base < 16; ++base) {
           ++seed;
+          if (!vorel::test::Takes(base, 4, static_cast<size_t>(w) + (sign > 0 ? 0 : 2))) continue;  // reduced: a quarter of the phases
           const Stream kind = seed % 5 == 0 ? Stream::kRandom : seed % 5 == 1 ? Stream::kSmooth : Stream::kMixed;
           const int32_t h = 1 + static_cast<int32_t>(seed % 4);
           const int32_t startWord = static_cast<int32_t>(seed % 3);
@@ -270,25 +273,6 @@ TEST(Ycc444Vector, SameAsScalarTwinAcrossChunks) {
         const int sign = seed % 2 ? 1 : -1;
         const Placement p{w, 3, sign * Stride16(t.vec->format, w, 0), base, (seed * 3) % 16, 1, seed % 32, 1};
         ExpectSame(t, p, coded, KindName(kind));
-      }
-    }
-  }
-}
-
-TEST(Ycc444Vector, EveryRowBufferPhaseStaysInsideItsSize) {
-  // The row buffer is exactly its size at every phase against every base
-  // phase: nothing is stored outside it, and the pixels are the twin's.
-  uint32_t seed = 77;
-  for (const Twins& t : AllTwins()) {
-    if (!TakesRowBuffer(t.vec->signature)) continue;
-    for (int32_t w : {1, 2, 3, 4, 5, 15, 16, 17, 31, 33, 39, 64, 65, 257}) {
-      for (size_t base = 0; base < 16; base += (w % 2 ? 1 : 3)) {
-        for (size_t rb = 0; rb < 16; ++rb) {
-          ++seed;
-          const std::vector<uint8_t> coded = MakeStream(t.vec->coding, w, 3, 1, 3, Stream::kMixed, seed);
-          const int32_t stride = Stride16(t.vec->format, w, 1);
-          ExpectSame(t, {w, 3, seed % 2 ? stride : -stride, base, rb, 1, 3, 1}, coded, "row buffer");
-        }
       }
     }
   }
@@ -530,63 +514,6 @@ TEST(Ycc444Vector, VuyaDecodersMatchTheUnitByUnitRows) {
     }
   }
   EXPECT_EQ(routines, 4);
-}
-
-// ---------------------------------------------------------------------------
-// Routes.
-
-TEST(Ycc444Vector, DecodersRouteToTheVectorRoutines) {
-  // With vector code allowed, SSE present and a stride of whole 16-byte
-  // blocks, the family decoder, its verify-decoder and the universal decoder
-  // give exactly the vector routine's results; a row buffer off 16 bytes
-  // sends the progressive 4:2:2 decodes to the scalar twin behind the
-  // vector check, with the same results.
-  uint32_t seed = 900;
-  const uint32_t flags = VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE;
-  for (const Twins& t : AllTwins()) {
-    for (int32_t rowBytes : {208, -224}) {
-      for (size_t base : {0u, 4u, 6u}) {
-        for (size_t rowBufferPhase : {0u, 8u}) {
-          const int32_t w = 41, h = 3;
-          ++seed;
-          std::vector<uint8_t> frame = MakeStream(t.vec->coding, w, h, 6, 0, Stream::kMixed, seed);
-          // Header at word 1; the rows start at word 6.
-          WriteFrameHeader(frame.data(), 1, t.vec->coding);
-          const Placement p{w, h, rowBytes, base, rowBufferPhase, 6, 0, 1};
-          const Outcome direct = RunOn(*t.vec, p, frame);
-          PlacedBuffer coded(frame, 0, 0xC3);
-          for (const char* entry : {"family", "verify", "universal"}) {
-            const std::string where = std::string(t.vec->name) + " " + entry + " base+" + std::to_string(base);
-            PlacedBuffer image(static_cast<size_t>(std::abs(rowBytes)) * h, base, 0xA5);
-            PlacedBuffer rowBuffer(static_cast<size_t>(VorelYCbCrA8bv4444ImageBufferSize(1, w)), rowBufferPhase, 0);
-            int32_t word = 1;
-            uint32_t bit = 0;
-            CodecStatus s;
-            if (std::string(entry) == "family") {
-              s = VorelYCbCrA8bv4444Decode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, coded.data(),
-                                           flags, rowBuffer.data());
-            } else if (std::string(entry) == "universal") {
-              s = VorelAnyDecode(t.vec->format, w, h, rowBytes, image.data(), 0, &word, &bit, coded.data(), flags,
-                                 rowBuffer.data());
-            } else {
-              const uint32_t codingFlags = (CodingOf(t.vec->coding).alpha ? VOREL_CODING_KEEP_ALPHA : 0u) |
-                                           (CodingOf(t.vec->coding).progressive ? 0u : VOREL_CODING_INTERLACED);
-              // The verify-decoder takes the coding its encoder gives the
-              // layout; the 4:2:2 layouts have codings of their own.
-              if (YCbCrA8bv4444CodingFormatFor(t.vec->format, codingFlags) != t.vec->coding) continue;
-              s = VorelYCbCrA8bv4444Redecode(t.vec->format, codingFlags, w, h, rowBytes, image.data(), 0, &word, &bit,
-                                             coded.data(), flags, rowBuffer.data());
-            }
-            EXPECT_EQ(s, direct.status) << where;
-            EXPECT_EQ(word, direct.word) << where;
-            EXPECT_EQ(bit, direct.bit) << where;
-            EXPECT_TRUE(image.bytes() == direct.image) << where;
-            EXPECT_TRUE(image.GuardsIntact() && rowBuffer.GuardsIntact()) << where;
-          }
-        }
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "families/common/rgb_sources.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb10/rows.h"
-#include "vector/rgb10_sse.h"
+#include "families/rgb10/vector.h"
 
 namespace vorel::rgb10 {
 

@@ -11,7 +11,7 @@
 #include "families/common/rgb_sources.h"
 #include "families/common/rgb_targets.h"
 #include "families/rgb8/rows.h"
-#include "vector/rgb8_sse.h"
+#include "families/rgb8/vector.h"
 
 namespace vorel::rgb8 {
 

@@ -10,7 +10,7 @@
 #include "families/ycbcr10_422/rows.h"
 #include "families/ycbcr10_422/sources.h"
 #include "families/ycbcr10_422/targets.h"
-#include "vector/ycbcr10_422_sse.h"
+#include "families/ycbcr10_422/vector.h"
 
 using namespace vorel;        // NOLINT: for the routine list
 using namespace vorel::ycc10;  // NOLINT

@@ -11,7 +11,7 @@
 #include "families/common/pair_targets.h"
 #include "families/common/ycbcr_writers.h"
 #include "families/ycbcr10_422/formats.h"
-#include "vector/ycbcr10_422_sse.h"
+#include "families/ycbcr10_422/vector.h"
 
 namespace vorel::ycc10 {
 

@@ -11,9 +11,9 @@
 #include "families/common/ycbcr_readers.h"
 #include "families/common/ycbcr_writers.h"
 #include "families/ycbcr10_444/rows.h"
-#include "families/ycbcr8_444/sources.h"
-#include "families/ycbcr8_444/targets.h"
-#include "vector/ycbcr10_444_sse.h"
+#include "families/common/ycc444_sources.h"
+#include "families/common/ycc444_targets.h"
+#include "families/ycbcr10_444/vector.h"
 
 namespace vorel::ycc444_10 {
 
@@ -79,11 +79,11 @@ using DstUYVY = DstBytes<pf::kUYVY>;
 // the 4:2:2 layouts filtered and stored with SSE2.
 template <bool A> using Dstv410SSE = PixelTargetSSE<Dstv410<A>>;
 template <bool A> using Dstv408SSE = PixelTargetSSE<Dstv408<A>>;
-using Dstv216SSE = DownsampledTargetSSE<Dstv216, ycc10::PairWordsWriterSSE<pf::kv216, 10>>;
-using Dstv210SSE = DownsampledTargetSSE<Dstv210, ycc10::V210WriterSSE<10>>;
-using Dst2vuySSE = DownsampledTargetSSE<Dst2vuy, ycc10::PairBytesWriterSSE<pf::k2vuy, 10>>;
-using DstYuvsSSE = DownsampledTargetSSE<DstYuvs, ycc10::PairBytesWriterSSE<pf::kyuvs, 10>>;
-using DstUYVYSSE = DownsampledTargetSSE<DstUYVY, ycc10::PairBytesWriterSSE<pf::kUYVY, 10>>;
+using Dstv216SSE = DownsampledTargetSSE<Dstv216, ycc::PairWordsWriterSSE<pf::kv216, 10>>;
+using Dstv210SSE = DownsampledTargetSSE<Dstv210, ycc::V210WriterSSE<10>>;
+using Dst2vuySSE = DownsampledTargetSSE<Dst2vuy, ycc::PairBytesWriterSSE<pf::k2vuy, 10>>;
+using DstYuvsSSE = DownsampledTargetSSE<DstYuvs, ycc::PairBytesWriterSSE<pf::kyuvs, 10>>;
+using DstUYVYSSE = DownsampledTargetSSE<DstUYVY, ycc::PairBytesWriterSSE<pf::kUYVY, 10>>;
 
 }  // namespace vorel::ycc444_10
 

@@ -10,7 +10,7 @@
 #include "families/ycbcr8_422/shifted_rows.h"
 #include "families/ycbcr8_422/sources.h"
 #include "families/ycbcr8_422/targets.h"
-#include "vector/ycbcr8_422_sse.h"
+#include "families/ycbcr8_422/vector.h"
 
 using namespace vorel;        // NOLINT: for the routine list
 using namespace vorel::ycc422;  // NOLINT

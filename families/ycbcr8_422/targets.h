@@ -25,7 +25,7 @@
 #include "families/common/pairs_422.h"
 #include "families/common/ycbcr_writers.h"
 #include "families/ycbcr8_422/rows.h"
-#include "vector/ycbcr8_422_sse.h"
+#include "families/ycbcr8_422/vector.h"
 
 namespace vorel::ycc422 {
 

@@ -3,7 +3,7 @@
 
 #include "core/codec.h"
 #include "families/ycbcr8_422_signed/rows.h"
-#include "vector/ycbcr8_422_sse.h"
+#include "families/ycbcr8_422/vector.h"
 
 namespace vorel::ycc422s {
 

@@ -8,9 +8,9 @@
 #include "core/codec.h"
 #include "core/coding_format.h"
 #include "families/ycbcr8_444/rows.h"
-#include "families/ycbcr8_444/sources.h"
-#include "families/ycbcr8_444/targets.h"
-#include "vector/ycbcr8_444_sse.h"
+#include "families/common/ycc444_sources.h"
+#include "families/common/ycc444_targets.h"
+#include "families/ycbcr8_444/vector.h"
 
 namespace vorel::ycc444 {
 

@@ -68,15 +68,4 @@ using VideoCoding = PixelCoding<kAlpha, kProgressive, VideoSamples>;
 template <bool kAlpha, bool kProgressive>
 using ZeroBasedCoding = PixelCoding<kAlpha, kProgressive, ZeroBasedSamples>;
 
-// Groups of one pixel, by the byte position of each sample (-1: not kept),
-// with the byte that takes the alpha fill (-1: none).
-template <int kPosY, int kPosCb, int kPosCr, int kPosA, int kPosFill = -1>
-struct PixelLayout : GroupLayout<4, std::array<int8_t, kMaxSlots>{kPosY, kPosCb, kPosCr, kPosA, -1, -1}, kPosFill> {
-  static constexpr int Y = kPosY, Cb = kPosCb, Cr = kPosCr, A = kPosA;
-};
-
-// Groups kept by the converting decoders, in their stack chunks and kept rows.
-template <bool kKeepAlpha>
-using CanonicalPixel = PixelLayout<0, 1, 2, kKeepAlpha ? 3 : -1>;
-
 }  // namespace vorel::ycc444

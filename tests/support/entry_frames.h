@@ -58,38 +58,4 @@ EntryDecoded DecodeEntryFrame(const EntryFrame& f, uint32_t rowBufferBytes, Curs
   return d;
 }
 
-// A decoder's answer to a header alone at word 0 of a buffer placed
-// `offset` bytes past a 4-byte boundary, from bit `bitIn`, into 8 x 2 pixels
-// of `format` at `rowBytes` with a null base address (a routine that runs
-// stops there, 11): the status and the cursor.
-struct DecoderHeaderCase {
-  const char* what;
-  CodingFormat stored;
-  const char* lead;
-  uint8_t marker;
-  PixelFormat format;
-  uint32_t decodeFlags;
-  int32_t rowBytes;
-  size_t offset;  // of codedBuffer past a 4-byte boundary
-  uint32_t bitIn;
-  CodecStatus status;
-  Cursor end;
-};
-
-// decode is a decoder entry point; rowBufferBytes its family's row buffer.
-template <class Decode, size_t N>
-void ExpectDecoderHeaderCases(const DecoderHeaderCase (&cases)[N], uint32_t rowBufferBytes, Decode decode) {
-  for (const DecoderHeaderCase& k : cases) {
-    PlacedBuffer mem(64, k.offset, 0);
-    PutHeader(mem.data(), k.stored, k.lead, k.marker);
-    PlacedBuffer rowBuffer(rowBufferBytes, 0, 0x33);
-    Cursor c{0, k.bitIn};
-    EXPECT_EQ(decode(k.format, 8, 2, k.rowBytes, nullptr, 0, &c.wordPos, &c.bitPos, mem.data(), k.decodeFlags,
-                     rowBuffer.data()),
-              k.status)
-        << k.what;
-    EXPECT_EQ(c, k.end) << k.what;
-  }
-}
-
 }  // namespace vorel::test

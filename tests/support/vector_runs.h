@@ -39,7 +39,8 @@ struct TwinOutcome {
   CodecStatus status = 0;
   CodedCursor end;
   std::vector<uint8_t> image;
-  bool guardsIntact = true;  // and the coded bytes as they were
+  std::vector<uint8_t> rowBuffer;  // its bytes after the run
+  bool guardsIntact = true;        // and the coded bytes as they were
   CodecStatus vectorCheck = 0;
 };
 
@@ -75,16 +76,20 @@ inline TwinOutcome RunPlaced(const RoutineEntry& r, const TwinPlacement& p, cons
   if (r.vector) o.vectorCheck = VectorCheck(r, call);
   o.status = r.call(call);
   o.image = image.bytes();
+  o.rowBuffer = rowBuffer.bytes();
   o.guardsIntact =
       image.GuardsIntact() && rowBuffer.GuardsIntact() && coded.GuardsIntact() && coded.bytes() == f.bytes;
   return o;
 }
 
+// The vector routine's outcome goes to `vectorOutcome` where one is given.
 inline void ExpectSameAsTwin(const RoutineEntry& vec, const RoutineEntry& scalar, const TwinPlacement& p,
                              const PlacedFrame& f, const std::string& what,
-                             std::optional<CodecStatus> ownCheck = std::nullopt) {
+                             std::optional<CodecStatus> ownCheck = std::nullopt,
+                             TwinOutcome* vectorOutcome = nullptr) {
   const TwinOutcome s = RunPlaced(scalar, p, f);
   const TwinOutcome v = RunPlaced(vec, p, f);
+  if (vectorOutcome != nullptr) *vectorOutcome = v;
   const std::string where = DescribeRun(vec, p, f, what);
   if (ownCheck.has_value()) {
     ASSERT_EQ(v.vectorCheck, *ownCheck) << where << " (its own check)";
