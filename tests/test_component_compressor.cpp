@@ -37,30 +37,12 @@ constexpr size_t kGeneric = 0, kTul7 = 1, kTul1 = 2, kTul5 = 3, kTul2 = 4, kTul6
 const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(8 + i); }
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
 
-class CompressorTest : public HostTest {
+class CompressorTest : public InstancesTest {
  protected:
-  void TearDown() override {
-    for (VorelInstance instance : open_) VorelHostClose(instance);
-    EXPECT_TRUE(NothingAlive());
-    HostTest::TearDown();
-  }
-
-  VorelInstance Open(size_t i) {
-    VorelInstance instance = nullptr;
-    EXPECT_EQ(VorelHostOpen(CompressorAt(i), &instance), 0);
-    open_.push_back(instance);
-    return instance;
-  }
-  void Close(VorelInstance instance) {
-    open_.erase(std::find(open_.begin(), open_.end(), instance));
-    EXPECT_EQ(VorelHostClose(instance), 0);
-  }
+  VorelInstance Open(size_t i) { return InstancesTest::Open(8 + i); }
   static VorelCompressorGlobals& Record(VorelInstance instance) {
     return *static_cast<VorelCompressorGlobals*>(instance->storage);
   }
-
- private:
-  std::vector<VorelInstance> open_;
 };
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -67,6 +68,11 @@ class InstancesTest : public HostTest {
     EXPECT_EQ(VorelHostOpen(VorelComponentAt(component), &instance), 0);
     open_.push_back(instance);
     return instance;
+  }
+  // Closes one of them before the test ends.
+  void Close(VorelInstance instance) {
+    open_.erase(std::find(open_.begin(), open_.end(), instance));
+    EXPECT_EQ(VorelHostClose(instance), 0);
   }
 
  private:
