@@ -29,10 +29,20 @@
  * SET_SETTINGS and GET_SETTINGS_AS_TEXT; 0x00A, 0x011, 0x012, 0x014 to
  * 0x018 and 0x01B to 0x022 answer -8962, every other selector 0x80008002.
  * A transcoder answers BEGIN_SEQUENCE, CONVERT, DISPOSE_DATA and
- * END_SEQUENCE, every other selector 0x80008002.
+ * END_SEQUENCE, every other selector 0x80008002. CONVERT codes a frame
+ * into a block it allocates of its coding's CodingBufferSize answer (the
+ * same at the largest sizes, where the answer wraps) + 40 bytes, -8972
+ * when the frame does not fit in it; DISPOSE_DATA frees the block.
  *
  * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
- * frame's rectangle gives the bytes of a coded buffer; PRE_COMPRESS takes a
+ * frame's rectangle gives the bytes of a coded buffer: the largest
+ * CodingBufferSize of the codings the compressor may write (every coding,
+ * for the generic compressor before its codec type names a family), as
+ * <vorel/codec_api.h> answers it, modulo 2^32 at the largest sizes, + 40
+ * (the header and the 20 bytes after the coded data), or -50 where that
+ * passes 2^31 - 1. Each coding keeps to its own answer, also where it
+ * wraps: a frame that does not fit in it ends BAND_COMPRESS with -8972,
+ * storing nothing past the buffer. PRE_COMPRESS takes a
  * VorelCompressParams with a description (VorelHostNewImageDescription of
  * the compressor's codec type, "Tul0" for the generic one; depth 24, or 32
  * to keep an alpha sample), a capabilities record and the source pixel map,

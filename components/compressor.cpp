@@ -87,15 +87,13 @@ constexpr bool FamilyCodecType(uint32_t codecType) { return CodecTypeSlot(codecT
 
 // Whether the compressor's sizes cover a coding, for the sequence's codec
 // type: the generic compressor's cover the codings of one codec type, or
-// for any other value the 10-bit R'G'B'A codings (coded size) and every
-// progressive coding (row buffer: each family verifies with its own
-// verify-decoder).
+// for any other value every coding, which its encoder may write for one
+// source format or another (the 10-bit R'G'B'A codings have the largest
+// bound of them wherever no size query wraps and the width is above 1;
+// where theirs wraps another coding's answer is the larger).
 template <const CompressorTraits& S>
-bool Covers(uint32_t codecType, const CodingInfo& coding, bool rowBuffer) {
-  if (S.shape == Shape::kGeneric) {
-    if (FamilyCodecType(codecType)) return coding.codecType == codecType;
-    return rowBuffer || coding.code == cf::kRGBA10bfp || coding.code == cf::kRGBA10bfi;
-  }
+bool Covers(uint32_t codecType, const CodingInfo& coding) {
+  if (S.shape == Shape::kGeneric) return !FamilyCodecType(codecType) || coding.codecType == codecType;
   return std::find(S.covers.begin(), S.covers.end(), coding.codecType) != S.covers.end();
 }
 
@@ -105,7 +103,7 @@ template <const CompressorTraits& S>
 uint64_t Largest(uint32_t codecType, int32_t width, int32_t height, bool rowBuffer) {
   uint64_t largest = 0;
   for (const CodingInfo& c : kCodings) {
-    if (!Covers<S>(codecType, c, rowBuffer) || (rowBuffer && c.interlaced)) continue;
+    if (!Covers<S>(codecType, c) || (rowBuffer && c.interlaced)) continue;
     const FamilyBinding binding = BindingOf(c.codecType);
     largest = std::max<uint64_t>(largest, rowBuffer ? binding.RowBufferSize(c.code, width)
                                                     : binding.CodingBufferSize(c.code, width, height));
@@ -338,15 +336,15 @@ struct Compressor {
 
   // The largest stored frame: the header plus the 20 bytes every frame
   // carries after its coded data, with the largest coded-size bound of the
-  // codings that take the size (a coding refuses a size whose size query
-  // wraps, and counts 0); -50 past 2^31 - 1 bytes, and for a size no coding
-  // of the set takes.
+  // codings of the set, each its size query's 32-bit answer (the bound its
+  // routines keep to, also where the answer has wrapped), compared as
+  // unsigned numbers; -50 past 2^31 - 1 bytes.
   static int32_t GetMaxCompressionSize(Globals* g, VorelPixMapHandle, const VorelRect* sourceRect, int16_t,
                                        uint32_t, int32_t* size) {
     if (g == nullptr || sourceRect == nullptr || size == nullptr) return VOREL_HOST_BAD_ARGUMENT;
     const Extent e = ExtentOf(*sourceRect);
     const uint64_t bound = e.Empty() ? 0 : Largest<S>(CodecTypeOf(*g), e.width, e.height, false);
-    if ((!e.Empty() && bound == 0) || bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
+    if (bound + kFrameOverhead > INT32_MAX) return VOREL_HOST_BAD_ARGUMENT;
     *size = static_cast<int32_t>(bound + kFrameOverhead);
     return 0;
   }

@@ -40,10 +40,11 @@ struct FamilyBinding {
                        int32_t rowBytes, void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                        const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) const;
 
-  // A coding's coded-size bound (without the 20 header bytes) and
-  // progressive row-buffer size, the exact values; 0 for a coding of
-  // another family, a family not built, or a size the coding's routines
-  // refuse (its size query wraps).
+  // A coding's coded-size bound (without the 20 header bytes), its size
+  // query's 32-bit answer, which its routines keep to at every size, and
+  // its progressive row-buffer size, the exact value; 0 for a coding of
+  // another family, a family not built, or a width whose row-buffer query
+  // wraps (the routines refuse it).
   uint32_t CodingBufferSize(CodingFormat coding, int32_t width, int32_t height) const;
   uint32_t RowBufferSize(CodingFormat coding, int32_t width) const;
 

@@ -71,11 +71,30 @@ struct StreamSpan {
   bool Passed(int64_t word) const { return 4 * (word + 1) > 4 * startWord + boundBytes; }
 };
 
+// The most bits one row of any coding takes, a row's worth past the bound
+// included: its flag bit and at most four samples a pixel (six for the one
+// pair of a row one pixel wide), each in at most 16 bits.
+inline int64_t RowBitsAtMost(int32_t width) { return 64 * (static_cast<int64_t>(width) + 1) + 1; }
+
+// Whether a routine started at (wordPos, bitPos) with a coded-size bound of
+// `boundBytes` can return its end cursor: every word it may reach (the
+// bound, and one row past it where it stops with 1 or 4) has an index a
+// 32-bit int holds, and so has the end cursor, wordPos plus the index of the
+// end word (wordPos counted twice). Two words more cover a decoder's
+// realigned buffer. A cursor that fails is refused with 10 before anything
+// is read or written; every other one runs as it always has.
+inline bool CursorHolds(int64_t wordPos, uint32_t bitPos, int64_t boundBytes, int32_t width) {
+  const int64_t first = wordPos + (bitPos >> 5);
+  const int64_t last = first + (31 + 8 * boundBytes + RowBitsAtMost(width)) / 32 + 2;
+  return last <= INT32_MAX && wordPos + last <= INT32_MAX && wordPos + first >= INT32_MIN;
+}
+
 // The end cursor of a routine that started at `start` and ended at bit
 // `endBits` from the start of its coded buffer: the index of the end word is
-// added to wordPos (in 32-bit wrap-around, as the cursor is a 32-bit value).
+// added to wordPos. The sum is formed in 64 bits; CursorHolds admitted only
+// starts whose sums a 32-bit int holds.
 inline Cursor EndCursor(const Cursor& start, int64_t endBits) {
-  return Cursor{static_cast<int32_t>(static_cast<uint32_t>(start.wordPos) + static_cast<uint32_t>(endBits >> 5)),
+  return Cursor{static_cast<int32_t>(static_cast<int64_t>(start.wordPos) + (endBits >> 5)),
                 static_cast<uint32_t>(endBits & 31)};
 }
 

@@ -72,6 +72,18 @@
  *    header words a second time); hosts traditionally store the 20 bytes
  *    more. A decoder or verify-decoder started where the encoder started
  *    ends on the encoder's end cursor.
+ *  - The end cursor must fit in *wordPos's 32 bits: every call refuses with
+ *    10, before reading or writing anything past the header (and before
+ *    writing the header, for encoders), a start cursor from which the
+ *    frame's words or its end cursor could leave the range of int32_t.
+ *    With B the coding's CodingBufferSize for the width and height (for a
+ *    decoder, the coding the header names), a cursor is taken exactly when
+ *      2 x (*wordPos + 5) + *bitPos / 32 + (B + 8 x width + 12) / 4 + 2
+ *    is at most 2^31 - 1 and 2 x (*wordPos + 5) + *bitPos / 32 is at least
+ *    -2^31 (a row's worth past the bound counted, where a call stops with
+ *    1 or 4); decoders refuse a header at a *wordPos above 2^31 - 6 before
+ *    reading it. So a frame starting at word 2^29 codes and decodes, and
+ *    none starts at word 2^30 or later: no call returns a wrapped cursor.
  *  - Buffer sizes: every encode and decode call may use the header and the
  *    family's CodingBufferSize bytes (for the coding, width and height)
  *    from the word the rows start in, whatever the frame's actual length: a
@@ -82,10 +94,11 @@
  *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
  *    CodingBufferSize is the query of its family, as it is for the codings
  *    of another family that a family's Encode writes; within a family the
- *    bound of the codings with alpha (codingIndex 0 or 2) covers them all at
- *    every size those codings take. Where its 32-bit computation wraps they
- *    refuse the size (see CodingBufferSize below), while a coding without
- *    alpha may still take it: size that coding by its own codingIndex.
+ *    bound of the codings with alpha (codingIndex 0 or 2) covers them all
+ *    wherever its 32-bit computation does not wrap. At the largest sizes it
+ *    wraps (see CodingBufferSize below), and its answer may then be smaller
+ *    than that of a coding without alpha: size each coding by its own
+ *    codingIndex, or by the largest answer of the four.
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -108,8 +121,9 @@
  *    decode any frame, give codedBuffer at least 20 + the largest
  *    CodingBufferSize(0, width, height) of the seven families and rowBuffer
  *    at least the largest ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
- *    The largest index-0 answer over the families covers every frame that
- *    any routine takes, also where one family's wraps.
+ *    Where an answer wraps (see CodingBufferSize below) take the largest
+ *    answer of every family at every codingIndex 0 to 3: each frame keeps
+ *    to its own coding's answer.
  *  - In bytes: the largest coded bound is that of the 10-bit R'G'B' and
  *    4:4:4 codings with alpha, ((40 x width x height + 64 x width + height
  *    + 7) >> 3) + 4, for every width but 1 (there the 10-bit 4:2:2 alpha
@@ -189,10 +203,16 @@
  *    (an unaligned one gives 20 after the whole frame).
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
- *    height, in unsigned 32-bit arithmetic; every routine and entry point
- *    of that coding refuses with 10, reading and writing nothing past the
- *    header, exactly the sizes at which a step of this computation wraps
- *    (its answer is then not the bound).
+ *    height, in unsigned 32-bit arithmetic: at the largest sizes (the
+ *    10-bit codings with alpha from about 1.07 x 10^8 pixels, 16384 x 8192
+ *    among them; the 8-bit ones from about 1.07 x 10^9) a step of the
+ *    computation wraps and the answer is the bound modulo 2^32. The routines
+ *    and entry points of the coding keep to the answer all the same: a
+ *    frame that fits in it codes and decodes as at any other size; an
+ *    encoder whose frame does not fit stops with 1, and a decoder stops
+ *    with 4 (or 2, 3, 5 for another fault found first) where its reading
+ *    passes it. Nothing is stored or loaded past 20 + the answer, and no
+ *    size is refused because the answer wraps.
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
  *    row buffer of the family's progressive codings, in the same
  *    arithmetic; their decoders refuse (10) a width at which it wraps.

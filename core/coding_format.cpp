@@ -96,9 +96,9 @@ void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code) {
   p[19] = static_cast<unsigned char>(code >> 24);
 }
 
-int32_t PastFrameHeader(int32_t wordPos) {
-  return static_cast<int32_t>(static_cast<uint32_t>(wordPos) + kFrameHeaderWords);
-}
+int32_t PastFrameHeader(int32_t wordPos) { return static_cast<int32_t>(int64_t{wordPos} + kFrameHeaderWords); }
+
+bool FrameHeaderHolds(int32_t wordPos) { return int64_t{wordPos} + kFrameHeaderWords <= INT32_MAX; }
 
 bool FrameHeaderMagicOk(const void* codedBuffer, int32_t wordPos, bool lenient) {
   const unsigned char* p = HeaderBytes(codedBuffer, wordPos);

@@ -123,7 +123,11 @@ inline constexpr int kFrameHeaderBytes = 20;
 
 // Writes the header for `code` at word wordPos.
 void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code);
-// The word after a header at wordPos (32-bit wrap-around, as the cursor).
+// Whether a header at word wordPos has its words, and the word after it,
+// within the 32-bit range of the cursor; the entry points refuse (10) one
+// that has not, before reading or writing it.
+bool FrameHeaderHolds(int32_t wordPos);
+// The word after a header at wordPos, for a wordPos FrameHeaderHolds takes.
 int32_t PastFrameHeader(int32_t wordPos);
 
 // Tests bytes 0-15 at word wordPos: strict takes only the written form,

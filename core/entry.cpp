@@ -14,13 +14,26 @@ CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const voi
   return kVorelOk;
 }
 
+bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, const RoutineEntry* routine, const RoutineCall& call) {
+  if (!FrameHeaderHolds(wordPos)) return false;
+  if (routine == nullptr || call.width < 1 || call.height < 1) return true;
+  return CursorHolds(int64_t{wordPos} + kFrameHeaderWords, rowsBitPos, routine->codedBound(call.width, call.height),
+                     call.width);
+}
+
+const RoutineEntry* DecodeRoutineOf(PixelFormat format, CodingFormat coding) {
+  const RoutineEntry* scalar = FindRoutine(Direction::kDecode, format, coding, false);
+  return scalar != nullptr ? scalar : FindRoutine(Direction::kDecode, format, coding, true);
+}
+
 CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
   if (coding == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
+  if (!FrameCursorHolds(cursor.wordPos, cursor.bitPos, routine, call)) return kVorelBadRowBytes;
   WriteFrameHeader(call.codedBuffer, cursor.wordPos, coding);
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
-  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
   return routine != nullptr ? routine->call(call) : kVorelUnsupported;
 }
 
@@ -93,6 +106,7 @@ CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_
   if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
   if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
+  if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
   // holds; its coding is judged after normalisation.
   const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, d.lenientHeader);
@@ -100,11 +114,13 @@ CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_
   const CodingInfo* c = FindCoding(coding);
   const bool ours = c != nullptr && c->family == d.family;
   if (!ours && !d.realignForeignCoding) return kVorelUnsupported;
+  const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
+  if (ours && magicOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, DecodeRoutineOf(format, coding), call))
+    return kVorelBadRowBytes;
   // The cursor steps over the header of a frame of the family's own coding
   // even when the magic is refused, and the buffer is realigned on every
   // path from here.
   if (ours) cursor.wordPos = PastFrameHeader(cursor.wordPos);
-  const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
   cursor.bitPos = r.bitPos;
   StoreCursor(call.wordPos, call.bitPos, cursor);
   if (!ours || !magicOk) return kVorelUnsupported;
@@ -122,8 +138,11 @@ CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint3
   const CodingFormat expected = FamilyCodingFor(d, format, codingFlags);
   if (expected == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
+  if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, false);
   if (FrameHeaderCoding(call.codedBuffer, cursor.wordPos) != expected) return kVorelUnsupported;
+  if (magicOk && !FrameCursorHolds(cursor.wordPos, cursor.bitPos, DecodeRoutineOf(format, expected), call))
+    return kVorelBadRowBytes;
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
   if (!magicOk) return kVorelUnsupported;

@@ -20,6 +20,17 @@ namespace vorel {
 // 12, 13 or 14 for a null wordPos, bitPos or codedBuffer; else 0.
 CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);
 
+// Whether a frame whose header is at word wordPos can be coded or decoded
+// from there: the header's words lie in the 32-bit range and, once its
+// routine is known and for a size it takes, every word its rows may reach
+// and the end cursor it would return (CursorHolds, from the word after the
+// header, with the bitPos its rows start from). An entry point refuses
+// (10) a cursor that fails, before reading or writing anything more.
+bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, const RoutineEntry* routine, const RoutineCall& call);
+// The decode routine whose bound a (format, coding) pair's decode keeps
+// to: the scalar one, or the vector one where there is no scalar one.
+const RoutineEntry* DecodeRoutineOf(PixelFormat format, CodingFormat coding);
+
 // The encode entry points' steps once the coding is chosen: 7 with nothing
 // written when there is none; otherwise the header at word *wordPos, the
 // cursor past it, and the encode routine of (format, coding), or 7 when it is

@@ -9,7 +9,8 @@
 //     static constexpr bool kProgressive;     // decoders keep a row in rowBuffer
 //     int64_t Bound(int32_t width, int32_t height) const;      // coded-size bound B
 //     int64_t RowBufferBytes(int32_t width) const;             // progressive decoders
-//     (both -1 for a size whose size query wraps: see core/size32.h)
+//     (B is the size query's 32-bit answer; the row buffer -1 for a width
+//     whose row-buffer query wraps: see core/size32.h)
 //     // encoders
 //     void Code(BitWriter&, const unsigned char* row, const unsigned char* above, int32_t y);
 //     void Raw(BitWriter&, const unsigned char* row, int32_t y);
@@ -116,12 +117,14 @@ CodecStatus EncodePass(const RoutineInfo& info, Rows& rows, RawRule rule, const 
   return result;
 }
 
-// The start of every routine: its argument check, then the bound. `status`
-// is the check's result (0 or a warning 16..20) unless `refused`, in which
-// case it is returned at once with nothing read or written. A size whose
-// coded-size query wraps (Bound -1) is refused with 10: the query's answer
-// is not the bound there, and a caller who sized the buffer by it would be
-// overrun.
+// The start of every routine: its argument check, then the bound and the
+// cursor. `status` is the check's result (0 or a warning 16..20) unless
+// `refused`, in which case it is returned at once with nothing read or
+// written. The bound is the coding's size query's answer at every size,
+// also where that answer has wrapped modulo 2^32: a frame that does not fit
+// in it stops with 1 (encoders) or 4 (decoders). A start cursor from which
+// the frame's words or its end cursor could leave the 32-bit range is
+// refused with 10 (CursorHolds).
 struct FrameStart {
   CodecStatus status;
   bool refused;
@@ -138,12 +141,12 @@ FrameStart StartFrame(const RoutineInfo& info, const Rows& rows, int64_t storedR
   f.refused = f.status >= 1 && f.status <= 15;
   if (f.refused) return f;
   const int64_t bound = rows.Bound(c.width, c.height);
-  if (bound < 0) {
+  f.cursor = LoadCursor(c.wordPos, c.bitPos);
+  if (!CursorHolds(f.cursor.wordPos, f.cursor.bitPos, bound, c.width)) {
     f.status = kVorelBadRowBytes;
     f.refused = true;
     return f;
   }
-  f.cursor = LoadCursor(c.wordPos, c.bitPos);
   f.span = StreamSpan::Make(f.cursor.wordPos, f.cursor.bitPos, bound);
   f.walk = ImageWalk::Make(c.baseAddr, c.height, c.rowBytes);
   return f;

@@ -87,9 +87,10 @@ struct RoutineEntry {
   bool vector;
   Signature signature;
   RoutineBody body;
-  // The routine's coded-size bound B for an image, and the bytes of
-  // rowBuffer it may use (0 when it takes none); what a caller allocates.
-  // Both are -1 for a size whose size query wraps, which the routine
+  // The routine's coded-size bound B for an image (its coding's size query's
+  // answer, modulo 2^32 as the query forms it), and the bytes of rowBuffer it
+  // may use (0 when it takes none); what a caller allocates. The row buffer
+  // is -1 for a width whose row-buffer query wraps, which the routine
   // refuses (10).
   int64_t (*codedBound)(int32_t width, int32_t height);
   int64_t (*rowBufferBytes)(int32_t width);

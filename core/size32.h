@@ -4,11 +4,14 @@
 // 32-bit arithmetic: every step of its formula wraps modulo 2^32. Size32
 // carries that answer through the steps together with whether any step
 // wrapped, so that one formula, written once over Size32, gives both the
-// query's answer (Answer) and the size the routines work with (Bytes): the
-// exact size where no step wrapped, and -1 where one did. There the answer
-// is not the size the routines would need, and they refuse the image with
-// status 10 before touching memory; a caller who sizes buffers by the
-// queries is never passed.
+// query's answer (Answer) and the exact size (Bytes): the exact size where
+// no step wrapped, and -1 where one did.
+//
+// The coded-size bound the routines keep to is the answer, at every size:
+// a caller who sizes the coded buffer by the query is never passed, and a
+// frame that does not fit in a wrapped answer stops with 1 or 4. The row
+// buffer a progressive decoder uses is the exact size, and a width whose
+// row-buffer query wraps is refused with 10.
 //
 // The terms of every size formula are sums of products of non-negative
 // values of at least 1 (a routine's width and height), so a step wraps

@@ -38,18 +38,22 @@ CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int3
   const CodingFormat expected = Lf(pixelFormat, codingFlags);
   if (expected == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(wordPos, bitPos);
+  if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   // Only the written header form, and the coding word for word; the cursor
   // steps over the header whatever it holds.
   const bool headerOk = FrameHeaderMagicOk(codedBuffer, cursor.wordPos, false) &&
                         FrameHeaderCoding(codedBuffer, cursor.wordPos) == expected;
-  cursor.wordPos = PastFrameHeader(cursor.wordPos);
-  StoreCursor(wordPos, bitPos, cursor);
-  if (!headerOk) return kVorelUnsupported;
   // Only the R'G'B' layouts are verified here.
   const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
-  if (f == nullptr || f->model != ColourModel::kRGB) return kVorelUnsupported;
+  const bool verified = f != nullptr && f->model == ColourModel::kRGB;
   const RoutineCall call{width, height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};
+  if (headerOk && verified &&
+      !FrameCursorHolds(cursor.wordPos, cursor.bitPos, DecodeRoutineOf(pixelFormat, expected), call))
+    return kVorelBadRowBytes;
+  cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  StoreCursor(wordPos, bitPos, cursor);
+  if (!headerOk || !verified) return kVorelUnsupported;
   return DecodeWithVectorChoice(pixelFormat, expected, decodeFlags, call);
 }
 
@@ -61,12 +65,15 @@ CodecStatus AnyDecode(PixelFormat pixelFormat, uint32_t decodeFlags, RoutineCall
   if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
   if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
+  if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   // The header is tested and its coding read before the realignment, which
   // happens on every path, a refused header included; a refused header
   // leaves wordPos as it was.
   const bool headerOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, true);
   const CodingFormat coding = JU(FrameHeaderCoding(call.codedBuffer, cursor.wordPos));
   const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
+  if (headerOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, DecodeRoutineOf(pixelFormat, coding), call))
+    return kVorelBadRowBytes;
   cursor.bitPos = r.bitPos;
   if (headerOk) cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);

@@ -1,13 +1,13 @@
 // The components at the sizes where a coding's size query wraps (see
 // test_size_limits.cpp), at the widest frame a description holds (32767
-// pixels): the compressors' largest frame counts only the codings that take
-// the size, and every compressor, transcoder and decompressor whose coding
-// refuses the size answers as a failed encode or decode does, touching
-// neither the source, nor the destination, nor the coded data past its
-// header, and allocating nothing for the frame. A compressor records no
-// frame size wrapped to 32 bits.
+// pixels) and at 16384 x 16384: the compressors' largest frame is the
+// largest 32-bit answer of their codings, and every compressor, transcoder
+// and decompressor keeps to its coding's answer as the routines do: a frame
+// that does not fit in it fails as a failed encode or decode does, within
+// the buffers sized by the answers; one that fits codes. A compressor
+// records no frame size wrapped to 32 bits.
 //
-// At that width the 10-bit codings wrap at 3276 rows (with alpha, 4368 for
+// At width 32767 the 10-bit codings wrap at 3276 rows (with alpha, 4368 for
 // the 4:2:2 ones) and 4368 (6552), the 8-bit 4:4:4 codings with alpha at
 // 32767; the other 8-bit codings wrap only past the tallest description.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -66,59 +67,78 @@ VorelCompressorGlobals& CompressorRecord(VorelInstance instance) {
 
 VorelRect Rect(int16_t width, int16_t height) { return VorelRect{0, 0, height, width}; }
 
-// The largest frame at the widest row and a height where some coding of
-// the compressor's set wraps: the largest bound of the codings that take
-// the size, + 40, or -50 when none does or that passes 2^31 - 1. The
-// values by the header's formulas at width 32767.
+// The largest frame where some coding of the compressor's set wraps: the
+// largest 32-bit answer of the set's codings, + 40, or -50 where that
+// passes 2^31 - 1. The values by the header's formulas, each step modulo
+// 2^32. At width 32767 and 3276 rows:
 // ((30 x 32767 x 3276 + 48 x 32767 + 3276 + 7) >> 3) + 4 and
 // 4 x 32767 x 3276 + 8 x 32767 + ((3276 + 7) >> 3) + 4.
 constexpr int32_t kRgb10At3276 = 402739611, kRgba8At3276 = 429641318;
+// At 16384 x 16384 the 10-bit codings' answers wrap, to 134,285,316 to
+// 469,862,404, and the largest is that of the 8-bit codings with alpha,
+// 4 x 16384^2 + 8 x 16384 + ((16384 + 7) >> 3) + 4.
+constexpr int32_t kRgba8At16384 = 1073874948;
 struct MaxRow {
   size_t compressor;
-  const char* sequence;  // the generic compressor's codec type
-  int16_t height;
-  CodingFormat wrapping;  // a coding of the set that refuses the size
+  const char* sequence;  // the generic compressor's codec type (null: none set)
+  int16_t width, height;
+  CodingFormat wrapping;  // a coding of the set whose answer wraps there
   int32_t answer;
 };
 const MaxRow kMaxRows[] = {
-    // "ArGX" and "ARGX", the generic compressor's set without a codec
-    // type, both refuse; with "Tul7" its set has "rGBX" and "RGBX" too.
-    {kQe_, "Tul0", 3276, cf::kRGBA10bfp, kRefused},
-    {kQe_, "Tul7", 3276, cf::kRGBA10bfp, kRgb10At3276 + 40},
-    // "Tul7" and "Tul1": "RGBX" and "ARGB" take it, "ARGB" the larger:
+    // "ArGX" and "ARGX" wrap, to 115,098: the generic compressor without a
+    // family's codec type counts every coding its encoder may write, the
+    // 8-bit ones with alpha the largest; with "Tul7" its set has "rGBX" and
+    // "RGBX" too.
+    {kQe_, "Tul0", kWidest, 3276, cf::kRGBA10bfp, kRgba8At3276 + 40},
+    {kQe_, nullptr, kWidest, 3276, cf::kRGBA10bfp, kRgba8At3276 + 40},
+    {kQe_, "Tul7", kWidest, 3276, cf::kRGBA10bfp, kRgb10At3276 + 40},
+    {kQe_, "Tul0", 16384, 16384, cf::kRGBA10bfp, kRgba8At16384 + 40},
+    {kQe_, nullptr, 16384, 16384, cf::kYCbCr10bv422p, kRgba8At16384 + 40},
+    // "Tul7" and "Tul1": "RGBX" and "ARGB", "ARGB" the larger:
     // 4 x 32767 x 3276 + 8 x 32767 + 410 + 4.
-    {kQe0, nullptr, 3276, cf::kRGBA10bfp, kRgba8At3276 + 40},
+    {kQe0, nullptr, kWidest, 3276, cf::kRGBA10bfp, kRgba8At3276 + 40},
     // "Tul5", "Tul2", "Tul6", "Tul3": the 8-bit 4:4:4 codings with alpha.
-    {kQe2, nullptr, 3276, cf::kYCbCrA10bv4444p, kRgba8At3276 + 40},
+    {kQe2, nullptr, kWidest, 3276, cf::kYCbCrA10bv4444p, kRgba8At3276 + 40},
     // "Tul6" and "Tul3": "C82p", 6 x 16384 x 4368 + 12 x 16384 + 546 + 4.
-    {kQe4, nullptr, 4368, cf::kYCbCrA10bv4224p, 429589030 + 40},
-    // Without alpha the 8-bit codings take it, past 2^31 - 1.
-    {kQe1, nullptr, kWidest, cf::kRGBA8bfp, kRefused},
-    {kQe3, nullptr, kWidest, cf::kYCbCrA8bv4444p, kRefused},
+    {kQe4, nullptr, kWidest, 4368, cf::kYCbCrA10bv4224p, 429589030 + 40},
+    // With alpha the 8-bit codings wrap (to 4096), without it they pass
+    // 2^31 - 1: 3 x 32767^2 + 6 x 32767 + 4096 + 4.
+    {kQe1, nullptr, kWidest, kWidest, cf::kRGBA8bfp, kRefused},
+    {kQe3, nullptr, kWidest, kWidest, cf::kYCbCrA8bv4444p, kRefused},
 };
 
 int32_t MaxSize(VorelInstance instance, const VorelRect* rect, int32_t* size) {
   return Call(instance, 2, {0, Slot(rect), 32, 0, Slot(size)});
 }
 
-TEST_F(ComponentSizeLimitsTest, LargestFrameCountsOnlyTheCodingsThatTakeTheSize) {
+::testing::AssertionResult WrapsAt(CodingFormat coding, int32_t width, int32_t height) {
+  const CodingInfo& c = *FindCoding(coding);
+  if (Query(c, width, height) != ExactBound(c, width, height)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << c.name << " takes " << width << " x " << height;
+}
+
+TEST_F(ComponentSizeLimitsTest, LargestFrameIsTheLargestAnswerOfTheSet) {
   for (const MaxRow& r : kMaxRows) {
-    SCOPED_TRACE(std::to_string(r.compressor) + " height " + std::to_string(r.height));
-    ASSERT_TRUE(Wraps(r.wrapping, r.height));
+    SCOPED_TRACE(std::to_string(r.compressor) + " at " + std::to_string(r.width) + " x " + std::to_string(r.height) +
+                 " for " + (r.sequence != nullptr ? r.sequence : "no codec type"));
+    ASSERT_TRUE(WrapsAt(r.wrapping, r.width, r.height));
     VorelInstance instance = Open(r.compressor);
     if (r.sequence != nullptr) CompressorRecord(instance).codecType = Code(r.sequence);
-    const VorelRect rect = Rect(kWidest, r.height);
+    const VorelRect rect = Rect(r.width, r.height);
     int32_t size = -1;
     EXPECT_EQ(MaxSize(instance, &rect, &size), r.answer < 0 ? r.answer : 0);
     EXPECT_EQ(size, r.answer < 0 ? -1 : r.answer);
   }
 }
 
-// A frame whose coding (the row's or its other scan, of the same bound)
-// refuses the size, into a coded buffer of the size
-// the compressor answers (or, where it refuses, of the coding's own query
-// and the header): -8972, with verification on, the header written and
-// nothing else touched, no size recorded and no verification buffer made.
+// A frame (of zeros) whose coding, the row's or its other scan's, has a
+// wrapped answer it does not fit in, coded with verification on into a
+// coded buffer of the size the compressor answers (or, where it answers
+// -50, of the coding's own answer and the header) before an inaccessible
+// page: its rows are coded up to the answer, then -8972, as for any frame
+// past its bound, with nothing stored past the buffer, no size recorded
+// and no verification buffer made.
 struct CompressRow {
   size_t compressor;
   const char* sequence;
@@ -132,7 +152,25 @@ const CompressRow kCompressRows[] = {
     {kQe1, nullptr, "32", kWidest, cf::kRGBA8bfi},        {kQe3, nullptr, "v408", kWidest, cf::kYCbCrA8bv4444p},
 };
 
-TEST_F(ComponentSizeLimitsTest, BandCompressRefusesWhereTheCodingsQueryWraps) {
+VorelCompressParams ParamsOf(VorelHandle description, void* source, int32_t rowBytes, uint32_t format, void* data) {
+  VorelCompressParams params{};
+  params.imageDescription = description;
+  params.srcPixMap.baseAddr = source;
+  params.srcPixMap.rowBytes = rowBytes;
+  params.srcPixMap.pixelFormat = format;
+  params.srcPixMap.cmpCount = 4;
+  params.data = data;
+  params.conditionFlags = 0x5;
+  return params;
+}
+
+VorelHandle DescriptionOf(const char* codecType, int16_t width, int16_t height, int16_t depth) {
+  VorelHandle description = VorelHostNewImageDescription(Code(codecType), width, height);
+  std::memcpy(*description + offsetof(VorelImageDescription, depth), &depth, sizeof depth);
+  return description;
+}
+
+TEST_F(ComponentSizeLimitsTest, BandCompressStopsWhereTheFramePassesTheWrappedAnswer) {
   for (const CompressRow& r : kCompressRows) {
     SCOPED_TRACE(std::string(r.source) + " through component " + std::to_string(r.compressor));
     ASSERT_TRUE(Wraps(r.coding, r.height));
@@ -148,29 +186,56 @@ TEST_F(ComponentSizeLimitsTest, BandCompressRefusesWhereTheCodingsQueryWraps) {
     const auto rowBytes = static_cast<int32_t>(RoundUp(size_t(StoredRowBytes(format, kWidest)), 16));
     MappedBytes source(size_t(rowBytes) * size_t(r.height)), data(static_cast<size_t>(size));
     ASSERT_TRUE(source.Valid() && data.Valid());
-    data.Mark(kFrameHeaderBytes, 0xEE);
-    VorelHandle description = VorelHostNewImageDescription(Code(r.sequence != nullptr ? r.sequence : "Tul0"), kWidest, r.height);
-    const int16_t depth = 32;
-    std::memcpy(*description + offsetof(VorelImageDescription, depth), &depth, sizeof depth);
-    VorelCompressParams params{};
-    params.imageDescription = description;
-    params.srcPixMap.baseAddr = source.data();
-    params.srcPixMap.rowBytes = rowBytes;
-    params.srcPixMap.pixelFormat = format;
-    params.srcPixMap.cmpCount = 4;
-    params.data = data.data();
-    params.conditionFlags = 0x5;
+    VorelHandle description = DescriptionOf(r.sequence != nullptr ? r.sequence : "Tul0", kWidest, r.height, 32);
+    VorelCompressParams params = ParamsOf(description, source.data(), rowBytes, format, data.data());
     EXPECT_EQ(Call(instance, 4, {Slot(&params)}), VOREL_COMPONENT_CODEC_ERROR);
     EXPECT_TRUE(Wraps(g.codingFormat, r.height));
+    EXPECT_FALSE(data.UntouchedFrom(kFrameHeaderBytes)) << "rows coded up to the answer";
     VorelImageDescription fixed;
     std::memcpy(&fixed, *description, sizeof fixed);
     EXPECT_EQ(fixed.dataSize, 0);
-    EXPECT_TRUE(source.UntouchedFrom(0));
-    EXPECT_TRUE(data.UntouchedFrom(kFrameHeaderBytes));
     EXPECT_EQ(g.verifyImage, nullptr);
     EXPECT_EQ(g.verifyImageSize, 0u);
     p::DisposeHandle(description);
   }
+}
+
+// A flat frame that fits only in its coding's wrapped answer: 32767 x 6550
+// pixels of "b64a" with alpha through the "Tul7" compressor, into "ARGX",
+// whose answer there (536,511,297 bytes) is about half its exact bound,
+// into a coded buffer of the size the compressor answers: it codes, and
+// its size is within the header, the answer and the 20 bytes after it.
+// Optimised build only (CTest's large-frame tests).
+TEST_F(ComponentSizeLimitsTest, BandCompressCodesAFrameThatFitsInTheWrappedAnswer) {
+  if (std::getenv("VOREL_LARGE_FRAMES") == nullptr)
+    GTEST_SKIP() << "run by CTest's large-frame tests, in the optimised build only";
+  const int16_t width = kWidest, height = 6550;
+  ASSERT_TRUE(Wraps(cf::kRGBA10bfp, height));
+  const uint32_t answer = Query(*FindCoding(cf::kRGBA10bfp), width, height);
+  ASSERT_EQ(answer, 536511297u);
+  VorelInstance instance = Open(kQe0);
+  CompressorRecord(instance).destSetting = 1;
+  const VorelRect rect = Rect(width, height);
+  int32_t size = 0;
+  ASSERT_EQ(MaxSize(instance, &rect, &size), 0);
+  // The set's largest answer there is "ARGB"'s, 858,758,359.
+  EXPECT_EQ(size, 858758359 + 40);
+  const int32_t rowBytes = 8 * 32768;
+  vorel::test::RingImage source(rowBytes, height, 64);
+  MappedBytes data(static_cast<size_t>(size));
+  ASSERT_TRUE(source.Valid() && data.Valid());
+  const uint8_t pixel[8] = {0xFF, 0xC0, 0x80, 0x40, 0x40, 0x00, 0x20, 0xC0};  // A R' G' B', 16-bit BE
+  for (size_t i = 0; i < source.periodBytes(); i += sizeof pixel) std::memcpy(source.period() + i, pixel, sizeof pixel);
+  VorelHandle description = DescriptionOf("Tul7", width, height, 32);
+  VorelCompressParams params = ParamsOf(description, source.data(), rowBytes, Code("b64a"), data.data());
+  EXPECT_EQ(Call(instance, 4, {Slot(&params)}), 0);
+  EXPECT_EQ(CompressorRecord(instance).codingFormat, cf::kRGBA10bfp);
+  VorelImageDescription fixed;
+  std::memcpy(&fixed, *description, sizeof fixed);
+  EXPECT_GT(fixed.dataSize, int32_t{kFrameHeaderBytes} + static_cast<int32_t>(answer / 2));
+  EXPECT_LE(fixed.dataSize, int32_t{kFrameHeaderBytes} + static_cast<int32_t>(answer) + 20);
+  EXPECT_EQ(std::memcmp(data.data(), "Tuli", 4), 0);
+  p::DisposeHandle(description);
 }
 
 // The frame size a description records is a 32-bit count: a frame past
@@ -211,10 +276,11 @@ TEST_F(ComponentSizeLimitsTest, BandCompressRecordsNoWrappedSize) {
 
 constexpr size_t kQt2 = 16, kQt4 = 18;
 
-// A sequence whose coding refuses the size begins (its source and
-// verification sizes fit), and Convert answers -8972 with the source
-// untouched and the frame block no more than its header and the 20 bytes
-// after it.
+// A sequence whose coding's answer wraps begins (its source and
+// verification sizes fit), and Convert codes its frame of zeros into a
+// block of that answer, the header and the 20 bytes after the coded data;
+// the frame does not fit in the answer, so Convert answers -8972, as for
+// any frame past its bound.
 struct ConvertRow {
   size_t transcoder;
   const char* source;
@@ -227,7 +293,7 @@ const ConvertRow kConvertRows[] = {
     {kQt4, "v216", 8 * ((kWidest + 1) / 2), 6552, cf::kYCbCr10bv422i},
 };
 
-TEST_F(ComponentSizeLimitsTest, ConvertRefusesWhereTheCodingsQueryWraps) {
+TEST_F(ComponentSizeLimitsTest, ConvertKeepsToTheWrappedAnswer) {
   for (const ConvertRow& r : kConvertRows) {
     SCOPED_TRACE(r.source);
     ASSERT_TRUE(Wraps(r.coding, r.height));
@@ -239,7 +305,8 @@ TEST_F(ComponentSizeLimitsTest, ConvertRefusesWhereTheCodingsQueryWraps) {
         Call(instance, 1, {Slot(sourceDescription), Slot(&coded), 0, static_cast<uintptr_t>(sourceSize)});
     p::DisposeHandle(sourceDescription);
     ASSERT_EQ(begun, 0);
-    EXPECT_TRUE(Wraps(static_cast<VorelTranscoderGlobals*>(instance->storage)->codingFormat, r.height));
+    const CodingFormat coding = static_cast<VorelTranscoderGlobals*>(instance->storage)->codingFormat;
+    EXPECT_TRUE(Wraps(coding, r.height));
     MappedBytes source(static_cast<size_t>(sourceSize));
     ASSERT_TRUE(source.Valid());
     void* frame = nullptr;
@@ -247,11 +314,9 @@ TEST_F(ComponentSizeLimitsTest, ConvertRefusesWhereTheCodingsQueryWraps) {
     EXPECT_EQ(Call(instance, 2,
                    {Slot(source.data()), static_cast<uintptr_t>(sourceSize), Slot(&frame), Slot(&frameSize)}),
               VOREL_COMPONENT_CODEC_ERROR);
-    EXPECT_TRUE(source.UntouchedFrom(0));
-    EXPECT_NE(frame, nullptr);
-    if (frame != nullptr) {
-      EXPECT_LE(malloc_usable_size(frame), size_t{4096});
-    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(malloc_usable_size(frame), size_t{kFrameHeaderBytes} + Query(*FindCoding(coding), kWidest, r.height) + 20);
+    EXPECT_EQ(std::memcmp(frame, "Tuli", 4), 0);
     EXPECT_EQ(Call(instance, 3, {Slot(frame)}), 0);
     p::DisposeHandle(coded);
   }
@@ -262,8 +327,10 @@ TEST_F(ComponentSizeLimitsTest, ConvertRefusesWhereTheCodingsQueryWraps) {
 
 constexpr size_t kQd_ = 0, kQd0 = 1, kQd2 = 3, kQd4 = 5;
 
-// A frame of a coding that refuses the size, its header and 64 zero bytes:
-// DrawBand answers -8972 with the destination untouched.
+// A frame of a coding whose answer wraps, its header and 64 zero bytes:
+// the decoder reads zeros past them until it passes the answer, and
+// DrawBand answers -8972, as for any frame past its bound, having written
+// only rows of the destination.
 struct DrawRow {
   size_t decompressor;
   int16_t height;
@@ -275,7 +342,7 @@ const DrawRow kDrawRows[] = {
     {kQd4, 6552, cf::kYCbCr10bv422i},
 };
 
-TEST_F(ComponentSizeLimitsTest, DrawBandRefusesWhereTheCodingsQueryWraps) {
+TEST_F(ComponentSizeLimitsTest, DrawBandStopsWhereTheFramePassesTheWrappedAnswer) {
   for (const DrawRow& r : kDrawRows) {
     SCOPED_TRACE(std::string(FindCoding(r.coding)->name) + " through component " + std::to_string(r.decompressor));
     ASSERT_TRUE(Wraps(r.coding, r.height));
@@ -295,7 +362,7 @@ TEST_F(ComponentSizeLimitsTest, DrawBandRefusesWhereTheCodingsQueryWraps) {
       sequence.Base().Finish();
       EXPECT_EQ(sequence.Base().Result(i).begin, 0);
       EXPECT_EQ(sequence.Base().Result(i).draw, VOREL_COMPONENT_CODEC_ERROR);
-      EXPECT_TRUE(destination.UntouchedFrom(0));
+      EXPECT_FALSE(destination.UntouchedFrom(0)) << "rows decoded up to the answer";
     }
   }
 }

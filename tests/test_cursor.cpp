@@ -1,16 +1,25 @@
 // The caller's cursor at every entry point: pointers off a 4-byte boundary,
-// a bitPos near 2^32 through the realignment, and a coded buffer off a word
-// boundary that must decode exactly as an aligned copy of it.
+// a bitPos near 2^32 through the realignment, a coded buffer off a word
+// boundary that must decode exactly as an aligned copy of it, and start
+// words near the ends of the 32-bit range, where the end cursor (the start
+// word counted twice) could not be held.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/bitio.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
+#include "core/pixel_formats.h"
+#include "core/routine_registry.h"
 #include "support/buffers.h"
+#include "support/images.h"
+#include "support/mapped.h"
+#include "support/routines.h"
 #include "support/stream.h"
 #include "tables/code_sets.h"
 
@@ -195,6 +204,194 @@ TEST(Cursor, RealignmentOfABitPosNearTwoToTheThirtyTwo) {
   EXPECT_EQ(bp, (endBit + 24) % 32);
   EXPECT_EQ(int64_t{wp} * 32 + bp + 8, int64_t{endWord} * 32 + endBit);
   munmap(map, span);
+}
+
+// ---------------------------------------------------------------------------
+// Start words near the ends of the 32-bit range.
+
+// A coded buffer whose word `word` is the first byte of a few mapped pages:
+// the pointer handed over lies 4 x word bytes before them (and is never
+// read through but at that word and after it).
+struct BufferAtWord {
+  test::MappedBytes bytes{size_t{1} << 16};
+  void* At(int32_t word) const {
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(bytes.data()) - uintptr_t(4) * uintptr_t(int64_t{word}));
+  }
+};
+
+// Start words whose frames, and end cursors, a 32-bit int holds, and start
+// words it cannot hold for a frame of 16 x 2 pixels (the end cursor counts
+// the start word twice, so from about 2^30 on, or below -2^30).
+const int32_t kTakenWords[] = {0, 1 << 29, -(1 << 29)};
+const int32_t kRefusedWords[] = {1 << 30,           (1 << 30) + 12345, INT32_MAX - 1000, INT32_MAX - 5,
+                                 INT32_MAX - 4,     INT32_MAX,         -(1 << 30) - 6,   INT32_MIN};
+
+constexpr int32_t kW = 16, kH = 2;
+
+// One family's or the universal entry points, with a layout they code.
+struct EntryRow {
+  std::string name;
+  PixelFormat format;
+  CodecStatus (*encode)(const EntryRow&, uint32_t, int32_t, void*, Cursor&, const void*);
+  CodecStatus (*decode)(const EntryRow&, int32_t, void*, Cursor&, const void*, void*);
+  CodecStatus (*redecode)(const EntryRow&, uint32_t, int32_t, void*, Cursor&, const void*, void*);
+  const FamilyEntryPoints* family;
+};
+
+std::vector<EntryRow> EntryRows() {
+  std::vector<EntryRow> rows;
+  for (size_t i = 0; i < kFamilyCount; ++i) {
+    const FamilyDescription& d = *kFamilies[i];
+    // The first layout the family holds as its own (the one the universal
+    // encoder codes in its codings).
+    size_t own = 0;
+    while (own + 1 < d.choiceCount && FamilyOf(Lf(d.choices[own].format, 0)) != &d) ++own;
+    rows.push_back(EntryRow{
+        d.entryPoints->name, d.choices[own].format,
+        [](const EntryRow& r, uint32_t flags, int32_t rowBytes, void* image, Cursor& c, const void* coded) {
+          return r.family->encode(r.format, flags, kW, kH, rowBytes, image, 0, &c.wordPos, &c.bitPos,
+                                  const_cast<void*>(coded));
+        },
+        [](const EntryRow& r, int32_t rowBytes, void* image, Cursor& c, const void* coded, void* rowBuffer) {
+          return r.family->decode(r.format, kW, kH, rowBytes, image, 0, &c.wordPos, &c.bitPos, coded,
+                                  VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE, rowBuffer);
+        },
+        [](const EntryRow& r, uint32_t flags, int32_t rowBytes, void* image, Cursor& c, const void* coded,
+           void* rowBuffer) {
+          return r.family->redecode(r.format, flags, kW, kH, rowBytes, image, 0, &c.wordPos, &c.bitPos, coded, 0,
+                                    rowBuffer);
+        },
+        d.entryPoints});
+  }
+  // The universal ones, on an R'G'B' layout (the verify-decoder takes only
+  // those) and on a Y'CbCr one.
+  for (const PixelFormat format : {pf::kb64a, pf::k2vuy}) {
+    rows.push_back(EntryRow{
+        "VorelAny", format,
+        [](const EntryRow& r, uint32_t flags, int32_t rowBytes, void* image, Cursor& c, const void* coded) {
+          return VorelAnyEncode(r.format, flags, kW, kH, rowBytes, image, &c.wordPos, &c.bitPos,
+                                const_cast<void*>(coded));
+        },
+        [](const EntryRow& r, int32_t rowBytes, void* image, Cursor& c, const void* coded, void* rowBuffer) {
+          return VorelAnyDecode(r.format, kW, kH, rowBytes, image, 0, &c.wordPos, &c.bitPos, coded,
+                                VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE, rowBuffer);
+        },
+        [](const EntryRow& r, uint32_t flags, int32_t rowBytes, void* image, Cursor& c, const void* coded,
+           void* rowBuffer) {
+          return VorelAnyRedecode(r.format, flags, kW, kH, rowBytes, image, &c.wordPos, &c.bitPos, coded, 0,
+                                  rowBuffer);
+        },
+        nullptr});
+  }
+  return rows;
+}
+
+// Every family's entry points and the universal ones, progressive and
+// interlaced: from a start word whose frame a 32-bit int holds, a 16 x 2
+// frame codes to the bytes it has from word 0 and decodes (and verify-
+// decodes) back as that one does, its end cursor the one from word 0 plus
+// twice the start word; from a start word it cannot hold, every call
+// refuses with 10, the cursor as it was and nothing written (the encoders
+// not even the header), the image untouched.
+TEST(Cursor, StartWordsNearTheEndsOfTheRange) {
+  const uint32_t kKeepAlpha = VOREL_CODING_KEEP_ALPHA;
+  for (const EntryRow& row : EntryRows()) {
+    for (const uint32_t flags : {kKeepAlpha, kKeepAlpha | VOREL_CODING_INTERLACED}) {
+      SCOPED_TRACE(row.name + " " + test::FormatText(row.format) + " flags " + std::to_string(flags));
+      const int32_t rowBytes = static_cast<int32_t>(test::RoundUp(size_t(StoredRowBytes(row.format, kW)), 16));
+      std::vector<uint8_t> image = test::RandomBytes(size_t(rowBytes) * kH, 7);
+      if (row.format == pf::kr4fl) {
+        for (size_t i = 0; i < image.size(); i += 4) image[i + 3] = 0x3F;  // floats between 0.5 and 2
+      }
+      std::vector<uint8_t> rowBuffer(1 << 12);
+      // The frame from word 0.
+      BufferAtWord first;
+      Cursor end0;
+      ASSERT_EQ(row.encode(row, flags, rowBytes, image.data(), end0, first.At(0)), kVorelOk);
+      const size_t frameBytes = size_t(end0.wordPos) * 4 + 4;
+      ASSERT_LT(frameBytes, first.bytes.size());
+      const std::vector<uint8_t> frame(first.bytes.data(), first.bytes.data() + frameBytes);
+      std::vector<uint8_t> decoded0(image.size());
+      Cursor at0;
+      ASSERT_EQ(row.decode(row, rowBytes, decoded0.data(), at0, first.At(0), rowBuffer.data()), kVorelOk);
+      ASSERT_EQ(at0, end0);
+
+      for (const int32_t word : kTakenWords) {
+        SCOPED_TRACE("start word " + std::to_string(word));
+        BufferAtWord b;
+        Cursor end{word, 0};
+        EXPECT_EQ(row.encode(row, flags, rowBytes, image.data(), end, b.At(word)), kVorelOk);
+        EXPECT_EQ(end, (Cursor{end0.wordPos + 2 * word, end0.bitPos}));
+        EXPECT_EQ(std::vector<uint8_t>(b.bytes.data(), b.bytes.data() + frameBytes), frame);
+        std::vector<uint8_t> decoded(image.size());
+        Cursor at{word, 0};
+        EXPECT_EQ(row.decode(row, rowBytes, decoded.data(), at, b.At(word), rowBuffer.data()), kVorelOk);
+        EXPECT_EQ(at, end);
+        EXPECT_EQ(decoded, decoded0);
+        if (row.family != nullptr || FindPixelFormat(row.format)->model == ColourModel::kRGB) {
+          at = Cursor{word, 0};
+          EXPECT_EQ(row.redecode(row, flags, rowBytes, decoded.data(), at, b.At(word), rowBuffer.data()), kVorelOk);
+          EXPECT_EQ(at, end);
+        }
+      }
+      for (const int32_t word : kRefusedWords) {
+        SCOPED_TRACE("start word " + std::to_string(word));
+        BufferAtWord b;
+        b.bytes.Mark(b.bytes.size(), 0xA5);
+        Cursor c{word, 0};
+        EXPECT_EQ(row.encode(row, flags, rowBytes, image.data(), c, b.At(word)), kVorelBadRowBytes);
+        EXPECT_EQ(c, (Cursor{word, 0}));
+        EXPECT_TRUE(b.bytes.UntouchedFrom(0));
+        // The frame placed at that word, and an image of a pattern.
+        std::memcpy(b.bytes.data(), frame.data(), frame.size());
+        test::MappedBytes out(image.size());
+        out.Mark(out.size(), 0x5A);
+        c = Cursor{word, 0};
+        EXPECT_EQ(row.decode(row, rowBytes, out.data(), c, b.At(word), rowBuffer.data()), kVorelBadRowBytes);
+        EXPECT_EQ(c, (Cursor{word, 0}));
+        if (row.family != nullptr || FindPixelFormat(row.format)->model == ColourModel::kRGB) {
+          EXPECT_EQ(row.redecode(row, flags, rowBytes, out.data(), c, b.At(word), rowBuffer.data()),
+                    kVorelBadRowBytes);
+          EXPECT_EQ(c, (Cursor{word, 0}));
+        }
+        EXPECT_TRUE(out.UntouchedFrom(0));
+        EXPECT_EQ(std::vector<uint8_t>(b.bytes.data(), b.bytes.data() + frameBytes), frame);
+      }
+    }
+  }
+}
+
+// Every routine, encoders and decoders, scalar and vector, started at word
+// 2^30 (after a header): refused with 10, the cursor as it was, neither the
+// coded buffer nor the image nor the row buffer written; started at word
+// 2^29, it runs (whatever its rows give) and ends on a cursor past twice
+// its start, unwrapped.
+TEST(Cursor, EveryRoutineRefusesAStartWordItsEndCursorCannotHold) {
+  for (const test::Routine& r : test::AllRoutines()) {
+    SCOPED_TRACE(r->name);
+    const int32_t rowBytes = static_cast<int32_t>(test::RoundUp(size_t(StoredRowBytes(r->format, kW)), 16));
+    for (const int32_t word : {1 << 30, 1 << 29}) {
+      const bool refused = word == 1 << 30;
+      BufferAtWord b;
+      b.bytes.Mark(b.bytes.size(), 0xA5);
+      test::MappedBytes image(size_t(rowBytes) * kH), rowBuffer(size_t{1} << 12);
+      image.Mark(image.size(), 0x3C);
+      rowBuffer.Mark(rowBuffer.size(), 0x77);
+      Cursor c{word, 0};
+      const RoutineCall call{kW, kH, rowBytes, image.data(), 0, &c.wordPos, &c.bitPos, b.At(word), rowBuffer.data(), 1};
+      const CodecStatus s = r->call(call);
+      if (refused) {
+        EXPECT_EQ(s, kVorelBadRowBytes);
+        EXPECT_EQ(c, (Cursor{word, 0}));
+        EXPECT_TRUE(b.bytes.UntouchedFrom(0));
+        EXPECT_TRUE(image.UntouchedFrom(0));
+        EXPECT_TRUE(rowBuffer.UntouchedFrom(0));
+      } else {
+        EXPECT_NE(s, kVorelBadRowBytes);
+        EXPECT_GE(c.wordPos, 2 * word);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -406,30 +406,29 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   }
 }
 
-// A frame whose exact coded-size bound passes 32 bits is refused with 10
-// after the argument checks, before anything is read or written: the
-// cursor stays: 65536 x 65536 pixels, and without alpha 65536 x 17475, the
-// first height whose exact bound passes 32 bits at that width. (The size
-// query wraps, and the routines refuse, from far lower heights on: the
-// table of every coding's first such height is tests/test_size_limits.cpp.)
-TEST(Rgb10Entry, BoundsPastThirtyTwoBitsAreRefused) {
-  ASSERT_EQ(vorel::pixels::Words444::Bound(false, 65536, 17475), -1);
-  uint8_t pixel[8] = {}, word[64] = {}, rowBuffer[64] = {};
+// A coded-size bound past 32 bits is the size query's answer modulo 2^32,
+// and every routine keeps to that answer (what they do there is a row of
+// the registry-wide table, tests/test_size_limits.cpp): 65536 x 65536
+// pixels, and without alpha 65536 x 17475, the first height whose exact
+// bound passes 32 bits at that width (the query wraps from far lower
+// heights on, where a step of it does).
+TEST(Rgb10Entry, BoundsPastThirtyTwoBitsAreTheWrappedAnswer) {
+  // ((30 x 65536 x 17475 + 48 x 65536 + 17475 + 7) >> 3) + 4 modulo 2^32,
+  // formed step by step: 30 x 65536 x 17475 = 34,357,248,000 wraps first.
+  ASSERT_EQ(vorel::pixels::Words444::Bound(false, 65536, 17475), 84109);
   for (const CodingFormat coding : {cf::kRGB10bfi, cf::kRGB10bfp, cf::kRGBA10bfi, cf::kRGBA10bfp}) {
     const vorel::CodingInfo& info = *vorel::FindCoding(coding);
     const PixelFormat format = info.alpha ? pf::kb64a : pf::kF10k;
+    const int32_t index = info.alpha ? (info.interlaced ? 0 : 2) : (info.interlaced ? 1 : 3);
     for (const vorel::Direction d : {vorel::Direction::kEncode, vorel::Direction::kDecode}) {
       const vorel::test::Routine* r = vorel::test::RoutineFor(d, coding, format, false);
       ASSERT_NE(r, nullptr);
       for (const int32_t height : {65536, info.alpha ? 65536 : 17475}) {
-        Cursor c{5, 3};
-        const vorel::RoutineCall call{65536, height, 65536 * 8, pixel, 0, &c.wordPos, &c.bitPos, word, rowBuffer, 1};
-        EXPECT_EQ((*r)->call(call), kVorelBadRowBytes) << (*r)->name << " height " << height;
-        EXPECT_EQ(c, (Cursor{5, 3})) << (*r)->name;
+        EXPECT_EQ(r->CodedBound(65536, height), int64_t{VorelRGBA10bfCodingBufferSize(index, 65536, height)})
+            << (*r)->name << " height " << height;
       }
     }
   }
-  EXPECT_EQ(std::vector<uint8_t>(std::begin(word), std::end(word)), std::vector<uint8_t>(64, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -338,25 +338,26 @@ TEST(Rgb8Rows, CraftedImageEncodesThroughTheBitRule) {
 // ---------------------------------------------------------------------------
 // Sizes.
 
-// A bound that does not fit 32 bits is refused before anything is touched.
-TEST(Rgb8Sizes, RoutinesRefuseABoundBeyond32Bits) {
-  const int32_t width = 40000, height = 40000;  // 3 x 1.6e9 bytes
-  std::vector<uint8_t> row(4 * width, 0x11);
-  std::vector<uint8_t> coded(64, 0xEE), rowBuffer(64, 0x33);
-  for (const char* name : {"VorelRGB8bfiFromRGBEncode", "VorelRGBA8bfpFromARGBEncode", "VorelRGB8bfiToRGBDecode",
-                           "VorelRGBA8bfpToARGBDecode"}) {
-    Cursor c{1, 2};
-    Args a;
-    a.width = width;
-    a.height = height;
-    a.rowBytes = 4 * width;
-    a.baseAddr = row.data();
-    a.codedBuffer = coded.data();
-    a.rowBuffer = rowBuffer.data();
-    EXPECT_EQ(CallRoutine(*RoutineNamed(name), a, c), kVorelBadRowBytes) << name;
-    EXPECT_EQ(c, (Cursor{1, 2}));
-    EXPECT_EQ(coded, std::vector<uint8_t>(64, 0xEE));
-    EXPECT_EQ(row, std::vector<uint8_t>(4 * width, 0x11));
+// A bound that does not fit 32 bits is the size query's answer modulo 2^32,
+// and the routines keep to that answer (what they do there is a row of the
+// registry-wide table, tests/test_size_limits.cpp): 40000 x 40000 pixels,
+// 3 x 1.6e9 bytes and more.
+TEST(Rgb8Sizes, RoutinesKeepToTheWrappedAnswerOfABoundBeyond32Bits) {
+  const int32_t width = 40000, height = 40000;
+  const uint64_t w = width, h = height;
+  struct Row {
+    const char* name;
+    int32_t codingIndex;
+    uint64_t exact;  // ((h + 7) >> 3) + 3 (or 4) x w x h + 6 (or 8) x w + 4
+  };
+  const Row rows[] = {{"VorelRGB8bfiFromRGBEncode", 1, ((h + 7) >> 3) + 3 * w * h + 6 * w + 4},
+                      {"VorelRGBA8bfpFromARGBEncode", 2, ((h + 7) >> 3) + 4 * w * h + 8 * w + 4},
+                      {"VorelRGB8bfiToRGBDecode", 1, ((h + 7) >> 3) + 3 * w * h + 6 * w + 4},
+                      {"VorelRGBA8bfpToARGBDecode", 2, ((h + 7) >> 3) + 4 * w * h + 8 * w + 4}};
+  for (const Row& r : rows) {
+    const uint32_t answer = VorelRGBA8bfCodingBufferSize(r.codingIndex, width, height);
+    EXPECT_EQ(answer, static_cast<uint32_t>(r.exact)) << r.name;
+    EXPECT_EQ(RoutineNamed(r.name)->codedBound(width, height), int64_t{answer}) << r.name;
   }
 }
 

@@ -1,27 +1,26 @@
-// Sizes at the 32-bit limit, over the family registry: no routine, family
-// entry point or universal entry point stores or loads outside the bound its
-// family's size query answers for the call's width and height.
+// Sizes at the 32-bit limit, over the family registry: every routine,
+// family entry point and universal entry point keeps to the bound its
+// family's size query answers for the call's width and height, also where
+// that answer has wrapped.
 //
 // Every size query answers in unsigned 32-bit arithmetic. Where a step of it
-// wraps, its answer is not the coded-size bound; there every routine and
-// entry point of the coding refuses the image with 10, touching neither the
-// coded buffer (past the header an entry point writes or reads), nor the
-// image, nor the row buffer. Each is mapped as a caller sizes it from the
-// header (a coded buffer of 20 + CodingBufferSize bytes ending at an
+// wraps, its answer is the exact bound modulo 2^32, and the routines keep to
+// that answer all the same: a frame that fits codes and decodes, an encoder
+// whose frame does not fit stops with 1, a decoder that reads past the
+// answer with 4. The buffers are mapped as a caller sizes them from the
+// header (a coded buffer of exactly 20 + CodingBufferSize bytes ending at an
 // inaccessible page, an image of the stored rows, a row buffer of
-// ImageBufferSize bytes), reserving no memory, and after the call none of
-// their pages is resident.
+// ImageBufferSize bytes), reserving no memory: a store or load past the
+// coded buffer faults.
 //
 // kLimits holds, for every coding of every family, the first height at which
 // its query wraps at width 65536 and what it answers there, and the first
-// width at which it wraps in a single row: a width-limited case wherever a
-// routine of the coding takes a row that wide (the 8-bit codings wrap only
-// past the widest row stride the argument checks allow).
+// width at which it wraps in a single row.
 //
-// One frame a row below the limit for one coding of each family codes and
-// decodes within its buffers (about 10^8 pixels for the 10-bit codings, 10^9
-// for the 8-bit ones): in the optimised build only, where CTest runs them as
-// tests of their own (VOREL_LARGE_FRAMES).
+// The frames of about 10^8 to 10^9 pixels (one a row below the limit for one
+// coding of each family, and two that fit only in a wrapped answer) run in
+// the optimised build only, where CTest runs them as tests of their own
+// (VOREL_LARGE_FRAMES).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "support/mapped.h"
+#include "support/reduced.h"
 #include "support/routines.h"
 #include "support/size_queries.h"
 
@@ -57,39 +57,38 @@ struct Limit {
   int32_t height;         // first height at which the query wraps at width 65536
   uint32_t answer;        // the query's answer there
   int32_t width;          // first width at which it wraps at height 1
-  bool widthLimited;      // some routine of the coding takes a row that wide
 };
 const Limit kLimits[] = {
-    {"RGB8bfp", 21844, 133807, 477218588, false},
-    {"RGB8bfi", 21844, 133807, 477218588, false},
-    {"RGBA8bfp", 16382, 2052, 357913941, false},
-    {"RGBA8bfi", 16382, 2052, 357913941, false},
-    {"YCbCr8bv444p", 21844, 133807, 477218588, false},
-    {"YCbCr8bv444i", 21844, 133807, 477218588, false},
-    {"YCbCrA8bv4444p", 16382, 2052, 357913941, false},
-    {"YCbCrA8bv4444i", 16382, 2052, 357913941, false},
-    {"YCbCr8bu444p", 21844, 133807, 477218588, false},
-    {"YCbCr8bu444i", 21844, 133807, 477218588, false},
-    {"YCbCrA8bu4444p", 16382, 2052, 357913941, false},
-    {"YCbCrA8bu4444i", 16382, 2052, 357913941, false},
-    {"YCbCr8bv422p", 32766, 4100, 715827881, false},
-    {"YCbCr8bv422i", 32766, 4100, 715827881, false},
-    {"YCbCrA8bv4224p", 21844, 133807, 477218587, false},
-    {"YCbCrA8bv4224i", 21844, 133807, 477218587, false},
-    {"YCbCr8bw422p", 32766, 4100, 715827881, false},
-    {"YCbCr8bw422i", 32766, 4100, 715827881, false},
-    {"YCbCr10bv444p", 2183, 16661, 55063684, true},
-    {"YCbCr10bv444i", 2183, 16661, 55063684, true},
-    {"YCbCrA10bv4444p", 1637, 65745, 41297763, true},
-    {"YCbCrA10bv4444i", 1637, 65745, 41297763, true},
-    {"YCbCr10bv422p", 3276, 131486, 82595525, true},
-    {"YCbCr10bv422i", 3276, 131486, 82595525, true},
-    {"YCbCrA10bv4224p", 2183, 16661, 55063683, true},
-    {"YCbCrA10bv4224i", 2183, 16661, 55063683, true},
-    {"RGB10bfp", 2183, 16661, 55063684, true},
-    {"RGB10bfi", 2183, 16661, 55063684, true},
-    {"RGBA10bfp", 1637, 65745, 41297763, true},
-    {"RGBA10bfi", 1637, 65745, 41297763, true},
+    {"RGB8bfp", 21844, 133807, 477218588},
+    {"RGB8bfi", 21844, 133807, 477218588},
+    {"RGBA8bfp", 16382, 2052, 357913941},
+    {"RGBA8bfi", 16382, 2052, 357913941},
+    {"YCbCr8bv444p", 21844, 133807, 477218588},
+    {"YCbCr8bv444i", 21844, 133807, 477218588},
+    {"YCbCrA8bv4444p", 16382, 2052, 357913941},
+    {"YCbCrA8bv4444i", 16382, 2052, 357913941},
+    {"YCbCr8bu444p", 21844, 133807, 477218588},
+    {"YCbCr8bu444i", 21844, 133807, 477218588},
+    {"YCbCrA8bu4444p", 16382, 2052, 357913941},
+    {"YCbCrA8bu4444i", 16382, 2052, 357913941},
+    {"YCbCr8bv422p", 32766, 4100, 715827881},
+    {"YCbCr8bv422i", 32766, 4100, 715827881},
+    {"YCbCrA8bv4224p", 21844, 133807, 477218587},
+    {"YCbCrA8bv4224i", 21844, 133807, 477218587},
+    {"YCbCr8bw422p", 32766, 4100, 715827881},
+    {"YCbCr8bw422i", 32766, 4100, 715827881},
+    {"YCbCr10bv444p", 2183, 16661, 55063684},
+    {"YCbCr10bv444i", 2183, 16661, 55063684},
+    {"YCbCrA10bv4444p", 1637, 65745, 41297763},
+    {"YCbCrA10bv4444i", 1637, 65745, 41297763},
+    {"YCbCr10bv422p", 3276, 131486, 82595525},
+    {"YCbCr10bv422i", 3276, 131486, 82595525},
+    {"YCbCrA10bv4224p", 2183, 16661, 55063683},
+    {"YCbCrA10bv4224i", 2183, 16661, 55063683},
+    {"RGB10bfp", 2183, 16661, 55063684},
+    {"RGB10bfi", 2183, 16661, 55063684},
+    {"RGBA10bfp", 1637, 65745, 41297763},
+    {"RGBA10bfi", 1637, 65745, 41297763},
 };
 
 const Limit* LimitOf(const CodingInfo& c) {
@@ -130,93 +129,169 @@ TEST(SizeLimits, EveryCodingsQueryWrapsFirstAtItsLimits) {
 }
 
 // ---------------------------------------------------------------------------
-// Refusals.
-
-// Buffers of one call as a caller sizes them from the header, mapped; the
-// coded buffer's first 20 bytes (a header) marked.
-struct CallBuffers {
-  MappedBytes coded;
-  MappedBytes image;
-  MappedBytes rowBuffer;
-  int32_t rowBytes;
-
-  CallBuffers(const CodingInfo& c, PixelFormat format, int32_t width, int32_t height)
-      : coded(size_t{kFrameHeaderBytes} + Query(c, width, height)),
-        image(RoundUp(size_t(RowBytesOf(format, width)) * size_t(height), vorel::test::PageBytes())),
-        rowBuffer(RowBufferQuery(c, width)),
-        rowBytes(RowBytesOf(format, width)) {
-    coded.Mark(kFrameHeaderBytes, 0xA5);
-  }
-  bool Valid() const { return coded.Valid() && image.Valid() && rowBuffer.Valid(); }
-  // The stored row rounded up to 16 bytes, as the vector routes take it.
-  static int32_t RowBytesOf(PixelFormat format, int32_t width) {
-    return static_cast<int32_t>(RoundUp(size_t(StoredRowBytes(format, width)), 16));
-  }
-  // Nothing touched but the header bytes `header` (0 or 20).
-  ::testing::AssertionResult Untouched(size_t header) const {
-    if (!coded.UntouchedFrom(header)) return ::testing::AssertionFailure() << "coded buffer touched";
-    if (!image.UntouchedFrom(0)) return ::testing::AssertionFailure() << "image touched";
-    if (!rowBuffer.UntouchedFrom(0)) return ::testing::AssertionFailure() << "row buffer touched";
-    return ::testing::AssertionSuccess();
-  }
-};
-
-RoutineCall CallOf(CallBuffers& b, int32_t width, int32_t height, Cursor& c) {
-  return RoutineCall{width, height, b.rowBytes, b.image.data(), 0, &c.wordPos, &c.bitPos, b.coded.data(),
-                     b.rowBuffer.data(), 1};
-}
-
-// Whether a routine's argument checks take a row of this width (a null base
-// address is then what they refuse, with 11, rather than the stride).
-bool TakesWidth(const RoutineEntry& r, int32_t width) {
-  Cursor c;
-  uint32_t word = 0;
-  const int32_t rowBytes = CallBuffers::RowBytesOf(r.format, width);
-  const RoutineCall call{width, 1, rowBytes, nullptr, 0, &c.wordPos, &c.bitPos, &word, &word, 1};
-  return r.call(call) == kVorelNullBaseAddr;
-}
+// At the first wrapping height.
 
 struct Size {
   int32_t width, height;
 };
 
-// The sizes at which a routine must refuse: the wrapping height at width
-// 65536, and the wrapping width where its checks take such a row.
-std::vector<Size> RefusedSizes(const RoutineEntry& r, const Limit& l) {
-  std::vector<Size> sizes{{kWideRow, l.height}};
-  if (TakesWidth(r, l.width)) sizes.push_back({l.width, 1});
-  return sizes;
-}
-
 std::string Where(const std::string& what, Size s) {
   return what + " at " + std::to_string(s.width) + " x " + std::to_string(s.height);
 }
 
-// Every routine of every coding, encoders and decoders, scalar and vector,
-// at each of its coding's limits: 10, the cursor as it was, nothing
-// touched.
-TEST(SizeLimits, EveryRoutineRefusesWhereItsQueryWraps) {
-  std::vector<std::string> widthLimited;
+// Fast noise for images and coded rows.
+void FillNoise(uint8_t* p, size_t n, uint64_t seed) {
+  for (size_t i = 0; i < n; i += 8) {
+    seed += 0x9E3779B97F4A7C15u;
+    uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    std::memcpy(p + i, &z, std::min<size_t>(8, n - i));
+  }
+}
+
+// Where the routines run at a limit: the first height at which the
+// coding's query wraps at the row's width. At full size the row is 65536
+// pixels wide and the height the table's; reduced (under the sanitizers,
+// tests/support/reduced.h), where a row of that width costs a hundred
+// times more, 4096 pixels wide, at that width's own first wrapping height.
+struct AtLimit {
+  int32_t width, height;
+};
+AtLimit LimitAt(const CodingInfo& c, const Limit& l) {
+  if (!vorel::test::Reduced()) return {kWideRow, l.height};
+  constexpr int32_t kNarrowRow = 4096;
+  int32_t low = 1, high = 1 << 20;  // takes low, wraps at high
+  while (high - low > 1) {
+    const int32_t mid = (low + high) / 2;
+    (Query(c, kNarrowRow, mid) == ExactBound(c, kNarrowRow, mid) ? low : high) = mid;
+  }
+  return {kNarrowRow, high};
+}
+
+// The images of one layout at a width, `tallest` rows: rows of noise for
+// the encoders (every row goes raw, and a raw row is larger than every
+// answer at the first wrapping height, so no frame fits), and a
+// destination for the decoders; their rows lie in two megapixels of
+// memory.
+struct LayoutImages {
+  int32_t width, tallest, rowBytes;
+  vorel::test::RingImage noise;
+  vorel::test::RingImage destination;
+
+  LayoutImages(PixelFormat format, int32_t width_, int32_t tallest_)
+      : width(width_),
+        tallest(tallest_),
+        rowBytes(static_cast<int32_t>(RoundUp(size_t(StoredRowBytes(format, width)), vorel::test::PageBytes()))),
+        noise(rowBytes, tallest, (1 << 21) / width),
+        destination(rowBytes, tallest, (1 << 21) / width) {
+    if (noise.Valid()) FillNoise(noise.period(), noise.periodBytes(), format);
+  }
+  bool Valid() const { return noise.Valid() && destination.Valid(); }
+};
+
+// The coded buffer and row buffer of one call as a caller sizes them from
+// the header: the header's 20 bytes, then noise for the decoders' rows.
+struct CodedBuffers {
+  MappedBytes coded;
+  MappedBytes rowBuffer;
+  uint32_t answer;
+
+  CodedBuffers(const CodingInfo& c, AtLimit at)
+      : coded(size_t{kFrameHeaderBytes} + Query(c, at.width, at.height)),
+        rowBuffer(RowBufferQuery(c, at.width)),
+        answer(Query(c, at.width, at.height)) {
+    if (coded.Valid()) FillNoise(coded.data(), coded.size(), c.code);
+  }
+  bool Valid() const { return coded.Valid() && rowBuffer.Valid(); }
+};
+
+// An encoder stopped with 1 where its frame passed the answer: its end
+// word lies past the bound's last word, counted from the rows' start word
+// `start` and added to it, unwrapped.
+::testing::AssertionResult StoppedPastTheAnswer(CodecStatus s, const Cursor& end, int32_t start, uint32_t answer) {
+  if (s != kVorelCodedBoundExceeded) return ::testing::AssertionFailure() << "status " << s;
+  const int64_t endWord = int64_t{end.wordPos} - start;
+  if (endWord < start + int64_t{answer} / 4 - 1) return ::testing::AssertionFailure() << "end word " << endWord;
+  return ::testing::AssertionSuccess();
+}
+// A decoder stopped with a fault of 1 to 5, its cursor not before the rows'
+// start (counted twice).
+::testing::AssertionResult StoppedWithAFault(CodecStatus s, const Cursor& end, int32_t start) {
+  if (s < kVorelCodedBoundExceeded || s > kVorelSourceRow) return ::testing::AssertionFailure() << "status " << s;
+  if (end.wordPos < 2 * start) return ::testing::AssertionFailure() << "end word " << end.wordPos;
+  return ::testing::AssertionSuccess();
+}
+
+// The routines of every coding that has a limit, by layout.
+std::vector<std::pair<PixelFormat, std::vector<vorel::test::Routine>>> RoutinesByLayout() {
+  std::vector<std::pair<PixelFormat, std::vector<vorel::test::Routine>>> byLayout;
   for (const vorel::test::Routine& r : vorel::test::AllRoutines()) {
-    const CodingInfo& c = CodingOf(*r);
-    const Limit* l = LimitOf(c);
-    ASSERT_NE(l, nullptr) << c.name;
-    for (const Size s : RefusedSizes(*r, *l)) {
-      SCOPED_TRACE(Where(r->name, s));
-      if (s.height == 1) widthLimited.push_back(c.name);
-      CallBuffers b(c, r->format, s.width, s.height);
+    auto at = std::find_if(byLayout.begin(), byLayout.end(), [&](const auto& e) { return e.first == r->format; });
+    if (at == byLayout.end()) at = byLayout.insert(byLayout.end(), {r->format, {}});
+    at->second.push_back(r);
+  }
+  return byLayout;
+}
+
+// Calls f(routine, its coding, where it runs, the layout's images, the
+// call's coded buffers) for every routine at its coding's first wrapping
+// height; the images of a layout are made once for all its routines.
+template <class F>
+void AtEveryLimit(F&& f) {
+  for (const auto& [format, routines] : RoutinesByLayout()) {
+    std::vector<AtLimit> limits;
+    for (const vorel::test::Routine& r : routines) {
+      const Limit* l = LimitOf(CodingOf(*r));
+      ASSERT_NE(l, nullptr) << CodingOf(*r).name;
+      limits.push_back(LimitAt(CodingOf(*r), *l));
+    }
+    int32_t tallest = 0;
+    for (const AtLimit& at : limits) tallest = std::max(tallest, at.height);
+    const LayoutImages images(format, limits.front().width, tallest);
+    ASSERT_TRUE(images.Valid());
+    for (size_t i = 0; i < routines.size(); ++i) {
+      const vorel::test::Routine& r = routines[i];
+      const CodingInfo& c = CodingOf(*r);
+      const AtLimit at = limits[i];
+      SCOPED_TRACE(Where(r->name, {at.width, at.height}));
+      ASSERT_NE(Query(c, at.width, at.height), ExactBound(c, at.width, at.height));
+      CodedBuffers b(c, at);
       ASSERT_TRUE(b.Valid());
-      Cursor cursor{5, 0};
-      EXPECT_EQ(r->call(CallOf(b, s.width, s.height, cursor)), kVorelBadRowBytes);
-      EXPECT_EQ(cursor, (Cursor{5, 0}));
-      EXPECT_TRUE(b.Untouched(0));
+      f(r, c, at, images, b);
     }
   }
-  // The width-limited cases are those the table names.
-  for (const Limit& l : kLimits) {
-    const bool taken = std::find(widthLimited.begin(), widthLimited.end(), l.coding) != widthLimited.end();
-    EXPECT_EQ(taken, l.widthLimited) << l.coding;
-  }
+}
+
+// Every routine of every coding, encoders and decoders, scalar and vector,
+// at its coding's first wrapping height (at width 65536; see LimitAt), with
+// a coded buffer of exactly 20 + the wrapped answer before an inaccessible
+// page: the encoders stop with 1 once their frame passes the answer, the
+// decoders of noise rows with a fault of 1 to 5, neither refusing the size
+// nor touching a byte past the buffer.
+TEST(SizeLimits, EveryRoutineKeepsToTheWrappedAnswer) {
+  AtEveryLimit([](const vorel::test::Routine& r, const CodingInfo&, AtLimit l, const LayoutImages& images,
+                  CodedBuffers& b) {
+    const bool encoder = r->direction == Direction::kEncode;
+    Cursor cursor{5, 0};
+    const RoutineCall call{l.width,
+                           l.height,
+                           images.rowBytes,
+                           (encoder ? images.noise : images.destination).data(),
+                           0,
+                           &cursor.wordPos,
+                           &cursor.bitPos,
+                           b.coded.data(),
+                           b.rowBuffer.data(),
+                           1};
+    const CodecStatus s = r->call(call);
+    if (encoder) {
+      EXPECT_TRUE(StoppedPastTheAnswer(s, cursor, 5, b.answer));
+    } else {
+      EXPECT_TRUE(StoppedWithAFault(s, cursor, 5));
+    }
+  });
 }
 
 // The coding flags under which a family's encoder, or the universal one
@@ -239,84 +314,83 @@ std::vector<uint8_t> HeaderOf(CodingFormat coding) {
   return h;
 }
 
-// The family entry points and the universal ones at each limit of every
-// coding, for every layout its routines take: every encoder that chooses
-// the coding for the layout writes the header, steps the cursor over it and
-// refuses; every decoder and verify-decoder that reaches the coding's
-// routine steps over that header and refuses, by the scalar and the vector
-// route.
-TEST(SizeLimits, EveryEntryPointRefusesWhereTheQueryWraps) {
-  for (const vorel::test::Routine& r : vorel::test::AllRoutines()) {
-    if (r->vector || FindCoding(r->coding) == nullptr) continue;
-    const CodingInfo& c = *FindCoding(r->coding);
+// The family entry points and the universal ones at the first wrapping
+// height of every coding (at width 65536; see LimitAt), for every layout
+// its routines take: every encoder that chooses the coding for the layout
+// writes the header and stops with 1 past the answer; every decoder and
+// verify-decoder that reaches the coding's routine, by the scalar and the
+// vector route, steps over the header and stops with a fault of 1 to 5 in
+// the noise rows after it.
+TEST(SizeLimits, EveryEntryPointKeepsToTheWrappedAnswer) {
+  AtEveryLimit([](const vorel::test::Routine& r, const CodingInfo& c, AtLimit l, const LayoutImages& images,
+                  CodedBuffers& b) {
+    if (r->vector || FindCoding(r->coding) == nullptr) return;
+    const PixelFormat format = r->format;
     const std::vector<uint8_t> written = HeaderOf(c.code);
-    const int32_t anyFlags = AnyFlagsChoosing(r->format, c.code);
-    for (const Size s : RefusedSizes(*r, *LimitOf(c))) {
-      SCOPED_TRACE(Where(r->name, s));
-      CallBuffers b(c, r->format, s.width, s.height);
-      ASSERT_TRUE(b.Valid());
-      const auto header = [&] { return std::vector<uint8_t>(b.coded.data(), b.coded.data() + kFrameHeaderBytes); };
-      const auto refused = [&](const char* entry, CodecStatus status, const Cursor& cursor) {
-        EXPECT_EQ(status, kVorelBadRowBytes) << entry;
-        EXPECT_EQ(cursor, (Cursor{5, 0})) << entry;
+    const int32_t anyFlags = AnyFlagsChoosing(format, c.code);
+    const auto header = [&] { return std::vector<uint8_t>(b.coded.data(), b.coded.data() + kFrameHeaderBytes); };
+    if (r->direction == Direction::kEncode) {
+      const auto stopped = [&](const char* entry, CodecStatus status, const Cursor& cursor) {
+        EXPECT_TRUE(StoppedPastTheAnswer(status, cursor, 5, b.answer)) << entry;
         EXPECT_EQ(header(), written) << entry;
-        EXPECT_TRUE(b.Untouched(kFrameHeaderBytes)) << entry;
       };
-      if (r->direction == Direction::kEncode) {
-        for (size_t i = 0; i < kFamilyCount; ++i) {
-          const FamilyEntryPoints& e = *kFamilies[i]->entryPoints;
-          const int32_t flags = FlagsChoosing(*kFamilies[i], r->format, c.code);
-          if (flags < 0) continue;
-          Cursor cursor;
-          refused(e.name,
-                  e.encode(r->format, static_cast<uint32_t>(flags), s.width, s.height, b.rowBytes, b.image.data(), 0,
-                           &cursor.wordPos, &cursor.bitPos, b.coded.data()),
-                  cursor);
-        }
-        if (anyFlags >= 0) {
-          Cursor cursor;
-          refused("VorelAnyEncode",
-                  VorelAnyEncode(r->format, static_cast<uint32_t>(anyFlags), s.width, s.height, b.rowBytes,
-                                 b.image.data(), &cursor.wordPos, &cursor.bitPos, b.coded.data()),
-                  cursor);
-        }
-        continue;
-      }
-      std::memcpy(b.coded.data(), written.data(), written.size());
-      for (const uint32_t decodeFlags : {0u, VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE}) {
-        SCOPED_TRACE("decode flags " + std::to_string(decodeFlags));
+      for (size_t i = 0; i < kFamilyCount; ++i) {
+        const FamilyEntryPoints& e = *kFamilies[i]->entryPoints;
+        const int32_t flags = FlagsChoosing(*kFamilies[i], format, c.code);
+        if (flags < 0) continue;
         Cursor cursor;
-        const FamilyEntryPoints& owner = *FamilyOf(c.code)->entryPoints;
-        refused(owner.name,
-                owner.decode(r->format, s.width, s.height, b.rowBytes, b.image.data(), 0, &cursor.wordPos,
+        stopped(e.name,
+                e.encode(format, static_cast<uint32_t>(flags), l.width, l.height, images.rowBytes, images.noise.data(),
+                         0, &cursor.wordPos, &cursor.bitPos, b.coded.data()),
+                cursor);
+      }
+      if (anyFlags >= 0) {
+        Cursor cursor;
+        stopped("VorelAnyEncode",
+                VorelAnyEncode(format, static_cast<uint32_t>(anyFlags), l.width, l.height, images.rowBytes,
+                               images.noise.data(), &cursor.wordPos, &cursor.bitPos, b.coded.data()),
+                cursor);
+      }
+      return;
+    }
+    std::memcpy(b.coded.data(), written.data(), written.size());
+    const auto stopped = [&](const char* entry, CodecStatus status, const Cursor& cursor) {
+      EXPECT_TRUE(StoppedWithAFault(status, cursor, 5)) << entry;
+    };
+    uint8_t* destination = images.destination.data();
+    for (const uint32_t decodeFlags : {0u, VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE}) {
+      SCOPED_TRACE("decode flags " + std::to_string(decodeFlags));
+      Cursor cursor;
+      const FamilyEntryPoints& owner = *FamilyOf(c.code)->entryPoints;
+      stopped(owner.name,
+              owner.decode(format, l.width, l.height, images.rowBytes, destination, 0, &cursor.wordPos, &cursor.bitPos,
+                           b.coded.data(), decodeFlags, b.rowBuffer.data()),
+              cursor);
+      cursor = Cursor{};
+      stopped("VorelAnyDecode",
+              VorelAnyDecode(format, l.width, l.height, images.rowBytes, destination, 0, &cursor.wordPos,
                              &cursor.bitPos, b.coded.data(), decodeFlags, b.rowBuffer.data()),
-                cursor);
+              cursor);
+      for (size_t i = 0; i < kFamilyCount; ++i) {
+        const FamilyEntryPoints& e = *kFamilies[i]->entryPoints;
+        const int32_t flags = FlagsChoosing(*kFamilies[i], format, c.code);
+        if (flags < 0) continue;
         cursor = Cursor{};
-        refused("VorelAnyDecode",
-                VorelAnyDecode(r->format, s.width, s.height, b.rowBytes, b.image.data(), 0, &cursor.wordPos,
-                               &cursor.bitPos, b.coded.data(), decodeFlags, b.rowBuffer.data()),
+        stopped(e.name,
+                e.redecode(format, static_cast<uint32_t>(flags), l.width, l.height, images.rowBytes, destination, 0,
+                           &cursor.wordPos, &cursor.bitPos, b.coded.data(), decodeFlags, b.rowBuffer.data()),
                 cursor);
-        for (size_t i = 0; i < kFamilyCount; ++i) {
-          const FamilyEntryPoints& e = *kFamilies[i]->entryPoints;
-          const int32_t flags = FlagsChoosing(*kFamilies[i], r->format, c.code);
-          if (flags < 0) continue;
-          cursor = Cursor{};
-          refused(e.name,
-                  e.redecode(r->format, static_cast<uint32_t>(flags), s.width, s.height, b.rowBytes, b.image.data(),
-                             0, &cursor.wordPos, &cursor.bitPos, b.coded.data(), decodeFlags, b.rowBuffer.data()),
-                  cursor);
-        }
-        if (anyFlags >= 0 && FindPixelFormat(r->format)->model == ColourModel::kRGB) {
-          cursor = Cursor{};
-          refused("VorelAnyRedecode",
-                  VorelAnyRedecode(r->format, static_cast<uint32_t>(anyFlags), s.width, s.height, b.rowBytes,
-                                   b.image.data(), &cursor.wordPos, &cursor.bitPos, b.coded.data(), decodeFlags,
-                                   b.rowBuffer.data()),
-                  cursor);
-        }
+      }
+      if (anyFlags >= 0 && FindPixelFormat(format)->model == ColourModel::kRGB) {
+        cursor = Cursor{};
+        stopped(
+            "VorelAnyRedecode",
+            VorelAnyRedecode(format, static_cast<uint32_t>(anyFlags), l.width, l.height, images.rowBytes, destination,
+                             &cursor.wordPos, &cursor.bitPos, b.coded.data(), decodeFlags, b.rowBuffer.data()),
+            cursor);
       }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -350,47 +424,123 @@ TEST(SizeLimits, EveryFamilyHasALargeFrame) {
   }
 }
 
+// Fills an image of `height` rows whose rows share a ring of 64 with
+// `pixel` (one pixel of the layout, repeated; none leaves zeros), codes it
+// with the family's encoder into a coded buffer of exactly 20 + `bound`
+// bytes before an inaccessible page, then decodes it with the universal
+// decoder (the vector route) over the image filled with 0xFF, with a row
+// buffer of ImageBufferSize bytes: every stored row comes back and the
+// decoder ends on the encoder's cursor. Returns the frame's bytes by the
+// header's rule (the header and the coded rows), -1 where it did not code.
+int64_t RoundTripInRing(const CodingInfo& c, PixelFormat format, uint32_t codingFlags, int32_t width, int32_t height,
+                        uint32_t bound, const std::vector<uint8_t>& pixel) {
+  const FamilyEntryPoints& e = *FamilyOf(c.code)->entryPoints;
+  const auto rowBytes =
+      static_cast<int32_t>(RoundUp(size_t(StoredRowBytes(format, width)), vorel::test::PageBytes()));
+  vorel::test::RingImage image(rowBytes, height, 64);
+  MappedBytes coded(size_t{kFrameHeaderBytes} + bound), rowBuffer(RowBufferQuery(c, width));
+  if (!image.Valid() || !coded.Valid() || !rowBuffer.Valid()) {
+    ADD_FAILURE() << "no room for the mappings";
+    return -1;
+  }
+  for (size_t i = 0; !pixel.empty() && i < image.periodBytes(); i += pixel.size())
+    std::memcpy(image.period() + i, pixel.data(), pixel.size());
+  const std::vector<uint8_t> source(image.period(), image.period() + image.periodBytes());
+
+  Cursor end;
+  const CodecStatus s = e.encode(format, codingFlags, width, height, rowBytes, image.data(), 0, &end.wordPos,
+                                 &end.bitPos, coded.data());
+  EXPECT_EQ(s, kVorelOk);
+  if (s != kVorelOk || end.wordPos <= 0) return -1;
+
+  std::memset(image.period(), 0xFF, image.periodBytes());
+  Cursor at;
+  EXPECT_EQ(VorelAnyDecode(format, width, height, rowBytes, image.data(), 0, &at.wordPos, &at.bitPos, coded.data(),
+                           VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE, rowBuffer.data()),
+            kVorelOk);
+  EXPECT_EQ(at, end);
+  const size_t stored = size_t(StoredRowBytes(format, width));
+  for (size_t row = 0; row < image.periodBytes() / size_t(rowBytes); ++row) {
+    const size_t offset = row * size_t(rowBytes);
+    if (std::memcmp(image.period() + offset, source.data() + offset, stored) != 0) {
+      ADD_FAILURE() << "row " << row << " of the ring differs";
+      break;
+    }
+  }
+  return (int64_t{end.wordPos} * 32 + end.bitPos + 7) / 8 - kFrameHeaderBytes;
+}
+
 class LargeFrameTest : public ::testing::TestWithParam<LargeFrame> {};
 
 // An image of zeros, 65536 pixels wide and a row below the coding's limit,
 // coded by the family's encoder into a coded buffer of exactly 20 +
-// CodingBufferSize bytes before an inaccessible page, then decoded by the
-// universal decoder (the vector route) over the image filled with 0xFF,
-// with a row buffer of ImageBufferSize bytes: every sample comes back, the
-// decoder ends on the encoder's cursor and the frame lies within the bound.
-// The image's rows share a ring of 64 rows.
+// CodingBufferSize bytes and decoded back (RoundTripInRing): the frame lies
+// within the bound.
 TEST_P(LargeFrameTest, ARowBelowTheLimitCodesAndDecodesWithinItsBuffers) {
   if (std::getenv("VOREL_LARGE_FRAMES") == nullptr)
     GTEST_SKIP() << "run by CTest's large-frame tests, in the optimised build only";
   const LargeFrame& p = GetParam();
   const CodingInfo& c = *FindCoding(p.coding);
-  const FamilyEntryPoints& e = *FamilyOf(p.coding)->entryPoints;
   const int32_t width = kWideRow, height = LimitOf(c)->height - 1;
   const uint32_t bound = Query(c, width, height);
   ASSERT_EQ(bound, ExactBound(c, width, height));
-  const auto rowBytes = static_cast<int32_t>(RoundUp(size_t(StoredRowBytes(p.format, width)), vorel::test::PageBytes()));
-  vorel::test::RingImage image(rowBytes, height, 64);
-  MappedBytes coded(size_t{kFrameHeaderBytes} + bound), rowBuffer(RowBufferQuery(c, width));
-  ASSERT_TRUE(image.Valid() && coded.Valid() && rowBuffer.Valid());
-
-  Cursor end;
-  ASSERT_EQ(e.encode(p.format, p.codingFlags, width, height, rowBytes, image.data(), 0, &end.wordPos, &end.bitPos,
-                     coded.data()),
-            kVorelOk);
-  const uint64_t used = (uint64_t(static_cast<uint32_t>(end.wordPos)) * 32 + end.bitPos + 7) / 8 - kFrameHeaderBytes;
-  EXPECT_LE(used, coded.size());
-
-  std::memset(image.period(), 0xFF, image.periodBytes());
-  Cursor at;
-  EXPECT_EQ(VorelAnyDecode(p.format, width, height, rowBytes, image.data(), 0, &at.wordPos, &at.bitPos, coded.data(),
-                           VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE, rowBuffer.data()),
-            kVorelOk);
-  EXPECT_EQ(at, end);
-  const std::vector<uint8_t> zeros(image.periodBytes(), 0);
-  EXPECT_EQ(std::memcmp(image.period(), zeros.data(), zeros.size()), 0);
+  const int64_t frame = RoundTripInRing(c, p.format, p.codingFlags, width, height, bound, {});
+  EXPECT_GE(frame, 0);
+  EXPECT_LE(frame, int64_t{kFrameHeaderBytes} + bound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LargeFrameTest, ::testing::ValuesIn(kLargeFrames),
                          [](const ::testing::TestParamInfo<LargeFrame>& row) { return std::string(row.param.family); });
+
+// ---------------------------------------------------------------------------
+// Frames that fit only in a wrapped answer.
+
+// A flat image of 32767 x 6550 pixels of a layout with alpha, coded with
+// alpha in a 10-bit coding whose answer there has wrapped (to about half
+// its exact bound) and still holds the frame: about 13 bits a pixel.
+struct WrappedFrame {
+  const char* name;
+  CodingFormat coding;
+  PixelFormat format;
+  uint32_t codingFlags;
+  uint8_t pixel[8];  // one pixel of the layout, in memory order
+};
+const WrappedFrame kWrappedFrames[] = {
+    // "b64a": A R' G' B', 16-bit BE; into "ARGX".
+    {"ARGX_from_b64a",
+     cf::kRGBA10bfp,
+     pf::kb64a,
+     VOREL_CODING_KEEP_ALPHA,
+     {0xFF, 0xC0, 0x80, 0x40, 0x40, 0x00, 0x20, 0xC0}},
+    // "V416": Cr Cb Y' A, 16-bit LE; into "CA4p".
+    {"CA4p_from_V416",
+     cf::kYCbCrA10bv4444p,
+     pf::kV416,
+     VOREL_CODING_KEEP_ALPHA,
+     {0x40, 0x70, 0x00, 0x90, 0xC0, 0x5A, 0x00, 0xE0}},
+};
+
+class WrappedFrameTest : public ::testing::TestWithParam<WrappedFrame> {};
+
+// Coded by the family's encoder into a coded buffer of exactly 20 + the
+// wrapped answer and decoded back (RoundTripInRing): the frame lies within
+// the answer, and fills more than half of it.
+TEST_P(WrappedFrameTest, CodesAndDecodesWithinTheWrappedAnswer) {
+  if (std::getenv("VOREL_LARGE_FRAMES") == nullptr)
+    GTEST_SKIP() << "run by CTest's large-frame tests, in the optimised build only";
+  const WrappedFrame& p = GetParam();
+  const CodingInfo& c = *FindCoding(p.coding);
+  const int32_t width = 32767, height = 6550;
+  const uint32_t answer = Query(c, width, height);
+  ASSERT_EQ(answer, 536511297u);
+  ASSERT_EQ(ExactBound(c, width, height), 1073382209u);
+  const int64_t frame = RoundTripInRing(c, p.format, p.codingFlags, width, height, answer,
+                                        std::vector<uint8_t>(std::begin(p.pixel), std::end(p.pixel)));
+  EXPECT_LE(frame, int64_t{kFrameHeaderBytes} + answer);
+  EXPECT_GT(frame, int64_t{answer} / 2) << "a frame that the answer holds, not one far below it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrapped, WrappedFrameTest, ::testing::ValuesIn(kWrappedFrames),
+                         [](const ::testing::TestParamInfo<WrappedFrame>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -42,9 +42,9 @@ namespace vorel::pixels {
 // >> 3) + 4, as the size functions form it in unsigned 32-bit arithmetic
 // (core/size32.h): the 8-bit codings byte by byte (((h + 7) >> 3) + 3 x w x
 // h + 6 x w + 4, or 4 and 8 with alpha), the others bit by bit.
-// CodingBufferSize is its answer (0 for a zero width or height), Bound the
-// routines' bound: the exact value, or -1 where a step wraps, which makes a
-// routine refuse the image.
+// CodingBufferSize is its answer (0 for a zero width or height), and Bound,
+// the routines' bound, the same answer at every size, also where a step
+// wraps.
 //
 // Raw-row rule: a coded row gives way to the raw row when the words it
 // crosses hold more bits than the raw samples, 32 x words > kRawBits x width.
@@ -68,7 +68,7 @@ struct PixelSizes {
       return ((raw * w * h + 16 * slots * w + h + 7) >> 3) + 4;
     }
   }
-  static int64_t Bound(bool alpha, int32_t width, int32_t height) { return CodedSize(alpha, width, height).Bytes(); }
+  static int64_t Bound(bool alpha, int32_t width, int32_t height) { return CodedSize(alpha, width, height).Answer(); }
   static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
     return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
   }

@@ -18,8 +18,8 @@ namespace vorel::ycc10 {
 // The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
 // and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
 // the size functions form it in unsigned 32-bit arithmetic (core/size32.h).
-// CodingBufferSize is its answer, 0 for an empty image; the routines take
-// its exact value, or refuse the image where a step wraps.
+// CodingBufferSize is its answer, 0 for an empty image; the routines keep
+// to the same answer at every size, also where a step wraps.
 inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
   const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
   return alpha ? ((60 * c * h + 96 * c + h + 7) >> 3) + 4 : ((40 * c * h + 64 * c + h + 7) >> 3) + 4;
@@ -28,7 +28,7 @@ inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
   return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
 }
 inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  return CodedSize(alpha, width, height).Bytes();
+  return CodedSize(alpha, width, height).Answer();
 }
 
 // Row buffer of the progressive decoders: the pairs of `width` >> 1 kept

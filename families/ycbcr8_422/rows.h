@@ -43,8 +43,8 @@ using pairs::PutPair;
 // The coded-size bound: a flag bit a row, every row raw and one more row of
 // the longest codes, plus 4 bytes, as the size functions form it in
 // unsigned 32-bit arithmetic (core/size32.h), byte by byte. CodingBufferSize
-// is its answer, 0 for an empty image; the routines take its exact value,
-// or refuse the image where a step wraps.
+// is its answer, 0 for an empty image; the routines keep to the same
+// answer at every size, also where a step wraps.
 inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
   const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
   return alpha ? ((h + 7) >> 3) + 6 * c * h + 12 * c + 4 : ((h + 7) >> 3) + 4 * c * h + 8 * c + 4;
@@ -53,7 +53,7 @@ inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
   return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
 }
 inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  return CodedSize(alpha, width, height).Bytes();
+  return CodedSize(alpha, width, height).Answer();
 }
 
 // Row buffer of the progressive decoders: the pairs of `width` >> 1 kept
