@@ -70,18 +70,43 @@
  * as "Tul6" and the 8-bit 4:2:2 layouts as "Tul3"; "Tul2" and "Tul6" code the
  * 8-bit 4:2:2 layouts as "Tul3". A host picks the decompressor from cType
  * after the first BAND_COMPRESS (or takes the generic one, Qd_).
+ * The scan a compressor codes is its "Scan" setting (SET_SETTINGS: 1
+ * progressive, 2 interlaced); while that is 0, as OPEN leaves it, the
+ * instance's first frame chooses it from the field count of the
+ * description's "fiel" extension and keeps it: 1 gives progressive
+ * frames, 2 interlaced ones, and without "fiel" (or with another count)
+ * "Tul0", "Tul7" and "Tul1" code progressive frames and "Tul5", "Tul2",
+ * "Tul6", "Tul3" and "Tul4" interlaced ones. A progressive frame predicts
+ * each row from the row above too: a decompressor keeps that row itself,
+ * a caller of <vorel/codec_api.h> decoding the frame must give a row
+ * buffer (its family's ImageBufferSize).
  *
  * Decoding them through a decompressor: INITIALIZE declares the size of
- * the per-frame record; PREFLIGHT takes a VorelDecompressParams with the
+ * the per-frame record in decompressRecordSize (byte 4 of its
+ * VorelDecompressCapabilities: 16,456 bytes, 4,144 for "Tul4"; recordSize,
+ * byte 0, is the capabilities record's own size, 32 where the host left
+ * 0, not a frame's); PREFLIGHT takes a VorelDecompressParams with the
  * description and a capabilities record and lists the formats it decodes
  * into in wantedDestinationPixelTypes; then per frame BEGIN_BAND with
  * conditionFlags 1, dstPixMap.pixelFormat one of those formats and a
  * VorelSubCodecDecompressRecord whose codecData is the frame (or whose
  * data-loading function serves it) and whose userDecompressRecord is a
- * block of the declared size, 16-byte aligned; DRAW_BAND, with the
- * destination's baseAddr and rowBytes in the record; END_BAND, also after a
- * failed BEGIN_BAND or DRAW_BAND. The description, and every handle a
- * request hands back, is the host's to dispose of (VorelHostDisposeHandle).
+ * block of decompressRecordSize bytes, 16-byte aligned, the frame's own
+ * until its END_BAND; DRAW_BAND, with the destination's baseAddr and
+ * rowBytes in the record; END_BAND, also after a failed BEGIN_BAND or
+ * DRAW_BAND.
+ *
+ * Whose handles and blocks: the host disposes of (VorelHostDisposeHandle)
+ * the descriptions and settings lists it makes, which requests fill and
+ * may resize; the text GET_SETTINGS_AS_TEXT hands back; the coded
+ * description a transcoder's BEGIN_SEQUENCE hands back, which each CONVERT
+ * writes the frame's dataSize into, so kept until END_SEQUENCE; and sqU's
+ * copy. The component keeps the rest: PREFLIGHT's format list
+ * (wantedDestinationPixelTypes) is the decompressor's own handle, rewritten
+ * by each PREFLIGHT and disposed of by CLOSE, which the host reads and
+ * never disposes of; the frame a transcoder's CONVERT hands back is a block
+ * the host gives back with DISPOSE_DATA (also after a failed CONVERT that
+ * handed one back), never frees itself.
  */
 #ifndef VOREL_COMPONENTS_H
 #define VOREL_COMPONENTS_H

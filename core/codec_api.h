@@ -20,7 +20,20 @@
  *  - |rowBytes| must hold one stored row: width x bytes per pixel, whole
  *    pixel pairs for the 4:2:2 layouts ("2vuy": 2 x width rounded up to a
  *    pair), and 4 x ((4 x pairs + 2) / 3) bytes for "v210". A smaller stride
- *    is refused with 10; routines read and write nothing outside the rows.
+ *    is refused with 10, and so is a stride of 2^28 bytes or more (|rowBytes|
+ *    x 8 past 2^31 - 1) however small the row; routines read and write
+ *    nothing outside the rows.
+ *  - At any base address and stride the whole image is coded or decoded,
+ *    but a baseAddr off its layout's boundary gives the warning 16, and a
+ *    |rowBytes| off it 17 (16 first):
+ *      no boundary (never 16 or 17): 24, "24BG"
+ *      2 bytes: 16, "L555", "L565", "b48r"
+ *      4 bytes: 32, "ABGR", "RGBA", "BGRA", "VRGB", "b64a", "L64A", "A46L",
+ *        "F10k", "S10k", "F210", "S210", "r4fl", "V416", "v410", "v408",
+ *        "VUYA", "r408", "v216", "Y216", "v210", "2vuy", "yuvs", "UYVY",
+ *        "yuvu"
+ *    The SSE2 decode routes into "b64a" and "v216" (taken only for a
+ *    |rowBytes| that is a multiple of 16) warn 16 off an 8-byte boundary.
  *  - ycbcrMatrix, where colour is converted between R'G'B' and Y'CbCr:
  *    0 ITU-R BT.601, 1 ITU-R BT.709, 2 SMPTE 240M; any other value BT.601.
  *  - The layouts, a unit's bytes in memory order from its lowest address
@@ -227,8 +240,9 @@
  *    the routine stops there with the cursor at that point; the image or
  *    frame is incomplete.
  *  - 16 to 20: warnings about misaligned arguments (base address, row
- *    stride, wordPos or bitPos pointer, coded buffer). The whole image or
- *    frame was coded or decoded correctly before the warning was returned.
+ *    stride: which layouts warn is under "Images"; wordPos or bitPos
+ *    pointer, coded buffer). The whole image or frame was coded or decoded
+ *    correctly before the warning was returned.
  *  - So 0 and 16 to 20, and only these, mean a complete, correct result
  *    (VOREL_STATUS_COMPLETE); every other status leaves it incomplete.
  *  - Entry points return 12, 13 or 14 for a null wordPos, bitPos or

@@ -5,7 +5,7 @@
 // from these descriptions alone.
 //
 // The list of families (kFamilies) lives with the families
-// (families/registry.cpp): the core names no family.
+// (families/registry.cpp): the core includes no family.
 #pragma once
 
 #include <array>

@@ -290,11 +290,13 @@ VOREL_HOST_API VorelHandle VorelHostNewImageDescription(uint32_t codecType, int1
 
 /* Handles of the host's own (a settings list, a description) and those a
  * request hands it (GetSettingsAsText's text, a transcoder's coded
- * description, sqU's copy): VorelHostNewHandle makes one of `size`
- * zero-filled bytes (counted as a handle; null when none can be made,
- * VOREL_OP_NEW_HANDLE), VorelHostGetHandleSize gives its size in bytes (0
- * for a null handle or one not alive), VorelHostDisposeHandle releases it
- * (nothing for a null handle or one not alive). */
+ * description, sqU's copy; not Preflight's format list, which stays the
+ * decompressor's: <vorel/components.h> says whose each is):
+ * VorelHostNewHandle makes one of `size` zero-filled bytes (counted as a
+ * handle; null when none can be made, VOREL_OP_NEW_HANDLE),
+ * VorelHostGetHandleSize gives its size in bytes (0 for a null handle or
+ * one not alive), VorelHostDisposeHandle releases it (nothing for a null
+ * handle or one not alive). */
 VOREL_HOST_API VorelHandle VorelHostNewHandle(size_t size);
 VOREL_HOST_API size_t VorelHostGetHandleSize(VorelHandle handle);
 VOREL_HOST_API void VorelHostDisposeHandle(VorelHandle handle);
@@ -341,7 +343,8 @@ typedef struct VorelCodecCapabilities {
 /* The decompression parameters, the fields a decompressor's preflight
  * reads (imageDescription, capabilities, accuracy, frameTime,
  * finalDestinationPort) and writes (wantedDestinationPixelTypes: a handle of
- * 32-bit pixel-format codes ending with 0; preferredOffscreenPixelSize), and
+ * 32-bit pixel-format codes ending with 0, the decompressor's own, which
+ * its Close disposes of; preferredOffscreenPixelSize), and
  * those its begin-band request reads (imageDescription: width, height,
  * dataSize, "Drov"; bufferSize: the chunk size of a data-loading function;
  * conditionFlags: bit 0 on a frame's first band, without which the frame is
@@ -390,9 +393,10 @@ typedef struct VorelDataProcRecord {
 
 /* The base decompressor's record of one frame, handed to a decompressor's
  * three frame requests: the destination, the coded data as the host has it,
- * the data-loading function (or null), the frame's own per-frame record of
- * the size Initialize declared (16-byte aligned), and the frame type the
- * begin-band request writes. */
+ * the data-loading function (or null), the frame's own per-frame record
+ * (userDecompressRecord: a block of the decompressRecordSize bytes
+ * Initialize declared, not of its recordSize; 16-byte aligned), and the
+ * frame type the begin-band request writes. */
 typedef struct VorelSubCodecDecompressRecord {
   void* baseAddr;
   int32_t rowBytes;
@@ -402,10 +406,13 @@ typedef struct VorelSubCodecDecompressRecord {
   uint8_t frameType;
 } VorelSubCodecDecompressRecord;
 
-/* What a decompressor declares at Initialize: the record's size (byte 0),
- * the size of the base decompressor's per-frame record (byte 4), whether it
- * decodes asynchronously (byte 8) and whether it is multi-buffer aware
- * (byte 19). */
+/* What a decompressor declares at Initialize: recordSize (byte 0), the
+ * size of this capabilities record itself (32, written where the host left
+ * 0); decompressRecordSize (byte 4), the size of the per-frame record, the
+ * block every frame's userDecompressRecord points to (16,456 bytes; 4,144
+ * for "Tul4": allocate what it says, never recordSize); whether it decodes
+ * asynchronously (canAsync, byte 8) and whether it is multi-buffer aware
+ * (multiBufferAware, byte 19). */
 typedef struct VorelDecompressCapabilities {
   int32_t recordSize;
   int32_t decompressRecordSize;

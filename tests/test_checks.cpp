@@ -44,6 +44,9 @@ TEST(AaL, TestsRunInTheirOrder) {
        reinterpret_cast<const unsigned char*>(gCoded) + 1, 20},
       {"yuvu stride 12 width 6", 16, 3, 6, 1, 12, img, &gWord, &gBit, gCoded, 0},
       {"overflowing product refused", 32, 3, 0x40000000, 1, 4, img, &gWord, &gBit, gCoded, 10},
+      {"stride 2^28 - 4 passes", 32, 3, 4, 1, (1 << 28) - 4, img, &gWord, &gBit, gCoded, 0},
+      {"stride 2^28 refused though the row fits", 32, 3, 4, 1, 1 << 28, img, &gWord, &gBit, gCoded, 10},
+      {"stride -2^28 refused", 32, 3, 4, 1, -(1 << 28), img, &gWord, &gBit, gCoded, 10},
       {"most negative stride refused", 8, 0, 1, 1, INT32_MIN, img, &gWord, &gBit, gCoded, 10},
   };
   for (const AaLCase& c : cases) {

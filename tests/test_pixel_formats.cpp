@@ -104,6 +104,21 @@ TEST(Catalogue, CheckNumbersOfSelectedLayouts) {
   }
 }
 
+// The boundary off which each layout's base address and stride warn (16,
+// 17), as the header lists them: none for 24 and "24BG", 2 bytes for the
+// 16-bit words and "b48r", 4 bytes for every other layout; the vector
+// routes into "b64a" and "v216" take the base address on 8 bytes.
+TEST(Catalogue, AlignmentBoundaryOfEveryLayout) {
+  const std::set<PixelFormat> none = {pf::k24, pf::k24BG};
+  const std::set<PixelFormat> two = {pf::k16, pf::kL555, pf::kL565, pf::kb48r};
+  const std::set<PixelFormat> eightForVector = {pf::kb64a, pf::kv216};
+  for (const PixelFormatInfo& f : vorel::kPixelFormats) {
+    const uint32_t mask = none.count(f.code) ? 0 : two.count(f.code) ? 1 : 3;
+    EXPECT_EQ(vorel::CheckAlignMask(f, false), mask) << Name(f.code);
+    EXPECT_EQ(vorel::CheckAlignMask(f, true), eightForVector.count(f.code) ? 7 : mask) << Name(f.code);
+  }
+}
+
 // Row sizes from the layout descriptions: bytes per pixel, bytes per pair, or
 // whole "v210" words.
 TEST(Catalogue, StoredRowBytesOfEveryLayout) {

@@ -179,20 +179,21 @@ if(NOT declared STREQUAL bundleSymbols)
   message(FATAL_ERROR "the bundle exports\n  ${bundleSymbols}\nand its headers declare\n  ${declared}")
 endif()
 
-# find_package consumers: consumer.c on vorel::vorel, host.c on
-# vorel::components.
+# find_package consumers, C programs of a C-only project: consumer.c and
+# the README's round trip on vorel::vorel, host.c on vorel::components.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake_consumer -DCMAKE_PREFIX_PATH=${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "find_package(vorel) fails")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/cmake_consumer RESULT_VARIABLE rc OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/cmake_consumer RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "CMake consumer does not build")
+  message(FATAL_ERROR "CMake consumer does not build:\n${out}${err}")
 endif()
-foreach(program consumer host)
-  execute_process(COMMAND ${WORK_DIR}/cmake_consumer/${program} RESULT_VARIABLE rc OUTPUT_QUIET)
+foreach(program consumer round_trip host)
+  execute_process(COMMAND ${WORK_DIR}/cmake_consumer/${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "CMake consumer ${program} fails")
+    message(FATAL_ERROR "CMake consumer ${program} fails: ${out}")
   endif()
 endforeach()
