@@ -478,7 +478,7 @@ TEST(Ycc444Vector, VuyaDecodersMatchTheUnitByUnitRows) {
     RoutineEntry r = e;
     const Coding k = CodingOf(e.coding);
     using ycc444::NativeTarget;
-    using ycc444::VideoCoding;
+    using ycc444_8::VideoCoding;
     r.body = k.alpha ? (k.progressive ? &Decoder<VideoCoding<true, true>, NativeTarget<pf::kVUYA, true>>::Run
                                       : &Decoder<VideoCoding<true, false>, NativeTarget<pf::kVUYA, true>>::Run)
                      : (k.progressive ? &Decoder<VideoCoding<false, true>, NativeTarget<pf::kVUYA, false>>::Run
