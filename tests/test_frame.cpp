@@ -13,6 +13,7 @@
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+#include "support/stream.h"
 
 // The nothrow array allocation, made to fail on request: a progressive
 // encoder from a converting source asks it for the row it keeps.
@@ -327,7 +328,7 @@ TEST(Statuses, DamagedFramesStopAtTheBoundWithoutReadingPastIt) {
       BitWriter w(big.data(), StreamSpan::Make(0, 0, 4 * bound));
       for (int y = 0; y < height; ++y) {
         w.Put(0, 1);
-        for (int k = 0; k < 4 * width / 2; ++k) w.PutCode(set.encode[127][k & 1]);
+        for (int k = 0; k < 4 * width / 2; ++k) test::PutPrefixCode(set, w, k & 1, 127);
       }
       int32_t a = 0;
       uint32_t b = 0;
