@@ -145,13 +145,6 @@ class BitWriter {
     Append(k == 32 ? field : field >> (32 - k), k);
   }
 
-  // Appends an encode-table entry: length in bits 24..31, codeword
-  // left-aligned in bits 0..15.
-  [[gnu::always_inline]] inline void PutCode(uint32_t entry) {
-    const unsigned k = entry >> 24;
-    Append((entry & 0xFFFFu) >> (16 - k), k);
-  }
-
   // Appends the low k bits (1..32) of `value`.
   [[gnu::always_inline]] inline void PutBits(uint32_t value, unsigned k) {
     Append(k == 32 ? value : value & ((1u << k) - 1u), k);

@@ -19,13 +19,6 @@
 
 namespace vorel {
 
-// Encodes `value` (taken modulo the set's size) with column `column`.
-template <class Set>
-[[gnu::always_inline]] inline void PutPrefixCode(const Set& set, BitWriter& w, int column, uint32_t value) {
-  const uint32_t e = set.emit[value & static_cast<uint32_t>(Set::kValues - 1)][static_cast<size_t>(column)];
-  w.Append(e & 0xFFFFu, e >> 16);
-}
-
 // The code of `value` as an encoder appends it: the codeword right-aligned
 // in the low bits, its length in `length`.
 template <class Set>

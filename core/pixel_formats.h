@@ -230,10 +230,6 @@ inline constexpr const PixelFormatInfo& kFormatInfo = *FindPixelFormat(F);
 
 constexpr bool HasAlpha(const PixelFormatInfo& f) { return f.alpha != AlphaKind::kNone; }
 
-constexpr int PixelsPerUnit(PixelUnit u) {
-  return u == PixelUnit::kPixel ? 1 : u == PixelUnit::kPair ? 2 : 6;
-}
-
 // Horizontal chroma subsampling factor: 2 for 4:2:2, else 1.
 constexpr int ChromaFactor(const PixelFormatInfo& f) { return f.chroma == ChromaSampling::k422 ? 2 : 1; }
 

@@ -143,10 +143,8 @@ constexpr int32_t AlphaFull10ToVideo8(int32_t a) { return FullToVideo<10, 8, 510
 constexpr int32_t AlphaFull10ToVideo12(int32_t a) { return FullToVideo<10, 12, 510>(a); }
 constexpr int32_t AlphaFull12ToVideo10(int32_t a) { return FullToVideo<12, 10, 2047>(a); }
 constexpr int32_t AlphaVideo8ToFull8(int32_t a) { return VideoToFull<8, 8>(a); }
-constexpr int32_t AlphaVideo8ToFull9(int32_t a) { return VideoToFull<9, 8>(a); }
 constexpr int32_t AlphaVideo8ToFull10(int32_t a) { return VideoToFull<10, 8>(a); }
 constexpr int32_t AlphaVideo10ToFull8(int32_t a) { return VideoToFull<8, 10>(a); }
-constexpr int32_t AlphaVideo10ToFull12(int32_t a) { return VideoToFull<12, 10>(a); }
 constexpr int32_t AlphaVideo12ToFull10(int32_t a) { return VideoToFull<10, 12>(a); }
 
 // Luma between zero-based ("r408", the `u` codings) and video. Zero-based
@@ -165,12 +163,12 @@ constexpr int32_t VideoToZeroBasedLuma(int32_t y, int p) {
 }
 
 // Alpha of the `u` coding in a 16-bit field: the 8-bit a widened to 9 bits by
-// repeating its top bit, stored at the top (128 -> 0x8080, 255 -> 0xFF80); read back as field >> 8.
+// repeating its top bit, stored at the top (128 -> 0x8080, 255 -> 0xFF80); read
+// back as the field's top 8 bits (FromField(field, 16, 8)).
 constexpr uint16_t UAlphaToField16(int32_t a) {
   const uint32_t v = static_cast<uint32_t>(Clamp(a, 0, 255));
   return static_cast<uint16_t>(((v << 1) | (v >> 7)) << 7);
 }
-constexpr int32_t UAlphaFromField16(uint32_t field) { return static_cast<int32_t>((field & 0xFFFFu) >> 8); }
 
 // ---------------------------------------------------------------------------
 // Alpha fill: what a decoder whose coding has no alpha writes into a layout's
@@ -211,11 +209,6 @@ constexpr uint32_t AlphaFillValue(const PixelFormatInfo& f, CodingKind coding, b
 // Position of a sample within its pair.
 enum V210Component : int { kV210Cb = 0, kV210Y0 = 1, kV210Cr = 2, kV210Y1 = 3 };
 
-constexpr int64_t V210WordsForPairs(int64_t pairs) { return (4 * pairs + 2) / 3; }
-constexpr int64_t V210WordsPerRow(int32_t width) {
-  return width <= 0 ? 0 : V210WordsForPairs((int64_t{width} + 1) / 2);
-}
-
 // Index of a sample within the row: 4 per pair.
 constexpr int64_t V210SampleIndex(int64_t pair, V210Component c) { return 4 * pair + c; }
 
@@ -231,20 +224,10 @@ constexpr V210Slot V210SlotOf(int64_t sample) {
 constexpr uint32_t V210Field10(uint32_t word, uint32_t shift) { return (word >> shift) & 0x3FFu; }
 constexpr uint32_t V210Field8(uint32_t word, uint32_t shift) { return (word >> (shift + 2)) & 0xFFu; }
 
-// A whole word from three 10-bit codes (each clamped to 1023).
-constexpr uint32_t V210PackWord(uint32_t s0, uint32_t s1, uint32_t s2) {
-  const auto c = [](uint32_t s) { return s > 0x3FFu ? 0x3FFu : s; };
-  return c(s0) | (c(s1) << 10) | (c(s2) << 20);
-}
-
-// Sample `sample` of the row at `row`, at 10 or 8 bits.
+// Sample `sample` of the row at `row`, at 10 bits.
 inline uint32_t V210ReadSample10(const uint8_t* row, int64_t sample) {
   const V210Slot s = V210SlotOf(sample);
   return V210Field10(LoadLE32(row + 4 * s.word), s.shift);
-}
-inline uint32_t V210ReadSample8(const uint8_t* row, int64_t sample) {
-  const V210Slot s = V210SlotOf(sample);
-  return V210Field8(LoadLE32(row + 4 * s.word), s.shift);
 }
 
 // Writes a 10-bit code (clamped to 1023) as sample `sample` of the row. The

@@ -217,15 +217,9 @@ constexpr int MultiPhases(int groupSize, int values = 256) {
   return groupSize >= 3 || (groupSize == 2 && values > 256) ? groupSize : 1;
 }
 
-constexpr uint32_t MultiLength(uint64_t e) { return static_cast<uint32_t>(e) & 63u; }
 constexpr uint32_t MultiCount(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 7u; }
 // The offset of the next phase's table over a 256-value set.
 constexpr uint32_t MultiPhaseOffset(uint64_t e) { return static_cast<uint32_t>(e & kMultiPhaseBits); }
-// The next phase.
-template <int N>
-constexpr int MultiPhaseOf(uint64_t e) {
-  return static_cast<int>(e >> kMultiPhaseShift<N>) & 3;
-}
 constexpr uint64_t MultiLanes(uint64_t e) { return e >> 16; }
 template <int L>
 constexpr uint32_t MultiValue(uint64_t e, int k) {

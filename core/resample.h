@@ -135,27 +135,56 @@ constexpr void DownsampleRow(int32_t width, Read&& read, Write&& write) {
   DownsamplePairs<V>(width, 0, width / 2 + (width & 1), read, write);
 }
 
-// One row of 4:2:2 pairs to 4:4:4 pixels. read(k) gives pair k (a value with
-// int32_t members cb and cr) and is called once per pair, in order, one pair
-// ahead of the writes; write(x, pair, second, cb, cr) receives pixel x, its
-// pair (second: x is the pair's odd pixel) and its chroma in the target
-// field. The odd pixel of the last pair takes that pair's chroma again; for
-// an odd width the last pair has no odd pixel.
+// The pixels of one 4:2:2 pair: the up-sampling of every reader and writer
+// that turns pairs into pixels (UpsamplePixels, and the 4:2:2 codings'
+// per-pixel writer in families/common/pair_targets.h). write(second, cb, cr)
+// receives the even pixel (when `even`) with the pair's own chroma, then
+// the odd pixel when it is wanted: with `hasNext` (the odd pixel wanted and
+// the next pair in the row) the mean of the pair's chroma and the next
+// pair's, next(); else, when odd() (asked only then: the odd pixel of the
+// row's last pair, which an odd width lacks), the pair's own chroma again.
+// cur and next() give values with members cb and cr; the chroma reaches
+// write in the target field.
+template <ChromaUp V, class Pair, class Next, class Odd, class Write>
+[[gnu::always_inline]] constexpr void UpsamplePair(const Pair& cur, bool even, bool hasNext, Odd&& odd, Next&& next,
+                                                   Write&& write) {
+  const int32_t cb = cur.cb, cr = cur.cr;
+  if (even) write(false, UpEven<V>(cb), UpEven<V>(cr));
+  if (hasNext) [[likely]] {
+    const auto after = next();
+    write(true, UpMean<V>(cb, after.cb), UpMean<V>(cr, after.cr));
+  } else if (odd()) {
+    write(true, UpEven<V>(cb), UpEven<V>(cr));
+  }
+}
+
+// Pixels x0 .. x0 + n - 1 of a row of `pairs` 4:2:2 pairs (pixels 2k and
+// 2k + 1 are pair k's; for an odd width the last pair's odd pixel is not
+// asked for), a pair at a time (UpsamplePair). read(k) gives pair k and is
+// called once per pair, in order, from the pair of pixel x0 on: the next
+// pair before an odd pixel is written, none past the row. write(x, pair,
+// second, cb, cr) receives pixel x, its pair (second: x is the pair's odd
+// pixel) and its chroma in the target field.
 template <ChromaUp V, class Read, class Write>
-constexpr void UpsampleRow(int32_t width, Read&& read, Write&& write) {
-  if (width < 1) return;
-  const int32_t pairs = width / 2 + (width & 1);
-  auto cur = read(0);
-  for (int32_t k = 0; k < pairs; ++k) {
-    const int32_t x = 2 * k;
-    write(x, cur, false, UpEven<V>(cur.cb), UpEven<V>(cur.cr));
-    if (k + 1 < pairs) {
-      const auto next = read(k + 1);
-      write(x + 1, cur, true, UpMean<V>(cur.cb, next.cb), UpMean<V>(cur.cr, next.cr));
-      cur = next;
-    } else if (x + 1 < width) {
-      write(x + 1, cur, true, UpEven<V>(cur.cb), UpEven<V>(cur.cr));
-    }
+[[gnu::always_inline]] constexpr void UpsamplePixels(int64_t pairs, int64_t x0, int n, Read&& read, Write&& write) {
+  if (n <= 0) return;
+  const int64_t last = x0 + n - 1;
+  int64_t k = x0 >> 1;
+  auto cur = read(k);
+  for (;; ++k) {
+    auto after = cur;
+    const bool odd = 2 * k + 1 <= last;
+    UpsamplePair<V>(
+        cur, 2 * k >= x0, odd && k + 1 < pairs, [odd] __attribute__((always_inline)) { return odd; },
+        [&] __attribute__((always_inline)) {
+          after = read(k + 1);
+          return after;
+        },
+        [&](bool second, int32_t cb, int32_t cr) __attribute__((always_inline)) {
+          write(2 * k + (second ? 1 : 0), cur, second, cb, cr);
+        });
+    if (2 * k + 1 >= last) return;
+    cur = after;
   }
 }
 

@@ -78,8 +78,6 @@ class BaseSequence {
   // Ends every frame in flight, oldest first, each once its draw is done.
   void Finish();
   const BaseFrameResult& Result(size_t frame) const { return results_[frame]; }
-  size_t InFlight() const { return inFlight_.size(); }
-  int32_t RecordSize() const { return recordSize_; }
   // The per-frame record of a frame in flight (null once it is ended).
   const void* RecordOf(size_t frame) const;
 

@@ -3,6 +3,12 @@
 #
 #   core/ -> tables/ -> families/ -> components/ over platform/
 #
+# - A file of the tree is included in quotes by its path from the root
+#   ("core/frame.h"), which is what the rules below read: an include in
+#   angle brackets of a top-level folder of the tree (<families/...>, which
+#   compiles, the root being on the include path) and an include through
+#   "./" or "../" (whose folder is not the one its path begins with) are
+#   refused in every file.
 # - core/ includes nothing from the layers above it; tables/ only core/;
 #   families/ nothing from components/ or platform/; components/ nothing
 #   from families/; platform/ nothing from the codec.
@@ -19,6 +25,24 @@ cd "$(dirname "$0")/.."
 bad=0
 sources=(--include='*.h' --include='*.cpp' --include='*.c' --include='*.inc' --include='*.def')
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
+# The top-level folders of the tree.
+folders=$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' ! -name 'build*' -printf '%f\n')
+# refuse WHAT PATTERN: every include, in quotes or in angle brackets, that
+# matches PATTERN (an extended regular expression from the opening quote or
+# bracket on), in every file of the tree.
+refuse() {
+  local what=$1 pattern=$2
+  local found
+  found=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*${pattern}" $folders "${sources[@]}" || true)
+  if [ -n "$found" ]; then
+    echo "layers: $what:"
+    echo "$found"
+    bad=1
+  fi
+}
+refuse "a file of the tree is included in quotes, not in angle brackets" \
+  "<($(printf '%s\n' $folders | paste -sd '|'))/"
+refuse "an include names its file from the root, not through ./ or ../" '["<]([^">]*/)?\.\.?/'
 # check DIR FORBIDDEN...: the quoted includes of DIR's files that name a
 # forbidden folder.
 check() {
@@ -67,7 +91,6 @@ done
 # top-level folder each of its quoted includes begins with (an include that
 # begins with no top-level folder, as the tests' "support/...", makes none),
 # for tsort, which reports a cycle.
-folders=$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' ! -name 'build*' -printf '%f\n')
 edges=$(grep -rnoE "${include}[^\"]+\"" $folders "${sources[@]}" 2>/dev/null |
   sed -E 's#^([^/]+)/[^:]*:[0-9]+:.*"([^"/]+)/[^"]*"$#\1 \2#;t;d' |
   awk -v folders="$folders" 'BEGIN { n = split(folders, f, "\n"); for (i = 1; i <= n; ++i) top[f[i]] = 1 }

@@ -418,8 +418,10 @@ void ExpectEntriesAreTheCodesTheBitsHold(std::span<const MultiCodeTableOf<Set>> 
         if (values.empty()) continue;
         ++withCodes;
         partial += values.size() % static_cast<size_t>(m.group.size) != 0;
-        EXPECT_EQ(MultiLength(e), used) << where;
-        EXPECT_EQ(MultiPhaseOf<Set::kValues>(e), phases == 1 ? 0 : at) << where;
+        // The bits taken in bits 0..5, the next phase in the two bits at
+        // kMultiPhaseShift.
+        EXPECT_EQ(e & 63u, used) << where;
+        EXPECT_EQ((e >> kMultiPhaseShift<Set::kValues>) & 3u, static_cast<uint64_t>(phases == 1 ? 0 : at)) << where;
         // Nothing lies outside the entry's fields (below a 256-value set's lanes).
         const uint64_t fields = 63u | (7u << 8) | (uint64_t{3} << kMultiPhaseShift<Set::kValues>);
         if constexpr (kMultiCodesBeside<Set::kValues>) {

@@ -13,6 +13,7 @@
 #include "families/ycbcr8_422/formats.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+#include "support/stream.h"
 
 // The nothrow array allocation, made to fail on request: a progressive
 // encoder from a converting source asks it for the row it keeps.
@@ -176,17 +177,17 @@ TEST(ReEncode, ValidImagesAlwaysEncodeAndDecodeBack) {
       // The coding's own raw-row threshold alone ends in status 1 for such images.
       {
         std::vector<uint8_t> scratch(20 + bound, 0);
-        const ycc422::SrcUYVY src(RoutineCall{});
+        const ycc422_8::SrcUYVY src(RoutineCall{});
         Cursor cursor{5, 0};
         const RoutineInfo info{"test", 16, 3, CheckKind::kPlain};
         const StreamSpan span = StreamSpan::Make(5, 0, bound);
         const ImageWalk walk = ImageWalk::Make(img.data(), height, 4);
         CodecStatus s;
         if (scan) {
-          EncodeRows<ycc422::PairCoding<false, true>, ycc422::SrcUYVY> rows{src, 1};
+          EncodeRows<ycc422_8::PairCoding<false, true>, ycc422_8::SrcUYVY> rows{src, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, cursor, scratch.data(), 0);
         } else {
-          EncodeRows<ycc422::PairCoding<false, false>, ycc422::SrcUYVY> rows{src, 1};
+          EncodeRows<ycc422_8::PairCoding<false, false>, ycc422_8::SrcUYVY> rows{src, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, 2, height, cursor, scratch.data(), 0);
         }
         if (s == 1) ++reencoded;
@@ -253,8 +254,8 @@ TEST(ReEncode, FramesThatFitStayBitIdentical) {
   int32_t wp = 0;
   uint32_t bp = 0;
   ASSERT_EQ(VorelYCbCr8bv422iFrom2vuyEncode(32, 4, 64, img.data(), &wp, &bp, a.data()), 0);
-  const ycc422::Src2vuy src(RoutineCall{});
-  EncodeRows<ycc422::PairCoding<false, false>, ycc422::Src2vuy> rows{src, 16};
+  const ycc422_8::Src2vuy src(RoutineCall{});
+  EncodeRows<ycc422_8::PairCoding<false, false>, ycc422_8::Src2vuy> rows{src, 16};
   Cursor end{0, 0};
   ASSERT_EQ(EncodePass(RoutineInfo{"t", 16, 3, CheckKind::kPlain}, rows, RawRule::kWords,
                        ImageWalk::Make(img.data(), 4, 64), StreamSpan::Make(0, 0, bound), 32, 4, end, b.data(), 0),
@@ -327,7 +328,7 @@ TEST(Statuses, DamagedFramesStopAtTheBoundWithoutReadingPastIt) {
       BitWriter w(big.data(), StreamSpan::Make(0, 0, 4 * bound));
       for (int y = 0; y < height; ++y) {
         w.Put(0, 1);
-        for (int k = 0; k < 4 * width / 2; ++k) w.PutCode(set.encode[127][k & 1]);
+        for (int k = 0; k < 4 * width / 2; ++k) test::PutPrefixCode(set, w, k & 1, 127);
       }
       int32_t a = 0;
       uint32_t b = 0;

@@ -160,6 +160,7 @@ TEST(Catalogue, StoredRowBytesOfEveryLayout) {
   EXPECT_EQ(vorel::StoredRowBytes(0x12345678u, 4), 0);
   EXPECT_EQ(vorel::StoredRowBytes(pf::kR10k, 4), 0);  // aliases are not layouts
   EXPECT_EQ(vorel::StoredRowBytes(pf::k32, 0), 0);
+  EXPECT_EQ(vorel::StoredRowBytes(pf::kv210, 0), 0);
   EXPECT_EQ(vorel::StoredRowBytes(pf::kr4fl, INT32_MAX), int64_t{INT32_MAX} * 16);
   EXPECT_EQ(vorel::StoredRowBytes(pf::kv210, INT32_MAX), 4 * ((4 * (int64_t{INT32_MAX} / 2 + 1) + 2) / 3));
 }
@@ -581,7 +582,7 @@ TEST(PixelIo, AlphaExamples) {
       {pix::AlphaVideo8ToFull8, "v408 -> 8 full", 240, 255},
       {pix::AlphaVideo8ToFull8, "v408 -> 8 full", 10, 0},
       {pix::AlphaVideo8ToFull8, "v408 -> 8 full", 235, 255},
-      {pix::AlphaVideo8ToFull9, "8 video -> 9 full", 235, 511},
+      {pix::VideoToFull<9, 8>, "8 video -> 9 full", 235, 511},
       {pix::AlphaFull9ToVideo8, "9 full -> 8 video", 511, 235},
       {pix::AlphaFull8ToVideo10, "8 full -> 10 video", 255, 940},
       {pix::AlphaFull10ToVideo8, "10 full -> 8 video", 1023, 235},
@@ -590,7 +591,7 @@ TEST(PixelIo, AlphaExamples) {
       {pix::AlphaFull12ToVideo10, "12 full -> 10 video", 4095, 940},
       {pix::AlphaVideo8ToFull10, "8 video -> 10 full", 235, 1023},
       {pix::AlphaVideo10ToFull8, "10 video -> 8 full", 64, 0},
-      {pix::AlphaVideo10ToFull12, "10 video -> 12 full", 940, 4095},
+      {pix::VideoToFull<12, 10>, "10 video -> 12 full", 940, 4095},
       {pix::AlphaVideo12ToFull10, "12 video -> 10 full", 3760, 1023},
       {pix::AlphaVideo12ToFull10, "12 video -> 10 full", 4095, 1023},
       {pix::AlphaVideo12ToFull10, "12 video -> 10 full", 0, 0},
@@ -598,8 +599,8 @@ TEST(PixelIo, AlphaExamples) {
   for (const Row& r : rows) EXPECT_EQ(r.fn(r.in), r.out) << r.what << " " << r.in;
 
   // An 8-bit `v` coding writing "b64a": 9-bit full alpha, shifted left by 7.
-  EXPECT_EQ(pix::ToField(pix::AlphaVideo8ToFull9(235), 9, 16), 0xFF80u);
-  EXPECT_EQ(pix::ToField(pix::AlphaVideo8ToFull9(16), 9, 16), 0u);
+  EXPECT_EQ((pix::ToField(pix::VideoToFull<9, 8>(235), 9, 16)), 0xFF80u);
+  EXPECT_EQ((pix::ToField(pix::VideoToFull<9, 8>(16), 9, 16)), 0u);
   // A "b64a" alpha entering an 8-bit `v` coding: read at 9 bits.
   EXPECT_EQ(pix::AlphaFull9ToVideo8(pix::FromField(0xFF80, 16, 9)), 235);
 }
@@ -642,10 +643,10 @@ TEST(PixelIo, AlphaConversionsStayInRange) {
       {pix::AlphaFull10ToVideo12, "10f->12v", 1023, 256, 3760},
       {pix::AlphaFull12ToVideo10, "12f->10v", 4095, 64, 940},
       {pix::AlphaVideo8ToFull8, "8v->8f", 255, 0, 255},
-      {pix::AlphaVideo8ToFull9, "8v->9f", 255, 0, 511},
+      {pix::VideoToFull<9, 8>, "8v->9f", 255, 0, 511},
       {pix::AlphaVideo8ToFull10, "8v->10f", 255, 0, 1023},
       {pix::AlphaVideo10ToFull8, "10v->8f", 1023, 0, 255},
-      {pix::AlphaVideo10ToFull12, "10v->12f", 1023, 0, 4095},
+      {pix::VideoToFull<12, 10>, "10v->12f", 1023, 0, 4095},
       {pix::AlphaVideo12ToFull10, "12v->10f", 4095, 0, 1023},
   };
   for (const Row& r : rows) {
@@ -660,7 +661,7 @@ TEST(PixelIo, UAlphaInSixteenBitFields) {
   pix::StoreBE16(bytes, pix::UAlphaToField16(128));
   EXPECT_EQ(bytes[0], 0x80);
   EXPECT_EQ(bytes[1], 0x80);
-  EXPECT_EQ(pix::UAlphaFromField16(pix::LoadBE16(bytes)), 128);
+  EXPECT_EQ(pix::FromField(pix::LoadBE16(bytes), 16, 8), 128);
   pix::StoreBE16(bytes, pix::UAlphaToField16(255));
   EXPECT_EQ(bytes[0], 0xFF);
   EXPECT_EQ(bytes[1], 0x80);
@@ -670,7 +671,7 @@ TEST(PixelIo, UAlphaInSixteenBitFields) {
   for (int32_t a = 0; a <= 255; ++a) {
     const uint16_t field = pix::UAlphaToField16(a);
     ASSERT_EQ(field & 0x7Fu, 0u) << a;
-    ASSERT_EQ(pix::UAlphaFromField16(field), a) << a;
+    ASSERT_EQ(pix::FromField(field, 16, 8), a) << a;
   }
 }
 
@@ -745,14 +746,11 @@ TEST(PixelIo, ZeroBasedLuma) {
 // ---------------------------------------------------------------------------
 // "v210"
 
-TEST(PixelIo, V210WordsPerRow) {
-  struct Row {
-    int32_t width;
-    int64_t words;
-  };
-  const Row rows[] = {{1, 2}, {2, 2}, {4, 3}, {6, 4}, {7, 6}, {12, 8}, {13, 10}, {0, 0}};
-  for (const Row& r : rows) EXPECT_EQ(pix::V210WordsPerRow(r.width), r.words) << r.width;
-  EXPECT_EQ(pix::V210WordsForPairs(3), 4);
+// Sample `sample` of a row at 8 bits, as the 8-bit codings' readers take it:
+// the top 8 bits of its field.
+uint32_t V210Sample8(const uint8_t* row, int64_t sample) {
+  const pix::V210Slot s = pix::V210SlotOf(sample);
+  return pix::V210Field8(pix::LoadLE32(row + 4 * s.word), s.shift);
 }
 
 TEST(PixelIo, V210GroupLayout) {
@@ -774,8 +772,6 @@ TEST(PixelIo, V210GroupLayout) {
     EXPECT_EQ(s.word, r.word) << r.pair << "/" << r.c;
     EXPECT_EQ(s.shift, r.shift) << r.pair << "/" << r.c;
   }
-  EXPECT_EQ(pix::V210PackWord(1, 2, 3), 1u | (2u << 10) | (3u << 20));
-  EXPECT_EQ(pix::V210PackWord(0xFFFF, 0, 0), 0x3FFu);
   EXPECT_EQ(pix::V210Field10(0xFFFFFFFFu, 20), 0x3FFu);
   EXPECT_EQ(pix::V210Field8(0x3FF00000u | (0x2A5u << 10), 10), 0x2A5u >> 2);
 }
@@ -785,14 +781,14 @@ TEST(PixelIo, V210GroupLayout) {
 TEST(PixelIo, V210RowsWithPartialGroups) {
   for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}) {
     const int64_t pairs = (width + 1) / 2;
-    const int64_t words = pix::V210WordsPerRow(width);
+    const int64_t words = vorel::StoredRowBytes(pf::kv210, width) / 4;
     std::vector<uint8_t> row(static_cast<size_t>(4 * words + 8), 0xFF);
     const int64_t samples = 4 * pairs;
     auto code = [](int64_t k) { return static_cast<uint32_t>((k * 37 + 5) % 1024); };
     for (int64_t k = 0; k < samples; ++k) pix::V210WriteSample(row.data(), k, code(k));
     for (int64_t k = 0; k < samples; ++k) {
       ASSERT_EQ(pix::V210ReadSample10(row.data(), k), code(k)) << width << " " << k;
-      ASSERT_EQ(pix::V210ReadSample8(row.data(), k), code(k) >> 2) << width << " " << k;
+      ASSERT_EQ(V210Sample8(row.data(), k), code(k) >> 2) << width << " " << k;
     }
     for (int64_t w = 0; w < words; ++w) {
       const uint32_t word = pix::LoadLE32(row.data() + 4 * w);
@@ -824,7 +820,7 @@ TEST(PixelIo, V210AtEightBits) {
   uint8_t row[8] = {};
   for (int32_t v = 0; v <= 255; ++v) {
     for (int64_t k = 0; k < 3; ++k) pix::V210WriteSample(row, k, pix::ToField(v, 8, 10));
-    for (int64_t k = 0; k < 3; ++k) ASSERT_EQ(pix::V210ReadSample8(row, k), static_cast<uint32_t>(v));
+    for (int64_t k = 0; k < 3; ++k) ASSERT_EQ(V210Sample8(row, k), static_cast<uint32_t>(v));
     ASSERT_EQ(pix::FromField(pix::V210ReadSample10(row, 2), 10, 8), v);
   }
 }

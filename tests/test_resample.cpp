@@ -338,49 +338,99 @@ TEST(Resample, DownsampleRowEdgesAndOrder) {
       [](int32_t, const Px&, const Px&, int32_t, int32_t) { ADD_FAILURE() << "write at width 0"; });
 }
 
-TEST(Resample, UpsampleRowEdgesAndOrder) {
+// One pair, every combination of what is wanted: the even pixel, the odd
+// one with a next pair (its mean with it), the odd one of the row's last
+// pair (its own chroma again, asked only then); the next pair is read only
+// for the mean, and each pixel is written once, even first.
+TEST(Resample, UpsamplePairWritesWhatIsWanted) {
+  for (int even = 0; even < 2; ++even) {
+    for (int hasNext = 0; hasNext < 2; ++hasNext) {
+      for (int odd = 0; odd < 2; ++odd) {
+        SCOPED_TRACE(testing::Message() << "even " << even << " hasNext " << hasNext << " odd " << odd);
+        int nextReads = 0, oddAsked = 0;
+        std::vector<Px> writes;  // y: 1 for the odd pixel
+        UpsamplePair<ChromaUp::k8To10Field>(
+            Px{0, 100, 200}, even != 0, hasNext != 0,
+            [&] {
+              ++oddAsked;
+              return odd != 0;
+            },
+            [&] {
+              ++nextReads;
+              return Px{0, 103, 198};
+            },
+            [&](bool second, int32_t cb, int32_t cr) { writes.push_back({second ? 1 : 0, cb, cr}); });
+        std::vector<Px> expected;
+        if (even) expected.push_back({0, 400, 800});
+        if (hasNext) expected.push_back({1, 406, 796});
+        if (!hasNext && odd) expected.push_back({1, 400, 800});
+        ASSERT_EQ(writes.size(), expected.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+          EXPECT_EQ(writes[i].y, expected[i].y) << "write " << i;
+          EXPECT_EQ(writes[i].cb, expected[i].cb) << "write " << i;
+          EXPECT_EQ(writes[i].cr, expected[i].cr) << "write " << i;
+        }
+        EXPECT_EQ(nextReads, hasNext);
+        EXPECT_EQ(oddAsked, 1 - hasNext);
+      }
+    }
+  }
+}
+
+// Every run of pixels of rows of 1..7 pixels, as the readers and writers
+// ask for them: chunks that start and end on either pixel of a pair.
+TEST(Resample, UpsamplePixelsEdgesAndOrder) {
   for (int width = 1; width <= 7; ++width) {
     const int pairs = (width + 1) / 2;
     std::vector<Px> coded;
     for (int k = 0; k < pairs; ++k) coded.push_back({k, 100 + 31 * k, 200 - 7 * k});
-    std::vector<int> reads;
-    std::vector<Px> pixels;
-    std::vector<int> readsBeforeWrite;
-    UpsampleRow<ChromaUp::kSameWidth>(
-        width,
-        [&](int32_t k) {
-          reads.push_back(k);
-          return coded[static_cast<size_t>(k)];
-        },
-        [&](int32_t x, const Px& pair, bool second, int32_t cb, int32_t cr) {
-          EXPECT_EQ(x, static_cast<int32_t>(pixels.size()));
-          EXPECT_EQ(second, (x & 1) == 1);
-          EXPECT_EQ(pair.y, x / 2);
-          readsBeforeWrite.push_back(static_cast<int>(reads.size()));
-          pixels.push_back({pair.y, cb, cr});
-        });
-    SCOPED_TRACE(testing::Message() << "width " << width);
-    ASSERT_EQ(static_cast<int>(reads.size()), pairs);
-    for (int k = 0; k < pairs; ++k) EXPECT_EQ(reads[static_cast<size_t>(k)], k);
-    ASSERT_EQ(static_cast<int>(pixels.size()), width);
-    for (int x = 0; x < width; ++x) {
-      const Px& own = coded[static_cast<size_t>(x / 2)];
-      const Px& next = coded[static_cast<size_t>(std::min(x / 2 + 1, pairs - 1))];
-      const int32_t cb = x % 2 == 0 ? own.cb : (own.cb + next.cb + 1) >> 1;
-      const int32_t cr = x % 2 == 0 ? own.cr : (own.cr + next.cr + 1) >> 1;
-      EXPECT_EQ(pixels[static_cast<size_t>(x)].cb, cb) << "pixel " << x;
-      EXPECT_EQ(pixels[static_cast<size_t>(x)].cr, cr) << "pixel " << x;
-      // An odd pixel waits for the next pair.
-      if (x % 2 == 1 && x / 2 + 1 < pairs) {
-        EXPECT_GE(readsBeforeWrite[static_cast<size_t>(x)], x / 2 + 2);
+    for (int x0 = 0; x0 <= width; ++x0) {
+      for (int n = 0; x0 + n <= width; ++n) {
+        SCOPED_TRACE(testing::Message() << "width " << width << ", pixels " << x0 << " .. " << x0 + n - 1);
+        std::vector<int> reads;
+        std::vector<Px> pixels;
+        std::vector<int> readsBeforeWrite;
+        UpsamplePixels<ChromaUp::kSameWidth>(
+            pairs, x0, n,
+            [&](int64_t k) {
+              reads.push_back(static_cast<int>(k));
+              return coded[static_cast<size_t>(k)];
+            },
+            [&](int64_t x, const Px& pair, bool second, int32_t cb, int32_t cr) {
+              EXPECT_EQ(x, x0 + static_cast<int64_t>(pixels.size()));
+              EXPECT_EQ(second, (x & 1) == 1);
+              EXPECT_EQ(pair.y, x / 2);
+              readsBeforeWrite.push_back(static_cast<int>(reads.size()));
+              pixels.push_back({pair.y, cb, cr});
+            });
+        ASSERT_EQ(static_cast<int>(pixels.size()), n);
+        // Each pair once, in order: those of the pixels, and the one after
+        // the last when that pixel is odd and the pair lies in the row.
+        const int last = n == 0 ? -1 : x0 + n - 1;
+        const int lastRead = n == 0 ? -1 : std::min(last / 2 + (last % 2), pairs - 1);
+        ASSERT_EQ(static_cast<int>(reads.size()), n == 0 ? 0 : lastRead - x0 / 2 + 1);
+        for (size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(reads[i], x0 / 2 + static_cast<int>(i));
+        for (int i = 0; i < n; ++i) {
+          const int x = x0 + i;
+          const Px& own = coded[static_cast<size_t>(x / 2)];
+          const Px& next = coded[static_cast<size_t>(std::min(x / 2 + 1, pairs - 1))];
+          const int32_t cb = x % 2 == 0 ? own.cb : (own.cb + next.cb + 1) >> 1;
+          const int32_t cr = x % 2 == 0 ? own.cr : (own.cr + next.cr + 1) >> 1;
+          EXPECT_EQ(pixels[static_cast<size_t>(i)].cb, cb) << "pixel " << x;
+          EXPECT_EQ(pixels[static_cast<size_t>(i)].cr, cr) << "pixel " << x;
+          // An odd pixel waits for the next pair.
+          if (x % 2 == 1 && x / 2 + 1 < pairs) {
+            EXPECT_EQ(readsBeforeWrite[static_cast<size_t>(i)], x / 2 + 2 - x0 / 2);
+          }
+        }
       }
     }
   }
   // Width 2: pixel 1 takes C_0; in a wider field the same value as pixel 0.
   std::vector<int32_t> out;
-  UpsampleRow<ChromaUp::k8To16Field>(
-      2, [](int32_t) { return Px{0, 100, 101}; },
-      [&](int32_t, const Px&, bool, int32_t cb, int32_t) { out.push_back(cb); });
+  UpsamplePixels<ChromaUp::k8To16Field>(
+      1, 0, 2, [](int64_t) { return Px{0, 100, 101}; },
+      [&](int64_t, const Px&, bool, int32_t cb, int32_t) { out.push_back(cb); });
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], 25600);
   EXPECT_EQ(out[1], 25600);

@@ -129,7 +129,7 @@ struct SignedPairs10 {
   using Sample = uint16_t;
   static constexpr int kBits = 10;
   static constexpr int kSlots = 4;
-  static constexpr std::array<Slot, kSlots> kSlot = ycc422::kPairSlots<false>;
+  static constexpr std::array<Slot, kSlots> kSlot = ycc422_8::kPairSlots<false>;
   static constexpr int kChannels = 3;
   static constexpr std::array<Channel, kMaxChannels> kChannel{
       {{Predictor::kPlanar, false}, {Predictor::kGradient, true}, {Predictor::kGradient, true}, {}}};
@@ -138,24 +138,24 @@ struct SignedPairs10 {
 };
 
 TEST(ChunkResiduals, PairsInPlaceAndInSlotOrder) {
-  using BYRY = ycc422::PairCoding<false, true>;
-  ExpectBothScans<BYRY, ycc422::NativeSource<pf::k2vuy>::Layout>("2vuy pairs");
-  ExpectBothScans<BYRY, ycc422::NativeSource<pf::kyuvs>::Layout>("yuvs pairs");
+  using BYRY = ycc422_8::PairCoding<false, true>;
+  ExpectBothScans<BYRY, ycc422_8::NativeSource<pf::k2vuy>::Layout>("2vuy pairs");
+  ExpectBothScans<BYRY, ycc422_8::NativeSource<pf::kyuvs>::Layout>("yuvs pairs");
   ExpectBothScans<BYRY, SlotOrder<BYRY>>("pairs in slot order");
 }
 
 TEST(ChunkResiduals, PairsWithAlphaAndSignedChroma) {
-  using C82p = ycc422::PairCoding<true, true>;
+  using C82p = ycc422_8::PairCoding<true, true>;
   ExpectBothScans<C82p, SlotOrder<C82p>>("pairs with alpha");
-  using YbYr = ycc422s::SignedCoding<true>;
-  ExpectBothScans<YbYr, ycc422s::YuvuSource::Layout>("signed chroma in place");
+  using YbYr = ycc422_8_signed::SignedCoding<true>;
+  ExpectBothScans<YbYr, ycc422_8_signed::YuvuSource::Layout>("signed chroma in place");
 }
 
 TEST(ChunkResiduals, PixelsWithChainedSlots) {
   ExpectBothScans<rgb8::RGBp, SlotOrder<rgb8::RGBp>>("R'G'B'");
   ExpectBothScans<rgb8::RGBAp, SlotOrder<rgb8::RGBAp>>("R'G'B'A");
-  using YBRp = ycc444::VideoCoding<false, true>;
-  using AYBRp = ycc444::VideoCoding<true, true>;
+  using YBRp = ycc444_8::VideoCoding<false, true>;
+  using AYBRp = ycc444_8::VideoCoding<true, true>;
   ExpectBothScans<YBRp, SlotOrder<YBRp>>("4:4:4");
   ExpectBothScans<AYBRp, SlotOrder<AYBRp>>("4:4:4 with alpha");
 }
@@ -165,7 +165,7 @@ TEST(ChunkResiduals, PixelsWithChainedSlots) {
 TEST(ChunkResiduals, GroupsWithUnusedSamples) {
   ExpectBothScans<rgb8::RGBp, Groups<4, 1, 2, 3>>("R'G'B' in 4-byte pixels");
   ExpectBothScans<rgb8::RGBp, Groups<5, 4, 0, 2>>("R'G'B' in 5-byte groups");
-  using BYRY = ycc422::PairCoding<false, true>;
+  using BYRY = ycc422_8::PairCoding<false, true>;
   ExpectBothScans<BYRY, Groups<6, 1, 0, 4, 2>>("pairs in 6-byte groups");
 }
 
@@ -179,8 +179,8 @@ TEST(ChunkResiduals, TenBitPixelsWithChainedSlots) {
 }
 
 TEST(ChunkResiduals, TenBitPairsInSlotOrderAndInPlace) {
-  using Pairs10 = ycc10::Coding10<false, true>;
-  using Pairs10A = ycc10::Coding10<true, true>;
+  using Pairs10 = ycc422_10::Coding10<false, true>;
+  using Pairs10A = ycc422_10::Coding10<true, true>;
   ExpectBothScans<Pairs10, SlotOrder<Pairs10>>("10-bit pairs in slot order");
   ExpectBothScans<Pairs10A, SlotOrder<Pairs10A>>("10-bit pairs with alpha in slot order");
   ExpectBothScans<Pairs10, pairs::PairLayout<4, 1, 0, 3, 2>>("10-bit pairs in place, chroma first");

@@ -186,7 +186,7 @@ TEST(Rearranged, MovesFieldsOfEveryWidthByTheirPlaces) {
     const std::string name = FormatText(c.from) + " to " + FormatText(c.to);
     ASSERT_EQ(c.unit.size(), f.unitBytes) << name;
     // Two units a row, two rows, the rows padded with bytes no unit holds.
-    test::Image from = test::MakeImage(c.from, 2 * PixelsPerUnit(f.unit), 2);
+    test::Image from = test::MakeImage(c.from, 2 * test::PixelsPerUnit(c.from), 2);
     from.rowBytes += 5;
     from.bytes.assign(static_cast<size_t>(from.rowBytes) * 2, 0xEE);
     for (int32_t y = 0; y < 2; ++y) {

@@ -1687,8 +1687,8 @@ namespace {
 
 using namespace vorel;
 namespace pf = vorel::pf;
-using ycc10::RgbSource;
-using ycc10::YccSource;
+using ycc422_10::RgbSource;
+using ycc422_10::YccSource;
 
 // A pair as Y0, Cb, Y1, Cr, A0, A1 (10-bit samples).
 using Six = std::array<int, 6>;

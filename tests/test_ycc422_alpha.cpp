@@ -19,7 +19,7 @@ namespace cf = vorel::cf;
 namespace {
 
 using namespace vorel;
-using namespace vorel::ycc422;
+using namespace vorel::ycc422_8;
 
 // A source whose rows hold the coding's pairs as they stand: A0 Y0 Cb A1 Y1 Cr.
 struct PairRows {

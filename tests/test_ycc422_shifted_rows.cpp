@@ -8,6 +8,7 @@
 
 #include "core/bitio.h"
 #include "families/ycbcr8_422/routines.h"
+#include "support/stream.h"
 #include "tables/code_sets.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(ShiftedRows, ShiftedSamplesAreClampedNotWrapped) {
     for (int i = 0; i < t.ones; ++i) w.PutBits(1, 1);
     w.PutBits(0, 1);
     const CodeSet256& set = kYCbCrA8bv4224iCodes;
-    for (int i = 0; i < 4; ++i) w.PutCode(set.encode[static_cast<uint8_t>(t.residuals[i])][i % 2]);
+    for (int i = 0; i < 4; ++i) test::PutPrefixCode(set, w, i % 2, static_cast<uint8_t>(t.residuals[i]));
     int32_t endWord = 0;
     uint32_t endBit = 0;
     w.Finish(&endWord, &endBit);

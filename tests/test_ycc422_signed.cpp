@@ -241,8 +241,8 @@ TEST(SignedRows, DecodersMatchTheUnitByUnitRowsOnValidAndHostileFrames) {
     const test::Routine* dec = test::RoutineFor(Direction::kDecode, coding, kYuvu, false);
     ASSERT_NE(dec, nullptr);
     RoutineEntry units = **dec;
-    units.body = progressive ? &Decoder<ycc422s::SignedCoding<true>, ycc422s::YuvuTarget>::Run
-                             : &Decoder<ycc422s::SignedCoding<false>, ycc422s::YuvuTarget>::Run;
+    units.body = progressive ? &Decoder<ycc422_8_signed::SignedCoding<true>, ycc422_8_signed::YuvuTarget>::Run
+                             : &Decoder<ycc422_8_signed::SignedCoding<false>, ycc422_8_signed::YuvuTarget>::Run;
     std::vector<int32_t> widths;
     for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
     for (int32_t w = 1024; w <= 1040; ++w) widths.push_back(w);  // 512 .. 520 pairs
@@ -320,16 +320,16 @@ TEST(SignedRows, TallNarrowNoiseEncodesThroughTheReEncode) {
       {
         std::vector<uint8_t> scratch(bound, 0);
         Cursor cursor{0, 0};
-        const ycc422s::YuvuSource source(RoutineCall{});
+        const ycc422_8_signed::YuvuSource source(RoutineCall{});
         const RoutineInfo info{"test", 16, 3, CheckKind::kPlain};
         const StreamSpan span = StreamSpan::Make(0, 0, bound);
         const ImageWalk walk = ImageWalk::Make(img.data(), height, 4);
         CodecStatus s;
         if (progressive) {
-          EncodeRows<ycc422s::SignedCoding<true>, ycc422s::YuvuSource> rows{source, 1};
+          EncodeRows<ycc422_8_signed::SignedCoding<true>, ycc422_8_signed::YuvuSource> rows{source, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, cursor, scratch.data(), 0);
         } else {
-          EncodeRows<ycc422s::SignedCoding<false>, ycc422s::YuvuSource> rows{source, 1};
+          EncodeRows<ycc422_8_signed::SignedCoding<false>, ycc422_8_signed::YuvuSource> rows{source, 1};
           s = EncodePass(info, rows, RawRule::kWords, walk, span, width, height, cursor, scratch.data(), 0);
         }
         EXPECT_TRUE(s == 0 || s == 1);

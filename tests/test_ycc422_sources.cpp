@@ -43,7 +43,7 @@ namespace cf = vorel::cf;
 namespace {
 
 using namespace vorel;
-using namespace vorel::ycc422;
+using namespace vorel::ycc422_8;
 using test::FormatText;
 
 // Pair samples as Y0, Cb, Y1, Cr, A0, A1.
@@ -439,9 +439,9 @@ TEST(Ycc422SourcesFloat, WorkedPixelAndLimits) {
   for (const auto& c : cases) {
     const std::vector<uint8_t> row = FloatRow({c.px});
     const bool ten = c.bits == 10;
-    const Six withAlpha = ten ? ReadRow<ycc10::FloatSource<true>>(row.data(), 1, 0)[0]
+    const Six withAlpha = ten ? ReadRow<ycc422_10::FloatSource<true>>(row.data(), 1, 0)[0]
                               : ReadRow<Srcr4fl<true>>(row.data(), 1, 0)[0];
-    const Six without = ten ? ReadRow<ycc10::FloatSource<false>>(row.data(), 1, 0)[0]
+    const Six without = ten ? ReadRow<ycc422_10::FloatSource<false>>(row.data(), 1, 0)[0]
                             : ReadRow<Srcr4fl<false>>(row.data(), 1, 0)[0];
     EXPECT_EQ(withAlpha, One(c.y, c.cb, c.cr, c.a)) << c.bits << ": " << c.px[0] << " " << c.px[1];
     EXPECT_EQ(without, One(c.y, c.cb, c.cr)) << c.bits << ": " << c.px[0] << " " << c.px[1];
@@ -712,7 +712,7 @@ const Family422 k10Bit{"10-bit",
                        10,
                        {"YCbCr10bv422", "YCbCrA10bv4224"},
                        {{cf::kYCbCr10bv422i, cf::kYCbCr10bv422p}, {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p}},
-                       &ycc10::RoutineBound};
+                       &ycc422_10::RoutineBound};
 const Family422* const kFamilies[] = {&k8Bit, &k10Bit};
 
 const RoutineEntry& RoutineFor(const Family422& fam, PixelFormat f, bool alpha, bool progressive) {

@@ -34,7 +34,7 @@ namespace cf = vorel::cf;
 namespace {
 
 using namespace vorel;
-using namespace vorel::ycc422;
+using namespace vorel::ycc422_8;
 
 // ---------------------------------------------------------------------------
 // Frames.
@@ -100,7 +100,7 @@ Frame Encode(const CodingCase& c, int width, const Samples& s) {
   f.width = width;
   f.height = static_cast<int>(s.size());
   const int pairs = PairsOfWidth(width);
-  const uint32_t bound = c.bits == 10 ? ycc10::CodingBufferSize(c.alpha, width, f.height)
+  const uint32_t bound = c.bits == 10 ? ycc422_10::CodingBufferSize(c.alpha, width, f.height)
                          : c.alpha    ? YCbCrA8bv4224pCodingBufferSize(width, f.height)
                                       : YCbCr8bv422pCodingBufferSize(width, f.height);
   f.coded.assign(bound + 8, 0);
@@ -117,7 +117,7 @@ Frame Encode(const CodingCase& c, int width, const Samples& s) {
         }
       }
     const RoutineCall call{width, f.height, stride, img.data(), 0, &f.endWord, &f.endBit, f.coded.data(), nullptr, 1};
-    using ycc10::Coding10;
+    using ycc422_10::Coding10;
     const CodecStatus st =
         c.alpha ? (c.progressive ? Encoder<Coding10<true, true>, PairRows16<true>>::Run("test", call)
                                  : Encoder<Coding10<true, false>, PairRows16<true>>::Run("test", call))
@@ -223,7 +223,7 @@ Decoded DecodeInto(PixelFormat format, const CodingCase& c, const Frame& frame, 
   const int32_t stride = a.rowBytes == 0 ? static_cast<int32_t>(stored) : a.rowBytes;
   const size_t abs = static_cast<size_t>(stride < 0 ? -stride : stride);
   std::vector<uint8_t> image(abs * frame.height, kGuard);
-  const uint32_t keep = c.bits == 10           ? ycc10::RowBufferSize(KeepsAlpha(format, c), frame.width)
+  const uint32_t keep = c.bits == 10           ? ycc422_10::RowBufferSize(KeepsAlpha(format, c), frame.width)
                         : KeepsAlpha(format, c) ? YCbCrA8bv4224pRowBufferSize(frame.width)
                                                 : YCbCr8bv422pRowBufferSize(frame.width);
   std::vector<uint8_t> rowBuffer(keep + a.rowBufferOffset);
@@ -984,7 +984,8 @@ TEST(Ycc422Decoders, ArgumentStatuses) {
   };
   for (const Case& t : cases) {
     std::vector<uint8_t> image(256, kGuard);
-    std::vector<uint8_t> rowBuffer(coding.bits == 10 ? ycc10::RowBufferSize(true, 7) : YCbCrA8bv4224pRowBufferSize(7));
+    std::vector<uint8_t> rowBuffer(coding.bits == 10 ? ycc422_10::RowBufferSize(true, 7)
+                                                     : YCbCrA8bv4224pRowBufferSize(7));
     int32_t wp = 3;
     uint32_t bp = 5;
     const RoutineCall call{t.width, 2, t.rowBytes, image.data(), 0, &wp, &bp,
@@ -1009,7 +1010,7 @@ TEST(Ycc422Decoders, UnalignedImagesDecodeCompletely) {
     for (const Case& t : {Case{24, 0}, Case{Fcc("24BG"), 0}, Case{32, 16}, Case{Fcc("v210"), 16}}) {
       const int32_t stride = static_cast<int32_t>(StoredBytes(t.format, 5)) + 4;
       std::vector<uint8_t> image(static_cast<size_t>(stride) * 3 + 1);
-      std::vector<uint8_t> rowBuffer(std::max(YCbCrA8bv4224pRowBufferSize(5), ycc10::RowBufferSize(true, 5)) + 1);
+      std::vector<uint8_t> rowBuffer(std::max(YCbCrA8bv4224pRowBufferSize(5), ycc422_10::RowBufferSize(true, 5)) + 1);
       int32_t wp = 0;
       uint32_t bp = 0;
       const RoutineCall call{5, 3, stride, image.data() + 1, 0, &wp, &bp, const_cast<uint8_t*>(frame.coded.data()),
@@ -1046,7 +1047,7 @@ TEST(RowsFromAbove, BandsGiveTheRowsOneAtATime) {
   test::ExpectBandsAsRowsOneAtATime<C82p, Dstv408<true>>("C82p v408");
   test::ExpectBandsAsRowsOneAtATime<C82p, DstRGBA<true>>("C82p RGBA");
   test::ExpectBandsAsRowsOneAtATime<C82p, Dstr4fl<true>>("C82p r4fl");
-  test::ExpectBandsAsRowsOneAtATime<ycc422s::SignedCoding<true>, ycc422s::YuvuRows>("YbYr yuvu");
+  test::ExpectBandsAsRowsOneAtATime<ycc422_8_signed::SignedCoding<true>, ycc422_8_signed::YuvuRows>("YbYr yuvu");
 }
 
 }  // namespace

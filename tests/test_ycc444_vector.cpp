@@ -28,6 +28,7 @@
 #include "families/ycbcr8_444/rows.h"
 #include "families/common/ycc444_targets.h"
 #include "support/buffers.h"
+#include "support/coding.h"
 #include "support/vector_runs.h"
 #include "support/images.h"
 #include "support/reduced.h"
@@ -68,7 +69,6 @@ const CodeSet256& CodesOf(const Coding& k) { return k.progressive ? kYCbCrA8bv44
 // Code-set column of slot j: luma takes column 1, chroma and alpha column 0.
 int ColumnOf(const Coding& k, int j) { return j == (k.alpha ? 1 : 0) ? 1 : 0; }
 
-int64_t PixelsPerUnit(PixelFormat f) { return FindPixelFormat(f)->unit == PixelUnit::kPair ? 2 : 1; }
 int64_t StoredRow(PixelFormat f, int32_t w) { return StoredRowBytes(f, w); }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +333,7 @@ TEST(Ycc444Vector, PackedPairsFilterChromaAndPlaceLuma) {
   // next pairs (110 + 200 + 110 + 2) >> 2 = 105, 205; the last pair is its
   // pixel twice, Cb (110 + 2) >> 2 = 28, Cr 53. Zero-based luma goes 16 up.
   for (const Twins& t : AllTwins()) {
-    if (PixelsPerUnit(t.vec->format) != 2) continue;
+    if (test::PixelsPerUnit(t.vec->format) != 2) continue;
     const Coding k = CodingOf(t.vec->coding);
     Row raw{true, {}};
     for (int x = 0; x < 16; ++x) raw.pixels.push_back(x % 2 ? Samples(k, 60, 110, 210, 2) : Samples(k, 50, 100, 200, 1));
@@ -354,7 +354,7 @@ TEST(Ycc444Vector, ZeroBasedLumaIntoThe422Layouts) {
   const int in[] = {0, 16, 219, 220, 238, 239, 240, 255};
   const int out[] = {16, 32, 235, 236, 254, 254, 254, 254};
   for (const Twins& t : AllTwins()) {
-    if (PixelsPerUnit(t.vec->format) != 2) continue;
+    if (test::PixelsPerUnit(t.vec->format) != 2) continue;
     const Coding k = CodingOf(t.vec->coding);
     Row raw{true, {}};
     for (int x = 0; x < 16; ++x) raw.pixels.push_back(Samples(k, in[x % 8], 128, 128, 7));
@@ -390,7 +390,7 @@ TEST(Ycc444Vector, SumsFromTheLeftWrap) {
     while (want.size() < 16) want.push_back(want.back() + 1);
     Row second = row;
     second.pixels[0] = zero;  // starts at 250 again: the same row
-    const bool native = PixelsPerUnit(t.vec->format) == 1;
+    const bool native = test::PixelsPerUnit(t.vec->format) == 1;
     const int fill = t.vec->format == Fcc("v408") ? 235 : 255;
     std::vector<std::vector<uint8_t>> pixels;
     for (int x = 0; x < 16; x += native ? 1 : 2) {
@@ -430,7 +430,7 @@ TEST(Ycc444Vector, PlanarPredictionsAtTheirExtremes) {
       const int r = x == 0 ? 1 : x % 2 ? 127 : 130;
       row1.pixels.push_back({r, r, r, k.alpha ? r : 0});
     }
-    const bool native = PixelsPerUnit(t.vec->format) == 1;
+    const bool native = test::PixelsPerUnit(t.vec->format) == 1;
     const int fill = t.vec->format == Fcc("v408") ? 235 : 255;
     std::vector<std::vector<uint8_t>> want;
     for (int x = 0; x < 16; x += native ? 1 : 2) {
@@ -455,7 +455,7 @@ TEST(Ycc444Vector, AlphaFillOfTheNativeLayouts) {
   // 0, in raw and coded rows alike.
   for (const Twins& t : AllTwins()) {
     const Coding k = CodingOf(t.vec->coding);
-    if (PixelsPerUnit(t.vec->format) != 1 || k.alpha) continue;
+    if (test::PixelsPerUnit(t.vec->format) != 1 || k.alpha) continue;
     const bool v408 = t.vec->format == Fcc("v408");
     Row raw{true, std::vector<std::array<int, 4>>(16, std::array<int, 4>{7, 8, 9, 0})};
     Row coded{false, std::vector<std::array<int, 4>>(16, std::array<int, 4>{1, 2, 3, 0})};
@@ -478,7 +478,7 @@ TEST(Ycc444Vector, VuyaDecodersMatchTheUnitByUnitRows) {
     RoutineEntry r = e;
     const Coding k = CodingOf(e.coding);
     using ycc444::NativeTarget;
-    using ycc444::VideoCoding;
+    using ycc444_8::VideoCoding;
     r.body = k.alpha ? (k.progressive ? &Decoder<VideoCoding<true, true>, NativeTarget<pf::kVUYA, true>>::Run
                                       : &Decoder<VideoCoding<true, false>, NativeTarget<pf::kVUYA, true>>::Run)
                      : (k.progressive ? &Decoder<VideoCoding<false, true>, NativeTarget<pf::kVUYA, false>>::Run

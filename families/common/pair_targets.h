@@ -245,19 +245,21 @@ struct PixelTarget {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + m + 4), a);
         }
       }
+      // The pairs left, a pair at a time (UpsamplePair; the next one is in
+      // the groups when it lies in the row).
+      struct Chroma {
+        int32_t cb, cr;
+      };
       for (; j < jn; ++j, g += L::kStride) {
-        const int32_t pcb = g[L::Cb], pcr = g[L::Cr];
-        y[m] = g[L::Y0], cb[m] = UpEven<kUp>(pcb), cr[m] = UpEven<kUp>(pcr), alpha[m] = Alpha(g, L::A0);
-        ++m;
-        if (j + 1 < n || k0 + n < units) {
-          const Sample* next = g + L::kStride;
-          y[m] = g[L::Y1], cb[m] = UpMean<kUp>(pcb, next[L::Cb]), cr[m] = UpMean<kUp>(pcr, next[L::Cr]);
-          alpha[m] = Alpha(g, L::A1);
-          ++m;
-        } else if (2 * (k0 + j) + 1 < width) {
-          y[m] = g[L::Y1], cb[m] = UpEven<kUp>(pcb), cr[m] = UpEven<kUp>(pcr), alpha[m] = Alpha(g, L::A1);
-          ++m;
-        }
+        UpsamplePair<kUp>(
+            Chroma{g[L::Cb], g[L::Cr]}, true, j + 1 < n || k0 + n < units,
+            [&] VOREL_INLINE { return 2 * (k0 + j) + 1 < width; },
+            [&] VOREL_INLINE { return Chroma{g[L::kStride + L::Cb], g[L::kStride + L::Cr]}; },
+            [&](bool second, int32_t pcb, int32_t pcr) VOREL_INLINE {
+              y[m] = g[second ? L::Y1 : L::Y0], cb[m] = pcb, cr[m] = pcr;
+              alpha[m] = Alpha(g, second ? L::A1 : L::A0);
+              ++m;
+            });
       }
       pixel.PutRun(row + 2 * kBytes * (k0 + j1), y, cb, cr, alpha, m);
     }

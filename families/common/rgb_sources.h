@@ -343,36 +343,13 @@ struct Pairs422Source : Pairs422Facts<C, F> {
   }
 
   void ReadPixels(const unsigned char* row, int64_t k0, int n, Sample* out) const {
-    int64_t at = k0 >> 1;  // the pair in `cur`
-    PairSamples cur = Pairs::Load(row, at);
-    PairSamples next{};
-    bool haveNext = false;
-    for (int64_t x = k0; x < k0 + n; ++x, out += C::kSlots) {
-      const int64_t pair = x >> 1;
-      if (pair != at) {
-        cur = haveNext ? next : Pairs::Load(row, pair);
-        at = pair;
-        haveNext = false;
-      }
-      int32_t y, cb, cr;
-      if ((x & 1) == 0) {
-        y = cur.y0;
-        cb = UpEven<kUp>(cur.cb);
-        cr = UpEven<kUp>(cur.cr);
-      } else if (pair + 1 < pairs) {
-        next = Pairs::Load(row, pair + 1);
-        haveNext = true;
-        y = cur.y1;
-        cb = UpMean<kUp>(cur.cb, next.cb);
-        cr = UpMean<kUp>(cur.cr, next.cr);
-      } else {
-        y = cur.y1;
-        cb = UpEven<kUp>(cur.cb);
-        cr = UpEven<kUp>(cur.cr);
-      }
-      const Rgb v = YCbCrSampleToRgb<S, P, Luma::kVideo>(y, cb, cr, k);
-      PutSlots<C>(out, RgbaSamples{v.r, v.g, v.b, 0});
-    }
+    UpsamplePixels<kUp>(
+        pairs, k0, n, [&](int64_t at) { return Pairs::Load(row, at); },
+        [&](int64_t, const PairSamples& p, bool second, int32_t cb, int32_t cr) {
+          const Rgb v = YCbCrSampleToRgb<S, P, Luma::kVideo>(second ? p.y1 : p.y0, cb, cr, k);
+          PutSlots<C>(out, RgbaSamples{v.r, v.g, v.b, 0});
+          out += C::kSlots;
+        });
   }
 };
 

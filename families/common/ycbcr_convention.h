@@ -50,7 +50,6 @@ template <Convention C>
 constexpr SampleOf<C> SampleAt(int32_t v) {
   return static_cast<SampleOf<C>>(pix::Clamp(v, 0, C.MaxSample()));
 }
-constexpr uint8_t Sample8(int32_t v) { return SampleAt<kVideo>(v); }
 
 // One converted pixel; chroma may still be at a reader's wider precision.
 struct PixelSamples {

@@ -15,8 +15,8 @@
 //   unchanged to the coding of their own convention.
 // - UpsampledSource: the 4:2:2 layouts ("v216", "Y216", "v210"); pixel 2k
 //   takes pair k's chroma, pixel 2k + 1 the rounded mean of pairs k and k + 1
-//   (its own pair's chroma at the row end), and the second luma of the last
-//   pair of an odd width is read but not coded.
+//   (its own pair's chroma at the row end: UpsamplePixels), and the second
+//   luma of the last pair of an odd width is read but not coded.
 #pragma once
 
 #include <cstdint>
@@ -92,23 +92,11 @@ struct UpsampledSource {
   explicit UpsampledSource(const RoutineCall& c) : pairs((static_cast<int64_t>(c.width) + 1) / 2) {}
 
   void Read(const unsigned char* row, int64_t k0, int n, uint8_t* out) const {
-    if (n <= 0) return;
-    int64_t x = k0;
-    const int64_t end = k0 + n;
-    ycc::PairSamples cur = PairReader::Pair(row, x / 2);
-    while (x < end) {
-      const int64_t k = x / 2;
-      if ((x & 1) == 0) {
-        out = PutPixel<false>(out, cur.y0, UpEven<kUp>(cur.cb), UpEven<kUp>(cur.cr), 0);
-      } else if (k + 1 < pairs) {
-        const ycc::PairSamples next = PairReader::Pair(row, k + 1);
-        out = PutPixel<false>(out, cur.y1, UpMean<kUp>(cur.cb, next.cb), UpMean<kUp>(cur.cr, next.cr), 0);
-        cur = next;
-      } else {
-        out = PutPixel<false>(out, cur.y1, UpEven<kUp>(cur.cb), UpEven<kUp>(cur.cr), 0);
-      }
-      ++x;
-    }
+    UpsamplePixels<kUp>(
+        pairs, k0, n, [&](int64_t k) { return PairReader::Pair(row, k); },
+        [&](int64_t, const ycc::PairSamples& p, bool second, int32_t cb, int32_t cr) {
+          out = PutPixel<false>(out, second ? p.y1 : p.y0, cb, cr, 0);
+        });
   }
 };
 

@@ -4,7 +4,7 @@
 #include "families/ycbcr10_422/routines.h"
 #include "families/ycbcr10_422/rows.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 namespace {
 
 using namespace pf;
@@ -44,17 +44,17 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 }
 
 }  // namespace
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10
 
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA10bv4224EntryPoints;
 constinit const FamilyDescription kYCbCrA10bv4224Family{
-    Family::kYCbCrA10bv4224,     Fcc("Tul6"),
-    &kYCbCrA10bv4224EntryPoints, &kYCbCrA10bv4224Routines,
-    ycc10::kChoices.data(),      ycc10::kChoices.size(),
-    /*lenientHeader=*/false,     /*realignForeignCoding=*/true,
-    ycc10::kVectorForms,         std::size(ycc10::kVectorForms),
-    &ycc10::CodingBufferSizeOf,  &ycc10::ImageBufferSizeOf,
+    Family::kYCbCrA10bv4224,        Fcc("Tul6"),
+    &kYCbCrA10bv4224EntryPoints,    &kYCbCrA10bv4224Routines,
+    ycc422_10::kChoices.data(),     ycc422_10::kChoices.size(),
+    /*lenientHeader=*/false,        /*realignForeignCoding=*/true,
+    ycc422_10::kVectorForms,        std::size(ycc422_10::kVectorForms),
+    &ycc422_10::CodingBufferSizeOf, &ycc422_10::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

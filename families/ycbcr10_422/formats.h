@@ -14,7 +14,7 @@
 #include "families/common/pairs_422.h"
 #include "families/ycbcr10_422/rows.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 
 inline constexpr int kBits = Video10Convention::kBits;
 
@@ -40,4 +40,4 @@ using Dst2vuy = BytesTarget<pf::k2vuy>;
 using DstYuvs = BytesTarget<pf::kyuvs>;
 using DstUYVY = BytesTarget<pf::kUYVY>;
 
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10

@@ -13,4 +13,4 @@
 #include "families/ycbcr10_422/vector.h"
 
 using namespace vorel;        // NOLINT: for the routine list
-using namespace vorel::ycc10;  // NOLINT
+using namespace vorel::ycc422_10;  // NOLINT

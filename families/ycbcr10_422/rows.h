@@ -13,7 +13,7 @@
 #include "families/common/pair_rows.h"
 #include "tables/code_sets.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 
 // The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
 // and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
@@ -70,4 +70,4 @@ struct Video10Convention {
 template <bool kAlpha, bool kProgressive>
 using Coding10 = pairs::PairCoding<kAlpha, kProgressive, Video10Convention>;
 
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10

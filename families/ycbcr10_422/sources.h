@@ -13,7 +13,7 @@
 #include "families/common/ycbcr_convention.h"
 #include "families/common/ycbcr_readers.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 
 // kAlpha: the routine codes alpha.
 template <PixelFormat F, bool kAlpha>
@@ -23,4 +23,4 @@ using YccSource = ycc::Pixels444Source<ycc::YccPixel<F, ycc::kVideo10>, kAlpha>;
 template <bool kAlpha>
 using FloatSource = ycc::Pixels444Source<ycc::FloatPixel<ycc::kVideo10>, kAlpha>;
 
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10

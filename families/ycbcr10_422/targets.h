@@ -13,7 +13,7 @@
 #include "families/ycbcr10_422/formats.h"
 #include "families/ycbcr10_422/vector.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 
 // Decoders into the per-pixel layouts: the shared pixel writers in the
 // 10-bit video convention, pairs up-sampled by ycc::PixelTarget (pixel 2k
@@ -61,4 +61,4 @@ template <bool A> using Dstv408 = YccTarget<pf::kv408, A>;
 template <bool A> using DstVUYA = YccTarget<pf::kVUYA, A>;
 template <bool A> using Dstr408 = YccTarget<pf::kr408, A>;
 
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10

@@ -31,7 +31,7 @@
 #include "families/ycbcr10_422/formats.h"
 #include "core/row_bands.h"
 
-namespace vorel::ycc10 {
+namespace vorel::ycc422_10 {
 
 using pairs::kA;
 using pairs::kCb;
@@ -256,4 +256,4 @@ using Dst2vuySSE = BytesTargetSSE<pf::k2vuy>;
 using DstYuvsSSE = BytesTargetSSE<pf::kyuvs>;
 using DstUYVYSSE = BytesTargetSSE<pf::kUYVY>;
 
-}  // namespace vorel::ycc10
+}  // namespace vorel::ycc422_10

@@ -4,7 +4,7 @@
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/routines.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 namespace {
 
 using namespace pf;
@@ -36,15 +36,15 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 
 }  // namespace
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8
 
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA8bv4224EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4224Family{
-    Family::kYCbCrA8bv4224, Fcc("Tul3"), &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422::kChoices.data(), ycc422::kChoices.size(),
-    /*lenientHeader=*/true,     /*realignForeignCoding=*/true,
-    ycc422::kVectorForms,       std::size(ycc422::kVectorForms),
-    &ycc422::CodingBufferSizeOf, &ycc422::ImageBufferSizeOf,
+    Family::kYCbCrA8bv4224, Fcc("Tul3"), &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422_8::kChoices.data(), ycc422_8::kChoices.size(),
+    /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
+    ycc422_8::kVectorForms,        std::size(ycc422_8::kVectorForms),
+    &ycc422_8::CodingBufferSizeOf, &ycc422_8::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

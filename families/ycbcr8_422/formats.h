@@ -8,7 +8,7 @@
 #include "core/pixel_formats.h"
 #include "families/ycbcr8_422/rows.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 template <PixelFormat F>
 struct NativeSource {
@@ -49,4 +49,4 @@ using Dst2vuy = NativeTarget<pf::k2vuy>;
 using DstYuvs = NativeTarget<pf::kyuvs>;
 using DstUYVY = NativeTarget<pf::kUYVY>;
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

@@ -13,4 +13,4 @@
 #include "families/ycbcr8_422/vector.h"
 
 using namespace vorel;        // NOLINT: for the routine list
-using namespace vorel::ycc422;  // NOLINT
+using namespace vorel::ycc422_8;  // NOLINT

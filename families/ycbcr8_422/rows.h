@@ -18,7 +18,7 @@
 #include "families/common/pair_rows.h"
 #include "tables/code_sets.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 using pairs::Canonical4;
 using pairs::Canonical4A;
@@ -100,4 +100,4 @@ struct VideoConvention : Bytes422 {
 template <bool kAlpha_, bool kProgressive_, class Convention = VideoConvention>
 using PairCoding = pairs::PairCoding<kAlpha_, kProgressive_, Convention>;
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

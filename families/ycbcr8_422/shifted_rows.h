@@ -16,7 +16,7 @@
 #include "core/code_stream.h"
 #include "families/ycbcr8_422/formats.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 struct ShiftedRows {
   static constexpr bool kProgressive = false;
@@ -94,4 +94,4 @@ struct ShiftedRowDecoder : RoutineFacts<PairCoding<false, false>, pf::k2vuy, Dir
   }
 };
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

@@ -25,7 +25,7 @@
 #include "families/ycbcr8_422/rows.h"
 #include "core/codec.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 // The per-pixel readers of the video-range convention: R'G'B', Y'CbCr 4:4:4
 // (chroma of the wide layouts kept at 10 bits, so that the filter rounds once
@@ -70,4 +70,4 @@ using Srcv216 = Wide422Source<pf::kv216>;
 using SrcY216 = Wide422Source<pf::kY216>;
 using Srcv210 = V210Source;
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

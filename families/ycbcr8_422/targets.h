@@ -27,7 +27,7 @@
 #include "families/ycbcr8_422/rows.h"
 #include "families/ycbcr8_422/vector.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 // The per-pixel writers of the video-range convention.
 template <PixelFormat F>
@@ -114,4 +114,4 @@ using Dstv216 = PairWordsTarget<pf::kv216>;
 using DstY216 = PairWordsTarget<pf::kY216>;
 using Dstv210 = V210Target;
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

@@ -34,7 +34,7 @@
 #include "families/ycbcr8_422/formats.h"
 #include "core/row_bands.h"
 
-namespace vorel::ycc422 {
+namespace vorel::ycc422_8 {
 
 // The steps of the 4:2:2 rows from above a band at a time (see
 // core/row_bands.h), pairs with or without alpha, into groups of layout L
@@ -324,4 +324,4 @@ using Dst2vuySSE = NativeTargetSSE<pf::k2vuy>;
 using DstYuvsSSE = NativeTargetSSE<pf::kyuvs>;
 using DstUYVYSSE = NativeTargetSSE<pf::kUYVY>;
 
-}  // namespace vorel::ycc422
+}  // namespace vorel::ycc422_8

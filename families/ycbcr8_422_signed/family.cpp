@@ -8,12 +8,12 @@
 
 extern "C" {
 
-uint32_t YCbCr8bw422pRowBufferSize(int32_t width) { return vorel::ycc422s::RowSize(width).Answer(); }
+uint32_t YCbCr8bw422pRowBufferSize(int32_t width) { return vorel::ycc422_8_signed::RowSize(width).Answer(); }
 
 // The bound of the 8-bit 4:2:2 codings without alpha: a flag bit a row,
 // every row raw, and the longest-code room of one row.
 uint32_t YCbCr8bw422pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422::CodingBufferSize(false, width, height);
+  return vorel::ycc422_8::CodingBufferSize(false, width, height);
 }
 
 uint32_t YCbCr8bw422iCodingBufferSize(int32_t width, int32_t height) {
@@ -22,7 +22,7 @@ uint32_t YCbCr8bw422iCodingBufferSize(int32_t width, int32_t height) {
 
 }  // extern "C"
 
-namespace vorel::ycc422s {
+namespace vorel::ycc422_8_signed {
 namespace {
 
 constexpr PixelFormat kFormats[] = {pf::kyuvu};
@@ -36,21 +36,21 @@ uint32_t CodingBufferSizeOf(int32_t, int32_t width, int32_t height) {
 uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return YCbCr8bw422pRowBufferSize(width); }
 
 }  // namespace
-}  // namespace vorel::ycc422s
+}  // namespace vorel::ycc422_8_signed
 
 namespace vorel {
 extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 constinit const FamilyDescription kYCbCr8bw422Family{
     Family::kYCbCr8bw422, Fcc("Tul4"), &kYCbCr8bw422EntryPoints,
     &kYCbCr8bw422Routines,
-    ycc422s::kChoices.data(),
-    ycc422s::kChoices.size(),
+    ycc422_8_signed::kChoices.data(),
+    ycc422_8_signed::kChoices.size(),
     /*lenientHeader=*/true,
     /*realignForeignCoding=*/false,
     nullptr,
     0,
-    &ycc422s::CodingBufferSizeOf,
-    &ycc422s::ImageBufferSizeOf,
+    &ycc422_8_signed::CodingBufferSizeOf,
+    &ycc422_8_signed::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

@@ -13,13 +13,13 @@
 #include "families/ycbcr8_422/rows.h"
 #include "tables/code_sets.h"
 
-namespace vorel::ycc422s {
+namespace vorel::ycc422_8_signed {
 
 // Row buffer of the progressive decoders: the whole pairs of an odd width
 // kept, with room, as the size functions form it (core/size32.h).
 inline Size32 RowSize(int32_t width) { return 4 * ((Size32::Of(width) + 1) >> 1) + 12; }
 
-struct SignedConvention : ycc422::Bytes422 {
+struct SignedConvention : ycc422_8::Bytes422 {
   static constexpr bool kSignedChroma = true;
   static constexpr bool RowStartFromAbove(bool) { return true; }
   static constexpr std::array<int32_t, kMaxChannels> kStart{128, 0, 0, 0};
@@ -34,11 +34,11 @@ struct SignedConvention : ycc422::Bytes422 {
 };
 
 template <bool kProgressive>
-using SignedCoding = ycc422::PairCoding<false, kProgressive, SignedConvention>;
+using SignedCoding = ycc422_8::PairCoding<false, kProgressive, SignedConvention>;
 
 // "yuvu" pairs hold the coding's samples in coded order (the decoders
 // write them with YuvuRows, routine_types.h).
-using YuvuSource = ycc422::NativeSource<pf::kyuvu>;
-using YuvuTarget = ycc422::NativeTarget<pf::kyuvu>;
+using YuvuSource = ycc422_8::NativeSource<pf::kyuvu>;
+using YuvuTarget = ycc422_8::NativeTarget<pf::kyuvu>;
 
-}  // namespace vorel::ycc422s
+}  // namespace vorel::ycc422_8_signed

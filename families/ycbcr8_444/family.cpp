@@ -6,7 +6,7 @@
 #include "families/ycbcr8_444/routines.h"
 #include "families/ycbcr8_444/rows.h"
 
-namespace vorel::ycc444 {
+namespace vorel::ycc444_8 {
 namespace {
 
 using namespace pf;
@@ -64,15 +64,15 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 }
 
 }  // namespace
-}  // namespace vorel::ycc444
+}  // namespace vorel::ycc444_8
 
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4444Family{
-    Family::kYCbCrA8bv4444, Fcc("Tul2"), &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444::kChoices.data(), ycc444::kChoices.size(),
-    /*lenientHeader=*/true,      /*realignForeignCoding=*/true,
-    ycc444::kVectorForms,        std::size(ycc444::kVectorForms),
-    &ycc444::CodingBufferSizeOf, &ycc444::ImageBufferSizeOf,
+    Family::kYCbCrA8bv4444, Fcc("Tul2"), &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444_8::kChoices.data(), ycc444_8::kChoices.size(),
+    /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
+    ycc444_8::kVectorForms,        std::size(ycc444_8::kVectorForms),
+    &ycc444_8::CodingBufferSizeOf, &ycc444_8::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

@@ -12,7 +12,7 @@
 #include "families/common/ycc444_targets.h"
 #include "families/ycbcr8_444/vector.h"
 
-namespace vorel::ycc444 {
+namespace vorel::ycc444_8 {
 
 // "VUYA" has no vector routine; its decoders from the codings of its own
 // convention rebuild their rows with the SSE2 steps of the "v408" vector
@@ -20,10 +20,11 @@ namespace vorel::ycc444 {
 // as the encoders assume): the steps take any layout of four bytes a
 // pixel, the fill in the place a coding without alpha leaves.
 template <class S, bool A>
-using DstVUYARows = std::conditional_t<std::is_same_v<DstVUYA<S, A>, NativeTarget<pf::kVUYA, A>>,
-                                       NativeTargetSSE<S, pf::kVUYA, A>, DstVUYA<S, A>>;
+using DstVUYARows = std::conditional_t<std::is_same_v<ycc444::DstVUYA<S, A>, ycc444::NativeTarget<pf::kVUYA, A>>,
+                                       NativeTargetSSE<S, pf::kVUYA, A>, ycc444::DstVUYA<S, A>>;
 
-}  // namespace vorel::ycc444
+}  // namespace vorel::ycc444_8
 
-using namespace vorel;          // NOLINT: for the routine list
-using namespace vorel::ycc444;  // NOLINT
+using namespace vorel;            // NOLINT: for the routine list
+using namespace vorel::ycc444;    // NOLINT
+using namespace vorel::ycc444_8;  // NOLINT

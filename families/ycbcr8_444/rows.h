@@ -22,13 +22,13 @@
 #include "families/common/ycbcr_convention.h"
 #include "tables/code_sets.h"
 
-namespace vorel::ycc444 {
+namespace vorel::ycc444_8 {
 
 // The family's traits of the one-pixel coding, in either sample
 // convention: start values, coding formats and what the pixel readers and
 // writers convert to and from.
 template <class Conv>
-struct YccTraits : YccPixelTraits<pixels::Bytes444>, Conv {
+struct YccTraits : ycc444::YccPixelTraits<pixels::Bytes444>, Conv {
   static const CodeSet256& Codes(bool progressive) {
     return progressive ? kYCbCrA8bv4444pCodes : kYCbCrA8bv4444iCodes;
   }
@@ -68,4 +68,4 @@ using VideoCoding = PixelCoding<kAlpha, kProgressive, VideoSamples>;
 template <bool kAlpha, bool kProgressive>
 using ZeroBasedCoding = PixelCoding<kAlpha, kProgressive, ZeroBasedSamples>;
 
-}  // namespace vorel::ycc444
+}  // namespace vorel::ycc444_8

@@ -28,15 +28,15 @@
 #include "families/common/ycc444_targets.h"
 #include "families/common/ycc444_chains.h"
 
-namespace vorel::ycc444 {
+namespace vorel::ycc444_8 {
 
 // "v408" or "r408" from the codings of its own convention S: the groups are
 // the destination pixels (or the kept row, copied out).
 template <class S, PixelFormat F, bool kCodingAlpha>
-struct NativeTargetSSE : NativeTarget<F, kCodingAlpha>, PixelRebuild {
-  static_assert(std::is_same_v<Ycc8Target<S, F, kCodingAlpha>, NativeTarget<F, kCodingAlpha>>,
+struct NativeTargetSSE : ycc444::NativeTarget<F, kCodingAlpha>, ycc444::PixelRebuild {
+  static_assert(std::is_same_v<ycc444::Ycc8Target<S, F, kCodingAlpha>, ycc444::NativeTarget<F, kCodingAlpha>>,
                 "the layout holds the coding's own samples");
-  using NativeTarget<F, kCodingAlpha>::NativeTarget;
+  using ycc444::NativeTarget<F, kCodingAlpha>::NativeTarget;
 };
 
 // A 4:2:2 layout of four bytes a pair. Eight pixels at a time: the chroma of
@@ -44,9 +44,10 @@ struct NativeTargetSSE : NativeTarget<F, kCodingAlpha>, PixelRebuild {
 // filtered (C[2k-1] + 2 C[2k] + C[2k+1] + 2) >> 2; the luma of the pair as
 // two 16-bit lanes; both moved to the layout's places.
 template <PixelFormat F, ycc::Convention kConv>
-struct DownsampledTargetSSE : ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, CanonicalPixel<false>, NoRebuild>,
-                              PixelRebuild {
-  using Base = ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, CanonicalPixel<false>, NoRebuild>;
+struct DownsampledTargetSSE
+    : ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, ycc444::CanonicalPixel<false>, ycc444::NoRebuild>,
+      ycc444::PixelRebuild {
+  using Base = ycc::DownsampledTarget<ycc::PairBytesWriter<F>, kConv, ycc444::CanonicalPixel<false>, ycc444::NoRebuild>;
   using Base::Base;
   // The entry points hand the progressive routines of these layouts only a
   // 16-byte aligned row buffer (they keep to the scalar twin behind the
@@ -116,4 +117,4 @@ using DstYuvsSSE = DownsampledTargetSSE<pf::kyuvs, S::kSamples>;
 template <class S>
 using DstUYVYSSE = DownsampledTargetSSE<pf::kUYVY, S::kSamples>;
 
-}  // namespace vorel::ycc444
+}  // namespace vorel::ycc444_8

@@ -34,6 +34,13 @@ struct Image {
   }
 };
 
+// The pixels of one unit of `format`: 1, 2 for a 4:2:2 pair, 6 for a "v210"
+// group.
+inline int PixelsPerUnit(PixelFormat format) {
+  const PixelUnit u = FindPixelFormat(format)->unit;
+  return u == PixelUnit::kPixel ? 1 : u == PixelUnit::kPair ? 2 : 6;
+}
+
 inline Image MakeImage(PixelFormat format, int32_t width, int32_t height) {
   Image im;
   im.format = format;

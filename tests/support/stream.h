@@ -71,6 +71,15 @@ std::vector<StreamRow> ReadStreamRows(StreamReader& in, const Set& set, const st
   return out;
 }
 
+// Appends the code of `value` (taken modulo the set's size) in column
+// `column`, as the encoders append it (PrefixCodeOf).
+template <class Set>
+void PutPrefixCode(const Set& set, BitWriter& w, int column, uint32_t value) {
+  unsigned length = 0;
+  const uint32_t code = PrefixCodeOf(set, column, value, length);
+  w.Append(code, length);
+}
+
 // Builds a stream from word wordPos, bit bitPos of a buffer it owns.
 class StreamBuilder {
  public:
