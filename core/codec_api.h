@@ -94,9 +94,11 @@
  *      2 x (*wordPos + 5) + *bitPos / 32 + (B + 8 x width + 12) / 4 + 2
  *    is at most 2^31 - 1 and 2 x (*wordPos + 5) + *bitPos / 32 is at least
  *    -2^31 (a row's worth past the bound counted, where a call stops with
- *    1 or 4); decoders refuse a header at a *wordPos above 2^31 - 6 before
- *    reading it. So a frame starting at word 2^29 codes and decodes, and
- *    none starts at word 2^30 or later: no call returns a wrapped cursor.
+ *    1 or 4; for a decoder of a codedBuffer off a 4-byte boundary, *bitPos
+ *    as realigned below); decoders refuse a header at a *wordPos above
+ *    2^31 - 6 before reading it. So a frame starting at word 2^29 codes and
+ *    decodes, and none starts at word 2^30 or later: no call returns a
+ *    wrapped cursor.
  *  - Buffer sizes: every encode and decode call may use the header and the
  *    family's CodingBufferSize bytes (for the coding, width and height)
  *    from the word the rows start in, whatever the frame's actual length: a
