@@ -175,8 +175,8 @@ template <ChromaUp V, class Read, class Write>
     auto after = cur;
     const bool odd = 2 * k + 1 <= last;
     UpsamplePair<V>(
-        cur, 2 * k >= x0, odd && k + 1 < pairs, [odd] __attribute__((always_inline)) { return odd; },
-        [&] __attribute__((always_inline)) {
+        cur, 2 * k >= x0, odd && k + 1 < pairs, [odd]() __attribute__((always_inline)) { return odd; },
+        [&]() __attribute__((always_inline)) {
           after = read(k + 1);
           return after;
         },
