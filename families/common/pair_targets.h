@@ -253,8 +253,8 @@ struct PixelTarget {
       for (; j < jn; ++j, g += L::kStride) {
         UpsamplePair<kUp>(
             Chroma{g[L::Cb], g[L::Cr]}, true, j + 1 < n || k0 + n < units,
-            [&] VOREL_INLINE { return 2 * (k0 + j) + 1 < width; },
-            [&] VOREL_INLINE { return Chroma{g[L::kStride + L::Cb], g[L::kStride + L::Cr]}; },
+            [&]() VOREL_INLINE { return 2 * (k0 + j) + 1 < width; },
+            [&]() VOREL_INLINE { return Chroma{g[L::kStride + L::Cb], g[L::kStride + L::Cr]}; },
             [&](bool second, int32_t pcb, int32_t pcr) VOREL_INLINE {
               y[m] = g[second ? L::Y1 : L::Y0], cb[m] = pcb, cr[m] = pcr;
               alpha[m] = Alpha(g, second ? L::A1 : L::A0);
