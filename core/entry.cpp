@@ -14,26 +14,24 @@ CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const voi
   return kVorelOk;
 }
 
-bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, const RoutineEntry* routine, const RoutineCall& call) {
+bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call) {
   if (!FrameHeaderHolds(wordPos)) return false;
-  if (routine == nullptr || call.width < 1 || call.height < 1) return true;
-  return CursorHolds(int64_t{wordPos} + kFrameHeaderWords, rowsBitPos, routine->codedBound(call.width, call.height),
-                     call.width);
-}
-
-const RoutineEntry* DecodeRoutineOf(PixelFormat format, CodingFormat coding) {
-  const RoutineEntry* scalar = FindRoutine(Direction::kDecode, format, coding, false);
-  return scalar != nullptr ? scalar : FindRoutine(Direction::kDecode, format, coding, true);
+  const FamilyDescription* family = FamilyOf(coding);
+  if (family == nullptr || call.width < 1 || call.height < 1) return true;
+  // Every routine of a coding keeps to its family's size query's answer for
+  // it; codingIndex 0 and 1 answer for the codings with and without alpha.
+  const int64_t bound = family->codingBufferSize(FindCoding(coding)->alpha ? 0 : 1, call.width, call.height);
+  return CursorHolds(int64_t{wordPos} + kFrameHeaderWords, rowsBitPos, bound, call.width);
 }
 
 CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
   if (coding == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
-  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
-  if (!FrameCursorHolds(cursor.wordPos, cursor.bitPos, routine, call)) return kVorelBadRowBytes;
+  if (!FrameCursorHolds(cursor.wordPos, cursor.bitPos, coding, call)) return kVorelBadRowBytes;
   WriteFrameHeader(call.codedBuffer, cursor.wordPos, coding);
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
+  const RoutineEntry* routine = FindRoutine(Direction::kEncode, format, coding, false);
   return routine != nullptr ? routine->call(call) : kVorelUnsupported;
 }
 
@@ -115,8 +113,7 @@ CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_
   const bool ours = c != nullptr && c->family == d.family;
   if (!ours && !d.realignForeignCoding) return kVorelUnsupported;
   const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
-  if (ours && magicOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, DecodeRoutineOf(format, coding), call))
-    return kVorelBadRowBytes;
+  if (ours && magicOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
   // The cursor steps over the header of a frame of the family's own coding
   // even when the magic is refused, and the buffer is realigned on every
   // path from here.
@@ -141,8 +138,7 @@ CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint3
   if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, false);
   if (FrameHeaderCoding(call.codedBuffer, cursor.wordPos) != expected) return kVorelUnsupported;
-  if (magicOk && !FrameCursorHolds(cursor.wordPos, cursor.bitPos, DecodeRoutineOf(format, expected), call))
-    return kVorelBadRowBytes;
+  if (magicOk && !FrameCursorHolds(cursor.wordPos, cursor.bitPos, expected, call)) return kVorelBadRowBytes;
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
   if (!magicOk) return kVorelUnsupported;

@@ -21,15 +21,13 @@ namespace vorel {
 CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);
 
 // Whether a frame whose header is at word wordPos can be coded or decoded
-// from there: the header's words lie in the 32-bit range and, once its
-// routine is known and for a size it takes, every word its rows may reach
-// and the end cursor it would return (CursorHolds, from the word after the
-// header, with the bitPos its rows start from). An entry point refuses
-// (10) a cursor that fails, before reading or writing anything more.
-bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, const RoutineEntry* routine, const RoutineCall& call);
-// The decode routine whose bound a (format, coding) pair's decode keeps
-// to: the scalar one, or the vector one where there is no scalar one.
-const RoutineEntry* DecodeRoutineOf(PixelFormat format, CodingFormat coding);
+// from there: the header's words lie in the 32-bit range and, for one of
+// the codings and a size they take, every word its rows may reach within
+// the coding's bound (its family's CodingBufferSize) and the end cursor it
+// would return (CursorHolds, from the word after the header, with the
+// bitPos its rows start from). An entry point refuses (10) a cursor that
+// fails, before reading or writing anything more.
+bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call);
 
 // The encode entry points' steps once the coding is chosen: 7 with nothing
 // written when there is none; otherwise the header at word *wordPos, the

@@ -48,8 +48,7 @@ CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int3
   const bool verified = f != nullptr && f->model == ColourModel::kRGB;
   const RoutineCall call{width, height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};
-  if (headerOk && verified &&
-      !FrameCursorHolds(cursor.wordPos, cursor.bitPos, DecodeRoutineOf(pixelFormat, expected), call))
+  if (headerOk && verified && !FrameCursorHolds(cursor.wordPos, cursor.bitPos, expected, call))
     return kVorelBadRowBytes;
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(wordPos, bitPos, cursor);
@@ -72,8 +71,7 @@ CodecStatus AnyDecode(PixelFormat pixelFormat, uint32_t decodeFlags, RoutineCall
   const bool headerOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, true);
   const CodingFormat coding = JU(FrameHeaderCoding(call.codedBuffer, cursor.wordPos));
   const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
-  if (headerOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, DecodeRoutineOf(pixelFormat, coding), call))
-    return kVorelBadRowBytes;
+  if (headerOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
   cursor.bitPos = r.bitPos;
   if (headerOk) cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
