@@ -36,17 +36,20 @@
  *
  * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
  * frame's rectangle gives the bytes of a coded buffer: the largest
- * CodingBufferSize of the codings the compressor may write (every coding,
- * for the generic compressor before its codec type names a family), as
+ * CodingBufferSize of the codings the compressor may write, as
  * <vorel/codec_api.h> answers it, modulo 2^32 at the largest sizes, + 40
  * (the header and the 20 bytes after the coded data), or -50 where that
- * passes 2^31 - 1. Each coding keeps to its own answer, also where it
- * wraps: a frame that does not fit in it ends BAND_COMPRESS with -8972,
- * storing nothing past the buffer. PRE_COMPRESS takes a
- * VorelCompressParams with a description (VorelHostNewImageDescription of
- * the compressor's codec type, "Tul0" for the generic one; depth 24, or 32
- * to keep an alpha sample), a capabilities record and the source pixel map,
- * and writes the source format it asks for into wantedSourcePixelType;
+ * passes 2^31 - 1. The generic compressor, before its codec type names a
+ * family, counts every coding its encoder writes: all but the 4:2:2
+ * codings with alpha ("C82p", "C82i", "CA2p", "CA2i"), which it never
+ * chooses (at width 1 theirs would be the largest answer). Each coding
+ * keeps to its own answer, also where it wraps: a frame that does not fit
+ * in it ends BAND_COMPRESS with -8972, storing nothing past the buffer.
+ * PRE_COMPRESS takes a VorelCompressParams with a description
+ * (VorelHostNewImageDescription of the compressor's codec type, "Tul0" for
+ * the generic one; depth 24, or 32 to keep an alpha sample), a
+ * capabilities record and the source pixel map, and writes the source
+ * format it asks for into wantedSourcePixelType;
  * BAND_COMPRESS codes one frame a call (one band a frame) from srcPixMap
  * into data, with conditionFlags 5 on the first frame (first band, first
  * frame: the description is completed) and 1 after it. The frame is the
@@ -54,6 +57,12 @@
  * + bitPos + 7) / 8 of the encoder's end cursor, 20 bytes more than the
  * length <vorel/codec_api.h> gives the frame, as hosts store frames (the
  * bytes after the last coded word are zero).
+ * BAND_COMPRESS answers -8972 for every status of the codec's encoder but
+ * 0, its warnings among them (16 and 17 for the source, 20 for data),
+ * although the frame was coded: give data on a 4-byte boundary, and the
+ * pixel map's baseAddr and rowBytes on the boundary of its pixel format
+ * (<vorel/codec_api.h>, "Images": 4 bytes for most, 2 for 16, "L555",
+ * "L565" and "b48r", none for 24 and "24BG").
  * BAND_COMPRESS codes the source in the pixel format its pixel map names on
  * that frame (the first frame chooses the coding from it), whatever
  * PRE_COMPRESS asked for: give it wantedSourcePixelType, which it codes but
@@ -80,6 +89,39 @@
  * each row from the row above too: a decompressor keeps that row itself,
  * a caller of <vorel/codec_api.h> decoding the frame must give a row
  * buffer (its family's ImageBufferSize).
+ *
+ * A compressor's settings (a settings list, "Settings lists" below):
+ * GET_SETTINGS makes the list hold one record for each setting the
+ * compressor keeps (the handle resized to them alone), in this order:
+ *   its codec type ("Tul0" for the generic compressor): verification, on
+ *     when non-zero: BAND_COMPRESS decodes each frame again and compares
+ *     it with the source (-8969 for a difference); OPEN leaves 0;
+ *   "Vect" (kept only where the processor has MMX): the vector routines
+ *     allowed when non-zero; OPEN leaves 1;
+ *   "Scan": 0 chosen by the first frame, 1 progressive, 2 interlaced (see
+ *     above); OPEN leaves 0;
+ *   and but for "Tul4": "Dest": 0 refuses (-8972) a source deeper than
+ *     the compressor's codings (for the generic compressor, one of more
+ *     than 10 significant bits), non-zero codes its top bits; OPEN leaves 1;
+ *   "Vide": the Y'CbCr matrix of the family compressors' R'G'B'
+ *     conversions (0 ITU-R BT.601, 1 BT.709, 2 SMPTE 240M, any other
+ *     BT.601; the generic compressor converts nothing), written into the
+ *     first frame's description as its "colr" where it has none and
+ *     replaced by the standard of one it has; OPEN leaves 0;
+ *   "Rnge": the form the sources 32, "R10k" and "r210" are read in (2 video
+ *     range, 1 full range, any other value the default: sf0's `range`),
+ *     replaced by the description's range extension; OPEN leaves 0.
+ * SET_SETTINGS takes such a list, GET_SETTINGS' own with values changed
+ * among them: a handle of a multiple of 8 bytes whose first record is
+ * keyed by the compressor's codec type (as GET_SETTINGS writes it, or
+ * byte-reversed), else -50 with nothing set (a list holding only "Scan"
+ * is refused). It then sets each setting it keeps from the last record
+ * with its key (in the processor's order, else byte-reversed), leaves a
+ * setting without a record as it is, and answers 0. It also publishes the
+ * settings as process-wide values (VorelHostRead) under their keys,
+ * verification under "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its
+ * three, the others all six; a transcoder takes its verification and scan
+ * from them.
  *
  * Decoding them through a decompressor: INITIALIZE declares the size of
  * the per-frame record in decompressRecordSize (byte 4 of its

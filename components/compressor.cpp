@@ -87,13 +87,18 @@ constexpr bool FamilyCodecType(uint32_t codecType) { return CodecTypeSlot(codecT
 
 // Whether the compressor's sizes cover a coding, for the sequence's codec
 // type: the generic compressor's cover the codings of one codec type, or
-// for any other value every coding, which its encoder may write for one
-// source format or another (the 10-bit R'G'B'A codings have the largest
-// bound of them wherever no size query wraps and the width is above 1;
-// where theirs wraps another coding's answer is the larger).
+// for any other value the codings its encoder can write, those the
+// universal chooser gives for one source format or another: every coding
+// but the 4:2:2 ones with alpha, which it never chooses (at width 1 their
+// bound would be the largest; elsewhere the 10-bit R'G'B'A codings' is,
+// wherever no size query wraps, and where theirs wraps another coding's
+// answer is the larger). Its row buffer covers every progressive coding.
 template <const CompressorTraits& S>
-bool Covers(uint32_t codecType, const CodingInfo& coding) {
-  if (S.shape == Shape::kGeneric) return !FamilyCodecType(codecType) || coding.codecType == codecType;
+bool Covers(uint32_t codecType, const CodingInfo& coding, bool rowBuffer) {
+  if (S.shape == Shape::kGeneric) {
+    if (FamilyCodecType(codecType)) return coding.codecType == codecType;
+    return rowBuffer || ChosenByLf(coding.code);
+  }
   return std::find(S.covers.begin(), S.covers.end(), coding.codecType) != S.covers.end();
 }
 
@@ -103,7 +108,7 @@ template <const CompressorTraits& S>
 uint64_t Largest(uint32_t codecType, int32_t width, int32_t height, bool rowBuffer) {
   uint64_t largest = 0;
   for (const CodingInfo& c : kCodings) {
-    if (!Covers<S>(codecType, c) || (rowBuffer && c.interlaced)) continue;
+    if (!Covers<S>(codecType, c, rowBuffer) || (rowBuffer && c.interlaced)) continue;
     const FamilyBinding binding = BindingOf(c.codecType);
     largest = std::max<uint64_t>(largest, rowBuffer ? binding.RowBufferSize(c.code, width)
                                                     : binding.CodingBufferSize(c.code, width, height));

@@ -84,7 +84,8 @@
  *    (wordPos x 32 + bitPos + 7) / 8 - 20 (the index counts the five
  *    header words a second time); hosts traditionally store the 20 bytes
  *    more. A decoder or verify-decoder started where the encoder started
- *    ends on the encoder's end cursor.
+ *    ends on the encoder's end cursor. That holds for a complete frame: the
+ *    cursor a call stopped by a fault leaves is no length (see Statuses).
  *  - The end cursor must fit in *wordPos's 32 bits: every call refuses with
  *    10, before reading or writing anything past the header (and before
  *    writing the header, for encoders), a start cursor from which the
@@ -96,9 +97,11 @@
  *    -2^31 (a row's worth past the bound counted, where a call stops with
  *    1 or 4; for a decoder of a codedBuffer off a 4-byte boundary, *bitPos
  *    as realigned below); decoders refuse a header at a *wordPos above
- *    2^31 - 6 before reading it. So a frame starting at word 2^29 codes and
- *    decodes, and none starts at word 2^30 or later: no call returns a
- *    wrapped cursor.
+ *    2^31 - 6 before reading it. So a frame starting at word 2^29 (with
+ *    *bitPos below 32) codes and decodes where B + 8 x width is at most
+ *    2^32 - 61, and is refused where it is more (" rGB" at 65536 x 21841,
+ *    B 4,294,511,279); none starts at word 2^30 or later: no call returns
+ *    a wrapped cursor.
  *  - Buffer sizes: every encode and decode call may use the header and the
  *    family's CodingBufferSize bytes (for the coding, width and height)
  *    from the word the rows start in, whatever the frame's actual length: a
@@ -240,7 +243,10 @@
  *  - 1 to 5: a fault found after a row (output past the coded-size bound,
  *    a row outside the image, the row buffer or the read bound exceeded):
  *    the routine stops there with the cursor at that point; the image or
- *    frame is incomplete.
+ *    frame is incomplete. That cursor may lie past the coded buffer, by up
+ *    to a row: at most 8 x width + 12 bytes past the header's 20 bytes and
+ *    CodingBufferSize, though nothing was stored or loaded past those. Do
+ *    not take it as a frame's length, nor copy or store up to it.
  *  - 16 to 20: warnings about misaligned arguments (base address, row
  *    stride: which layouts warn is under "Images"; wordPos or bitPos
  *    pointer, coded buffer). The whole image or frame was coded or decoded

@@ -1,6 +1,7 @@
 // Coding-format table, the chooser Lf, the normaliser JU, sf4 and the frame header.
 #include "core/coding_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorel {
@@ -94,6 +95,14 @@ void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code) {
   p[17] = static_cast<unsigned char>(code >> 8);
   p[18] = static_cast<unsigned char>(code >> 16);
   p[19] = static_cast<unsigned char>(code >> 24);
+}
+
+bool ChosenByLf(CodingFormat code) {
+  for (const ChooserRow& row : kChooser) {
+    const size_t codes = row.hasAlpha ? 4 : 2;
+    if (std::find(row.codes, row.codes + codes, code) != row.codes + codes) return true;
+  }
+  return false;
 }
 
 int32_t PastFrameHeader(int32_t wordPos) { return static_cast<int32_t>(int64_t{wordPos} + kFrameHeaderWords); }

@@ -117,6 +117,10 @@ constexpr const CodingInfo* FindCoding(CodingFormat code) {
   return nullptr;
 }
 
+// Whether Lf gives `code` for some layout and flags: the codings the
+// universal encoder writes (every one but the 4:2:2 codings with alpha).
+bool ChosenByLf(CodingFormat code);
+
 // Frame header: 20 bytes at codedBuffer + 4 * wordPos.
 inline constexpr int kFrameHeaderWords = 5;
 inline constexpr int kFrameHeaderBytes = 20;

@@ -384,6 +384,52 @@ TEST_F(BandCompressTest, StrideBuffersAndSignificantBits) {
   }
 }
 
+// The encoder's warnings end the frame with -8972 like its faults, though
+// it coded the frame: data off a 4-byte boundary (20), a source base
+// address or stride off its layout's boundary (16, 17: 4 bytes for "v410"
+// and 32, 2 for "b48r"); nothing is recorded. On the boundary the same
+// frame codes.
+TEST_F(BandCompressTest, EncoderWarningsEndTheFrame) {
+  constexpr size_t kTul7 = 1, kTul5 = 3;
+  struct Row {
+    size_t compressor;
+    const char* format;
+    size_t dataOffset, baseOffset;
+    int32_t strideOffset;
+    int32_t result;
+  };
+  const Row rows[] = {
+      {kTul5, "v410", 0, 0, 0, 0},
+      {kTul5, "v410", 1, 0, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kTul5, "v410", 2, 0, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kTul5, "v410", 4, 0, 0, 0},
+      {kTul5, "v410", 0, 2, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kTul5, "v410", 0, 0, 2, VOREL_COMPONENT_CODEC_ERROR},
+      {kGeneric, "32", 3, 0, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kGeneric, "32", 0, 1, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kGeneric, "32", 0, 4, 4, 0},
+      {kTul7, "b48r", 0, 2, 2, 0},
+      {kTul7, "b48r", 0, 1, 0, VOREL_COMPONENT_CODEC_ERROR},
+      {kTul7, "b48r", 0, 0, 1, VOREL_COMPONENT_CODEC_ERROR},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(kCodecTypes[r.compressor]) + " " + r.format + " data +" + std::to_string(r.dataOffset) +
+                 ", base +" + std::to_string(r.baseOffset) + ", stride +" + std::to_string(r.strideOffset));
+    VorelInstance instance = Open(r.compressor);
+    const uint32_t format = std::string(r.format) == "32" ? 32 : Code(r.format);
+    Frame f(r.compressor, 64, 64, format, 24);
+    f.params.data = f.data.data() + r.dataOffset;
+    f.params.srcPixMap.baseAddr = f.source.data() + r.baseOffset;
+    f.params.srcPixMap.rowBytes -= 16 - r.strideOffset;
+    EXPECT_EQ(Compress(instance, f), r.result);
+    if (r.result == 0) {
+      EXPECT_GT(f.Fixed().dataSize, 0);
+    } else {
+      EXPECT_EQ(f.Fixed().dataSize, 0);
+    }
+  }
+}
+
 // End to end: each compressor's frames, with and without verification,
 // decoded through the generic decompressor and the one of the frame's codec
 // type into every destination offered, equal to the library's decode of the

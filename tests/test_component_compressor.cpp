@@ -149,10 +149,15 @@ std::vector<CodingFormat> SetOf(const char* codecType) {
       {"Tul4", {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i}},
   };
   // The generic compressor without a family's codec type: every coding its
-  // encoder may write, of every codec type.
+  // encoder may write, of every codec type; it never writes the 4:2:2
+  // codings with alpha.
   if (std::string(codecType) == "Tul0") {
+    const CodingFormat never[] = {cf::kYCbCrA8bv4224p, cf::kYCbCrA8bv4224i, cf::kYCbCrA10bv4224p,
+                                  cf::kYCbCrA10bv4224i};
     std::vector<CodingFormat> all;
-    for (const auto& [type, set] : sets) all.insert(all.end(), set.begin(), set.end());
+    for (const auto& [type, set] : sets)
+      for (CodingFormat c : set)
+        if (std::find(std::begin(never), std::end(never), c) == std::end(never)) all.push_back(c);
     return all;
   }
   return sets.at(codecType);

@@ -67,9 +67,10 @@ VorelCompressorGlobals& CompressorRecord(VorelInstance instance) {
 
 VorelRect Rect(int16_t width, int16_t height) { return VorelRect{0, 0, height, width}; }
 
-// The largest frame where some coding of the compressor's set wraps: the
+// The largest frame where some coding of the compressor's set wraps (and,
+// for the generic compressor, one pixel wide, where none does): the
 // largest 32-bit answer of the set's codings, + 40, or -50 where that
-// passes 2^31 - 1. The values by the header's formulas, each step modulo
+// passes 2^31 - 1, at depth 24 and 32. The values by the header's formulas, each step modulo
 // 2^32. At width 32767 and 3276 rows:
 // ((30 x 32767 x 3276 + 48 x 32767 + 3276 + 7) >> 3) + 4 and
 // 4 x 32767 x 3276 + 8 x 32767 + ((3276 + 7) >> 3) + 4.
@@ -78,11 +79,13 @@ constexpr int32_t kRgb10At3276 = 402739611, kRgba8At3276 = 429641318;
 // 469,862,404, and the largest is that of the 8-bit codings with alpha,
 // 4 x 16384^2 + 8 x 16384 + ((16384 + 7) >> 3) + 4.
 constexpr int32_t kRgba8At16384 = 1073874948;
+// At 32767 x 6550: 4 x 32767 x 6550 + 8 x 32767 + ((6550 + 7) >> 3) + 4.
+constexpr int32_t kRgba8At6550 = 858758359;
 struct MaxRow {
   size_t compressor;
   const char* sequence;  // the generic compressor's codec type (null: none set)
   int16_t width, height;
-  CodingFormat wrapping;  // a coding of the set whose answer wraps there
+  CodingFormat wrapping;  // a coding of the set whose answer wraps there (0: none does)
   int32_t answer;
 };
 const MaxRow kMaxRows[] = {
@@ -95,6 +98,17 @@ const MaxRow kMaxRows[] = {
     {kQe_, "Tul7", kWidest, 3276, cf::kRGBA10bfp, kRgb10At3276 + 40},
     {kQe_, "Tul0", 16384, 16384, cf::kRGBA10bfp, kRgba8At16384 + 40},
     {kQe_, nullptr, 16384, 16384, cf::kYCbCr10bv422p, kRgba8At16384 + 40},
+    {kQe_, "Tul0", kWidest, 6550, cf::kRGBA10bfp, kRgba8At6550 + 40},
+    {kQe_, nullptr, kWidest, 6550, cf::kRGBA10bfp, kRgba8At6550 + 40},
+    // One pixel wide nothing wraps. The 10-bit 4:2:2 codings with alpha,
+    // which the generic encoder never writes, would be the largest there;
+    // of those it writes the 10-bit R'G'B' ones with alpha are:
+    // ((41 x height + 71) >> 3) + 4.
+    {kQe_, nullptr, 1, 1, 0, 18 + 40},
+    {kQe_, "Tul0", 1, 2, 0, 23 + 40},
+    {kQe_, nullptr, 1, 1080, 0, 5547 + 40},
+    {kQe_, "Tul0", 1, kWidest, 0, 167943 + 40},
+    {kQe_, nullptr, 1, kWidest, 0, 167943 + 40},
     // "Tul7" and "Tul1": "RGBX" and "ARGB", "ARGB" the larger:
     // 4 x 32767 x 3276 + 8 x 32767 + 410 + 4.
     {kQe0, nullptr, kWidest, 3276, cf::kRGBA10bfp, kRgba8At3276 + 40},
@@ -108,8 +122,8 @@ const MaxRow kMaxRows[] = {
     {kQe3, nullptr, kWidest, kWidest, cf::kYCbCrA8bv4444p, kRefused},
 };
 
-int32_t MaxSize(VorelInstance instance, const VorelRect* rect, int32_t* size) {
-  return Call(instance, 2, {0, Slot(rect), 32, 0, Slot(size)});
+int32_t MaxSize(VorelInstance instance, const VorelRect* rect, int32_t* size, int16_t depth = 32) {
+  return Call(instance, 2, {0, Slot(rect), static_cast<uintptr_t>(depth), 0, Slot(size)});
 }
 
 ::testing::AssertionResult WrapsAt(CodingFormat coding, int32_t width, int32_t height) {
@@ -122,13 +136,18 @@ TEST_F(ComponentSizeLimitsTest, LargestFrameIsTheLargestAnswerOfTheSet) {
   for (const MaxRow& r : kMaxRows) {
     SCOPED_TRACE(std::to_string(r.compressor) + " at " + std::to_string(r.width) + " x " + std::to_string(r.height) +
                  " for " + (r.sequence != nullptr ? r.sequence : "no codec type"));
-    ASSERT_TRUE(WrapsAt(r.wrapping, r.width, r.height));
+    if (r.wrapping != 0) {
+      ASSERT_TRUE(WrapsAt(r.wrapping, r.width, r.height));
+    }
     VorelInstance instance = Open(r.compressor);
     if (r.sequence != nullptr) CompressorRecord(instance).codecType = Code(r.sequence);
     const VorelRect rect = Rect(r.width, r.height);
-    int32_t size = -1;
-    EXPECT_EQ(MaxSize(instance, &rect, &size), r.answer < 0 ? r.answer : 0);
-    EXPECT_EQ(size, r.answer < 0 ? -1 : r.answer);
+    for (int16_t depth : {int16_t{24}, int16_t{32}}) {
+      SCOPED_TRACE("depth " + std::to_string(depth));
+      int32_t size = -1;
+      EXPECT_EQ(MaxSize(instance, &rect, &size, depth), r.answer < 0 ? r.answer : 0);
+      EXPECT_EQ(size, r.answer < 0 ? -1 : r.answer);
+    }
   }
 }
 

@@ -207,21 +207,33 @@ struct CodedBuffers {
   bool Valid() const { return coded.Valid() && rowBuffer.Valid(); }
 };
 
+// A routine that stops with a fault leaves its end cursor up to a row past
+// the coded buffer, though it stored and loaded nothing there: at most
+// 8 x width + 12 bytes past 20 + the answer, counted from the header's word
+// 0 (the rows start at word `start`, which the end word counts twice).
+::testing::AssertionResult WithinARowOfTheBuffer(const Cursor& end, int32_t start, uint32_t answer, int32_t width) {
+  const int64_t endBytes = (int64_t{end.wordPos} - start) * 4 + (end.bitPos + 7) / 8;
+  const int64_t most = int64_t{kFrameHeaderBytes} + answer + 8 * int64_t{width} + 12;
+  if (endBytes > most) return ::testing::AssertionFailure() << "end at byte " << endBytes << ", past " << most;
+  return ::testing::AssertionSuccess();
+}
 // An encoder stopped with 1 where its frame passed the answer: its end
 // word lies past the bound's last word, counted from the rows' start word
-// `start` and added to it, unwrapped.
-::testing::AssertionResult StoppedPastTheAnswer(CodecStatus s, const Cursor& end, int32_t start, uint32_t answer) {
+// `start` and added to it, unwrapped, and within a row of the buffer.
+::testing::AssertionResult StoppedPastTheAnswer(CodecStatus s, const Cursor& end, int32_t start, uint32_t answer,
+                                                int32_t width) {
   if (s != kVorelCodedBoundExceeded) return ::testing::AssertionFailure() << "status " << s;
   const int64_t endWord = int64_t{end.wordPos} - start;
   if (endWord < start + int64_t{answer} / 4 - 1) return ::testing::AssertionFailure() << "end word " << endWord;
-  return ::testing::AssertionSuccess();
+  return WithinARowOfTheBuffer(end, start, answer, width);
 }
 // A decoder stopped with a fault of 1 to 5, its cursor not before the rows'
-// start (counted twice).
-::testing::AssertionResult StoppedWithAFault(CodecStatus s, const Cursor& end, int32_t start) {
+// start (counted twice) and within a row of the buffer.
+::testing::AssertionResult StoppedWithAFault(CodecStatus s, const Cursor& end, int32_t start, uint32_t answer,
+                                             int32_t width) {
   if (s < kVorelCodedBoundExceeded || s > kVorelSourceRow) return ::testing::AssertionFailure() << "status " << s;
   if (end.wordPos < 2 * start) return ::testing::AssertionFailure() << "end word " << end.wordPos;
-  return ::testing::AssertionSuccess();
+  return WithinARowOfTheBuffer(end, start, answer, width);
 }
 
 // The routines of every coding that has a limit, by layout.
@@ -287,9 +299,9 @@ TEST(SizeLimits, EveryRoutineKeepsToTheWrappedAnswer) {
                            1};
     const CodecStatus s = r->call(call);
     if (encoder) {
-      EXPECT_TRUE(StoppedPastTheAnswer(s, cursor, 5, b.answer));
+      EXPECT_TRUE(StoppedPastTheAnswer(s, cursor, 5, b.answer, l.width));
     } else {
-      EXPECT_TRUE(StoppedWithAFault(s, cursor, 5));
+      EXPECT_TRUE(StoppedWithAFault(s, cursor, 5, b.answer, l.width));
     }
   });
 }
@@ -331,7 +343,7 @@ TEST(SizeLimits, EveryEntryPointKeepsToTheWrappedAnswer) {
     const auto header = [&] { return std::vector<uint8_t>(b.coded.data(), b.coded.data() + kFrameHeaderBytes); };
     if (r->direction == Direction::kEncode) {
       const auto stopped = [&](const char* entry, CodecStatus status, const Cursor& cursor) {
-        EXPECT_TRUE(StoppedPastTheAnswer(status, cursor, 5, b.answer)) << entry;
+        EXPECT_TRUE(StoppedPastTheAnswer(status, cursor, 5, b.answer, l.width)) << entry;
         EXPECT_EQ(header(), written) << entry;
       };
       for (size_t i = 0; i < kFamilyCount; ++i) {
@@ -355,7 +367,7 @@ TEST(SizeLimits, EveryEntryPointKeepsToTheWrappedAnswer) {
     }
     std::memcpy(b.coded.data(), written.data(), written.size());
     const auto stopped = [&](const char* entry, CodecStatus status, const Cursor& cursor) {
-      EXPECT_TRUE(StoppedWithAFault(status, cursor, 5)) << entry;
+      EXPECT_TRUE(StoppedWithAFault(status, cursor, 5, b.answer, l.width)) << entry;
     };
     uint8_t* destination = images.destination.data();
     for (const uint32_t decodeFlags : {0u, VOREL_DECODE_VECTOR_ALLOWED | VOREL_DECODE_SSE_AVAILABLE}) {
