@@ -746,8 +746,7 @@ const SelectorTable& Compressor<S>::Table() {
   return table;
 }
 
-constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
-                   kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
+using namespace codec_type;
 constexpr FieldRule kOne = FieldRule::kProgressiveWhenOne, kTwo = FieldRule::kInterlacedWhenTwo;
 // A family compressor: its codec type, estimate, covered codec types, "fiel"
 // rule, fallback format, whether it takes "b48r", publishes "Gama" and all
@@ -757,7 +756,7 @@ constexpr CompressorTraits Family(uint32_t codecType, TimeFigure time, std::arra
   return {codecType, Shape::kFamily, time, covers, rule,  fallback, deepRgb,
           false,     gamma,          gamma ? kPublishesAll : kPublishesVect, v408};
 }
-constexpr CompressorTraits kAny{0, Shape::kGeneric, {}, {}, kOne, 32, true, true, true, kPublishesAll, false};
+constexpr CompressorTraits kQe_{0, Shape::kGeneric, {}, {}, kOne, 32, true, true, true, kPublishesAll, false};
 constexpr CompressorTraits kQe0 = Family(kTul7, {6, 0, 108000}, {kTul7, kTul1}, kTwo, Fcc("b64a"), true, false);
 constexpr CompressorTraits kQe1 = Family(kTul1, {3, 0, 108000}, {kTul1}, kTwo, 32, true, false);
 constexpr CompressorTraits kQe2 =
@@ -773,13 +772,5 @@ constexpr CompressorTraits kQe6{kTul4, Shape::kSignedChroma, {2, 0, 108000}, {kT
 }  // namespace vorel::components
 
 // The components of the kind, in the order of their entry points.
-#define VOREL_KIND_COMPONENTS(X, T) \
-  X(T, Qe_, kAny) \
-  X(T, Qe0, kQe0) \
-  X(T, Qe1, kQe1) \
-  X(T, Qe2, kQe2) \
-  X(T, Qe3, kQe3) \
-  X(T, Qe4, kQe4) \
-  X(T, Qe5, kQe5) \
-  X(T, Qe6, kQe6)
+#define VOREL_KIND_COMPONENTS(X, T) VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, Qe)
 VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Compressor, kCompressorTables)

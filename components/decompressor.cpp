@@ -452,27 +452,19 @@ const SelectorTable& Decompressor<S>::Table() {
 constexpr DecompressorTraits FamilyTraits(uint32_t codecType, bool alternateHeader) {
   return {codecType, 512, true, false, 16456, 16416, alternateHeader};
 }
-constexpr DecompressorTraits kAny = FamilyTraits(0, true);
-constexpr DecompressorTraits kTul7 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '7'), false);
-constexpr DecompressorTraits kTul1 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '1'), true);
-constexpr DecompressorTraits kTul5 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '5'), false);
-constexpr DecompressorTraits kTul2 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '2'), true);
-constexpr DecompressorTraits kTul6 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '6'), false);
-constexpr DecompressorTraits kTul3 = FamilyTraits(VOREL_FOURCC('T', 'u', 'l', '3'), true);
-constexpr DecompressorTraits kTul4{VOREL_FOURCC('T', 'u', 'l', '4'), 16, false, true, 4144, 4104, true};
+constexpr DecompressorTraits kQd_ = FamilyTraits(0, true);
+constexpr DecompressorTraits kQd0 = FamilyTraits(codec_type::kTul7, false);
+constexpr DecompressorTraits kQd1 = FamilyTraits(codec_type::kTul1, true);
+constexpr DecompressorTraits kQd2 = FamilyTraits(codec_type::kTul5, false);
+constexpr DecompressorTraits kQd3 = FamilyTraits(codec_type::kTul2, true);
+constexpr DecompressorTraits kQd4 = FamilyTraits(codec_type::kTul6, false);
+constexpr DecompressorTraits kQd5 = FamilyTraits(codec_type::kTul3, true);
+constexpr DecompressorTraits kQd6{codec_type::kTul4, 16, false, true, 4144, 4104, true};
 
 }  // namespace
 
 }  // namespace vorel::components
 
 // The components of the kind, in the order of their entry points.
-#define VOREL_KIND_COMPONENTS(X, T) \
-  X(T, Qd_, kAny) \
-  X(T, Qd0, kTul7) \
-  X(T, Qd1, kTul1) \
-  X(T, Qd2, kTul5) \
-  X(T, Qd3, kTul2) \
-  X(T, Qd4, kTul6) \
-  X(T, Qd5, kTul3) \
-  X(T, Qd6, kTul4)
+#define VOREL_KIND_COMPONENTS(X, T) VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, Qd)
 VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Decompressor, kDecompressorTables)

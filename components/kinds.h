@@ -37,6 +37,11 @@ constexpr std::array<SelectorEntry, 6> InstanceSelectors() {
     using Component = ::vorel::components::T<::vorel::components::traits>;                          \
     return ::vorel::components::Dispatch(Component::kKind, Component::Table(), params, storage);  \
   }
+// The list of a kind with a generic component and one for each family's
+// codec type: P_ and P0 to P6, each over the traits kP_, kP0 to kP6.
+#define VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, P)                                                   \
+  X(T, P##_, k##P##_) X(T, P##0, k##P##0) X(T, P##1, k##P##1) X(T, P##2, k##P##2) X(T, P##3, k##P##3) \
+      X(T, P##4, k##P##4) X(T, P##5, k##P##5) X(T, P##6, k##P##6)
 #define VOREL_DEFINE_COMPONENTS(LIST, T, tables)                  \
   namespace vorel::components {                                   \
   const TableFunction tables[] = {LIST(VOREL_TABLE_OF, T)};       \

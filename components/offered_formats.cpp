@@ -50,13 +50,13 @@ constexpr uint64_t Pairs8Packed(uint64_t w) { return std::max(8 * (w >> 1) + 24,
 constexpr uint64_t Pairs12Packed(uint64_t w) { return std::max(12 * (w >> 1) + 36, Packed(w)); }
 constexpr uint64_t RoundedPairs4(uint64_t w) { return 4 * ((w + 1) >> 1) + 12; }
 
-using coding_detail::kTul1;
-using coding_detail::kTul2;
-using coding_detail::kTul3;
-using coding_detail::kTul4;
-using coding_detail::kTul5;
-using coding_detail::kTul6;
-using coding_detail::kTul7;
+using codec_type::kTul1;
+using codec_type::kTul2;
+using codec_type::kTul3;
+using codec_type::kTul4;
+using codec_type::kTul5;
+using codec_type::kTul6;
+using codec_type::kTul7;
 
 constexpr std::string_view kRgbRunsD = "r408 v408 v210 V210 run2vuy runYuvs runYuvu";
 constexpr std::string_view k444B = "run2vuy runYuvs runYuvu v210 V210 v216 Y216";

@@ -443,7 +443,7 @@ constexpr Layout k4 = Layout::kFourBytes, k2 = Layout::kTwoBytes;
 constexpr std::array<CodingFormat, 4> k10v444{cf::kYCbCr10bv444p, cf::kYCbCr10bv444i};
 constexpr SourceRow kRowsTul5[] = {{Fcc("v410"), k4, k10v444, false, i0N, i0N}};
 constexpr uint32_t kTul5Sources[] = {Fcc("v410")};
-constexpr TranscoderTraits kTul5{Fcc("Tul5"), kTul5Sources, std::size(kTul5Sources), 21358, 10, false, false,
+constexpr TranscoderTraits kQt2{codec_type::kTul5, kTul5Sources, std::size(kTul5Sources), 21358, 10, false, false,
                                  {cf::kYCbCr10bv444p, cf::kYCbCr10bv444i}, k4, kRowsTul5, std::size(kRowsTul5)};
 
 // "Tul2": 8-bit 4:4:4 with and without alpha; "v408" in video range,
@@ -452,7 +452,7 @@ constexpr SourceRow kRowsTul2[] = {
     {Fcc("v408"), k4, {cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i}, true, i0y,
      i0l},
     {kR408, k4, {cf::kYCbCr8bu444p, cf::kYCbCr8bu444i, cf::kYCbCrA8bu4444p, cf::kYCbCrA8bu4444i}, true, i0X, i0m}};
-constexpr TranscoderTraits kTul2{Fcc("Tul2"),
+constexpr TranscoderTraits kQt3{codec_type::kTul2,
                                  nullptr,
                                  0,
                                  21348,
@@ -471,7 +471,7 @@ constexpr SourceRow kRowsTul6[] = {{Fcc("v210"), Layout::kV210, k10v422, true, i
                                    {Fcc("v216"), Layout::kPairs8, k10v422, true, nullptr, nullptr},
                                    {Fcc("Y216"), Layout::kPairs8, k10v422, false, nullptr, nullptr}};
 constexpr uint32_t kTul6Sources[] = {Fcc("v210"), Fcc("v216"), Fcc("Y216")};
-constexpr TranscoderTraits kTul6{Fcc("Tul6"), kTul6Sources, std::size(kTul6Sources), 21360, 10, false, true,
+constexpr TranscoderTraits kQt4{codec_type::kTul6, kTul6Sources, std::size(kTul6Sources), 21360, 10, false, true,
                                  {cf::kYCbCr10bv422p, cf::kYCbCr10bv422i}, Layout::kPairs8, kRowsTul6,
                                  std::size(kRowsTul6)};
 
@@ -479,13 +479,13 @@ constexpr TranscoderTraits kTul6{Fcc("Tul6"), kTul6Sources, std::size(kTul6Sourc
 constexpr std::array<CodingFormat, 4> k8v422{cf::kYCbCr8bv422p, cf::kYCbCr8bv422i};
 constexpr SourceRow kRowsTul3[] = {{Fcc("2vuy"), k2, k8v422, true, i07, i07},
                                    {Fcc("yuvs"), k2, k8v422, true, i0j, i0j}};
-constexpr TranscoderTraits kTul3{Fcc("Tul3"), nullptr, 0, 21352, 8, false, true,
+constexpr TranscoderTraits kQt5{codec_type::kTul3, nullptr, 0, 21352, 8, false, true,
                                  {cf::kYCbCr8bv422p, cf::kYCbCr8bv422i}, k2, kRowsTul3, std::size(kRowsTul3)};
 
 // "Tul4": 8-bit 4:2:2 with signed chroma.
 constexpr std::array<CodingFormat, 4> k8w422{cf::kYCbCr8bw422p, cf::kYCbCr8bw422i};
 constexpr SourceRow kRowsTul4[] = {{Fcc("yuvu"), k2, k8w422, false, i0v, i0v}};
-constexpr TranscoderTraits kTul4{Fcc("Tul4"), nullptr, 0, 21356, 8, false, false,
+constexpr TranscoderTraits kQt6{codec_type::kTul4, nullptr, 0, 21356, 8, false, false,
                                  {cf::kYCbCr8bw422p, cf::kYCbCr8bw422i}, k2, kRowsTul4, std::size(kRowsTul4)};
 
 }  // namespace
@@ -494,9 +494,9 @@ constexpr TranscoderTraits kTul4{Fcc("Tul4"), nullptr, 0, 21356, 8, false, false
 
 // The components of the kind, in the order of their entry points.
 #define VOREL_KIND_COMPONENTS(X, T) \
-  X(T, Qt2, kTul5) \
-  X(T, Qt3, kTul2) \
-  X(T, Qt4, kTul6) \
-  X(T, Qt5, kTul3) \
-  X(T, Qt6, kTul4)
+  X(T, Qt2, kQt2) \
+  X(T, Qt3, kQt3) \
+  X(T, Qt4, kQt4) \
+  X(T, Qt5, kQt5) \
+  X(T, Qt6, kQt6)
 VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Transcoder, kTranscoderTables)

@@ -82,7 +82,7 @@ inline int64_t RowBitsAtMost(int32_t width) { return 64 * (static_cast<int64_t>(
 // 32-bit int holds, and so has the end cursor, wordPos plus the index of the
 // end word (wordPos counted twice). Two words more cover a decoder's
 // realigned buffer. A cursor that fails is refused with 10 before anything
-// is read or written; every other one runs as it always has.
+// is read or written; the routine runs from every other one.
 inline bool CursorHolds(int64_t wordPos, uint32_t bitPos, int64_t boundBytes, int32_t width) {
   const int64_t first = wordPos + (bitPos >> 5);
   const int64_t last = first + (31 + 8 * boundBytes + RowBitsAtMost(width)) / 32 + 2;

@@ -68,9 +68,14 @@ struct CodingInfo {
   SampleRange range;
 };
 
-namespace coding_detail {
+// The families' codec types.
+namespace codec_type {
 inline constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
-                   kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
+                          kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
+}  // namespace codec_type
+
+namespace coding_detail {
+using namespace codec_type;
 
 inline constexpr CodingInfo kCodings[] = {
     {cf::kRGB8bfp, Family::kRGBA8bf, kTul1, false, false, "RGB8bfp", 8, ColourModel::kRGB, ChromaSampling::kNone, SampleRange::kFull},

@@ -14,8 +14,7 @@ CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const voi
   return kVorelOk;
 }
 
-bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call) {
-  if (!FrameHeaderHolds(wordPos)) return false;
+bool RowsCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call) {
   const FamilyDescription* family = FamilyOf(coding);
   if (family == nullptr || call.width < 1 || call.height < 1) return true;
   // Every routine of a coding keeps to its family's size query's answer for
@@ -27,7 +26,8 @@ bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding,
 CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call) {
   if (coding == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
-  if (!FrameCursorHolds(cursor.wordPos, cursor.bitPos, coding, call)) return kVorelBadRowBytes;
+  if (!FrameHeaderHolds(cursor.wordPos) || !RowsCursorHolds(cursor.wordPos, cursor.bitPos, coding, call))
+    return kVorelBadRowBytes;
   WriteFrameHeader(call.codedBuffer, cursor.wordPos, coding);
   cursor.wordPos = PastFrameHeader(cursor.wordPos);
   StoreCursor(call.wordPos, call.bitPos, cursor);
@@ -100,49 +100,59 @@ bool HeaderWithin(int32_t wordPos, int64_t codedBytes) {
   return codedBytes < 0 || (wordPos >= 0 && 4 * static_cast<int64_t>(wordPos) + kFrameHeaderBytes <= codedBytes);
 }
 
-CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
+CodecStatus DecodeFrame(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
+  using Takes = HeaderRule::Takes;
+  using StepOver = HeaderRule::StepOver;
   if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
+  if (rule.takes == Takes::kExactly && rule.expected == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
   if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
   if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
-  // holds; its coding is judged after normalisation.
-  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, d.lenientHeader);
-  const CodingFormat coding = JU(FrameHeaderCoding(call.codedBuffer, cursor.wordPos));
-  const CodingInfo* c = FindCoding(coding);
-  const bool ours = c != nullptr && c->family == d.family;
-  if (!ours && !d.realignForeignCoding) return kVorelUnsupported;
-  const Realigned r = RealignCodedBuffer(call.codedBuffer, cursor.bitPos);
-  if (ours && magicOk && !FrameCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
-  // The cursor steps over the header of a frame of the family's own coding
-  // even when the magic is refused, and the buffer is realigned on every
-  // path from here.
-  if (ours) cursor.wordPos = PastFrameHeader(cursor.wordPos);
+  // holds.
+  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, rule.lenient);
+  const CodingFormat stored = FrameHeaderCoding(call.codedBuffer, cursor.wordPos);
+  const CodingFormat coding = rule.takes == Takes::kExactly ? stored : JU(stored);
+  bool itsCoding = true;
+  if (rule.takes == Takes::kExactly) {
+    itsCoding = coding == rule.expected;
+  } else if (rule.takes == Takes::kFamilysCoding) {
+    const CodingInfo* c = FindCoding(coding);
+    itsCoding = c != nullptr && c->family == rule.family->family;
+  }
+  if (!itsCoding && rule.otherCodingUntouched) return kVorelUnsupported;
+  const Realigned r =
+      rule.realign ? RealignCodedBuffer(call.codedBuffer, cursor.bitPos) : Realigned{call.codedBuffer, cursor.bitPos, 0};
+  const bool accepted = itsCoding && magicOk;
+  const bool decoded = accepted && rule.decodes;
+  if (decoded && !RowsCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
+  const bool step = rule.stepOver == StepOver::kAlways || (rule.stepOver == StepOver::kWhenItsCoding && itsCoding) ||
+                    (rule.stepOver == StepOver::kWhenAccepted && accepted);
+  if (step) cursor.wordPos = PastFrameHeader(cursor.wordPos);
   cursor.bitPos = r.bitPos;
   StoreCursor(call.wordPos, call.bitPos, cursor);
-  if (!ours || !magicOk) return kVorelUnsupported;
+  if (!decoded) return kVorelUnsupported;
   call.codedBuffer = const_cast<void*>(r.buffer);
   call.codedSkewBits = r.skewBits;
   return DecodeWithVectorChoice(format, coding, decodeFlags, call);
 }
 
+// The family's decoder takes its own codings in the header's forms its
+// description allows; the cursor steps over the header of one of them even
+// when its other bytes are refused. The verify-decoder takes only the
+// written form holding exactly the coding its encoder chooses, and uses the
+// buffer as given.
+CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
+  const HeaderRule rule{HeaderRule::Takes::kFamilysCoding, &d, 0, d.lenientHeader, true, !d.realignForeignCoding,
+                        HeaderRule::StepOver::kWhenItsCoding, true};
+  return DecodeFrame(rule, format, decodeFlags, call);
+}
+
 CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
                            uint32_t decodeFlags, const RoutineCall& call) {
-  if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
-  // Only the frame the encoder wrote for these arguments passes: the written
-  // header form and exactly the chosen code, unnormalised. The buffer is used
-  // as given.
-  const CodingFormat expected = FamilyCodingFor(d, format, codingFlags);
-  if (expected == 0) return kVorelUnsupported;
-  Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
-  if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
-  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, false);
-  if (FrameHeaderCoding(call.codedBuffer, cursor.wordPos) != expected) return kVorelUnsupported;
-  if (magicOk && !FrameCursorHolds(cursor.wordPos, cursor.bitPos, expected, call)) return kVorelBadRowBytes;
-  cursor.wordPos = PastFrameHeader(cursor.wordPos);
-  StoreCursor(call.wordPos, call.bitPos, cursor);
-  if (!magicOk) return kVorelUnsupported;
-  return DecodeWithVectorChoice(format, expected, decodeFlags, call);
+  const HeaderRule rule{HeaderRule::Takes::kExactly, &d, FamilyCodingFor(d, format, codingFlags), false, false, true,
+                        HeaderRule::StepOver::kAlways, true};
+  return DecodeFrame(rule, format, decodeFlags, call);
 }
 
 }  // namespace vorel

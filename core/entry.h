@@ -20,20 +20,50 @@ namespace vorel {
 // 12, 13 or 14 for a null wordPos, bitPos or codedBuffer; else 0.
 CodecStatus NullCursor(const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);
 
-// Whether a frame whose header is at word wordPos can be coded or decoded
-// from there: the header's words lie in the 32-bit range and, for one of
-// the codings and a size they take, every word its rows may reach within
-// the coding's bound (its family's CodingBufferSize) and the end cursor it
-// would return (CursorHolds, from the word after the header, with the
-// bitPos its rows start from). An entry point refuses (10) a cursor that
-// fails, before reading or writing anything more.
-bool FrameCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call);
+// Whether the rows of a frame whose header (FrameHeaderHolds took it) is at
+// word wordPos can be coded or decoded from there: for one of the codings
+// and a size they take, every word its rows may reach within the coding's
+// bound (its family's CodingBufferSize) and the end cursor it would return
+// (CursorHolds, from the word after the header, with the bitPos its rows
+// start from) lie in the 32-bit range. An entry point refuses (10) a cursor
+// that fails, before reading or writing anything more.
+bool RowsCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, const RoutineCall& call);
 
 // The encode entry points' steps once the coding is chosen: 7 with nothing
-// written when there is none; otherwise the header at word *wordPos, the
-// cursor past it, and the encode routine of (format, coding), or 7 when it is
-// not built. `call` carries the caller's arguments.
+// written when there is none; 10 with nothing written when the header's or
+// the rows' cursor cannot hold from *wordPos (FrameHeaderHolds,
+// RowsCursorHolds); otherwise the header at word *wordPos, the cursor past
+// it, and the encode routine of (format, coding), or 7 when it is not
+// built. `call` carries the caller's arguments.
 CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call);
+
+// How a decode entry point takes the frame header at the cursor. Which
+// codings it takes (`takes`): any, normalised (JU); its family's,
+// normalised; or exactly `expected` as stored (a verify-decoder: an
+// `expected` of 0 is refused with 7 before anything is read). A header
+// naming none of them gives 7 with the cursor as it was when
+// `otherCodingUntouched`. `lenient` accepts the header's alternative forms
+// ("Drov", 0xAD); `realign` reads a codedBuffer off a 4-byte boundary from
+// the boundary below, moving bitPos (on every path past the coding test).
+// The cursor steps over the header as `stepOver` says, and the coding is
+// decoded when the header is the accepted form, names a coding it takes and
+// `decodes` (else 7 after the step).
+struct HeaderRule {
+  enum class Takes : uint8_t { kAnyCoding, kFamilysCoding, kExactly };
+  enum class StepOver : uint8_t { kWhenAccepted, kWhenItsCoding, kAlways };
+  Takes takes;
+  const FamilyDescription* family;  // kFamilysCoding
+  CodingFormat expected;            // kExactly
+  bool lenient, realign, otherCodingUntouched;
+  StepOver stepOver;
+  bool decodes;
+};
+
+// The decode entry points' steps, from the null pointers on: the header by
+// `rule` (7 as it says; 10 for a header or rows cursor that cannot hold,
+// nothing read past the header), then the frame's decode routine
+// (DecodeWithVectorChoice).
+CodecStatus DecodeFrame(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call);
 
 // Runs the decode routine of (format, coding): its vector form when the pair
 // has one, vector code is allowed and |rowBytes| is a multiple of 16 (then

@@ -748,7 +748,7 @@ struct Host {
   bool fxtc, standardOnly;
 };
 const Host kHosts[] = {{"plain", Fcc("abcd"), "Editor", false, false},
-                       {"FXTC", Fcc("FXTC"), "Final Cut", true, false},
+                       {"FXTC", Fcc("FXTC"), "Finisher", true, false},
                        {"standard formats only", Fcc("Hway"), "Helper", false, true}};
 
 uint32_t WantedFromPixMap(size_t i, uint32_t source, const Host& host) {
@@ -827,7 +827,7 @@ TEST_F(CompressorTest, WantedSourceFormatExamples) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(kNames[row.compressor]) + " " + row.source + " " + (row.cspc ? row.cspc : "-"));
     VorelHostReset();
-    if (row.fxtc) VorelHostSetProcess(Fcc("FXTC"), "Final Cut");
+    if (row.fxtc) VorelHostSetProcess(Fcc("FXTC"), "Finisher");
     VorelInstance instance = Open(row.compressor);
     Sequence s(kCodecTypes[row.compressor], 16, 4, Code(row.source));
     if (row.cspc != nullptr) {
@@ -1100,7 +1100,7 @@ TEST_F(CompressorTest, RangeFromTheDescription) {
 // Missing arguments and empty descriptions: -50 with the fallback format,
 // nothing of the record changed.
 TEST_F(CompressorTest, RefusedArgumentsAskForTheFallback) {
-  VorelHostSetProcess(Fcc("FXTC"), "Final Cut");
+  VorelHostSetProcess(Fcc("FXTC"), "Finisher");
   for (size_t i = 0; i < kCompressors; ++i) {
     SCOPED_TRACE(kNames[i]);
     VorelInstance instance = Open(i);
@@ -1145,7 +1145,7 @@ TEST_F(CompressorTest, RefusedArgumentsAskForTheFallback) {
 TEST_F(CompressorTest, VerificationAllocationFailures) {
   for (bool fxtc : {false, true}) {
     VorelHostReset();
-    if (fxtc) VorelHostSetProcess(Fcc("FXTC"), "Final Cut");
+    if (fxtc) VorelHostSetProcess(Fcc("FXTC"), "Finisher");
     for (size_t i = 0; i < kCompressors; ++i) {
       const bool refused = fxtc && (i == kTul5 || i == kTul2 || i == kTul6 || i == kTul3);
       for (uint32_t nth : {1u, 2u}) {

@@ -39,7 +39,7 @@ TEST_F(OpenTest, RecordsAfterOpen) {
     const VorelComponent* c = VorelComponentAt(i);
     SCOPED_TRACE(c->name);
     VorelHostReset();
-    VorelHostSetProcess(Fcc("FXTC"), "Final Cut");
+    VorelHostSetProcess(Fcc("FXTC"), "Finisher");
     VorelHostPublish(Fcc("qtim"), 0x07608000);
     VorelInstance instance = nullptr;
     ASSERT_EQ(VorelHostOpen(c, &instance), 0);
@@ -480,11 +480,11 @@ TEST_F(OpenTest, HostProcessChecks) {
     bool queryFails;
     int32_t fxtc, appleOnly;
   } cases[] = {
-      {"FXTC", "Final Cut Pro", false, 1, 0},
-      {"FXTC", "Final Cut Pro", true, 0, 0},
+      {"FXTC", "Finisher", false, 1, 0},
+      {"FXTC", "Finisher", true, 0, 0},
       {"Hway", "anything", false, 0, 1},
       {"TVOD", "", false, 0, 1},
-      {"TVOD", "QuickTime Player", true, 0, 0},
+      {"TVOD", "Viewer", true, 0, 0},
       {"????", "QTPlayerHelper", false, 0, 1},
       {"????", "QTPlayerHelper2", false, 0, 0},
       {"????", "QTPlayerHelpe", false, 0, 0},

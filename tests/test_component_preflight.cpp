@@ -751,7 +751,7 @@ TEST_F(DecompressorTest, OfferedListsFollowTheTable) {
   const Host hosts[] = {{Fcc("ABCD"), "Player", 0},
                         {Fcc("TVOD"), "", 1},
                         {Fcc("Hway"), "", 1},
-                        {Fcc("FXTC"), "Final Cut", 2},
+                        {Fcc("FXTC"), "Finisher", 2},
                         {Fcc("????"), "QTPlayerHelper", 1}};
   const CodingFormat foreign[] = {0, 0x12345678, Fcc("Tul3")};
   for (size_t c = 0; c < 8; ++c) {
@@ -822,7 +822,7 @@ TEST(OfferedLists, Examples) {
 
 // The FXTC host's list wins over the standard-formats one.
 TEST_F(DecompressorTest, FxtcHostWinsOverStandardFormats) {
-  VorelHostSetProcess(Fcc("FXTC"), "Final Cut");
+  VorelHostSetProcess(Fcc("FXTC"), "Finisher");
   Open(0);
   Record().applePixelFormatsOnly = 1;
   Describe(64, 8, cf::kYCbCr8bv422p);

@@ -125,13 +125,13 @@ TEST_F(PlatformTest, PublishedValues) {
 }
 
 TEST_F(PlatformTest, ProcessQuery) {
-  VorelHostSetProcess(Fcc("TVOD"), "QuickTime Player");
+  VorelHostSetProcess(Fcc("TVOD"), "Viewer");
   unsigned char name[256];
   p::ProcessInfoRec info{60, name, 0, 0, nullptr};
   const p::ProcessSerialNumber current{0, 2}, other{0, 3};
   ASSERT_EQ(p::GetProcessInformation(&current, &info), 0);
   EXPECT_EQ(info.processSignature, Fcc("TVOD"));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "QuickTime Player");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Viewer");
   EXPECT_EQ(p::GetProcessInformation(&other, &info), VOREL_HOST_NO_PROCESS);
   info.infoLength = 56;
   EXPECT_EQ(p::GetProcessInformation(&current, &info), VOREL_HOST_BAD_ARGUMENT);

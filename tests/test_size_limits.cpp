@@ -110,8 +110,9 @@ const CodingInfo& CodingOf(const RoutineEntry& r) {
   return *best;
 }
 
-// The query answers the exact bound below each limit and wraps at it; the
-// issue's examples among them.
+// The query answers the exact bound below each limit and wraps at it, and
+// its answer at the first wrapping height is the table's (worked out by the
+// header's formulas, each step modulo 2^32).
 TEST(SizeLimits, EveryCodingsQueryWrapsFirstAtItsLimits) {
   for (const CodingInfo& c : kCodings) {
     SCOPED_TRACE(c.name);

@@ -565,6 +565,8 @@ void Compare(FrameStore& store, const FrameSet& set) {
               " keep every byte; the other codings give back the layout's samples)\n");
   std::printf("%-6s %-25s %9s %9s %9s %9s %7s\n", "layout", "codec", "enc MB/s", "dec MB/s", "vec MB/s", "dec Mpx/s",
               "ratio");
+  // Each row as it is measured: a log or a pipe shows the table grow.
+  std::fflush(stdout);
   std::vector<PixelFormat> layouts;
   for (const CodingRoutes& c : codings) {
     if (std::find(layouts.begin(), layouts.end(), c.layout) == layouts.end()) layouts.push_back(c.layout);
@@ -599,6 +601,7 @@ void Compare(FrameStore& store, const FrameSet& set) {
       for (size_t n : sizes) total += static_cast<double>(n);
       std::printf("%-6s %-25s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), z.name, bytes / enc / 1e6,
                   bytes / dec / 1e6, "-", pixels / dec / 1e6, bytes / total, ok ? "" : "  (round trip failed)");
+      std::fflush(stdout);
     }
     for (const CodingRoutes& c : codings) {
       if (c.layout != layout) continue;
@@ -627,6 +630,7 @@ void Compare(FrameStore& store, const FrameSet& set) {
       std::printf("%-6s %-25s %9.0f %9.0f %9s %9.0f %7.2f%s\n", FormatText(layout).c_str(), CodingName(c.coding).c_str(),
                   bytes / enc / 1e6, bytes / dec / 1e6, vecText, pixels / dec / 1e6, bytes / total,
                   lost.empty() ? "" : ("  lossy: " + lost).c_str());
+      std::fflush(stdout);
     }
   }
   if (MissingCompressors()[0] != 0) std::printf("(not built with %s)\n", MissingCompressors());
@@ -772,6 +776,7 @@ int main(int argc, char** argv) {
               count[Verdict::kNotVerified], count[Verdict::kSkipped], failed);
   std::printf("%d of them also decoded by an SSE2 decoder, equal to its scalar twin's pixels, cursor and status\n",
               vectorRows);
+  std::fflush(stdout);
 
   Compare(store, photos ? *photos : sources[1].set);
   if (!photos) std::printf("(photographs missing: scripts/photos.sh writes them; synthetic texture frame used)\n");
