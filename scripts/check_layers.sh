@@ -127,7 +127,8 @@ touch "$tmp/installed.txt"
 # The text of every source and of the generated units. For each line that
 # begins with #, L <tab> file <tab> line <tab> D (a directive) or C (in a
 # comment) <tab> text; V <tab> rule <tab> file:line:text for each include
-# that breaks a form rule; M <tab> name for each macro an include names.
+# that breaks a form rule; M <tab> name <tab> file for each macro an
+# include names.
 {
   sed "s#^#$root/#" "$tmp/sources"
   awk -F '\t' -v build="$build/" 'index($3, build) == 1 { print $3 }' "$tmp/units.txt" | sort -u
@@ -177,7 +178,7 @@ touch "$tmp/installed.txt"
   function form(file, l, text, s,   nm, top1) {
     if (!match(s, /^[ \t]*#[ \t]*(include_next|include|import)[ \t]*/)) return
     s = substr(s, RLENGTH + 1)
-    if (match(s, /^[A-Za-z_][A-Za-z_0-9]*/)) { print "M\t" substr(s, 1, RLENGTH); return }
+    if (match(s, /^[A-Za-z_][A-Za-z_0-9]*/)) { print "M\t" substr(s, 1, RLENGTH) "\t" file; return }
     if (s !~ /^["<]/) return
     nm = substr(s, 2); sub(/[">].*/, "", nm)
     top1 = nm; sub(/\/.*/, "", top1)
@@ -207,6 +208,7 @@ touch "$tmp/installed.txt"
 # What the units' output is read for: line markers, includes, and the
 # definitions of the macros that includes name.
 macros=$(awk -F '\t' '$1 == "M" && !($2 in seen) { seen[$2] = 1; list = list (list == "" ? "" : "|") $2 } END { print list }' "$tmp/lines")
+awk -F '\t' '$1 == "M" { print $3 }' "$tmp/lines" | sort -u >"$tmp/macro_files"
 wanted='^(# [0-9]|#(include|include_next|import) )'
 [ -z "$macros" ] || wanted="^(# [0-9]|#(include|include_next|import) |#(define|undef) ($macros)([ (]|$))"
 
@@ -271,7 +273,7 @@ read_unit() {
       printf '#include "%s"\n' "$source" | "${args[@]}" "${extra[@]}" -x "$lang" - -o - 2>"$out.errors"
     else
       "${args[@]}" "${extra[@]}" "$source" -o - 2>"$out.errors"
-    fi | grep -nE "$wanted" | awk -v cwd="$dir" -v prefixes="$root/
+    fi | grep -nE "$wanted" | awk -v cwd="$dir" -v macro_files="$tmp/macro_files" -v prefixes="$root/
 $build/
 $tmp/installed/" "$reader" >"$out.records"
     status=${PIPESTATUS[0]}
@@ -287,8 +289,8 @@ $tmp/installed/" "$reader" >"$out.records"
 # ("x.h" or <x.h>, a macro expanded), the file it entered (none when it
 # skipped the include), for an include through a macro the file:line of
 # the macro's definition ("-" for a name in quotes or brackets, "?" when it
-# has none, "!" when the line is no include), and include, include_next or
-# import. A line marker (# N "file" flags) says which line of which file
+# has none, "!" when the line is no include; only the files with an include
+# through a macro are read for it), and include, include_next or import. A line marker (# N "file" flags) says which line of which file
 # the next output line is: flag 1 enters the file, 2 returns to it. -dI
 # prints each include where it stands, and the marker of the file it enters
 # follows on the next line, or on the one after a marker of the includer.
@@ -309,6 +311,7 @@ function source(f, l,   line, s, i) {
   return s
 }
 function definer(f, l,   s, m) {
+  if (!(f in macro)) return "-"
   s = source(f, l)
   if (s !~ /^[ \t]*#/) return "!"
   while (match(s, /\/\*([^*]|\*+[^*\/])*\*+\//)) s = substr(s, 1, RSTART - 1) " " substr(s, RSTART + RLENGTH)
@@ -319,14 +322,19 @@ function definer(f, l,   s, m) {
   m = substr(s, 1, RLENGTH)
   return (m in def) ? def[m] : "?"
 }
-BEGIN { npre = split(prefixes, pre, "\n") }
+BEGIN {
+  npre = split(prefixes, pre, "\n")
+  while ((getline line < macro_files) > 0) macro[line] = 1
+  close(macro_files)
+}
 {
-  k = $0; sub(/:.*/, "", k)
-  t = substr($0, length(k) + 2); k += 0
+  i = index($0, ":"); k = substr($0, 1, i - 1) + 0; t = substr($0, i + 1)
   if (substr(t, 2, 1) == " ") {
-    n = t; sub(/^# /, "", n); sub(/ .*/, "", n)
-    f = t; sub(/^# [0-9]+ "/, "", f); flags = f; sub(/"[^"]*$/, "", f); sub(/.*"/, "", flags)
-    gsub(/\\\\/, "\001", f); gsub(/\\"/, "\"", f); gsub(/\001/, "\\", f)
+    # # N "file" flags (a name with a quote in it escaped: \")
+    if (split(t, part, "\"") == 3) { f = part[2]; flags = part[3] }
+    else { f = t; sub(/^# [0-9]+ "/, "", f); flags = f; sub(/"[^"]*$/, "", f); sub(/.*"/, "", flags) }
+    n = substr(part[1], 3) + 0
+    if (index(f, "\\")) { gsub(/\\\\/, "\001", f); gsub(/\\"/, "\"", f); gsub(/\001/, "\\", f) }
     f = abs(f)
     if (flags ~ /^ 1( |$)/) {
       if (pk && (k == pk + 1 || (k == pk + 2 && plain == pk + 1))) pr = f
@@ -335,13 +343,14 @@ BEGIN { npre = split(prefixes, pre, "\n") }
     else if (pk && k == pk + 1) plain = k
     else flush()
     if (!started && f !~ /^</) { started = 1; seen(f) }
-    cur = f; mb = k; ml = n + 0
+    if (f != cur) { cur = f; curmine = mine(f) }
+    mb = k; ml = n
     next
   }
   flush()
   l = ml + (k - mb - 1)
   if (substr(t, 2, 1) == "i") {
-    if (!mine(cur)) next
+    if (!curmine) next
     s = t; sub(/ \/\* clang -E -dI \*\/$/, "", s)
     pdir = s; sub(/ .*/, "", pdir); sub(/^#/, "", pdir)
     sub(/^#[a-z_]+ /, "", s)
@@ -613,7 +622,8 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
   # families, components, platform; "outside <folder>" for the rest of the
   # tree; "" outside the tree; "?" for a generated file the check cannot
   # place.
-  function layer(p,   f, a, k, g) {
+  function layer(p) { if (!(p in layers)) layers[p] = place(p); return layers[p] }
+  function place(p,   f, a, k, g) {
     if (index(p, build) == 1) {
       g = p; sub(/.*\//, "", g); sub(/\.[^.]*$/, "", g); sub(/_[0-9]+$/, "", g)
       return (g in family) ? "families/" g : "?"
