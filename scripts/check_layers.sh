@@ -33,6 +33,8 @@
 #   root ("support/..." and <vorel/...> name no top-level folder). These two
 #   are read from the text (comments taken out, code compiled out too) and,
 #   for a name spelled by a macro, from the compiler's reading.
+# - An include that no unit compiles (in code compiled out) of a path from
+#   the root ("families/...", <core/...>) is held to the rules by its text.
 #
 # How it reads the includes: every translation unit of compile_commands.json
 # is preprocessed with its own command, -E -v -dI and the definitions of
@@ -128,7 +130,9 @@ touch "$tmp/installed.txt"
 # begins with #, L <tab> file <tab> line <tab> D (a directive) or C (in a
 # comment) <tab> text; V <tab> rule <tab> file:line:text for each include
 # that breaks a form rule; M <tab> name <tab> file for each macro an
-# include names.
+# include names; X <tab> file <tab> line <tab> path for each include of a
+# path from the root (a top-level folder first), for those the compiler
+# does not read (compiled out).
 {
   sed "s#^#$root/#" "$tmp/sources"
   awk -F '\t' -v build="$build/" 'index($3, build) == 1 { print $3 }' "$tmp/units.txt" | sort -u
@@ -185,6 +189,7 @@ touch "$tmp/installed.txt"
     if (substr(s, 1, 1) == "<" && nm ~ /\// && (top1 in top))
       print "V\tangle\t" name(file) ":" l ":" text
     if (nm ~ /(^|\/)\.\.?\//) print "V\tdots\t" name(file) ":" l ":" text
+    else if (nm ~ /\// && (top1 in top)) print "X\t" file "\t" l "\t" nm
   }
   {
     file = $0; l = 0; incomment = 0; rawend = ""; joined = ""
@@ -681,9 +686,11 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
     next
   }
   $1 == "F" { readby[$2, real($4)] = 1; next }
+  $1 == "X" { ++textual; tfile[textual] = $2; tline[textual] = $3; tpath[textual] = $4; next }
   $1 == "E" {
     n = $2; mode = $3; inc = real($4); l = $5; nm = $6; found = $7; def = $8; directive = $9
     if (layer(inc) == "") next
+    compiled[inc, l] = 1
     d = $4; sub(/\/[^\/]*$/, "", d)
     emulated = searched[key[n], d, nm, directive]
     if (emulated != "") emulated = real(emulated)
@@ -739,7 +746,24 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
     }
     next
   }
-  END { for (i = 1; i <= nwhat; ++i) print "layers: " order[i] ":" out[order[i]] }' "${judged[@]}" >"$tmp/report"
+  END {
+    # An include of a path from the root that no unit compiles, by its text.
+    for (i = 1; i <= textual; ++i) {
+      inc = tfile[i]; l = tline[i]
+      if ((inc, l) in compiled) continue
+      target = root tpath[i]; lj = layer(inc); lt = layer(target)
+      if (lj == "?") continue
+      ok = may(lj, lt, inc, target)
+      if (ok == 0) report(rule(lj), at(inc, l) " -> " tpath[i] ", compiled out")
+      if (ok == 2) report("components/: only components/family_binding.h includes core/routine_registry.h and core/entry.h",
+        at(inc, l) " -> " tpath[i] ", compiled out")
+      fa = folder(lj); fb = folder(lt)
+      if (lt != "" && fa != fb && !((fa, fb) in edge)) {
+        edge[fa, fb] = 1; print fa, fb > edges; print fa "\t" fb "\t" at(inc, l) " -> " tpath[i] ", compiled out" > examples
+      }
+    }
+    for (i = 1; i <= nwhat; ++i) print "layers: " order[i] ":" out[order[i]]
+  }' "${judged[@]}" >"$tmp/report"
 bad=0
 if [ -s "$tmp/report" ]; then
   cat "$tmp/report"

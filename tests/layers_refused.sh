@@ -88,9 +88,10 @@ run() {
 }
 # The cases, one a line: FILE and the lines added to it (a new file: laid
 # with them alone), separated by tabs; the check must fail and name each
-# added line as FILE:LINE:TEXT. "unread FILE LINE..." cases must fail on a
-# unit the check cannot read, with the compiler's error at FILE:LINE (the
-# first line added).
+# added line as FILE:LINE:TEXT, but for those marked with a leading "!"
+# (added without it). "unread FILE LINE..." cases must fail on a unit the
+# check cannot read, with the compiler's error at FILE:LINE (the first
+# line added).
 cases=$work/cases
 case_() {
   local IFS=$'\t'
@@ -129,6 +130,10 @@ case_ components/extra.cc '#include "families/one/rows.h"'
 case_ components/codec.cpp '#include "core/base.h"'
 case_ components/codec.cpp '#include "core/frame.h"'
 case_ components/codec.cpp '#include "core/entry.h"'
+# Upwards, and past the seven headers, in code that no unit compiles: by
+# the text.
+case_ core/frame.h '!#if 0' '#include "families/one/rows.h"' '!#endif'
+case_ components/codec.cpp '!#ifdef NEVER' '#include "core/frame.h"' '!#endif'
 # A generated unit of one family that includes another.
 case_ build/shards/one_0.cpp '#include "families/two/rows.h"'
 # A cycle between two folders that no layer rule binds.
@@ -146,18 +151,24 @@ expect() {
     shift
   fi
   lay "$tree" >/dev/null
-  local first=1
+  local first=1 line
   [ ! -e "$file" ] || first=$(($(wc -l <"$file") + 1))
-  printf '%s\n' "$@" >>"$file"
-  local out status=0 missing="" at n=$first line
+  for line in "$@"; do
+    printf '%s\n' "${line#!}" >>"$file"
+  done
+  local out status=0 missing="" at n=$first named=""
   out=$(run) || status=$?
   if [ "$unread" = 1 ]; then
     grep -q '^layers: cannot read ' <<<"$out" || missing="layers: cannot read"
     grep -qF -- "/$file:$first:" <<<"$out" || missing="$missing${missing:+, }$file:$first:"
+    named="$file:$first (cannot read)"
   else
     for line in "$@"; do
-      at="$file:$n:$line"
-      grep -qF -- "$at" <<<"$out" || missing="$missing${missing:+, }$at"
+      if [[ $line != !* ]]; then
+        at="$file:$n:$line"
+        [ -n "$named" ] || named=$at
+        grep -qF -- "$at" <<<"$out" || missing="$missing${missing:+, }$at"
+      fi
       n=$((n + 1))
     done
   fi
@@ -166,11 +177,7 @@ expect() {
     printf '%s\n' "$out"
     return 1
   fi
-  if [ "$unread" = 1 ]; then
-    echo "refused: $file:$first (cannot read)"
-  else
-    echo "refused: $file:$first:$1"
-  fi
+  echo "refused: $named"
 }
 export -f lay run expect
 export work script cxx
