@@ -1,7 +1,6 @@
 // Coding-format table, the chooser Lf, the normaliser JU, sf4 and the frame header.
 #include "core/coding_format.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vorel {
@@ -38,8 +37,7 @@ constexpr Alias kAliases[] = {
 };
 static_assert(sizeof(kAliases) / sizeof(kAliases[0]) == 44, "JU knows forty-four aliases");
 
-// Lf rows: formats without alpha are indexed by `interlaced`; formats with
-// alpha by keepAlpha * 2 + interlaced.
+// Lf rows, their codes indexed as ChosenCoding says.
 struct ChooserRow {
   PixelFormat format;
   bool hasAlpha;
@@ -98,10 +96,9 @@ void WriteFrameHeader(void* codedBuffer, int32_t wordPos, CodingFormat code) {
 }
 
 bool ChosenByLf(CodingFormat code) {
-  for (const ChooserRow& row : kChooser) {
-    const size_t codes = row.hasAlpha ? 4 : 2;
-    if (std::find(row.codes, row.codes + codes, code) != row.codes + codes) return true;
-  }
+  for (const ChooserRow& row : kChooser)
+    for (uint32_t flags = 0; flags < 4; ++flags)
+      if (ChosenCoding(row, flags) == code) return true;
   return false;
 }
 
@@ -141,10 +138,8 @@ Realigned RealignCodedBuffer(const void* codedBuffer, uint32_t bitPos) {
 extern "C" {
 
 CodingFormat Lf(PixelFormat pixelFormat, uint32_t codingFlags) {
-  const uint32_t interlaced = (codingFlags >> 1) & 1u;
-  const uint32_t keepAlpha = codingFlags & 1u;
   for (const vorel::ChooserRow& row : vorel::kChooser) {
-    if (row.format == pixelFormat) return row.codes[row.hasAlpha ? keepAlpha * 2 + interlaced : interlaced];
+    if (row.format == pixelFormat) return vorel::ChosenCoding(row, codingFlags);
   }
   return 0;
 }

@@ -122,6 +122,16 @@ constexpr const CodingInfo* FindCoding(CodingFormat code) {
   return nullptr;
 }
 
+// A chooser row's coding (Lf's, a family's) for coding flags: its codes are
+// indexed by `interlaced` (bit 1) for a format without alpha, by keepAlpha
+// (bit 0) * 2 + interlaced for one with alpha.
+template <class Row>
+constexpr CodingFormat ChosenCoding(const Row& row, uint32_t codingFlags) {
+  const uint32_t interlaced = (codingFlags >> 1) & 1u;
+  const uint32_t keepAlpha = codingFlags & 1u;
+  return row.codes[row.hasAlpha ? keepAlpha * 2 + interlaced : interlaced];
+}
+
 // Whether Lf gives `code` for some layout and flags: the codings the
 // universal encoder writes (every one but the 4:2:2 codings with alpha).
 bool ChosenByLf(CodingFormat code);

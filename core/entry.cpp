@@ -81,11 +81,8 @@ CodecStatus DecodeWithVectorChoice(PixelFormat format, CodingFormat coding, uint
 }
 
 CodingFormat FamilyCodingFor(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags) {
-  const uint32_t interlaced = (codingFlags >> 1) & 1u;
-  const uint32_t keepAlpha = codingFlags & 1u;
   for (size_t i = 0; i < d.choiceCount; ++i) {
-    const CodingChoice& r = d.choices[i];
-    if (r.format == format) return r.codes[r.hasAlpha ? 2 * keepAlpha + interlaced : interlaced];
+    if (d.choices[i].format == format) return ChosenCoding(d.choices[i], codingFlags);
   }
   return 0;
 }
@@ -150,7 +147,7 @@ CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_
 
 CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
                            uint32_t decodeFlags, const RoutineCall& call) {
-  const HeaderRule rule{HeaderRule::Takes::kExactly, &d, FamilyCodingFor(d, format, codingFlags), false, false, true,
+  const HeaderRule rule{HeaderRule::Takes::kExactly, nullptr, FamilyCodingFor(d, format, codingFlags), false, false, true,
                         HeaderRule::StepOver::kAlways, true};
   return DecodeFrame(rule, format, decodeFlags, call);
 }
