@@ -61,8 +61,8 @@
  * 0, its warnings among them (16 and 17 for the source, 20 for data),
  * although the frame was coded: give data on a 4-byte boundary, and the
  * pixel map's baseAddr and rowBytes on the boundary of its pixel format
- * (<vorel/codec_api.h>, "Images": 4 bytes for most, 2 for 16, "L555",
- * "L565" and "b48r", none for 24 and "24BG").
+ * (<vorel/codec_api.h>, "Images"): of the formats a compressor codes, 2
+ * bytes for "b48r" and 4 bytes for every other.
  * BAND_COMPRESS codes the source in the pixel format its pixel map names on
  * that frame (the first frame chooses the coding from it), whatever
  * PRE_COMPRESS asked for: give it wantedSourcePixelType, which it codes but
@@ -112,13 +112,17 @@
  *     range, 1 full range, any other value the default: sf0's `range`),
  *     replaced by the description's range extension; OPEN leaves 0.
  * SET_SETTINGS takes such a list, GET_SETTINGS' own with values changed
- * among them: a handle of a multiple of 8 bytes whose first record is
- * keyed by the compressor's codec type (as GET_SETTINGS writes it, or
- * byte-reversed), else -50 with nothing set (a list holding only "Scan"
- * is refused). It then sets each setting it keeps from the last record
- * with its key (in the processor's order, else byte-reversed), leaves a
- * setting without a record as it is, and answers 0. It also publishes the
- * settings as process-wide values (VorelHostRead) under their keys,
+ * among them: a handle of a multiple of 8 bytes, either empty or with a
+ * first record keyed by the compressor's codec type (as GET_SETTINGS
+ * writes it, or byte-reversed), else -50 with nothing set (a list holding
+ * only "Scan" is refused). It then sets each setting it keeps from the
+ * last record with its key in the processor's order, else from the last
+ * with its key byte-reversed, whose value it takes byte-reversed too (a
+ * value of 1 stored in the processor's order under a byte-reversed key
+ * sets 0x01000000), leaves a setting without a record as it is, and
+ * answers 0; an empty list (a handle of 0 bytes) sets nothing and answers
+ * 0. Every list it takes, an empty one too, publishes the settings as
+ * they then are, as process-wide values (VorelHostRead) under their keys,
  * verification under "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its
  * three, the others all six; a transcoder takes its verification and scan
  * from them.

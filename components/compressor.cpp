@@ -28,6 +28,8 @@
 namespace vorel::components {
 namespace {
 
+using namespace codec_type;
+
 // The record's three shapes.
 enum class Shape : uint8_t {
   kGeneric,       // every field: the codec type is the sequence's
@@ -119,13 +121,13 @@ uint64_t Largest(uint32_t codecType, int32_t width, int32_t height, bool rowBuff
 // The generic compressor's bits per pixel for its estimate.
 constexpr uint64_t GenericBitsPerPixel(uint32_t codecType) {
   switch (codecType) {
-    case Fcc("Tul3"):
-    case Fcc("Tul4"):
+    case kTul3:
+    case kTul4:
       return 16;
-    case Fcc("Tul5"):
-    case Fcc("Tul7"):
+    case kTul5:
+    case kTul7:
       return 30;
-    case Fcc("Tul6"):
+    case kTul6:
       return 20;
     default:
       return 24;
@@ -194,8 +196,7 @@ constexpr CodingGroup kGroups[] = {
 };
 
 // The compressors' columns of the coding choice, in this order.
-constexpr uint32_t kColumns[] = {0,           Fcc("Tul7"), Fcc("Tul1"), Fcc("Tul5"),
-                                 Fcc("Tul2"), Fcc("Tul6"), Fcc("Tul3"), Fcc("Tul4")};
+constexpr uint32_t kColumns[] = {0, kTul7, kTul1, kTul5, kTul2, kTul6, kTul3, kTul4};
 constexpr size_t ColumnOf(uint32_t codecType) {
   return static_cast<size_t>(std::find(std::begin(kColumns), std::end(kColumns), codecType) - std::begin(kColumns));
 }
@@ -359,7 +360,7 @@ struct Compressor {
   // ---- settings (compressor_settings.cpp) ------------------------------
 
   static constexpr CompressorSettings kSettings{
-      kGeneric ? Fcc("Tul0") : S.codecType, S.codecType, kSigned ? size_t{3} : size_t{6}, S.published, kGeneric,
+      kGeneric ? kTul0 : S.codecType, S.codecType, kSigned ? size_t{3} : size_t{6}, S.published, kGeneric,
       kSigned};
 
   static int32_t GetSettings(Globals* g, VorelHandle settings) { return kSettings.GetSettings(g, settings); }
@@ -497,15 +498,15 @@ struct Compressor {
   static bool Gated(PixelFormat format, int32_t bits) {
     if (kGeneric) return bits > 10;
     switch (S.codecType) {
-      case Fcc("Tul7"):
+      case kTul7:
         return sfy(format) > 10;
-      case Fcc("Tul1"):
+      case kTul1:
         return sfy(format) > 8;
-      case Fcc("Tul5"):
-      case Fcc("Tul6"):
+      case kTul5:
+      case kTul6:
         return sfA(format) > 10;
-      case Fcc("Tul2"):
-      case Fcc("Tul3"):
+      case kTul2:
+      case kTul3:
         return sfA(format) > 8;
       default:
         return false;
@@ -561,7 +562,7 @@ struct Compressor {
 
     const uint32_t codecType = sf4(g->codingFormat);
     if (kGeneric) {
-      if (codecType != g->codecType && g->codecType != Fcc("Tul0")) return VOREL_COMPONENT_CODEC_ERROR;
+      if (codecType != g->codecType && g->codecType != kTul0) return VOREL_COMPONENT_CODEC_ERROR;
     } else {
       StoreField(description, offsetof(VorelImageDescription, cType), codecType);
       if (codecType == 0) return VOREL_COMPONENT_CODEC_ERROR;
@@ -746,7 +747,6 @@ const SelectorTable& Compressor<S>::Table() {
   return table;
 }
 
-using namespace codec_type;
 constexpr FieldRule kOne = FieldRule::kProgressiveWhenOne, kTwo = FieldRule::kInterlacedWhenTwo;
 // A family compressor: its codec type, estimate, covered codec types, "fiel"
 // rule, fallback format, whether it takes "b48r", publishes "Gama" and all

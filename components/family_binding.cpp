@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "core/coding_format.h"
+
 namespace vorel::components {
 namespace {
-
-constexpr uint32_t kGeneric = VOREL_FOURCC('T', 'u', 'l', '0');
 
 // 7 for every coding call of a family not built.
 constexpr CodecStatus kNotBuilt = 7;
@@ -20,7 +20,7 @@ uint32_t Clamp(int64_t bytes) {
 
 AfterEncode g_afterEncode = nullptr;
 
-bool FamilyBinding::Generic() const { return codecType == 0 || codecType == kGeneric; }
+bool FamilyBinding::Generic() const { return codecType == 0 || codecType == codec_type::kTul0; }
 
 CodecStatus FamilyBinding::Decode(PixelFormat pixelFormat, int32_t width, int32_t height, int32_t rowBytes,
                                   void* baseAddr, int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,

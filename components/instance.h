@@ -26,10 +26,8 @@ constexpr int16_t CodecTypeSlot(uint32_t codecType) {
   constexpr struct {
     uint32_t codecType;
     int16_t k;
-  } kSlots[] = {{VOREL_FOURCC('T', 'u', 'l', '1'), 1}, {VOREL_FOURCC('T', 'u', 'l', '2'), 2},
-                {VOREL_FOURCC('T', 'u', 'l', '3'), 4}, {VOREL_FOURCC('T', 'u', 'l', '4'), 6},
-                {VOREL_FOURCC('T', 'u', 'l', '5'), 7}, {VOREL_FOURCC('T', 'u', 'l', '6'), 8},
-                {VOREL_FOURCC('T', 'u', 'l', '7'), 11}};
+  } kSlots[] = {{codec_type::kTul1, 1}, {codec_type::kTul2, 2}, {codec_type::kTul3, 4}, {codec_type::kTul4, 6},
+                {codec_type::kTul5, 7}, {codec_type::kTul6, 8}, {codec_type::kTul7, 11}};
   for (const auto& s : kSlots)
     if (s.codecType == codecType) return s.k;
   return 0;
@@ -83,7 +81,7 @@ constexpr int16_t CodingNameIndex(uint32_t listCodecType, const CodingInfo& c) {
   const int16_t generic = static_cast<int16_t>(GenericCodingNameBase(c) + 1 + step);
   if (listCodecType == 0) return generic;
   const bool own = c.codecType == listCodecType;
-  if (listCodecType == VOREL_FOURCC('T', 'u', 'l', '4')) return own ? static_cast<int16_t>(2 + step) : 0;
+  if (listCodecType == codec_type::kTul4) return own ? static_cast<int16_t>(2 + step) : 0;
   if (!own) return static_cast<int16_t>(kForeignCodingNames + generic);
   return static_cast<int16_t>(3 + (c.range == SampleRange::kZeroBasedLuma ? 4 : 0) + step);
 }

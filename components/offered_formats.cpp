@@ -212,9 +212,8 @@ constexpr Compiled Compile() {
 }
 constexpr Compiled kCompiled = Compile();
 
-constexpr uint32_t kGeneric = VOREL_FOURCC('T', 'u', 'l', '0');
 bool Serves(uint32_t codecType, const Pair& pair) {
-  return codecType == 0 || codecType == kGeneric || codecType == pair.codecType;
+  return codecType == 0 || codecType == codec_type::kTul0 || codecType == pair.codecType;
 }
 
 const Codes& SegmentOf(uint32_t codecType, size_t pair, ListKind kind, Segment segment) {

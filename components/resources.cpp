@@ -139,13 +139,13 @@ struct Names {
 };
 constexpr Names kNames[] = {
     {0, "Vorel", "Vorel", "Vorel with alpha"},
-    {VOREL_FOURCC('T', 'u', 'l', '1'), "Vorel RGB 8-bit", "Vorel RGB 8-bit", "Vorel RGBA 8-bit"},
-    {VOREL_FOURCC('T', 'u', 'l', '2'), "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCrA 4:4:4:4 8-bit"},
-    {VOREL_FOURCC('T', 'u', 'l', '3'), "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCrA 4:2:2:4 8-bit"},
-    {VOREL_FOURCC('T', 'u', 'l', '4'), "Vorel signed 4:2:2", "Vorel signed YCbCr 4:2:2", "Vorel signed 4:2:2, alpha src"},
-    {VOREL_FOURCC('T', 'u', 'l', '5'), "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCrA 4:4:4:4 10-bit"},
-    {VOREL_FOURCC('T', 'u', 'l', '6'), "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCrA 4:2:2:4 10-bit"},
-    {VOREL_FOURCC('T', 'u', 'l', '7'), "Vorel RGB 10-bit", "Vorel RGB 10-bit", "Vorel RGBA 10-bit"},
+    {codec_type::kTul1, "Vorel RGB 8-bit", "Vorel RGB 8-bit", "Vorel RGBA 8-bit"},
+    {codec_type::kTul2, "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCr 4:4:4 8-bit", "Vorel YCbCrA 4:4:4:4 8-bit"},
+    {codec_type::kTul3, "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCr 4:2:2 8-bit", "Vorel YCbCrA 4:2:2:4 8-bit"},
+    {codec_type::kTul4, "Vorel signed 4:2:2", "Vorel signed YCbCr 4:2:2", "Vorel signed 4:2:2, alpha src"},
+    {codec_type::kTul5, "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCr 4:4:4 10-bit", "Vorel YCbCrA 4:4:4:4 10-bit"},
+    {codec_type::kTul6, "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCr 4:2:2 10-bit", "Vorel YCbCrA 4:2:2:4 10-bit"},
+    {codec_type::kTul7, "Vorel RGB 10-bit", "Vorel RGB 10-bit", "Vorel RGBA 10-bit"},
 };
 // A compressor's name list: sequence setup's names (the generic list: every
 // codec type's pair after its base; a family's: its pair at 1 and 2,

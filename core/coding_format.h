@@ -68,8 +68,10 @@ struct CodingInfo {
   SampleRange range;
 };
 
-// The families' codec types.
+// The codec types: kTul0 the generic components', which names no family;
+// kTul1..kTul7 the families'.
 namespace codec_type {
+inline constexpr uint32_t kTul0 = Fcc("Tul0");
 inline constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),
                           kTul5 = Fcc("Tul5"), kTul6 = Fcc("Tul6"), kTul7 = Fcc("Tul7");
 }  // namespace codec_type

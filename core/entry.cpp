@@ -97,34 +97,39 @@ bool HeaderWithin(int32_t wordPos, int64_t codedBytes) {
   return codedBytes < 0 || (wordPos >= 0 && 4 * static_cast<int64_t>(wordPos) + kFrameHeaderBytes <= codedBytes);
 }
 
-CodecStatus DecodeFrame(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
-  using Takes = HeaderRule::Takes;
+namespace {
+
+// The header step of DecodeWithHeader and StepOverFrameHeader; `decode`
+// runs the frame's decode routine after an accepted header.
+CodecStatus TakeFrameHeader(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call,
+                            bool decode) {
+  using Codings = HeaderRule::Codings;
   using StepOver = HeaderRule::StepOver;
   if (const CodecStatus s = NullCursor(call.wordPos, call.bitPos, call.codedBuffer)) return s;
-  if (rule.takes == Takes::kExactly && rule.expected == 0) return kVorelUnsupported;
+  if (rule.codings == Codings::kExactly && rule.expected == 0) return kVorelUnsupported;
   Cursor cursor = LoadCursor(call.wordPos, call.bitPos);
   if (!HeaderWithin(cursor.wordPos, call.codedBytes)) return kVorelUnsupported;
   if (!FrameHeaderHolds(cursor.wordPos)) return kVorelBadRowBytes;
   // The header sits at word wordPos of the buffer as passed, whatever bitPos
   // holds.
-  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, rule.lenient);
+  const bool magicOk = FrameHeaderMagicOk(call.codedBuffer, cursor.wordPos, rule.takesAlternativeForms);
   const CodingFormat stored = FrameHeaderCoding(call.codedBuffer, cursor.wordPos);
-  const CodingFormat coding = rule.takes == Takes::kExactly ? stored : JU(stored);
+  const CodingFormat coding = rule.codings == Codings::kExactly ? stored : JU(stored);
   bool itsCoding = true;
-  if (rule.takes == Takes::kExactly) {
+  if (rule.codings == Codings::kExactly) {
     itsCoding = coding == rule.expected;
-  } else if (rule.takes == Takes::kFamilysCoding) {
+  } else if (rule.codings == Codings::kFamilys) {
     const CodingInfo* c = FindCoding(coding);
     itsCoding = c != nullptr && c->family == rule.family->family;
   }
-  if (!itsCoding && rule.otherCodingUntouched) return kVorelUnsupported;
+  if (!itsCoding && rule.refusesOtherCodingAtOnce) return kVorelUnsupported;
   const Realigned r =
-      rule.realign ? RealignCodedBuffer(call.codedBuffer, cursor.bitPos) : Realigned{call.codedBuffer, cursor.bitPos, 0};
+      rule.realigns ? RealignCodedBuffer(call.codedBuffer, cursor.bitPos) : Realigned{call.codedBuffer, cursor.bitPos, 0};
   const bool accepted = itsCoding && magicOk;
-  const bool decoded = accepted && rule.decodes;
+  const bool decoded = accepted && decode;
   if (decoded && !RowsCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
-  const bool step = rule.stepOver == StepOver::kAlways || (rule.stepOver == StepOver::kWhenItsCoding && itsCoding) ||
-                    (rule.stepOver == StepOver::kWhenAccepted && accepted);
+  const bool step = rule.stepsOver == StepOver::kAlways || (rule.stepsOver == StepOver::kWhenItsCoding && itsCoding) ||
+                    (rule.stepsOver == StepOver::kWhenAccepted && accepted);
   if (step) cursor.wordPos = PastFrameHeader(cursor.wordPos);
   cursor.bitPos = r.bitPos;
   StoreCursor(call.wordPos, call.bitPos, cursor);
@@ -134,22 +139,38 @@ CodecStatus DecodeFrame(const HeaderRule& rule, PixelFormat format, uint32_t dec
   return DecodeWithVectorChoice(format, coding, decodeFlags, call);
 }
 
+}  // namespace
+
+CodecStatus DecodeWithHeader(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
+  return TakeFrameHeader(rule, format, decodeFlags, call, true);
+}
+
+CodecStatus StepOverFrameHeader(const HeaderRule& rule, RoutineCall call) {
+  return TakeFrameHeader(rule, 0, 0, call, false);
+}
+
 // The family's decoder takes its own codings in the header's forms its
 // description allows; the cursor steps over the header of one of them even
 // when its other bytes are refused. The verify-decoder takes only the
 // written form holding exactly the coding its encoder chooses, and uses the
 // buffer as given.
 CodecStatus FamilyDecode(const FamilyDescription& d, PixelFormat format, uint32_t decodeFlags, RoutineCall call) {
-  const HeaderRule rule{HeaderRule::Takes::kFamilysCoding, &d, 0, d.lenientHeader, true, !d.realignForeignCoding,
-                        HeaderRule::StepOver::kWhenItsCoding, true};
-  return DecodeFrame(rule, format, decodeFlags, call);
+  const HeaderRule rule{.codings = HeaderRule::Codings::kFamilys,
+                        .family = &d,
+                        .takesAlternativeForms = d.lenientHeader,
+                        .realigns = true,
+                        .refusesOtherCodingAtOnce = !d.realignForeignCoding,
+                        .stepsOver = HeaderRule::StepOver::kWhenItsCoding};
+  return DecodeWithHeader(rule, format, decodeFlags, call);
 }
 
 CodecStatus FamilyRedecode(const FamilyDescription& d, PixelFormat format, uint32_t codingFlags,
                            uint32_t decodeFlags, const RoutineCall& call) {
-  const HeaderRule rule{HeaderRule::Takes::kExactly, nullptr, FamilyCodingFor(d, format, codingFlags), false, false, true,
-                        HeaderRule::StepOver::kAlways, true};
-  return DecodeFrame(rule, format, decodeFlags, call);
+  const HeaderRule rule{.codings = HeaderRule::Codings::kExactly,
+                        .expected = FamilyCodingFor(d, format, codingFlags),
+                        .refusesOtherCodingAtOnce = true,
+                        .stepsOver = HeaderRule::StepOver::kAlways};
+  return DecodeWithHeader(rule, format, decodeFlags, call);
 }
 
 }  // namespace vorel

@@ -37,33 +37,44 @@ bool RowsCursorHolds(int32_t wordPos, uint32_t rowsBitPos, CodingFormat coding, 
 // built. `call` carries the caller's arguments.
 CodecStatus EncodeWithHeader(PixelFormat format, CodingFormat coding, const RoutineCall& call);
 
-// How a decode entry point takes the frame header at the cursor. Which
-// codings it takes (`takes`): any, normalised (JU); its family's,
-// normalised; or exactly `expected` as stored (a verify-decoder: an
-// `expected` of 0 is refused with 7 before anything is read). A header
-// naming none of them gives 7 with the cursor as it was when
-// `otherCodingUntouched`. `lenient` accepts the header's alternative forms
-// ("Drov", 0xAD); `realign` reads a codedBuffer off a 4-byte boundary from
-// the boundary below, moving bitPos (on every path past the coding test).
-// The cursor steps over the header as `stepOver` says, and the coding is
-// decoded when the header is the accepted form, names a coding it takes and
-// `decodes` (else 7 after the step).
+// How a decode entry point takes the frame header at the cursor, field by
+// field; each entry point names the fields it sets.
 struct HeaderRule {
-  enum class Takes : uint8_t { kAnyCoding, kFamilysCoding, kExactly };
+  enum class Codings : uint8_t { kAny, kFamilys, kExactly };
   enum class StepOver : uint8_t { kWhenAccepted, kWhenItsCoding, kAlways };
-  Takes takes;
-  const FamilyDescription* family;  // kFamilysCoding
-  CodingFormat expected;            // kExactly
-  bool lenient, realign, otherCodingUntouched;
-  StepOver stepOver;
-  bool decodes;
+  // Which codings it takes: any, normalised (JU); `family`'s, normalised;
+  // or exactly `expected` as stored (a verify-decoder: an `expected` of 0
+  // is refused with 7 before anything is read). A header naming none of
+  // them gives 7.
+  Codings codings = Codings::kAny;
+  const FamilyDescription* family = nullptr;
+  CodingFormat expected = 0;
+  // Whether the header's alternative forms ("Drov", 0xAD) are accepted
+  // beside the written one.
+  bool takesAlternativeForms = false;
+  // Whether a codedBuffer off a 4-byte boundary is read from the boundary
+  // below, moving bitPos (on every path past the coding test).
+  bool realigns = false;
+  // Whether a header naming a coding it does not take ends the call at
+  // once, the cursor as it was (else it runs on through the realignment and
+  // the cursor store to its 7).
+  bool refusesOtherCodingAtOnce = false;
+  // When the cursor steps over the header: when it is accepted (its form
+  // and coding), when it names a coding it takes, or always.
+  StepOver stepsOver = StepOver::kWhenAccepted;
 };
 
 // The decode entry points' steps, from the null pointers on: the header by
 // `rule` (7 as it says; 10 for a header or rows cursor that cannot hold,
-// nothing read past the header), then the frame's decode routine
-// (DecodeWithVectorChoice).
-CodecStatus DecodeFrame(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call);
+// nothing read past the header), then, for an accepted header, the frame's
+// decode routine (DecodeWithVectorChoice).
+CodecStatus DecodeWithHeader(const HeaderRule& rule, PixelFormat format, uint32_t decodeFlags, RoutineCall call);
+
+// The same steps up to the decode routine, which is not run: the header is
+// taken and the cursor stepped over it by `rule`, and an accepted header
+// gives 7 too (nothing past the header is read, and the rows' range is not
+// tested). For a verify-decoder that verifies no frame in the layout.
+CodecStatus StepOverFrameHeader(const HeaderRule& rule, RoutineCall call);
 
 // Runs the decode routine of (format, coding): its vector form when the pair
 // has one, vector code is allowed and |rowBytes| is a multiple of 16 (then

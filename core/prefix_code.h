@@ -4,11 +4,9 @@
 // codewords increase with the value, so the lengths alone define the code:
 // value 0 has the all-zero word of its length and each next value takes the
 // first free word of its own length. A table set holds two codebooks
-// (column 0 and column 1) in four tables:
-//  - encode: per value and column, (length << 24) | codeword left-aligned in
-//    the low 16 bits;
-//  - emit: the same codes as the encoders append them, length in bits
-//    16..20 and the codeword right-aligned in bits 0..15;
+// (column 0 and column 1) in three tables:
+//  - emit: per value and column, the code as the encoders append it, length
+//    in bits 16..20 and the codeword right-aligned in bits 0..15;
 //  - first level: per 8-bit prefix and column, either (length <= 8, value)
 //    or (selector >= 9, smallest value under the prefix);
 //  - second level: subtables of 256 entries (total length << 8 | addend),
@@ -54,7 +52,6 @@ constexpr uint32_t FirstValue(uint32_t e) { return e & 0xFFFFu; }
 template <int N, int MaxSub = 40>
 struct PrefixCodeSet {
   static constexpr int kValues = N;
-  std::array<std::array<uint32_t, 2>, N> encode{};       // [value][column]
   std::array<std::array<uint32_t, 2>, N> emit{};         // [value][column]
   std::array<std::array<uint32_t, 2>, 256> first{};      // [prefix][column]
   std::array<std::array<uint16_t, 256>, MaxSub> second{};  // [selector - 9][next 8 bits]
@@ -93,7 +90,6 @@ constexpr PrefixCodeSet<N, MaxSub> BuildPrefixCodeSet(const CodeLengths<N>& col0
     const CodeLengths<N>& len = *cols[c];
     for (int v = 0; v < N; ++v) {
       const uint32_t l = len[static_cast<size_t>(v)];
-      set.encode[static_cast<size_t>(v)][static_cast<size_t>(c)] = (l << 24) | starts[c][static_cast<size_t>(v)];
       set.emit[static_cast<size_t>(v)][static_cast<size_t>(c)] = (l << 16) | (starts[c][static_cast<size_t>(v)] >> (16 - l));
     }
   }

@@ -57,4 +57,18 @@ class Size32 {
   bool wrapped_ = false;
 };
 
+// The two answers of a coded-size bound that Sizes::CodedSize(alpha, width,
+// height) forms over Size32: Bound, the routines' bound, the answer at every
+// size (also where a step wraps); CodingBufferSize, the size query's, the
+// same but 0 for a zero width or height. Sizes derives from it.
+template <class Sizes>
+struct CodedSizeAnswers {
+  static int64_t Bound(bool alpha, int32_t width, int32_t height) {
+    return Sizes::CodedSize(alpha, width, height).Answer();
+  }
+  static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
+    return width == 0 || height == 0 ? 0 : Sizes::CodedSize(alpha, width, height).Answer();
+  }
+};
+
 }  // namespace vorel

@@ -34,14 +34,17 @@ CodecStatus VorelAnyRedecode(PixelFormat pixelFormat, uint32_t codingFlags, int3
                              const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer) {
   using namespace vorel;
   // Only the written header form, and the coding word for word; the cursor
-  // steps over the header whatever it holds. Only the R'G'B' layouts are
-  // verified here.
-  const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
-  const HeaderRule rule{HeaderRule::Takes::kExactly, nullptr, Lf(pixelFormat, codingFlags), false, false, false,
-                        HeaderRule::StepOver::kAlways, f != nullptr && f->model == ColourModel::kRGB};
+  // steps over the header whatever it holds.
+  const HeaderRule rule{.codings = HeaderRule::Codings::kExactly,
+                        .expected = Lf(pixelFormat, codingFlags),
+                        .stepsOver = HeaderRule::StepOver::kAlways};
   const RoutineCall call{width, height, rowBytes, baseAddr, 0, wordPos, bitPos, const_cast<void*>(codedBuffer),
                          rowBuffer, 1};
-  return DecodeFrame(rule, pixelFormat, decodeFlags, call);
+  // Only the R'G'B' layouts are verified here: in the others the header is
+  // taken and no frame decoded.
+  const PixelFormatInfo* f = FindPixelFormat(pixelFormat);
+  if (f == nullptr || f->model != ColourModel::kRGB) return StepOverFrameHeader(rule, call);
+  return DecodeWithHeader(rule, pixelFormat, decodeFlags, call);
 }
 
 }  // extern "C"
@@ -52,9 +55,11 @@ namespace vorel {
 // happens on every path, a refused header included; a refused header leaves
 // wordPos as it was.
 CodecStatus AnyDecode(PixelFormat pixelFormat, uint32_t decodeFlags, RoutineCall call) {
-  const HeaderRule rule{HeaderRule::Takes::kAnyCoding, nullptr, 0, true, true, false,
-                        HeaderRule::StepOver::kWhenAccepted, true};
-  return DecodeFrame(rule, pixelFormat, decodeFlags, call);
+  const HeaderRule rule{.codings = HeaderRule::Codings::kAny,
+                        .takesAlternativeForms = true,
+                        .realigns = true,
+                        .stepsOver = HeaderRule::StepOver::kWhenAccepted};
+  return DecodeWithHeader(rule, pixelFormat, decodeFlags, call);
 }
 
 }  // namespace vorel

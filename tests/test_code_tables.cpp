@@ -15,6 +15,7 @@
 
 #include "tables/code_sets.h"
 #include "core/code_stream.h"
+#include "support/code_words.h"
 #include "support/stream.h"
 
 namespace {
@@ -92,7 +93,7 @@ std::vector<uint32_t> StartsOf(const std::vector<int>& len) {
 uint32_t Length(uint32_t word) { return word >> 24; }
 uint32_t Codeword(uint32_t word) { return word & 0xFFFFu; }
 
-TEST(CodeTables, EncodeTablesFollowTheCodeRuleOfTheRunLists) {
+TEST(CodeTables, EmitTablesFollowTheCodeRuleOfTheRunLists) {
   for (const SetCase& c : kSets) {
     WithSet(c, [&](const auto& set) {
       for (int col = 0; col < 2; ++col) {
@@ -102,7 +103,7 @@ TEST(CodeTables, EncodeTablesFollowTheCodeRuleOfTheRunLists) {
         uint64_t kraft = 0;
         uint32_t expected = 0;
         for (int v = 0; v < set.kValues; ++v) {
-          const uint32_t w = set.encode[static_cast<size_t>(v)][static_cast<size_t>(col)];
+          const uint32_t w = vorel::test::CodeWord(set, static_cast<size_t>(v), static_cast<size_t>(col));
           const uint32_t size = 1u << (16 - Length(w));
           ASSERT_EQ(Length(w), static_cast<uint32_t>(len[static_cast<size_t>(v)])) << "value " << v;
           ASSERT_EQ(Codeword(w), expected) << "value " << v;
@@ -123,8 +124,8 @@ TEST(CodeTables, LengthRangesLongPrefixesAndSubtablesPerSet) {
       for (int col = 0; col < 2; ++col) {
         int lo = 16;
         int hi = 0;
-        for (const auto& row : set.encode) {
-          const int l = static_cast<int>(Length(row[static_cast<size_t>(col)]));
+        for (size_t v = 0; v < set.emit.size(); ++v) {
+          const int l = static_cast<int>(Length(vorel::test::CodeWord(set, v, static_cast<size_t>(col))));
           lo = std::min(lo, l);
           hi = std::max(hi, l);
         }
@@ -200,7 +201,7 @@ TEST(CodeTables, EncodeThenDecodeWithAnyTail) {
       for (int col = 0; col < 2; ++col) {
         SCOPED_TRACE(std::string(c.name) + " column " + std::to_string(col));
         for (int v = 0; v < set.kValues; ++v) {
-          const uint32_t w = set.encode[static_cast<size_t>(v)][static_cast<size_t>(col)];
+          const uint32_t w = vorel::test::CodeWord(set, static_cast<size_t>(v), static_cast<size_t>(col));
           const uint32_t n = Length(w);
           const uint32_t code = Codeword(w);  // the code's bits on top of 16, zeros below
           for (uint32_t tail = 0; tail < (1u << (16 - n)); ++tail) {
@@ -222,12 +223,12 @@ TEST(CodeTables, ShortestCodesAtBothEnds) {
     WithSet(c, [&](const auto& set) {
       const uint32_t last = static_cast<uint32_t>(set.kValues - 1);
       for (size_t col = 0; col < 2; ++col) {
-        EXPECT_LE(Length(set.encode[0][col]), 4u);
-        EXPECT_LE(Length(set.encode[last][col]), 5u);
-        EXPECT_EQ(set.first[0][col], (Length(set.encode[0][col]) << 24) | 0u);
-        EXPECT_EQ(set.first[255][col], (Length(set.encode[last][col]) << 24) | last);
+        EXPECT_LE(Length(vorel::test::CodeWord(set, 0, col)), 4u);
+        EXPECT_LE(Length(vorel::test::CodeWord(set, last, col)), 5u);
+        EXPECT_EQ(set.first[0][col], (Length(vorel::test::CodeWord(set, 0, col)) << 24) | 0u);
+        EXPECT_EQ(set.first[255][col], (Length(vorel::test::CodeWord(set, last, col)) << 24) | last);
         if (c.minLength[col] != 1) continue;
-        EXPECT_EQ(Length(set.encode[0][col]), 1u);
+        EXPECT_EQ(Length(vorel::test::CodeWord(set, 0, col)), 1u);
         for (size_t row = 0; row < 256; ++row) {
           EXPECT_EQ(set.first[row][col] == ((1u << 24) | 0u), row < 128) << "row " << row;
         }
@@ -238,14 +239,14 @@ TEST(CodeTables, ShortestCodesAtBothEnds) {
 
 TEST(CodeTables, WorkedExampleInterlacedRGBA10bfColumn0) {
   const CodeSet1024& s = vorel::kRGBA10bfiCodes;
-  EXPECT_EQ(s.encode[0][0], (2u << 24) | 0x0000u);
-  EXPECT_EQ(s.encode[1][0], (3u << 24) | 0x4000u);
+  EXPECT_EQ(vorel::test::CodeWord(s, 0, 0), (2u << 24) | 0x0000u);
+  EXPECT_EQ(vorel::test::CodeWord(s, 1, 0), (3u << 24) | 0x4000u);
   for (size_t row = 0; row < 64; ++row) EXPECT_EQ(s.first[row][0], (2u << 24) | 0u) << row;
   for (size_t row = 64; row < 96; ++row) EXPECT_EQ(s.first[row][0], (3u << 24) | 1u) << row;
   EXPECT_EQ(s.first[152][0], (9u << 24) | 16u);
   for (size_t j = 0; j < 256; ++j) EXPECT_EQ(s.second[0][j], j < 128 ? (9u << 8) | 0u : (9u << 8) | 1u) << j;
-  EXPECT_EQ(s.encode[16][0], (9u << 24) | (152u << 8));
-  EXPECT_EQ(s.encode[17][0], (9u << 24) | (152u << 8) | 0x80u);
+  EXPECT_EQ(vorel::test::CodeWord(s, 16, 0), (9u << 24) | (152u << 8));
+  EXPECT_EQ(vorel::test::CodeWord(s, 17, 0), (9u << 24) | (152u << 8) | 0x80u);
 }
 
 TEST(CodeTables, CodeRuleExample) {
@@ -253,8 +254,8 @@ TEST(CodeTables, CodeRuleExample) {
   static constexpr auto kSet = vorel::BuildPrefixCodeSet<5>(kLengths, kLengths);
   const uint32_t words[] = {0x0000, 0x4000, 0x6000, 0x8000, 0xC000};
   for (size_t v = 0; v < 5; ++v) {
-    EXPECT_EQ(kSet.encode[v][0], (static_cast<uint32_t>(kLengths[v]) << 24) | words[v]) << v;
-    EXPECT_EQ(kSet.encode[v][1], kSet.encode[v][0]) << v;
+    EXPECT_EQ(vorel::test::CodeWord(kSet, v, 0), (static_cast<uint32_t>(kLengths[v]) << 24) | words[v]) << v;
+    EXPECT_EQ(vorel::test::CodeWord(kSet, v, 1), vorel::test::CodeWord(kSet, v, 0)) << v;
   }
   const auto build = [](vorel::CodeLengths<5> len) { return vorel::BuildPrefixCodeSet<5>(len, kLengths); };
   EXPECT_ANY_THROW(build({3, 2, 3, 2, 2}));  // complete, but the 2-bit code would start at 0x2000
@@ -270,7 +271,7 @@ TEST(CodeTables, CodeRuleExample) {
 TEST(CodeTables, OnlyTheProgressiveTenBitLumaCodesCoincide) {
   const CodeSet1024& a = vorel::kYCbCrA10bv4444pCodes;
   const CodeSet1024& b = vorel::kYCbCrA10bv4224pCodes;
-  for (size_t v = 0; v < 1024; ++v) ASSERT_EQ(a.encode[v][1], b.encode[v][0]) << v;
+  for (size_t v = 0; v < 1024; ++v) ASSERT_EQ(vorel::test::CodeWord(a, v, 1), vorel::test::CodeWord(b, v, 0)) << v;
   for (uint32_t p = 0; p < 65536u; ++p) {
     uint32_t la = 0;
     uint32_t lb = 0;
@@ -351,7 +352,7 @@ TEST(CodeTables, ListedCodewords) {
     for (const SetCase& s : kSets) c = std::string(s.name) == t.set ? &s : c;
     ASSERT_NE(c, nullptr) << t.set;
     WithSet(*c, [&](const auto& set) {
-      const uint32_t w = set.encode[static_cast<size_t>(t.value)][static_cast<size_t>(t.column)];
+      const uint32_t w = vorel::test::CodeWord(set, static_cast<size_t>(t.value), static_cast<size_t>(t.column));
       std::string bits;
       for (uint32_t i = 0; i < Length(w); ++i) bits += ((w >> (15 - i)) & 1u) ? '1' : '0';
       EXPECT_EQ(bits, t.bits) << t.set << " column " << t.column << " value " << t.value;

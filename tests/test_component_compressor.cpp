@@ -484,6 +484,22 @@ TEST_F(CompressorTest, SetSettingsReadsAndPublishesTheMatrix) {
       ASSERT_EQ(SetSettings(instance, h), 0);
       ASSERT_EQ(GetSettings(instance, h), 0);
       EXPECT_EQ(BytesOf(h), before);
+      // A list without records sets nothing and publishes the settings as
+      // they are.
+      for (uint32_t selector : kSelectors) p::SetGestaltValue(selector, -7);
+      VorelHandle none = p::NewHandleClear(0);
+      ASSERT_EQ(SetSettings(instance, none), 0);
+      for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const bool kept = (k < 3 || i != kTul4) && (k != 1 || mmx);
+        EXPECT_EQ(*fields[k], kept ? values[k] : defaults[k]);
+        int32_t published = -99;
+        EXPECT_EQ(VorelHostRead(kSelectors[k], &published), 0);
+        EXPECT_EQ(published, kept && (kPublished[i] & (1 << k)) != 0 ? values[k] : -7);
+      }
+      ASSERT_EQ(GetSettings(instance, h), 0);
+      EXPECT_EQ(BytesOf(h), before);
+      p::DisposeHandle(none);
       p::DisposeHandle(h);
       Close(instance);
     }
@@ -514,7 +530,8 @@ TEST_F(CompressorTest, SetSettingsRefusalsChangeAndPublishNothing) {
   EXPECT_EQ(g.verifySetting, 0);
   EXPECT_EQ(g.vectorEnabled, 1);
   for (uint32_t selector : kSelectors) EXPECT_EQ(VorelHostRead(selector, nullptr), VOREL_HOST_NO_VALUE);
-  // No records: accepted, the current values published.
+  // No records: accepted, the current values published (every compressor:
+  // SetSettingsReadsAndPublishesTheMatrix).
   VorelHandle none = p::NewHandleClear(0);
   EXPECT_EQ(SetSettings(instance, none), 0);
   int32_t value = -1;

@@ -17,6 +17,7 @@
 #include "core/pixel_formats.h"
 #include "core/routine_registry.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/images.h"
 #include "support/mapped.h"
 #include "support/routines.h"
@@ -112,7 +113,7 @@ TEST(Cursor, PointersOffAWordBoundaryAreReadAndStoredByteWise) {
 }
 
 // The length of a code of `column` in `set`.
-unsigned LengthOf(const CodeSet256& set, int column, uint32_t value) { return set.encode[value][column] >> 24; }
+unsigned LengthOf(const CodeSet256& set, int column, uint32_t value) { return vorel::test::CodeWord(set, value, column) >> 24; }
 
 // A value whose code has `length` bits.
 uint32_t ValueOfLength(const CodeSet256& set, int column, unsigned length) {

@@ -34,6 +34,7 @@
 #include "families/rgb10/rows.h"
 #include "families/rgb10/routines.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/entry_frames.h"
 #include "support/images.h"
 #include "support/routines.h"
@@ -173,8 +174,8 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
 // stored as zero and the cursor ends at (10, 8). The frame decodes back to
 // the word 80 20 08 00.
 TEST(Rgb10Worked, OnePixelOf512s) {
-  ASSERT_EQ(vorel::kRGBA10bfiCodes.encode[0][kLuma] >> 24, 3u);
-  ASSERT_EQ(vorel::kRGBA10bfiCodes.encode[0][kChroma] >> 24, 2u);
+  ASSERT_EQ(vorel::test::CodeWord(vorel::kRGBA10bfiCodes, 0, kLuma) >> 24, 3u);
+  ASSERT_EQ(vorel::test::CodeWord(vorel::kRGBA10bfiCodes, 0, kChroma) >> 24, 2u);
   const vorel::test::EntryFrame f = EncodeRows(pf::kF10k, kInterlaced, {{{512, 512, 512, 0}}});
   ASSERT_EQ(f.status, 0);
   EXPECT_TRUE(f.guards);
@@ -351,8 +352,8 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
     const uint32_t bound = VorelRGBA10bfCodingBufferSize(IndexOf(info.alpha, info.interlaced), w, h);
     ASSERT_EQ(bound, info.alpha ? 197u : 149u);
     const vorel::CodeSet1024& set = info.interlaced ? vorel::kRGBA10bfiCodes : vorel::kRGBA10bfpCodes;
-    ASSERT_EQ(set.encode[500][kLuma] >> 24, 16u);
-    ASSERT_EQ(set.encode[500][kChroma] >> 24, 16u);
+    ASSERT_EQ(vorel::test::CodeWord(set, 500, kLuma) >> 24, 16u);
+    ASSERT_EQ(vorel::test::CodeWord(set, 500, kChroma) >> 24, 16u);
     StreamBuilder b(20 + 4096, 5, 0);
     for (int32_t y = 0; y < h; ++y) {
       b.Bits(0, 1);

@@ -18,6 +18,7 @@
 #include "core/pixel_formats.h"
 #include "families/rgb8/routines.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/images.h"
 #include "support/reference_coder.h"
 #include "support/stream.h"
@@ -437,8 +438,8 @@ TEST(Rgb8Decode, ReadLimitAfterTheRowThatPassesIt) {
       const vorel::CodeSet256& set = progressive ? vorel::kRGBA8bfpCodes : vorel::kRGBA8bfiCodes;
       // A and the differences 16-bit codes, R a 15-bit code.
       const int red = progressive ? 84 : 109;
-      ASSERT_EQ(set.encode[static_cast<size_t>(red)][1] >> 24, 15u);
-      ASSERT_EQ(set.encode[45][0] >> 24, 16u);
+      ASSERT_EQ(vorel::test::CodeWord(set, static_cast<size_t>(red), 1) >> 24, 15u);
+      ASSERT_EQ(vorel::test::CodeWord(set, 45, 0) >> 24, 16u);
       StreamBuilder sb(256, k.start.wordPos, k.start.bitPos);
       for (int y = 0; y < 8; ++y) {
         sb.Bits(0, 1);

@@ -24,6 +24,7 @@
 #include "families/ycbcr10_422/routines.h"
 #include "families/ycbcr10_422/sources.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/entry_frames.h"
 #include "support/images.h"
 #include "support/routines.h"
@@ -214,7 +215,7 @@ TEST(Ycc422x10Tables, QuotedCodesAndLengths) {
       {p, kChroma, 512, 16, nullptr},
   };
   for (const Case& c : cases) {
-    const uint32_t e = c.set->encode[c.residual][static_cast<size_t>(c.column)];
+    const uint32_t e = vorel::test::CodeWord(*c.set, c.residual, static_cast<size_t>(c.column));
     const std::string label = std::string(c.set == i ? "interlaced" : "progressive") + " column " +
                               std::to_string(c.column) + " residual " + std::to_string(c.residual);
     EXPECT_EQ(e >> 24, c.length) << label;
@@ -952,7 +953,7 @@ TEST(Ycc422x10Entry, DecoderStopsAfterTheEighthRowOfSixteenBitCodes) {
   ASSERT_EQ(bound, 267u);
   const int columns[6] = {kChroma, kLuma, kChroma, kChroma, kLuma, kChroma};
   uint32_t endsInZeros = 65;  // the chroma codes of 65 to 960 are 16 bits long
-  while ((kProgressiveCodes.encode[endsInZeros][kChroma] & 0xFFu) != 0) ++endsInZeros;
+  while ((vorel::test::CodeWord(kProgressiveCodes, endsInZeros, kChroma) & 0xFFu) != 0) ++endsInZeros;
   ASSERT_LE(endsInZeros, 960u);
   StreamBuilder b(20 + 400, 5, 0);
   std::vector<int64_t> written;
@@ -1597,8 +1598,8 @@ TEST(Ycc422x10Vector, SixteenBitCodesStopAfterTheSeventhRow) {
   const int32_t width = 40, height = 8;
   const uint32_t bound = VorelYCbCrA10bv4224CodingBufferSize(3, width, height);
   ASSERT_EQ(bound, 965u);
-  ASSERT_EQ(kProgressiveCodes.encode[512][kLuma] >> 24, 16u);
-  ASSERT_EQ(kProgressiveCodes.encode[512][kChroma] >> 24, 16u);
+  ASSERT_EQ(vorel::test::CodeWord(kProgressiveCodes, 512, kLuma) >> 24, 16u);
+  ASSERT_EQ(vorel::test::CodeWord(kProgressiveCodes, 512, kChroma) >> 24, 16u);
   StreamBuilder b(20 + 2048, 5, 0);
   for (int32_t y = 0; y < height; ++y) {
     b.Bits(0, 1);

@@ -11,6 +11,7 @@
 #include "families/ycbcr8_422/routines.h"
 #include "core/bitio.h"
 #include "tables/code_sets.h"
+#include "support/code_words.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(Ycc422Tables, CheckCodes) {
       {&vorel::kYCbCrA8bv4224pCodes, 1, 255, "111"},
   };
   for (const Case& c : cases) {
-    const uint32_t e = c.set->encode[c.residual][c.column];
+    const uint32_t e = vorel::test::CodeWord(*c.set, c.residual, c.column);
     const uint32_t len = e >> 24;
     std::string bits;
     for (uint32_t i = 0; i < len; ++i) bits += ((e >> (15 - i)) & 1) ? '1' : '0';
@@ -65,7 +66,7 @@ TEST(Ycc422Tables, EveryCodeDecodesWithAnyTail) {
   for (const vorel::CodeSet256* set : {&vorel::kYCbCrA8bv4224iCodes, &vorel::kYCbCrA8bv4224pCodes}) {
     for (int c = 0; c < 2; ++c) {
       for (uint32_t v = 0; v < 256; ++v) {
-        const uint32_t e = set->encode[v][c];
+        const uint32_t e = vorel::test::CodeWord(*set, v, c);
         const uint32_t len = e >> 24;
         for (uint32_t tail = 0; tail < (1u << (16 - len)); tail += 1 + (tail >> 4)) {
           uint32_t got_len = 0;

@@ -20,6 +20,7 @@
 #include "families/ycbcr8_422_signed/rows.h"
 #include "families/ycbcr8_422_signed/routines.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/coded_frames.h"
 #include "support/routines.h"
 #include "support/stream.h"
@@ -55,7 +56,7 @@ CodecStatus DecodeRoutine(bool progressive, int32_t width, int32_t height, int32
 }
 
 std::string CodeBits(const CodeSet256& set, int column, int value) {
-  const uint32_t e = set.encode[static_cast<size_t>(value)][static_cast<size_t>(column)];
+  const uint32_t e = vorel::test::CodeWord(set, static_cast<size_t>(value), static_cast<size_t>(column));
   std::string bits;
   for (uint32_t i = 0; i < (e >> 24); ++i) bits += ((e >> (15 - i)) & 1) ? '1' : '0';
   return bits;
@@ -118,7 +119,7 @@ TEST(SignedTables, EveryCodeDecodesWithAnyTail) {
   for (const CodeSet256* set : {&kYCbCr8bw422iCodes, &kYCbCr8bw422pCodes}) {
     for (int c = 0; c < 2; ++c) {
       for (uint32_t v = 0; v < 256; ++v) {
-        const uint32_t e = set->encode[v][static_cast<size_t>(c)];
+        const uint32_t e = vorel::test::CodeWord(*set, v, static_cast<size_t>(c));
         const uint32_t len = e >> 24;
         for (uint32_t tail = 0; tail < (1u << (16 - len)); tail += 1 + (tail >> 3)) {
           uint32_t gotLen = 0;

@@ -35,6 +35,7 @@
 #include "families/ycbcr8_422/routines.h"
 #include "families/ycbcr8_422/sources.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/routines.h"
 
 using vorel::Fcc;
@@ -707,12 +708,12 @@ const Family422 k8Bit{"8-bit",
                       8,
                       {"YCbCr8bv422", "YCbCrA8bv4224"},
                       {{cf::kYCbCr8bv422i, cf::kYCbCr8bv422p}, {cf::kYCbCrA8bv4224i, cf::kYCbCrA8bv4224p}},
-                      &RoutineBound};
+                      &Bytes422::Bound};
 const Family422 k10Bit{"10-bit",
                        10,
                        {"YCbCr10bv422", "YCbCrA10bv4224"},
                        {{cf::kYCbCr10bv422i, cf::kYCbCr10bv422p}, {cf::kYCbCrA10bv4224i, cf::kYCbCrA10bv4224p}},
-                       &ycc422_10::RoutineBound};
+                       &ycc422_10::Video10Convention::Bound};
 const Family422* const kFamilies[] = {&k8Bit, &k10Bit};
 
 const RoutineEntry& RoutineFor(const Family422& fam, PixelFormat f, bool alpha, bool progressive) {
@@ -1625,10 +1626,10 @@ TEST(Ycc422SourcesFrames, TenBitV408AndVuyaLumaAndAlphaComeBackThroughTheDecoder
 TEST(Ycc422SourcesFrames, TenBitRowsJustAboveTheirRawSizeStayInTheBound) {
   // Y0 502 + 351 (a 16-bit code), Cb 512 + 99 (16), Y1 Y0 + 106 (12), Cr
   // 512 + 34 (12), both pixels of the pair the same chroma.
-  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[351][0] >> 24, 16u);
-  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[99][1] >> 24, 16u);
-  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[106][0] >> 24, 12u);
-  EXPECT_EQ(kYCbCrA10bv4224iCodes.encode[34][1] >> 24, 12u);
+  EXPECT_EQ(vorel::test::CodeWord(kYCbCrA10bv4224iCodes, 351, 0) >> 24, 16u);
+  EXPECT_EQ(vorel::test::CodeWord(kYCbCrA10bv4224iCodes, 99, 1) >> 24, 16u);
+  EXPECT_EQ(vorel::test::CodeWord(kYCbCrA10bv4224iCodes, 106, 0) >> 24, 12u);
+  EXPECT_EQ(vorel::test::CodeWord(kYCbCrA10bv4224iCodes, 34, 1) >> 24, 12u);
   const int width = 2;
   for (const auto& [height, bits] : {std::pair{8, 4 * 57 + 4 * 41}, std::pair{64, 64 * 41}}) {
     Image10 img{std::vector<uint8_t>(static_cast<size_t>(8 * height)), 8, height};

@@ -100,7 +100,7 @@ Frame Encode(const CodingCase& c, int width, const Samples& s) {
   f.width = width;
   f.height = static_cast<int>(s.size());
   const int pairs = PairsOfWidth(width);
-  const uint32_t bound = c.bits == 10 ? ycc422_10::CodingBufferSize(c.alpha, width, f.height)
+  const uint32_t bound = c.bits == 10 ? ycc422_10::Video10Convention::CodingBufferSize(c.alpha, width, f.height)
                          : c.alpha    ? YCbCrA8bv4224pCodingBufferSize(width, f.height)
                                       : YCbCr8bv422pCodingBufferSize(width, f.height);
   f.coded.assign(bound + 8, 0);

@@ -20,6 +20,7 @@
 #include "core/routine.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/vector_runs.h"
 #include "tables/code_sets.h"
 
@@ -52,7 +53,7 @@ struct Bits {
     }
   }
   void Code(const CodeSet256& set, int column, int residual) {
-    const uint32_t e = set.encode[static_cast<uint8_t>(residual)][column];
+    const uint32_t e = vorel::test::CodeWord(set, static_cast<uint8_t>(residual), column);
     const int len = static_cast<int>(e >> 24);
     Put((e & 0xFFFFu) >> (16 - len), len);
   }

@@ -32,6 +32,7 @@
 #include "core/routine.h"
 #include "core/routine_registry.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/entry_frames.h"
 #include "support/images.h"
 #include "support/routines.h"
@@ -1560,7 +1561,7 @@ TEST(Ycc444x10Vector, CodesPastTheBoundStopAfterTheNinthRow) {
     uint32_t longest[2] = {1024, 1024};
     for (uint32_t v = 0; v < 1024; ++v) {
       for (size_t c = 0; c < 2; ++c) {
-        if (vorel::FirstLength(set.encode[v][c]) == 16) longest[c] = v;
+        if (vorel::FirstLength(vorel::test::CodeWord(set, v, c)) == 16) longest[c] = v;
       }
     }
     ASSERT_TRUE(longest[0] < 1024 && longest[1] < 1024);

@@ -29,6 +29,7 @@
 #include "families/ycbcr10_444/routines.h"
 #include "families/ycbcr8_444/routines.h"
 #include "support/buffers.h"
+#include "support/code_words.h"
 #include "support/image.h"
 #include "support/routines.h"
 #include "tables/code_sets.h"
@@ -674,7 +675,7 @@ TEST(Ycc444Sources, AlphaStartsOfTheZeroBasedScans) {
       std::memcpy(img.base(), px.data(), px.size());
       const Coded o = Encode(f, CodingOf(true, true, interlaced), img, 1, 0);
       const CodeSet256& set = interlaced ? kYCbCrA8bv4444iCodes : kYCbCrA8bv4444pCodes;
-      const uint32_t e = set.encode[interlaced ? 145 : 127][0];
+      const uint32_t e = vorel::test::CodeWord(set, interlaced ? 145 : 127, 0);
       const uint32_t len = e >> 24;
       const uint32_t first = GetBE32(o.buf.data());
       EXPECT_EQ(first >> 31, 0u);

@@ -44,7 +44,7 @@ namespace vorel::pixels {
 // h + 6 x w + 4, or 4 and 8 with alpha), the others bit by bit.
 // CodingBufferSize is its answer (0 for a zero width or height), and Bound,
 // the routines' bound, the same answer at every size, also where a step
-// wraps.
+// wraps (CodedSizeAnswers).
 //
 // Raw-row rule: a coded row gives way to the raw row when the words it
 // crosses hold more bits than the raw samples, 32 x words > kRawBits x width.
@@ -53,7 +53,7 @@ namespace vorel::pixels {
 // move them to a 4-byte boundary, sizeof(Sample) x (4 x width + 12), in the
 // same arithmetic: RowBufferSize the answer, RowBufferBytes the routines'.
 template <class Sample_, int kBits_>
-struct PixelSizes {
+struct PixelSizes : CodedSizeAnswers<PixelSizes<Sample_, kBits_>> {
   using Sample = Sample_;
   static constexpr int kBits = kBits_;
   static constexpr int Slots(bool alpha) { return alpha ? 4 : 3; }
@@ -67,10 +67,6 @@ struct PixelSizes {
     } else {
       return ((raw * w * h + 16 * slots * w + h + 7) >> 3) + 4;
     }
-  }
-  static int64_t Bound(bool alpha, int32_t width, int32_t height) { return CodedSize(alpha, width, height).Answer(); }
-  static uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-    return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
   }
   static bool TooLong(bool alpha, int64_t words, int32_t width) {
     return 32 * words > RawBits(alpha) * static_cast<int64_t>(width);

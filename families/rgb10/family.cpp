@@ -37,7 +37,7 @@ constexpr auto kVectorForms = EveryVectorForm(kCodings, kVectorLayouts);
 namespace vorel {
 extern const FamilyEntryPoints kRGBA10bfEntryPoints;
 constinit const FamilyDescription kRGBA10bfFamily{
-    Family::kRGBA10bf,           Fcc("Tul7"),
+    Family::kRGBA10bf,           codec_type::kTul7,
     &kRGBA10bfEntryPoints,       &kRGBA10bfRoutines,
     rgb10::kChoices.data(),      rgb10::kChoices.size(),
     /*lenientHeader=*/false,     /*realignForeignCoding=*/true,

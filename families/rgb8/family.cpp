@@ -41,7 +41,7 @@ uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return RowBufferSize(width
 namespace vorel {
 extern const FamilyEntryPoints kRGBA8bfEntryPoints;
 constinit const FamilyDescription kRGBA8bfFamily{
-    Family::kRGBA8bf, Fcc("Tul1"), &kRGBA8bfEntryPoints,         &kRGBA8bfRoutines, rgb8::kChoices.data(), rgb8::kChoices.size(),
+    Family::kRGBA8bf, codec_type::kTul1, &kRGBA8bfEntryPoints,         &kRGBA8bfRoutines, rgb8::kChoices.data(), rgb8::kChoices.size(),
     /*lenientHeader=*/true,   /*realignForeignCoding=*/true,
     rgb8::kVectorForms,       std::size(rgb8::kVectorForms),
     &rgb8::CodingBufferSizeOf, &rgb8::ImageBufferSizeOf,

@@ -36,7 +36,7 @@ constexpr VectorForm kVectorForms[] = {
 uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
   // 0 "CA2i", 1 YCbCr10bv422i, 2 "CA2p", 3 YCbCr10bv422p; any other index
   // takes the alpha bound.
-  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
+  return Video10Convention::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
 }
 
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
@@ -49,7 +49,7 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA10bv4224EntryPoints;
 constinit const FamilyDescription kYCbCrA10bv4224Family{
-    Family::kYCbCrA10bv4224,        Fcc("Tul6"),
+    Family::kYCbCrA10bv4224,        codec_type::kTul6,
     &kYCbCrA10bv4224EntryPoints,    &kYCbCrA10bv4224Routines,
     ycc422_10::kChoices.data(),     ycc422_10::kChoices.size(),
     /*lenientHeader=*/false,        /*realignForeignCoding=*/true,

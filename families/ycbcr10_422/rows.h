@@ -15,25 +15,10 @@
 
 namespace vorel::ycc422_10 {
 
-// The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
-// and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
-// the size functions form it in unsigned 32-bit arithmetic (core/size32.h).
-// CodingBufferSize is its answer, 0 for an empty image; the routines keep
-// to the same answer at every size, also where a step wraps.
-inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
-  const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
-  return alpha ? ((60 * c * h + 96 * c + h + 7) >> 3) + 4 : ((40 * c * h + 64 * c + h + 7) >> 3) + 4;
-}
-inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
-}
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  return CodedSize(alpha, width, height).Answer();
-}
-
 // Row buffer of the progressive decoders: the pairs of `width` >> 1 kept
 // (six or four 16-bit samples each) with room, or their "v210" words
-// rounded up to 128 bytes, whichever is larger; in the same arithmetic.
+// rounded up to 128 bytes, whichever is larger; in the size functions'
+// unsigned 32-bit arithmetic (core/size32.h).
 inline Size32 RowSize(bool alpha, int32_t width) {
   const Size32 n = Size32::Of(width) >> 1;
   const Size32 v210 = (4 * ((4 * n + 2) / 3) + 127) & ~127u;
@@ -41,7 +26,14 @@ inline Size32 RowSize(bool alpha, int32_t width) {
 }
 inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha, width).Answer(); }
 
-struct Video10Convention {
+// The 10-bit video Y'CbCr codings.
+//
+// The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
+// and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
+// the size functions form it in unsigned 32-bit arithmetic; CodingBufferSize
+// is its answer, 0 for an empty image, and Bound the routines', the same
+// answer at every size, also where a step wraps (CodedSizeAnswers).
+struct Video10Convention : CodedSizeAnswers<Video10Convention> {
   using Sample = uint16_t;
   static constexpr int kBits = 10;
   using Set = CodeSet1024;
@@ -55,7 +47,10 @@ struct Video10Convention {
     if (alpha) return progressive ? kYCbCrA10bv4224pMultiCLC.data() : kYCbCrA10bv4224iMultiCLC.data();
     return progressive ? kYCbCrA10bv4224pMultiLC.data() : kYCbCrA10bv4224iMultiLC.data();
   }
-  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
+  static Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
+    const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
+    return alpha ? ((60 * c * h + 96 * c + h + 7) >> 3) + 4 : ((40 * c * h + 64 * c + h + 7) >> 3) + 4;
+  }
   // The threshold counts the width, not twice the pairs.
   static bool TooLong(bool alpha, int64_t words, int32_t width) {
     return 32 * words > (alpha ? 30 : 20) * static_cast<int64_t>(width);

@@ -9,10 +9,10 @@ extern "C" {
 uint32_t YCbCr10bv422pRowBufferSize(int32_t width) { return vorel::ycc422_10::RowBufferSize(false, width); }
 uint32_t YCbCrA10bv4224pRowBufferSize(int32_t width) { return vorel::ycc422_10::RowBufferSize(true, width); }
 uint32_t YCbCr10bv422pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422_10::CodingBufferSize(false, width, height);
+  return vorel::ycc422_10::Video10Convention::CodingBufferSize(false, width, height);
 }
 uint32_t YCbCrA10bv4224pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422_10::CodingBufferSize(true, width, height);
+  return vorel::ycc422_10::Video10Convention::CodingBufferSize(true, width, height);
 }
 uint32_t YCbCr10bv422iCodingBufferSize(int32_t width, int32_t height) {
   return YCbCr10bv422pCodingBufferSize(width, height);

@@ -41,7 +41,7 @@ constexpr auto kVectorForms = EveryVectorForm(kCodings, kVectorLayouts);
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA10bv4444EntryPoints;
 constinit const FamilyDescription kYCbCrA10bv4444Family{
-    Family::kYCbCrA10bv4444,      Fcc("Tul5"),
+    Family::kYCbCrA10bv4444,      codec_type::kTul5,
     &kYCbCrA10bv4444EntryPoints,  &kYCbCrA10bv4444Routines,
     ycc444_10::kChoices.data(),      ycc444_10::kChoices.size(),
     /*lenientHeader=*/false,      /*realignForeignCoding=*/true,

@@ -27,7 +27,7 @@ constexpr VectorForm kVectorForms[] = {
 
 uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
   // 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY"; any other index takes the alpha bound.
-  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
+  return Bytes422::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
 }
 
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
@@ -41,7 +41,7 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA8bv4224EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4224Family{
-    Family::kYCbCrA8bv4224, Fcc("Tul3"), &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422_8::kChoices.data(), ycc422_8::kChoices.size(),
+    Family::kYCbCrA8bv4224, codec_type::kTul3, &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422_8::kChoices.data(), ycc422_8::kChoices.size(),
     /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
     ycc422_8::kVectorForms,        std::size(ycc422_8::kVectorForms),
     &ycc422_8::CodingBufferSizeOf, &ycc422_8::ImageBufferSizeOf,

@@ -40,24 +40,9 @@ using pairs::PairLayout;
 using pairs::PairSample;
 using pairs::PutPair;
 
-// The coded-size bound: a flag bit a row, every row raw and one more row of
-// the longest codes, plus 4 bytes, as the size functions form it in
-// unsigned 32-bit arithmetic (core/size32.h), byte by byte. CodingBufferSize
-// is its answer, 0 for an empty image; the routines keep to the same
-// answer at every size, also where a step wraps.
-inline Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
-  const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
-  return alpha ? ((h + 7) >> 3) + 6 * c * h + 12 * c + 4 : ((h + 7) >> 3) + 4 * c * h + 8 * c + 4;
-}
-inline uint32_t CodingBufferSize(bool alpha, int32_t width, int32_t height) {
-  return width == 0 || height == 0 ? 0 : CodedSize(alpha, width, height).Answer();
-}
-inline int64_t RoutineBound(bool alpha, int32_t width, int32_t height) {
-  return CodedSize(alpha, width, height).Answer();
-}
-
 // Row buffer of the progressive decoders: the pairs of `width` >> 1 kept
-// with room, in the same arithmetic.
+// with room, in the size functions' unsigned 32-bit arithmetic
+// (core/size32.h).
 inline Size32 RowSize(bool alpha, int32_t width) {
   const Size32 n = Size32::Of(width) >> 1;
   return alpha ? 6 * n + 18 : 4 * n + 12;
@@ -67,11 +52,20 @@ inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha,
 // What the 8-bit 4:2:2 codings share: byte samples, their bound and their
 // raw-row rule (a row goes raw past one word a pair, or with alpha past
 // three words for every four pixels).
-struct Bytes422 {
+//
+// The coded-size bound: a flag bit a row, every row raw and one more row of
+// the longest codes, plus 4 bytes, as the size functions form it in
+// unsigned 32-bit arithmetic (core/size32.h), byte by byte; CodingBufferSize
+// is its answer, 0 for an empty image, and Bound the routines', the same
+// answer at every size, also where a step wraps (CodedSizeAnswers).
+struct Bytes422 : CodedSizeAnswers<Bytes422> {
   using Sample = uint8_t;
   static constexpr int kBits = 8;
   using Set = CodeSet256;
-  static int64_t Bound(bool alpha, int32_t w, int32_t h) { return RoutineBound(alpha, w, h); }
+  static Size32 CodedSize(bool alpha, int32_t width, int32_t height) {
+    const Size32 h = Size32::Of(height), c = (Size32::Of(width) + 1) >> 1;
+    return alpha ? ((h + 7) >> 3) + 6 * c * h + 12 * c + 4 : ((h + 7) >> 3) + 4 * c * h + 8 * c + 4;
+  }
   static bool TooLong(bool alpha, int64_t words, int32_t width) {
     return alpha ? 4 * words > 3 * static_cast<int64_t>(width) : words > ((static_cast<int64_t>(width) + 1) >> 1);
   }

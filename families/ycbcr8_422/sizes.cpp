@@ -8,10 +8,10 @@ extern "C" {
 uint32_t YCbCr8bv422pRowBufferSize(int32_t width) { return vorel::ycc422_8::RowBufferSize(false, width); }
 uint32_t YCbCrA8bv4224pRowBufferSize(int32_t width) { return vorel::ycc422_8::RowBufferSize(true, width); }
 uint32_t YCbCr8bv422pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422_8::CodingBufferSize(false, width, height);
+  return vorel::ycc422_8::Bytes422::CodingBufferSize(false, width, height);
 }
 uint32_t YCbCrA8bv4224pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422_8::CodingBufferSize(true, width, height);
+  return vorel::ycc422_8::Bytes422::CodingBufferSize(true, width, height);
 }
 uint32_t YCbCr8bv422iCodingBufferSize(int32_t width, int32_t height) {
   return YCbCr8bv422pCodingBufferSize(width, height);

@@ -13,7 +13,7 @@ uint32_t YCbCr8bw422pRowBufferSize(int32_t width) { return vorel::ycc422_8_signe
 // The bound of the 8-bit 4:2:2 codings without alpha: a flag bit a row,
 // every row raw, and the longest-code room of one row.
 uint32_t YCbCr8bw422pCodingBufferSize(int32_t width, int32_t height) {
-  return vorel::ycc422_8::CodingBufferSize(false, width, height);
+  return vorel::ycc422_8::Bytes422::CodingBufferSize(false, width, height);
 }
 
 uint32_t YCbCr8bw422iCodingBufferSize(int32_t width, int32_t height) {
@@ -41,7 +41,7 @@ uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return YCbCr8bw422pRowBuff
 namespace vorel {
 extern const FamilyEntryPoints kYCbCr8bw422EntryPoints;
 constinit const FamilyDescription kYCbCr8bw422Family{
-    Family::kYCbCr8bw422, Fcc("Tul4"), &kYCbCr8bw422EntryPoints,
+    Family::kYCbCr8bw422, codec_type::kTul4, &kYCbCr8bw422EntryPoints,
     &kYCbCr8bw422Routines,
     ycc422_8_signed::kChoices.data(),
     ycc422_8_signed::kChoices.size(),

@@ -69,7 +69,7 @@ uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
 namespace vorel {
 extern const FamilyEntryPoints kYCbCrA8bv4444EntryPoints;
 constinit const FamilyDescription kYCbCrA8bv4444Family{
-    Family::kYCbCrA8bv4444, Fcc("Tul2"), &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444_8::kChoices.data(), ycc444_8::kChoices.size(),
+    Family::kYCbCrA8bv4444, codec_type::kTul2, &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444_8::kChoices.data(), ycc444_8::kChoices.size(),
     /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
     ycc444_8::kVectorForms,        std::size(ycc444_8::kVectorForms),
     &ycc444_8::CodingBufferSizeOf, &ycc444_8::ImageBufferSizeOf,

@@ -58,15 +58,15 @@ struct RefRawRule {
   bool perUnit = false;
 };
 
-// A code set of any size: encode[value][column] holds the length in bits
-// 24..31 and the code from bit 15 down.
+// A code set of any size: emit[value][column] holds the length in bits
+// 16..20 and the code right-aligned in bits 0..15.
 struct RefCodes {
   int values = 0;
-  const std::array<uint32_t, 2>* encode = nullptr;
+  const std::array<uint32_t, 2>* emit = nullptr;
 
   template <class Set>
   static RefCodes Of(const Set& set) {
-    return RefCodes{Set::kValues, set.encode.data()};
+    return RefCodes{Set::kValues, set.emit.data()};
   }
 };
 
@@ -319,9 +319,8 @@ class BitPlacer {
     }
   }
   void PutCode(const RefCodes& codes, int column, uint32_t value) {
-    const uint32_t e = codes.encode[value][static_cast<size_t>(column)];
-    const int len = static_cast<int>(e >> 24);
-    Put((e & 0xFFFFu) >> (16 - len), len);
+    const uint32_t e = codes.emit[value][static_cast<size_t>(column)];
+    Put(e & 0xFFFFu, static_cast<int>((e >> 16) & 31u));
   }
   int64_t pos() const { return pos_; }
   void Seek(int64_t p) { pos_ = p; }

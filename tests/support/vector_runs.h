@@ -132,8 +132,8 @@ inline std::vector<EntryTwins> TwinsIn(const RoutineTable& table) {
 template <class Set>
 int LongestResidual(const Set& set, int column) {
   int best = 0;
-  for (int v = 0; v < static_cast<int>(set.encode.size()); ++v) {
-    if ((set.encode[v][column] >> 24) > (set.encode[best][column] >> 24)) best = v;
+  for (int v = 0; v < static_cast<int>(set.emit.size()); ++v) {
+    if (((set.emit[v][column] >> 16) & 31u) > ((set.emit[best][column] >> 16) & 31u)) best = v;
   }
   return best;
 }
