@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the layers include only downwards, reading the includes as the
-# compiler reads them:
-#
-#   core/ -> tables/ -> families/common/ -> families/<family>/ -> families/registry.cpp
-#   components/ over platform/
+# compiler reads them.
 #
 #   scripts/check_layers.sh [BUILD]
 #
@@ -13,20 +10,12 @@
 # lays out as <vorel/NAME>.
 #
 # The rules, for each include as the compiler resolves it:
-# - core/ includes only core/; tables/ only core/ and itself;
-#   families/common/ only core/, tables/ and itself; a family folder
-#   (families/<name>/) only core/, tables/, families/common/ and itself, and
-#   the one variant family, families/ycbcr8_422_signed/, also the family it
-#   varies, families/ycbcr8_422/; the files directly in families/ (the
-#   registry) only core/, tables/ and families/.
-# - components/ includes only components/, platform/ and seven headers of
-#   core/: codec_api.h, coding_format.h, pixel_formats.h, fourcc.h,
-#   byte_order.h, routine_registry.h and entry.h, the last two from
-#   components/family_binding.h alone.
-# - platform/ includes only platform/.
+# - A file of a layer includes only what the lines of its layer in the
+#   table below (rules) let it. docs/ARCHITECTURE.md shows the same table;
+#   this one is the one to change.
 # - The includes between the top-level folders run in no cycle.
 # - In every file, tests/, fuzz/, bench/ and tools/ among them (which the
-#   rules above do not bind), an include in angle brackets of a top-level
+#   table does not bind), an include in angle brackets of a top-level
 #   folder of the tree (<families/...>, which compiles, the root being on
 #   the include path) and an include whose path has a ./ or ../ part are
 #   refused: a file of the tree is included in quotes by its path from the
@@ -39,9 +28,12 @@
 # How it reads the includes: every translation unit of compile_commands.json
 # is preprocessed with its own command, -E -v -dI and the definitions of
 # the macros includes name (gcc: -fdirectives-only, falling back to a full
-# -E; clang: for the units that include through a macro). The output's line
-# markers say, for each include the compiler reads, the file and line it
-# stands in, the name it reads (a macro expanded) and the file it entered.
+# -E; clang: for the units that include through a macro). A directive
+# spelled with the digraph %: (%:include) is read as one spelled #; as gcc's
+# -fdirectives-only copies it as text, gcc reads every unit in full when
+# the tree has one. The output's line markers say, for each include the
+# compiler reads, the file and line it stands in, the name it reads (a
+# macro expanded) and the file it entered.
 # An include it skips (a file already read, #pragma once) enters nothing:
 # its file is the one the compiler's search path (-v) gives, which the check
 # holds to every include the compiler entered, and which must be one the
@@ -64,6 +56,31 @@
 #
 # Prints each include that breaks a rule as file:line:text -> file included
 # (and for a macro, the line that names it), and fails when there is one.
+
+# The layers, and what the files of each may include, a line a rule:
+#   LAYER | MAY INCLUDE | ONLY FROM
+# A layer is a folder of the tree, and a file is of the layer of the nearest
+# folder above it that the table names (so families is the files directly
+# in families/, the registry); families/<family> names each folder of
+# families/ that no line names. What a layer may include: FOLDER/, the
+# layers of that folder and of the folders in it; FILE, that file; itself,
+# the includer's own layer; and a layer's name, what that layer may include.
+# A line with a third column lets only that file of the layer include what
+# the line names. The lines of a layer add up. A folder that no line names
+# (tests/, fuzz/, bench/, tools/) may include anything, as far as the table
+# goes.
+rules='
+core                       | core/
+tables                     | core/ tables/
+families/common            | core/ tables/ families/common/
+families/<family>          | core/ tables/ families/common/ itself
+families/ycbcr8_422_signed | families/<family> families/ycbcr8_422/
+families                   | core/ tables/ families/
+components                 | components/ platform/
+components                 | core/codec_api.h core/coding_format.h core/pixel_formats.h core/fourcc.h core/byte_order.h
+components                 | core/routine_registry.h core/entry.h | components/family_binding.h
+platform                   | platform/
+'
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 fail() {
@@ -81,6 +98,41 @@ trap 'rm -rf "$tmp"' EXIT
 tmp=$(cd "$tmp" && pwd -P)
 mkdir -p "$tmp/units" "$tmp/stubs" "$tmp/installed"
 cd "$root"
+
+# The table, a line for each thing a layer may include: layer <tab> what
+# (FOLDER/, FILE or itself; a layer's name is taken for what it names)
+# <tab> the one file of the layer that may, or none <tab> the line of the
+# table that says so (the first that limits it to a file, when one does).
+awk -v rules="$rules" '
+  function bad(k, why) { print "layers: the table of the rules, line " k ": " why ": " text[k]; exit 1 }
+  # What line K lets layer L include, limited to the file of line LIMIT.
+  function expand(l, k, limit, depth,   n, w, j, m) {
+    if (depth > nl) bad(k, "its layers name each other in a loop")
+    if (limit == "" && from[k] != "") limit = k
+    n = split(what[k], w, /[ \t]+/)
+    for (j = 1; j <= n; ++j) {
+      if (w[j] in named) {
+        for (m = 1; m <= nl; ++m) if (layer[m] == w[j]) expand(l, m, limit, depth + 1)
+        continue
+      }
+      if (w[j] != "itself" && w[j] !~ /^[A-Za-z0-9_.-]+(\/[A-Za-z0-9_.-]+)*\/?$/) bad(k, w[j] " is no folder, file, layer or itself")
+      print l "\t" w[j] "\t" (limit == "" ? "" : from[limit]) "\t" (limit == "" ? k : limit)
+    }
+  }
+  BEGIN {
+    n = split(rules, line, "\n")
+    for (i = 1; i <= n; ++i) {
+      if (line[i] ~ /^[ \t]*$/) continue
+      text[++nl] = line[i]
+      c = split(line[i], col, "|")
+      for (j = 1; j <= c; ++j) gsub(/^[ \t]+|[ \t]+$/, "", col[j])
+      if (c < 2 || c > 3 || col[1] !~ /^[A-Za-z0-9_.-]+(\/[A-Za-z0-9_.-]+)*(\/<[a-z]+>)?$/) bad(nl, "not LAYER | WHAT | FILE")
+      if (col[2] == "") bad(nl, "nothing the layer may include")
+      if (c == 3 && col[3] !~ /^[A-Za-z0-9_.-]+(\/[A-Za-z0-9_.-]+)+$/) bad(nl, "no file of the tree after the second |")
+      layer[nl] = col[1]; what[nl] = col[2]; from[nl] = c == 3 ? col[3] : ""; named[col[1]] = 1
+    }
+    for (k = 1; k <= nl; ++k) expand(layer[k], k, "", 0)
+  }' >"$tmp/rules" || { cat "$tmp/rules"; exit 1; }
 
 # The top-level folders, the families, and every source and header of the
 # tree (from the root).
@@ -127,12 +179,15 @@ done <"$build/installed_headers.txt"
 touch "$tmp/installed.txt"
 
 # The text of every source and of the generated units. For each line that
-# begins with #, L <tab> file <tab> line <tab> D (a directive) or C (in a
-# comment) <tab> text; V <tab> rule <tab> file:line:text for each include
-# that breaks a form rule; M <tab> name <tab> file for each macro an
-# include names; X <tab> file <tab> line <tab> path for each include of a
-# path from the root (a top-level folder first), for those the compiler
-# does not read (compiled out).
+# begins with # (or its digraph %:, which the compiler takes for it), L
+# <tab> file <tab> line <tab> D (a directive) or C (in a comment) <tab>
+# text; J <tab> file <tab> line <tab> first line for each line a directive
+# continues on; G <tab> file <tab> line for each directive spelled %:; V
+# <tab> rule <tab> file:line:text for each include that breaks a form rule;
+# M <tab> name <tab> file for each macro an include names; X <tab> file
+# <tab> line <tab> path for each include of a path from the root (a
+# top-level folder first), for those the compiler does not read (compiled
+# out).
 {
   sed "s#^#$root/#" "$tmp/sources"
   awk -F '\t' -v build="$build/" 'index($3, build) == 1 { print $3 }' "$tmp/units.txt" | sort -u
@@ -199,12 +254,17 @@ touch "$tmp/installed.txt"
       linecomment = 0
       s = clean(line)
       if (joined != "") joined = joined s
-      else if (s ~ /^[ \t]*#/) { joined = s; start = l; starttext = line }
+      # (A % spliced to the next line may begin a %:.)
+      else if (s ~ /^[ \t]*(#|%:|%\\$)/) { joined = s; start = l; starttext = line }
       else if (line ~ /^[ \t]*#/ && started) print "L\t" file "\t" l "\tC\t" line
       if (joined != "") {
         if (joined ~ /\\$/ && !linecomment) { joined = substr(joined, 1, length(joined) - 1); continue }
-        print "L\t" file "\t" start "\tD\t" starttext
-        form(file, start, starttext, joined)
+        if (sub(/^[ \t]*%:/, "#", joined)) print "G\t" file "\t" start
+        if (joined ~ /^[ \t]*#/) {
+          print "L\t" file "\t" start "\tD\t" starttext
+          for (j = start + 1; j <= l; ++j) print "J\t" file "\t" j "\t" start
+          form(file, start, starttext, joined)
+        }
         joined = ""
       }
     }
@@ -216,6 +276,8 @@ macros=$(awk -F '\t' '$1 == "M" && !($2 in seen) { seen[$2] = 1; list = list (li
 awk -F '\t' '$1 == "M" { print $3 }' "$tmp/lines" | sort -u >"$tmp/macro_files"
 wanted='^(# [0-9]|#(include|include_next|import) )'
 [ -z "$macros" ] || wanted="^(# [0-9]|#(include|include_next|import) |#(define|undef) ($macros)([ (]|$))"
+# A directive spelled %: (gcc reads the units in full when there is one).
+digraphs=$(awk -F '\t' '$1 == "G" { print $2 ":" $3; exit }' "$tmp/lines")
 
 # Which compiler each unit's is, gcc or clang: by the name of the program
 # the command names (after its links), or else by what it says it is.
@@ -260,10 +322,12 @@ read_unit() {
   echo "$dir" >"$out.dir"
   cd "$dir" || return 0
   # gcc copies the text as it stands (-fdirectives-only, at half the cost),
-  # or, when that fails (__COUNTER__ in a directive), preprocesses it all.
+  # or, when that fails (__COUNTER__ in a directive), preprocesses it all;
+  # and with a directive spelled %: in the tree, which -fdirectives-only
+  # copies as text, preprocesses it all at once.
   case $mode in
     clang*) tries=("$mode") ;;
-    *) tries=(gcc-copy gcc) ;;
+    *) if [ -n "$digraphs" ]; then tries=(gcc); else tries=(gcc-copy gcc); fi ;;
   esac
   local try status=1
   for try in "${tries[@]}"; do
@@ -317,10 +381,13 @@ function source(f, l,   line, s, i) {
 }
 function definer(f, l,   s, m) {
   if (!(f in macro)) return "-"
+  # The line the directive begins on (gcc may name its last).
+  source(f, l)
+  while (l > 1 && src[f, l - 1] ~ /\\$/) --l
   s = source(f, l)
-  if (s !~ /^[ \t]*#/) return "!"
+  if (s !~ /^[ \t]*(#|%:)/) return "!"
   while (match(s, /\/\*([^*]|\*+[^*\/])*\*+\//)) s = substr(s, 1, RSTART - 1) " " substr(s, RSTART + RLENGTH)
-  sub(/^[ \t]*#[ \t]*(include_next|include|import)/, "", s)
+  sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", s)
   sub(/^[ \t]+/, "", s)
   if (s ~ /^["<]/) return "-"
   if (!match(s, /^[A-Za-z_][A-Za-z_0-9]*/)) return "!"
@@ -367,7 +434,7 @@ BEGIN {
 }
 END { flush() }
 '
-export tmp root build reader wanted folders
+export tmp root build reader wanted folders digraphs
 export -f read_unit
 
 # cannot_read: fails on the units the compiler failed on, with its errors,
@@ -594,7 +661,7 @@ for unit in "$tmp"/units/alone.*.unit; do
 done
 judged+=("$tmp/keys" "$tmp/searched" "$tmp/lines" "$tmp"/units/*.records)
 awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folders="$folders" \
-  -v edges="$tmp/edges" -v examples="$tmp/examples" '
+  -v rules="$tmp/rules" -v edges="$tmp/edges" -v examples="$tmp/examples" '
   FNR == 1 {
     kind = FILENAME
     if (kind ~ /\.records$/) {
@@ -610,61 +677,75 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
   kind != "R" && kind != "" { $0 = kind "\t" $0 }
   BEGIN {
     nf = split(families, fam, "\n"); for (i = 1; i <= nf; ++i) family[fam[i]] = 1
-    n = split("codec_api.h coding_format.h pixel_formats.h fourcc.h byte_order.h routine_registry.h entry.h", s7, " ")
-    for (i = 1; i <= n; ++i) seven["core/" s7[i]] = 1
-    allowed["core"] = "core/"
-    allowed["tables"] = "core/ and tables/"
-    allowed["families/common"] = "core/, tables/ and families/common/"
-    allowed["families"] = "core/, tables/ and families/"
-    allowed["components"] = "components/, platform/ and, of core/, " \
-      "codec_api.h, coding_format.h, pixel_formats.h, fourcc.h, byte_order.h, routine_registry.h and entry.h"
-    allowed["platform"] = "platform/"
+    # The table (above): for each layer, what it may include, the one file
+    # that may, and the line of the table; families/<family> for the
+    # folders of families/ the table does not name.
+    while ((getline line < rules) > 0) {
+      split(line, r, "\t"); k = r[1]; i = ++nrule[k]
+      rwhat[k, i] = r[2]; rfrom[k, i] = r[3]; rline[k, i] = r[4]
+      if (k ~ /\/</) { p = k; sub(/\/[^\/]*$/, "", p); each[p] = k }
+    }
+    close(rules)
     printf "" > edges; printf "" > examples
   }
   function real(p) { return (p in path) ? path[p] : p }
   function name(p) { return index(p, root) == 1 ? substr(p, length(root) + 1) : p }
-  # The layer of a file: core, tables, families/common, families/<name>,
-  # families, components, platform; "outside <folder>" for the rest of the
-  # tree; "" outside the tree; "?" for a generated file the check cannot
-  # place.
+  # The layer of a file: the nearest folder above it that the table names
+  # (families/rgb8 for families/<family>); "outside <folder>" for the rest
+  # of the tree; "" outside the tree; "?" for a generated file the check
+  # cannot place.
   function layer(p) { if (!(p in layers)) layers[p] = place(p); return layers[p] }
-  function place(p,   f, a, k, g) {
+  function place(p,   f, a, k, g, d, i, up, c) {
     if (index(p, build) == 1) {
       g = p; sub(/.*\//, "", g); sub(/\.[^.]*$/, "", g); sub(/_[0-9]+$/, "", g)
       return (g in family) ? "families/" g : "?"
     }
     if (index(p, root) != 1) return ""
     f = substr(p, length(root) + 1); k = split(f, a, "/")
-    if (a[1] == "families") return k > 2 ? "families/" a[2] : "families"
-    if (a[1] == "core" || a[1] == "tables" || a[1] == "components" || a[1] == "platform") return a[1]
+    # The folders above it, the nearest first: d parts of its path, the
+    # folder above that up.
+    for (d = k - 1; d >= 1; --d) {
+      up = a[1]; for (i = 2; i < d; ++i) up = up "/" a[i]
+      c = d == 1 ? a[1] : up "/" a[d]
+      if ((c in nrule) || (d > 1 && (up in each))) return c
+    }
     return "outside " (k > 1 ? a[1] : ".")
   }
-  function folder(l) { sub(/^outside /, "", l); sub(/\/.*/, "", l); return l }
-  # 1 when a file of layer L may include TARGET of layer T; 2 for a header
-  # of core/ that components/ includes through components/family_binding.h
-  # alone; 0 otherwise.
-  function may(l, t, from, target,   tn) {
-    if (t == "" || l ~ /^outside /) return 1
-    if (l == "core") return t == "core"
-    if (l == "tables") return t == "core" || t == "tables"
-    if (l == "families/common") return t == "core" || t == "tables" || t == "families/common"
-    if (l == "families") return t == "core" || t == "tables" || t ~ /^families/
-    if (l ~ /^families\//) return t == "core" || t == "tables" || t == "families/common" || t == l ||
-      (l == "families/ycbcr8_422_signed" && t == "families/ycbcr8_422")
-    if (l == "components") {
-      if (t == "components" || t == "platform") return 1
-      tn = name(target)
-      if (t != "core" || !(tn in seven)) return 0
-      if (tn == "core/routine_registry.h" || tn == "core/entry.h") return name(from) == "components/family_binding.h" ? 1 : 2
-      return 1
-    }
-    if (l == "platform") return t == "platform"
-    return 0
+  # The lines of the table of a layer.
+  function rules_of(l,   up) {
+    if (l in nrule) return l
+    up = l; sub(/\/[^\/]*$/, "", up)
+    return (l != up && (up in each)) ? each[up] : ""
   }
-  function rule(l) {
-    if (l in allowed) return l "/ may include only from " allowed[l]
-    return l "/ may include only from core/, tables/, families/common/ and " l "/" \
-      (l == "families/ycbcr8_422_signed" ? " and families/ycbcr8_422/" : "")
+  function folder(l) { sub(/^outside /, "", l); sub(/\/.*/, "", l); return l }
+  # By the table, 1 when FROM, a file of layer L, may include TARGET, of
+  # layer T; -N when only another file may (by the Nth line of the rules of
+  # L); 0 otherwise.
+  function may(l, t, from, target,   k, i, w, other) {
+    if (t == "" || l ~ /^outside /) return 1
+    k = rules_of(l); other = 0
+    if (k == "") return 0
+    for (i = 1; i <= nrule[k]; ++i) {
+      w = rwhat[k, i]
+      if (w == "itself" ? t == l : w ~ /\/$/ ? (t "/" == w || index(t, w) == 1) : name(target) == w) {
+        if (rfrom[k, i] == "" || rfrom[k, i] == name(from)) return 1
+        other = i
+      }
+    }
+    return -other
+  }
+  # The rule that an include breaks, by the table: what L may include, or
+  # for OK -N, which file of L alone may include what the Nth line names.
+  function rule(l, ok,   k, i, w, n, list, seen) {
+    k = rules_of(l); n = 0
+    for (i = 1; i <= nrule[k]; ++i) {
+      if (ok < 0 && rline[k, i] != rline[k, -ok]) continue
+      w = rwhat[k, i] == "itself" ? l "/" : rwhat[k, i]
+      if (!(w in seen)) { seen[w] = 1; list[++n] = w }
+    }
+    w = list[1]; for (i = 2; i <= n; ++i) w = w (i < n ? ", " : " and ") list[i]
+    if (ok < 0) return l "/: only " rfrom[k, -ok] " includes " w
+    return l "/ may include only from " w
   }
   function at(p, l) { return name(p) ":" l ":" text[p, l] }
   function report(what, line) {
@@ -679,7 +760,8 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
   $1 == "K" { split($2, kv, " "); key[kv[1]] = kv[2]; next }
   $1 == "S" { searched[$2, $3, $4, $5] = $6; next }
   $1 == "L" { class[$2, $3] = $4; text[$2, $3] = $5; next }
-  $1 == "M" { next }
+  $1 == "J" { first[$2, $3] = $4; next }
+  $1 == "M" || $1 == "G" { next }
   $1 == "V" {
     report($2 == "angle" ? "a file of the tree is included in angle brackets by its top-level folder, not in quotes" \
                          : "an include names its file through ./ or ../, not by its path from the root", $3)
@@ -690,6 +772,9 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
   $1 == "E" {
     n = $2; mode = $3; inc = real($4); l = $5; nm = $6; found = $7; def = $8; directive = $9
     if (layer(inc) == "") next
+    # gcc (-E in full) places a directive spliced in its name (#\ and
+    # include on the next line) on its last line.
+    if ((inc, l) in first) l = first[inc, l]
     compiled[inc, l] = 1
     d = $4; sub(/\/[^\/]*$/, "", d)
     emulated = searched[key[n], d, nm, directive]
@@ -718,6 +803,7 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
       if (df ~ /^</) judged = real(unitfile[n])
       else {
         df = real(df)
+        if ((df, dl) in first) dl = first[df, dl]
         if (layer(df) != "") {
           if (class[df, dl] != "D") { broken(at(inc, l) ": its macro defined at " name(df) ":" dl ", on no directive"); next }
           judged = df; named = ", named at " at(df, dl)
@@ -735,9 +821,7 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
     if (lj == "?") { report("a generated file the check cannot place", name(judged)); next }
     if (lt == "?") { report("a generated file the check cannot place", name(target)); next }
     ok = may(lj, lt, judged, target)
-    if (ok == 0) report(rule(lj), at(inc, l) " -> " name(target) named)
-    if (ok == 2) report("components/: only components/family_binding.h includes core/routine_registry.h and core/entry.h",
-      at(inc, l) " -> " name(target) named)
+    if (ok != 1) report(rule(lj, ok), at(inc, l) " -> " name(target) named)
     if (lt != "") {
       fa = folder(lj); fb = folder(lt)
       if (fa != fb && !((fa, fb) in edge)) {
@@ -754,9 +838,7 @@ awk -F '\t' -v root="$root/" -v build="$build/" -v families="$families" -v folde
       target = root tpath[i]; lj = layer(inc); lt = layer(target)
       if (lj == "?") continue
       ok = may(lj, lt, inc, target)
-      if (ok == 0) report(rule(lj), at(inc, l) " -> " tpath[i] ", compiled out")
-      if (ok == 2) report("components/: only components/family_binding.h includes core/routine_registry.h and core/entry.h",
-        at(inc, l) " -> " tpath[i] ", compiled out")
+      if (ok != 1) report(rule(lj, ok), at(inc, l) " -> " tpath[i] ", compiled out")
       fa = folder(lj); fb = folder(lt)
       if (lt != "" && fa != fb && !((fa, fb) in edge)) {
         edge[fa, fb] = 1; print fa, fb > edges; print fa "\t" fb "\t" at(inc, l) " -> " tpath[i] ", compiled out" > examples

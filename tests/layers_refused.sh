@@ -121,6 +121,12 @@ case_ core/frame.h '#include "state.h"'
 case_ core/frame.h '#include /* x */ "families/one/rows.h"'
 case_ tests/test_one.cpp '#include /**/ <core/frame.h>'
 case_ families/one/rows.h '# /* up */ include "../two/rows.h"'
+# Spelled with %:, which the compiler takes for # (and gcc's copy of the
+# text does not): upwards; a bare name that only the compiler's reading
+# places, in platform/; a macro's name, defined with %: too.
+case_ core/frame.h '%:include "families/one/rows.h"'
+case_ core/frame.h '  %:  include "state.h"'
+case_ components/codec.cpp '%:define ONE_ROWS "families/one/rows.h"' '%: include ONE_ROWS'
 # A header and a source of other extensions, which no unit reads.
 case_ core/grid.hpp '#include "families/one/rows.h"'
 case_ components/extra.cc '#include "families/one/rows.h"'
