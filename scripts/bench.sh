@@ -72,12 +72,17 @@ else
   results+=("$BUILD/bench.json")
 fi
 command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq python3-minimal; }
-# The build cost section (written by hand from scripts/build_cost.sh) is
-# kept as it is.
+# The sections written by hand (the build cost from scripts/build_cost.sh,
+# the records of speed passes) are kept as they are, after the tables: a
+# section is kept when the new tables have no heading of its name.
 table=$(mktemp)
 VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > "$table"
 if [ -f docs/PERFORMANCE.md ]; then
-  awk '/^## /{keep = ($0 ~ /^## Build cost/)} keep' docs/PERFORMANCE.md >> "$table"
+  awk 'NR == FNR { if (/^## /) made[$0] = 1; next }
+       /^## / { keep = !($0 in made) }
+       keep' "$table" docs/PERFORMANCE.md >> "$table.kept"
+  cat "$table.kept" >> "$table"
+  rm -f "$table.kept"
 fi
 chmod 644 "$table"
 mv "$table" docs/PERFORMANCE.md
