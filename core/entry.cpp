@@ -123,8 +123,8 @@ CodecStatus TakeFrameHeader(const HeaderRule& rule, PixelFormat format, uint32_t
     itsCoding = c != nullptr && c->family == rule.family->family;
   }
   if (!itsCoding && rule.refusesOtherCodingAtOnce) return kVorelUnsupported;
-  const Realigned r =
-      rule.realigns ? RealignCodedBuffer(call.codedBuffer, cursor.bitPos) : Realigned{call.codedBuffer, cursor.bitPos, 0};
+  const Realigned r = rule.realigns ? RealignCodedBuffer(call.codedBuffer, cursor.bitPos)
+                                     : Realigned{call.codedBuffer, cursor.bitPos, 0};
   const bool accepted = itsCoding && magicOk;
   const bool decoded = accepted && decode;
   if (decoded && !RowsCursorHolds(cursor.wordPos, r.bitPos, coding, call)) return kVorelBadRowBytes;
