@@ -54,6 +54,13 @@ constexpr std::array<CodingChoice, N> SameChoice(const PixelFormat (&formats)[N]
 // progressive; every other index takes the alpha bound.
 constexpr bool CodingIndexHasAlpha(int32_t codingIndex) { return codingIndex != 1 && codingIndex != 3; }
 
+// A family's CodingBufferSize over the sizes P of its codings: the bound of
+// the alpha kind the index names (P::CodingBufferSize(alpha, width, height)).
+template <class P>
+uint32_t CodingBufferSizeOfIndex(int32_t codingIndex, int32_t width, int32_t height) {
+  return P::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
+}
+
 // Lists of choices as one.
 template <size_t... N>
 constexpr std::array<CodingChoice, (N + ...)> JoinChoices(const std::array<CodingChoice, N>&... parts) {

@@ -93,12 +93,8 @@ struct Words444 : PixelSizes<uint16_t, 10> {
   static constexpr bool RowStartFromAbove(bool) { return false; }
 };
 
-// A family's size queries over the sizes of its precision P: the bound of
-// the alpha kind a codingIndex names, and one row buffer for every coding.
-template <class P>
-uint32_t CodingBufferSizeOfIndex(int32_t codingIndex, int32_t width, int32_t height) {
-  return P::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
-}
+// A family's ImageBufferSize over the sizes of its precision P: one row
+// buffer for every coding (its CodingBufferSize: CodingBufferSizeOfIndex).
 template <class P>
 uint32_t ImageBufferSizeOfFlags(uint32_t, int32_t width) {
   return P::RowBufferSize(width);

@@ -44,7 +44,7 @@ constinit const FamilyDescription kRGBA10bfFamily{
     rgb10::kVectorForms.data(),  rgb10::kVectorForms.size(),
     // codingIndex 0 "ArGX", 1 "rGBX", 2 "ARGX", 3 "RGBX"; any other index
     // takes the alpha bound.
-    &pixels::CodingBufferSizeOfIndex<rgb10::Rgb10Traits>, &pixels::ImageBufferSizeOfFlags<rgb10::Rgb10Traits>,
+    &CodingBufferSizeOfIndex<rgb10::Rgb10Traits>, &pixels::ImageBufferSizeOfFlags<rgb10::Rgb10Traits>,
 };
 }  // namespace vorel
 

@@ -27,11 +27,6 @@ constexpr VectorForm kVectorForms[] = {
     {cf::kRGBA8bfi, k32},
 };
 
-uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
-  // 0 "ArGB", 1 " rGB", 2 "ARGB", 3 " RGB"; any other index takes the alpha bound.
-  return CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
-}
-
 // One size serves both progressive codings.
 uint32_t ImageBufferSizeOf(uint32_t, int32_t width) { return RowBufferSize(width); }
 
@@ -44,7 +39,8 @@ constinit const FamilyDescription kRGBA8bfFamily{
     Family::kRGBA8bf, codec_type::kTul1, &kRGBA8bfEntryPoints,         &kRGBA8bfRoutines, rgb8::kChoices.data(), rgb8::kChoices.size(),
     /*lenientHeader=*/true,   /*realignForeignCoding=*/true,
     rgb8::kVectorForms,       std::size(rgb8::kVectorForms),
-    &rgb8::CodingBufferSizeOf, &rgb8::ImageBufferSizeOf,
+    // CodingBufferSize: 0 "ArGB", 1 " rGB", 2 "ARGB", 3 " RGB"; any other index the alpha bound.
+    &CodingBufferSizeOfIndex<pixels::Bytes444>, &rgb8::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

@@ -33,12 +33,6 @@ constexpr VectorForm kVectorForms[] = {
     {cf::kYCbCrA10bv4224i, kyuvs}, {cf::kYCbCrA10bv4224i, kUYVY},
 };
 
-uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
-  // 0 "CA2i", 1 YCbCr10bv422i, 2 "CA2p", 3 YCbCr10bv422p; any other index
-  // takes the alpha bound.
-  return Video10Convention::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
-}
-
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
   return RowBufferSize((codingFlags & VOREL_CODING_KEEP_ALPHA) != 0, width);
 }
@@ -54,7 +48,8 @@ constinit const FamilyDescription kYCbCrA10bv4224Family{
     ycc422_10::kChoices.data(),     ycc422_10::kChoices.size(),
     /*lenientHeader=*/false,        /*realignForeignCoding=*/true,
     ycc422_10::kVectorForms,        std::size(ycc422_10::kVectorForms),
-    &ycc422_10::CodingBufferSizeOf, &ycc422_10::ImageBufferSizeOf,
+    // CodingBufferSize: 0 "CA2i", 1 YCbCr10bv422i, 2 "CA2p", 3 YCbCr10bv422p; any other index the alpha bound.
+    &CodingBufferSizeOfIndex<ycc422_10::Video10Convention>, &ycc422_10::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

@@ -25,11 +25,6 @@ constexpr VectorForm kVectorForms[] = {
     {cf::kYCbCrA8bv4224i, k2vuy},  {cf::kYCbCrA8bv4224i, kyuvs},  {cf::kYCbCrA8bv4224i, kUYVY},
 };
 
-uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
-  // 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY"; any other index takes the alpha bound.
-  return Bytes422::CodingBufferSize(CodingIndexHasAlpha(codingIndex), width, height);
-}
-
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
   return RowBufferSize((codingFlags & VOREL_CODING_KEEP_ALPHA) != 0, width);
 }
@@ -44,7 +39,8 @@ constinit const FamilyDescription kYCbCrA8bv4224Family{
     Family::kYCbCrA8bv4224, codec_type::kTul3, &kYCbCrA8bv4224EntryPoints,     &kYCbCrA8bv4224Routines, ycc422_8::kChoices.data(), ycc422_8::kChoices.size(),
     /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
     ycc422_8::kVectorForms,        std::size(ycc422_8::kVectorForms),
-    &ycc422_8::CodingBufferSizeOf, &ycc422_8::ImageBufferSizeOf,
+    // CodingBufferSize: 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY"; any other index the alpha bound.
+    &CodingBufferSizeOfIndex<ycc422_8::Bytes422>, &ycc422_8::ImageBufferSizeOf,
 };
 }  // namespace vorel
 

@@ -44,20 +44,6 @@ constexpr VectorForm kVectorForms[] = {
     {cf::kYCbCrA8bu4444p, kyuvs}, {cf::kYCbCrA8bu4444p, kUYVY},
 };
 
-uint32_t CodingBufferSizeOf(int32_t codingIndex, int32_t width, int32_t height) {
-  // 0 "AyBR", 1 " yBR", 3 " YBR"; any other index takes the progressive alpha bound.
-  switch (codingIndex) {
-    case 0:
-      return YCbCrA8bv4444iCodingBufferSize(width, height);
-    case 1:
-      return YCbCr8bv444iCodingBufferSize(width, height);
-    case 3:
-      return YCbCr8bv444pCodingBufferSize(width, height);
-    default:
-      return YCbCrA8bv4444pCodingBufferSize(width, height);
-  }
-}
-
 uint32_t ImageBufferSizeOf(uint32_t codingFlags, int32_t width) {
   return (codingFlags & VOREL_CODING_KEEP_ALPHA) != 0 ? YCbCrA8bv4444pRowBufferSize(width)
                                                       : YCbCr8bv444pRowBufferSize(width);
@@ -72,7 +58,8 @@ constinit const FamilyDescription kYCbCrA8bv4444Family{
     Family::kYCbCrA8bv4444, codec_type::kTul2, &kYCbCrA8bv4444EntryPoints,      &kYCbCrA8bv4444Routines, ycc444_8::kChoices.data(), ycc444_8::kChoices.size(),
     /*lenientHeader=*/true,        /*realignForeignCoding=*/true,
     ycc444_8::kVectorForms,        std::size(ycc444_8::kVectorForms),
-    &ycc444_8::CodingBufferSizeOf, &ycc444_8::ImageBufferSizeOf,
+    // CodingBufferSize: 0 "AyBR", 1 " yBR", 2 "AYBR", 3 " YBR"; any other index the alpha bound.
+    &CodingBufferSizeOfIndex<pixels::Bytes444>, &ycc444_8::ImageBufferSizeOf,
 };
 }  // namespace vorel
 
