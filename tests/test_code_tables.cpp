@@ -107,7 +107,7 @@ TEST(CodeTables, EmitTablesFollowTheCodeRuleOfTheRunLists) {
           const uint32_t size = 1u << (16 - Length(w));
           ASSERT_EQ(Length(w), static_cast<uint32_t>(len[static_cast<size_t>(v)])) << "value " << v;
           ASSERT_EQ(Codeword(w), expected) << "value " << v;
-          ASSERT_EQ(Codeword(w) % size, 0u) << "value " << v;  // aligned
+          ASSERT_EQ(w & 0x00FF0000u, 0u) << "value " << v;  // no codeword bit past its length
           kraft += size;
           expected += size;
         }
