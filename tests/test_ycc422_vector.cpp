@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_stream.h"
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
@@ -20,7 +21,6 @@
 #include "core/routine.h"
 #include "families/ycbcr8_422/routines.h"
 #include "support/buffers.h"
-#include "support/code_words.h"
 #include "support/vector_runs.h"
 #include "tables/code_sets.h"
 
@@ -53,9 +53,9 @@ struct Bits {
     }
   }
   void Code(const CodeSet256& set, int column, int residual) {
-    const uint32_t e = vorel::test::CodeWord(set, static_cast<uint8_t>(residual), column);
-    const int len = static_cast<int>(e >> 24);
-    Put((e & 0xFFFFu) >> (16 - len), len);
+    unsigned length = 0;
+    const uint32_t code = vorel::PrefixCodeOf(set, column, static_cast<uint8_t>(residual), length);
+    Put(code, static_cast<int>(length));
   }
 };
 

@@ -41,10 +41,8 @@ namespace vorel::pixels {
 // longest codes, plus 4 bytes: ((kRawBits x w x h + 16 x slots x w + h + 7)
 // >> 3) + 4, as the size functions form it in unsigned 32-bit arithmetic
 // (core/size32.h): the 8-bit codings byte by byte (((h + 7) >> 3) + 3 x w x
-// h + 6 x w + 4, or 4 and 8 with alpha), the others bit by bit.
-// CodingBufferSize is its answer (0 for a zero width or height), and Bound,
-// the routines' bound, the same answer at every size, also where a step
-// wraps (CodedSizeAnswers).
+// h + 6 x w + 4, or 4 and 8 with alpha), the others bit by bit; its two
+// answers, CodingBufferSize and Bound, are CodedSizeAnswers'.
 //
 // Raw-row rule: a coded row gives way to the raw row when the words it
 // crosses hold more bits than the raw samples, 32 x words > kRawBits x width.

@@ -42,8 +42,7 @@ constinit const FamilyDescription kRGBA10bfFamily{
     rgb10::kChoices.data(),      rgb10::kChoices.size(),
     /*lenientHeader=*/false,     /*realignForeignCoding=*/true,
     rgb10::kVectorForms.data(),  rgb10::kVectorForms.size(),
-    // codingIndex 0 "ArGX", 1 "rGBX", 2 "ARGX", 3 "RGBX"; any other index
-    // takes the alpha bound.
+    // CodingBufferSize: 0 "ArGX", 1 "rGBX", 2 "ARGX", 3 "RGBX"; any other index the alpha bound.
     &CodingBufferSizeOfIndex<rgb10::Rgb10Traits>, &pixels::ImageBufferSizeOfFlags<rgb10::Rgb10Traits>,
 };
 }  // namespace vorel

@@ -30,9 +30,8 @@ inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha,
 //
 // The coded-size bound: every row raw (its flag and 40 or 60 bits a pair)
 // and one more row of 16-bit codes (64 or 96 bits a pair), plus 4 bytes, as
-// the size functions form it in unsigned 32-bit arithmetic; CodingBufferSize
-// is its answer, 0 for an empty image, and Bound the routines', the same
-// answer at every size, also where a step wraps (CodedSizeAnswers).
+// the size functions form it in unsigned 32-bit arithmetic; its two
+// answers, CodingBufferSize and Bound, are CodedSizeAnswers'.
 struct Video10Convention : CodedSizeAnswers<Video10Convention> {
   using Sample = uint16_t;
   static constexpr int kBits = 10;

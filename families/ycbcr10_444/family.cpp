@@ -46,8 +46,7 @@ constinit const FamilyDescription kYCbCrA10bv4444Family{
     ycc444_10::kChoices.data(),      ycc444_10::kChoices.size(),
     /*lenientHeader=*/false,      /*realignForeignCoding=*/true,
     ycc444_10::kVectorForms.data(),  ycc444_10::kVectorForms.size(),
-    // codingIndex 0 "CA4i", 1 YCbCr10bv444i, 2 "CA4p", 3 YCbCr10bv444p; any
-    // other index takes the alpha bound.
+    // CodingBufferSize: 0 "CA4i", 1 YCbCr10bv444i, 2 "CA4p", 3 YCbCr10bv444p; any other index the alpha bound.
     &CodingBufferSizeOfIndex<ycc444_10::Video10Traits>,
     &pixels::ImageBufferSizeOfFlags<ycc444_10::Video10Traits>,
 };

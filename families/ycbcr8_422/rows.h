@@ -55,9 +55,8 @@ inline uint32_t RowBufferSize(bool alpha, int32_t width) { return RowSize(alpha,
 //
 // The coded-size bound: a flag bit a row, every row raw and one more row of
 // the longest codes, plus 4 bytes, as the size functions form it in
-// unsigned 32-bit arithmetic (core/size32.h), byte by byte; CodingBufferSize
-// is its answer, 0 for an empty image, and Bound the routines', the same
-// answer at every size, also where a step wraps (CodedSizeAnswers).
+// unsigned 32-bit arithmetic (core/size32.h), byte by byte; its two
+// answers, CodingBufferSize and Bound, are CodedSizeAnswers'.
 struct Bytes422 : CodedSizeAnswers<Bytes422> {
   using Sample = uint8_t;
   static constexpr int kBits = 8;
