@@ -1,10 +1,11 @@
-// Every coding built against memcpy, lz4 and zstd -1 on the same frames, in
-// one run: the photographs (when scripts/photos.sh has written them) and the
+// Every coding built against memcpy, lz4 and zstd -1 (and QOI and JPEG-LS on
+// the layouts they take, where built) on the same frames, in one run: the photographs (when scripts/photos.sh has written them) and the
 // synthetic kinds, 1920x1080.
 //
 //   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
 //   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group
-//                                             (and the "v210" codings' encoders from 32 and 24 each)
+//                                             (and the encoders from 32 and 24 each of the codings measured
+//                                             on "v210", "v410" and "V416")
 //   <set>/convert/zstd -1/<layout>/encode     zstd -1 on the raw frames of a layout a converting encoder reads
 //   <set>/parallel/<coding>/<direction>       frames on N threads at once, each thread its own output
 //
@@ -345,7 +346,7 @@ void RegisterAll() {
     // Each converting routine stands for its group of layouts, except those
     // measured apart: the decoders into the layouts above, and the encoders
     // from 32 and from 24 of the codings measured on "v210", "v410" and
-    // "V416" (the 10-bit codings).
+    // "V416" (the 10-bit Y'CbCr codings).
     const PixelFormat on = RoutesOf(r->coding).layout;
     const bool held = encode ? (on == pf::kv210 || on == pf::kv410 || on == pf::kV416) &&
                                    (r->format == pf::k32 || r->format == pf::k24)

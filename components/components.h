@@ -7,7 +7,8 @@
  *
  * Eight decompressors (Qd_, generic, and Qd0 to Qd6), eight compressors
  * (Qe_, generic, and Qe0 to Qe6) and five image transcoders (Qt2 to Qt6),
- * each serving one codec type ("Tul0", the generic pair, serves every
+ * each serving one codec type (the generic pair, of codec type 0 in
+ * VorelComponentAt and "Tul0" in descriptions and settings, serves every
  * coding). A host reaches them through the stand-in platform
  * (<vorel/host_control.h>, which names the requests and their parameter
  * slots): VorelComponentAt(i) names the component, its entry point and its
@@ -70,11 +71,13 @@
  * compressor) and "UYVY" ("Tul4"), -8972. A format outside the compressor's
  * choice of codings ends with -8972: among them 16, "L555", "L565", 24,
  * "24BG", "ABGR", "RGBA" and "BGRA", for which PRE_COMPRESS asks for 32 (the
- * generic compressor answers -108 to 24, "24BG", "ABGR" and "BGRA"), and in
- * "Tul4" every format but "yuvu" and "yuv2".
+ * generic compressor answers -108 to 24, "24BG", "ABGR" and "BGRA"; "Tul4"
+ * asks for "yuvu", and answers "RGBA" with -8972), and in "Tul4" every
+ * format but "yuvu" and "yuv2".
  * A family compressor writes the codec type of the coding it chose into the
  * description's cType, which may be another family's: "Tul7" codes the
- * 8-bit R'G'B' sources 32 and "VRGB" as " RGB" or "ARGB" and writes "Tul1";
+ * 8-bit R'G'B' sources 32 and "VRGB" in the 8-bit R'G'B' codings (" RGB",
+ * " rGB", and with an alpha sample "ARGB", "ArGB") and writes "Tul1";
  * "Tul5" codes "v408", "VUYA" and "r408" as "Tul2", "v210", "v216" and "Y216"
  * as "Tul6" and the 8-bit 4:2:2 layouts as "Tul3"; "Tul2" and "Tul6" code the
  * 8-bit 4:2:2 layouts as "Tul3". A host picks the decompressor from cType
@@ -96,8 +99,9 @@
  *   its codec type ("Tul0" for the generic compressor): verification, on
  *     when non-zero: BAND_COMPRESS decodes each frame again and compares
  *     it with the source (-8969 for a difference); OPEN leaves 0;
- *   "Vect" (kept only where the processor has MMX): the vector routines
- *     allowed when non-zero; OPEN leaves 1;
+ *   "Vect" (kept only while the instance record's mmxAvailable is non-zero,
+ *     which OPEN sets from IsMMXAvailable(): 1 on every processor the codec
+ *     runs on): the vector routines allowed when non-zero; OPEN leaves 1;
  *   "Scan": 0 chosen by the first frame, 1 progressive, 2 interlaced (see
  *     above); OPEN leaves 0;
  *   and but for "Tul4": "Dest": 0 refuses (-8972) a source deeper than
@@ -112,20 +116,22 @@
  *     range, 1 full range, any other value the default: sf0's `range`),
  *     replaced by the description's range extension; OPEN leaves 0.
  * SET_SETTINGS takes such a list, GET_SETTINGS' own with values changed
- * among them: a handle of a multiple of 8 bytes, either empty or with a
- * first record keyed by the compressor's codec type (as GET_SETTINGS
- * writes it, or byte-reversed), else -50 with nothing set (a list holding
- * only "Scan" is refused). It then sets each setting it keeps from the
- * last record with its key in the processor's order, else from the last
- * with its key byte-reversed, whose value it takes byte-reversed too (a
+ * among them: a handle of a multiple of 8 bytes, either of 0 bytes or with
+ * a first record keyed by the compressor's codec type (as GET_SETTINGS
+ * writes it, or byte-reversed), else -50 with nothing set (so for a null
+ * handle, an empty one, whose master pointer is null, or a list holding
+ * only "Scan"). It then sets each setting it keeps from the last record
+ * with its key in the processor's order, else from the last with its key
+ * byte-reversed, whose value it takes byte-reversed too (a
  * value of 1 stored in the processor's order under a byte-reversed key
  * sets 0x01000000), leaves a setting without a record as it is, and
- * answers 0; an empty list (a handle of 0 bytes) sets nothing and answers
- * 0. Every list it takes, an empty one too, publishes the settings as
- * they then are, as process-wide values (VorelHostRead) under their keys,
- * verification under "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its
- * three, the others all six; a transcoder takes its verification and scan
- * from them.
+ * answers 0; a list of no records (a handle of 0 bytes, as
+ * VorelHostNewHandle(0) makes) sets nothing and answers 0. Every list it
+ * takes, one of no records too, publishes the settings as they then are, as
+ * process-wide values (VorelHostRead) under their keys, verification under
+ * "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its three, the others all
+ * six (one fewer each, "Vect", where mmxAvailable is 0); a transcoder takes
+ * its verification and scan from them.
  *
  * Decoding them through a decompressor: INITIALIZE declares the size of
  * the per-frame record in decompressRecordSize (byte 4 of its
@@ -201,7 +207,8 @@ VOREL_COMPONENT_ENTRY(Qt6);
 #undef VOREL_COMPONENT_ENTRY
 
 /* The components in the order above (index 0 to 20), with their type
- * ("imdc", "imco" or "imtc"), codec type and resources; null past the end. */
+ * ("imdc", "imco" or "imtc"), codec type (0 for the generic pair) and
+ * resources; null past the end. */
 #define VOREL_COMPONENT_COUNT 21
 VOREL_HOST_API const VorelComponent* VorelComponentAt(size_t index);
 

@@ -5,8 +5,9 @@
 // A coded unit is a fixed sequence of codes, each from one column of the
 // coding's code set; it is made of equal groups (a luma and a chroma code, a
 // whole R'G'B' pixel, ...). Runs of groups are decoded with the group's
-// multi-code table, which yields up to four codes a lookup, and with the
-// two-level tables where a group does not fit the lookup.
+// multi-code table, which yields up to six codes a lookup (four from a
+// 1024-value set), and with the two-level tables where a group does not fit
+// the lookup.
 #pragma once
 
 #include <array>
@@ -43,8 +44,8 @@ template <class Set>
 // window as it was before the refill (whose top bits the refill leaves as
 // they are), and the refill, which waits on the last round's lengths,
 // runs beside that lookup instead of ahead of it on the lookups' chain
-// (3-9% on the decoders of photographs against four lookups a refill ahead
-// of them).
+// (3-9% on the 8-bit decoders of photographs, the only ones then, against
+// four lookups a refill ahead of them).
 inline constexpr int kRoundLookups = 3;
 static_assert(56 - kRoundLookups * kMultiBits >= kMultiBits);
 
@@ -127,7 +128,8 @@ struct GroupCodes {
   // The count of entry e, taken as a byte of the entry's register rather
   // than by a shift: shifts compete with the window's own for the
   // processor's shift ports, and the lookups' chain feels it (5-11% on the
-  // 4:2:2 decoders without alpha, 2-5% on the others). Nothing lies above
+  // 8-bit 4:2:2 decoders without alpha, 2-5% on the other 8-bit ones, the
+  // only ones then). Nothing lies above
   // the count in its byte in a one-phase table or over a 1024-value set;
   // the others' entries have the phase there, cut away after. (Loading that
   // byte again from the table measured slower.)

@@ -757,8 +757,8 @@ inline int64_t KeptRowOffset(const void* rowBuffer) {
 // each piece of them to the target's writer through a pointer, so that the
 // rows, the chunk and band loops and the frame are instantiated once per
 // coding and kind of groups, rebuild and bands, not once per pixel format,
-// and the writer once per layout. A piece is a few dozen units (PieceUnits),
-// so the call costs next to nothing beside it. The routes whose groups are
+// and the writer once per layout. A piece is 8 to 128 units (PieceUnits), so
+// the call costs next to nothing beside it. The routes whose groups are
 // the destination itself (kDirect: the native layouts and their vector
 // routines) are instantiated whole, the rows rebuilt straight into the
 // caller's rows.

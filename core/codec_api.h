@@ -5,10 +5,21 @@
  * linkage). Installed as <vorel/codec_api.h>. Nothing here logs or keeps
  * state between calls: every image, coded buffer and row buffer is the
  * caller's, and any number of calls may run at once on different buffers.
- * A few routines take scratch memory from the heap for the length of a call
- * (the progressive encoders from layouts they convert: one row of samples;
- * the progressive 4:2:2 decoders into layouts they convert: fourteen rows of
- * codes) and run without it, to the same result, where it cannot be had.
+ * Some routines take scratch memory from the heap for the length of a call,
+ * and run without it, to the same coded bytes, pixels, cursor and status,
+ * where it cannot be had:
+ *  - the progressive encoders, but "BYRY" from "2vuy", "yuvs" and "UYVY" and
+ *    "YbYr" from "yuvu", which read their rows in place: one row of the
+ *    coding's samples (5,760 bytes for " RGB" at a width of 1920);
+ *  - the progressive decoders that rebuild their rows seven at a time in rows
+ *    of their own: three bands of seven rows of codes, each row a multiple
+ *    of 16 bytes (80,640 bytes for "BYRY" at a width of 1920), and none past
+ *    16 MiB (the rows then go one at a time). They are " RGB" and "ARGB"
+ *    into every layout but their native ones; "BYRY" into every layout but
+ *    the 4:2:2 ones; "C82p" into the layouts with alpha and, through its
+ *    SSE2 routes, into "2vuy", "yuvs" and "UYVY"; the progressive 10-bit
+ *    4:2:2 codings through their SSE2 routes, into their native layouts
+ *    "v216" and "v210" too. No other decoder takes any.
  *
  * ----------------------------------------------------------------------------
  * Images
@@ -222,15 +233,16 @@
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
  *    height, in unsigned 32-bit arithmetic: at the largest sizes (the
- *    10-bit codings with alpha from about 1.07 x 10^8 pixels, 16384 x 8192
- *    among them; the 8-bit ones from about 1.07 x 10^9) a step of the
- *    computation wraps and the answer is the bound modulo 2^32. The routines
- *    and entry points of the coding keep to the answer all the same: a
- *    frame that fits in it codes and decodes as at any other size; an
- *    encoder whose frame does not fit stops with 1, and a decoder stops
- *    with 4 (or 2, 3, 5 for another fault found first) where its reading
- *    passes it. Nothing is stored or loaded past 20 + the answer, and no
- *    size is refused because the answer wraps.
+ *    10-bit R'G'B' and 4:4:4 codings with alpha from about 1.07 x 10^8
+ *    pixels, 16384 x 8192 among them, the other 10-bit codings from about
+ *    1.43 x 10^8 or 2.15 x 10^8; the 8-bit ones from about 1.07 x 10^9 to
+ *    2.15 x 10^9) a step of the computation wraps and the answer is the
+ *    bound modulo 2^32. The routines and entry points of the coding keep to
+ *    the answer all the same: a frame that fits in it codes and decodes as
+ *    at any other size; an encoder whose frame does not fit stops with 1,
+ *    and a decoder stops with 4 (or 2, 3, 5 for another fault found first)
+ *    where its reading passes it. Nothing is stored or loaded past 20 + the
+ *    answer, and no size is refused because the answer wraps.
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
  *    row buffer of the family's progressive codings, in the same
  *    arithmetic; their decoders refuse (10) a width at which it wraps.
@@ -332,10 +344,11 @@ typedef uint32_t CodingFormat;
  * decoders keep that row in rowBuffer. Choose interlaced for interlaced
  * material, whose rows alternate between two fields, and where progressive
  * codes no smaller: on the photographs of docs/PERFORMANCE.md the
- * progressive Y'CbCr codings code 5 to 12% smaller (ratio "2vuy" 3.27
- * against 2.95, "v408" 5.06 against 4.76), while the interlaced R'G'B'
- * codings code about as small (24: 2.85 against 2.86) or smaller (32 with
- * alpha: 3.40 against 3.08) and decode faster. */
+ * progressive Y'CbCr codings code 5 to 11% smaller, the 10-bit 4:4:4 ones
+ * 1 to 2% (ratio "2vuy" 3.27 against 2.95, "v408" 5.06 against 4.76,
+ * "v410" 2.94 against 2.89), while the interlaced R'G'B' codings code about
+ * as small (24: 2.85 against 2.86) or smaller (32 with alpha: 3.18 against
+ * 2.89) and decode faster, but into "F10k" (0.87x zstd -1 against 0.93x). */
 #define VOREL_CODING_KEEP_ALPHA 0x1u
 #define VOREL_CODING_INTERLACED 0x2u
 
@@ -842,8 +855,8 @@ VOREL_API uint32_t VorelYCbCrA10bv4444ImageBufferSize(uint32_t codingFlags, int3
  * a pixel, coded first, "ARGX" and "ArGX". Encode codes "b64a", "L64A",
  * "A46L", "r4fl", "V416", "v408", "VUYA" and "r408" in the alpha codings
  * when keepAlpha is set, and they and "b48r", "F10k", "S10k", "F210",
- * "S210", "R10k", "r210", "v410", "v216", "Y216", "v210", "2vuy", "yuvs" and
- * "UYVY" in the others; 24, "24BG", 32, "ABGR", "RGBA", "BGRA" and "VRGB" in
+ * "S210", "v410", "v216", "Y216", "v210", "2vuy", "yuvs" and "UYVY" in the
+ * others; 24, "24BG", 32, "ABGR", "RGBA", "BGRA" and "VRGB" in
  * the 8-bit R'G'B' codings (" RGB", " rGB", and with keepAlpha for the
  * layouts with alpha "ARGB", "ArGB": the header then names that coding, the
  * 8-bit family's routine codes the image and that family decodes the

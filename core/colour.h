@@ -70,8 +70,8 @@ inline constexpr LumaScale kScale = [] {
   return kLumaScales[ScaleIndex(S)];
 }();
 
-// The standards' luma weights times S, truncated; rows by scale, columns by
-// Matrix.
+// The standards' luma weights times S: Kr and Kb truncated, Kg = S - Kr - Kb;
+// then Dr = S - Kr and Db = S - Kb. Rows by scale, columns by Matrix.
 inline constexpr CoefficientSet kCoefficientSets[3][3] = {
     {{65, 130, 24, 154, 195}, {46, 158, 15, 173, 204}, {46, 154, 19, 173, 200}},
     {{261, 516, 99, 615, 777}, {186, 627, 63, 690, 813}, {185, 615, 76, 691, 800}},

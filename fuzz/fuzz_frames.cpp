@@ -7,7 +7,7 @@
 // everything must be released at the end.
 //
 // Leading bytes:
-//   0     decompressor (mod 8)
+//   0     decompressor (mod their count, 8)
 //   1     coding of the description's coding-format extension (mod 30)
 //   2     bit 0 a data-loading function, bit 1 no coding-format extension,
 //         bit 2 the alternate header form, bit 3 the header names the coding
@@ -29,6 +29,7 @@
 
 #include "core/coding_format.h"
 #include "fuzz/fuzz_common.h"
+#include "support/component_kinds.h"
 #include "support/decode_host.h"
 
 using namespace vorel;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VorelHostReset();
   const Arena::Scope scope;
   const size_t codingCount = std::size(kCodings);
-  const VorelComponent* component = VorelComponentAt(data[0] % 8);
+  const VorelComponent* component = VorelComponentAt(data[0] % test::kDecompressorCount);
   const CodingFormat described = kCodings[data[1] % codingCount].code;
   const uint8_t flags = data[2];
   const CodingFormat headed = (flags & 8) != 0 ? kCodings[data[3] % codingCount].code : described;

@@ -11,7 +11,7 @@
 // the format is native to the coding.
 //
 // Leading bytes:
-//   0     transcoder (mod 5)
+//   0     transcoder (mod their count, 5)
 //   1     bit 0 publish "Tuli" (byte 12), bit 1 "Scan" (byte 13), bit 2
 //         "Gama" (bytes 16-19), bit 3 "Alfa" (byte 14), bit 4 Convert twice,
 //         bit 5 Close without EndSequence, bit 6 a second BeginSequence on
@@ -50,7 +50,6 @@ using namespace vorel::fuzz;
 namespace {
 
 constexpr size_t kLead = 28;
-constexpr size_t kFirstTranscoder = 16, kTranscoders = 5;
 // Sources past this many bytes are described but not converted.
 constexpr int64_t kMaxSourceBytes = int64_t{1} << 20;
 
@@ -136,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InputScope scope;
   const uint8_t* lead = data;
   const uint8_t flags = lead[1];
-  const VorelComponent* transcoder = VorelComponentAt(kFirstTranscoder + lead[0] % kTranscoders);
+  const VorelComponent* transcoder = VorelComponentAt(test::kFirstTranscoder + lead[0] % test::kTranscoderCount);
   Sections sections(data + kLead, size - kLead);
   const Sections::Span extensions = sections.Next();
   const Sections::Span pixels = sections.Rest();

@@ -50,8 +50,10 @@ extern "C" {
 #define VOREL_HOST_NOT_A_CONTROL (-30596) /* a dialog item that is not a control */
 #define VOREL_HOST_BAD_SELECTOR ((int32_t)0x80008002u)
 
-/* A handle: a pointer to a master pointer, which points to the bytes (or is
- * null for an empty handle). */
+/* A handle: a pointer to a master pointer, which points to the handle's
+ * bytes, or is null for an empty handle (one with no bytes at all, which the
+ * settings requests refuse with -50). VorelHostNewHandle(0) makes a handle
+ * of 0 bytes, not an empty one: its master pointer is not null. */
 typedef char** VorelHandle;
 
 /* A component instance, opened by the host or by a component. */

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark (bench/) and writes docs/PERFORMANCE.md from
-# its results: every coding against memcpy, lz4, zstd -1 (and QOI) on the same
-# frames (the photographs of scripts/photos.sh first, then the synthetic
-# frames), converting routines, and frames-in-parallel scaling.
+# its results: every coding against memcpy, lz4, zstd -1 (and QOI and
+# JPEG-LS) on the same frames (the photographs of scripts/photos.sh first,
+# then the synthetic frames), converting routines, and frames-in-parallel
+# scaling.
 #
 #   scripts/bench.sh [benchmark options, e.g. --benchmark_filter=photos]
 #
@@ -76,7 +77,9 @@ command -v python3 >/dev/null || { apt-get update -qq && apt-get install -y -qq 
 # the records of speed passes) are kept as they are, after the tables: a
 # section is kept when the new tables have no heading of its name.
 table=$(mktemp)
-VOREL_LOAD="$load" python3 scripts/bench_table.py "scripts/bench.sh $*" "${results[@]}" > "$table"
+# The command as it ran, the repetitions it was given included.
+VOREL_LOAD="$load" python3 scripts/bench_table.py "BAR_REPEATS=$repeats BAR_PROCESSES=$processes scripts/bench.sh $*" \
+  "${results[@]}" > "$table"
 if [ -f docs/PERFORMANCE.md ]; then
   awk 'NR == FNR { if (/^## /) made[$0] = 1; next }
        /^## / { keep = !($0 in made) }

@@ -92,7 +92,8 @@ def main():
     w = out.append
     w("# Performance\n")
     w("Measured with the Google Benchmark program `vorel_bench` (bench/), all codecs side by side on the same")
-    w("frames in one run. Regenerate this file with:\n")
+    w("frames in one run, made with the command below (run it again to regenerate this file). The sections")
+    w("after the tables are written by hand, each from a run of its own that it names, and kept as they are.\n")
     w("    " + command + "\n")
     cores = ctx.get("num_cpus", "?")
     w("- date: %s" % date.today().isoformat())

@@ -35,6 +35,7 @@
 #include "support/host.h"
 #include "support/reduced.h"
 #include "support/routines.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -176,7 +177,7 @@ void ThroughEveryDecompressor(const Coded& s, bool alternate, Tally& tally) {
     return expected.emplace(format, EntryDecode{status, d.pixels.bytes()}).first->second;
   };
   const PlacedBuffer coded(s.bytes, 0);
-  for (size_t k = 0; k < 8; ++k) {
+  for (size_t k = 0; k < kDecompressorCount; ++k) {
     const VorelComponent* decompressor = VorelComponentAt(k);
     const bool serves = decompressor->subtype == 0 || decompressor->subtype == info->codecType;
     // A frame the decompressor refuses at BeginBand never reaches a worker:
@@ -419,7 +420,7 @@ void RunCompressors(bool alternate, Tally& tally) {
 // ---------------------------------------------------------------------------
 // Transcoders.
 
-const VorelComponent* TranscoderAt(size_t t) { return VorelComponentAt(16 + t); }
+const VorelComponent* TranscoderAt(size_t t) { return VorelComponentAt(kFirstTranscoder + t); }
 
 // A transcoder's sources, each with the row stride its frames have and the
 // rule on the width; "VUYA" is of the size the 8-bit 4:4:4 transcoder
@@ -528,6 +529,13 @@ void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alph
 }
 
 void RunTranscoders(bool alternate, Tally& tally) {
+  const auto name = [](const VorelComponent* c) { return std::string(c->name); };
+  const auto ofTranscoder = [](const TranscoderSource& source, const VorelComponent* c) {
+    return TranscoderAt(source.transcoder) == c;
+  };
+  for (const std::string& missing :
+       RowsMissing("kTranscoderSources", "transcoder", Transcoders(), name, kTranscoderSources, ofTranscoder))
+    tally.Fail(missing);
   for (const TranscoderSource& source : kTranscoderSources)
     for (size_t z = 0; z < std::size(kSizes); ++z)
       // Reduced: one size a source, turning from source to source.

@@ -17,6 +17,7 @@
 #include "core/code_stream.h"
 #include "support/code_words.h"
 #include "support/stream.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -94,6 +95,15 @@ uint32_t Length(uint32_t word) { return word >> 24; }
 uint32_t Codeword(uint32_t word) { return word & 0xFFFFu; }
 
 TEST(CodeTables, EmitTablesFollowTheCodeRuleOfTheRunLists) {
+  // Every family of the registry codes with a set for each scan, named by
+  // the family and the scan.
+  std::vector<std::string> sets;
+  for (size_t i = 0; i < vorel::kFamilyCount; ++i) {
+    for (const char* scan : {"i", "p"}) sets.push_back(vorel::kFamilies[i]->entryPoints->name + std::string(scan));
+  }
+  vorel::test::ExpectRowFor(
+      "kSets", "code set", sets, [](const std::string& s) { return s; }, kSets,
+      [](const SetCase& c, const std::string& s) { return s == c.name; });
   for (const SetCase& c : kSets) {
     WithSet(c, [&](const auto& set) {
       for (int col = 0; col < 2; ++col) {

@@ -10,6 +10,8 @@
 #include "core/codec_api.h"
 #include "core/coding_format.h"
 #include "core/fourcc.h"
+#include "core/routine_registry.h"
+#include "support/table_rows.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -55,6 +57,8 @@ const CodingFormat kCanonical[] = {
 uint32_t Reversed(uint32_t v) { return __builtin_bswap32(v); }
 
 TEST(JU, FoldsEveryAliasAndNothingElse) {
+  vorel::test::ExpectRowForEveryCoding("kCanonical", kCanonical,
+                                       [](CodingFormat code, const CodingInfo& c) { return code == c.code; });
   for (const Alias& a : kAliases) EXPECT_EQ(JU(a.alias), a.canonical) << std::hex << a.alias;
   std::set<uint32_t> aliases;
   for (const Alias& a : kAliases) aliases.insert(a.alias);
@@ -77,6 +81,8 @@ TEST(Sf4, CodecTypesOfCanonicalCodesOnly) {
   } cases[] = {{cf::kRGB8bfp, "Tul1"},      {cf::kYCbCrA8bu4444i, "Tul2"}, {cf::kYCbCr8bv422i, "Tul3"},
                {cf::kYCbCr8bw422p, "Tul4"}, {cf::kYCbCr10bv444i, "Tul5"},  {cf::kYCbCrA10bv4224i, "Tul6"},
                {cf::kRGBA10bfi, "Tul7"}};
+  vorel::test::ExpectRowForEveryFamily(
+      "cases", cases, [](const auto& row, const FamilyDescription& d) { return FamilyOf(row.code) == &d; });
   for (const auto& c : cases) EXPECT_EQ(sf4(c.code), Fcc(*reinterpret_cast<const char(*)[5]>(c.type)));
   for (CodingFormat c : kCanonical) EXPECT_NE(sf4(c), 0u);
   EXPECT_EQ(sf4(Coding("ABGR")), 0u);

@@ -25,6 +25,8 @@ namespace p = vorel::platform;
 using components::BindingOf;
 
 constexpr size_t kCompressors = 8;
+static_assert(kCompressors == kCompressorCount,
+              "kCodecTypes and the other tables of a row per compressor have no row for some compressor");
 const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
 constexpr size_t kGeneric = 0, kTul2 = 4, kTul4 = 7;
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
@@ -85,7 +87,7 @@ class BandCompressTest : public HostTest {
   }
   VorelInstance Open(size_t i) {
     VorelInstance instance = nullptr;
-    EXPECT_EQ(VorelHostOpen(VorelComponentAt(8 + i), &instance), 0);
+    EXPECT_EQ(VorelHostOpen(CompressorAt(i), &instance), 0);
     open_.push_back(instance);
     // The generic compressor's sequence codec type, as PreCompress takes
     // it from the description.
@@ -119,7 +121,7 @@ TEST_F(BandCompressTest, NullArgumentsLeaveBusyAlone) {
     Record(instance).busy = 0;
     // No instance record.
     Frame f(i, 4, 2, 32, 24);
-    EXPECT_EQ(Direct(VorelComponentAt(8 + i)->entry, nullptr, 4, 1, {Slot(&f.params)}), VOREL_HOST_BAD_ARGUMENT);
+    EXPECT_EQ(Direct(CompressorAt(i)->entry, nullptr, 4, 1, {Slot(&f.params)}), VOREL_HOST_BAD_ARGUMENT);
   }
 }
 

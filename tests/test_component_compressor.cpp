@@ -22,24 +22,28 @@
 #include "platform/platform.h"
 #include "platform/state.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
 
 namespace p = vorel::platform;
 
-// The compressors, index 0 to 7 (Qe_, Qe0..Qe6), as components 8 to 15.
+// The compressors, index 0 to 7 (Qe_, Qe0..Qe6), as components
+// kFirstCompressor on.
 constexpr size_t kCompressors = 8;
+static_assert(kCompressors == kCompressorCount,
+              "kNames, kCodecTypes and the other tables of a row per compressor have no row for some compressor");
 const char* const kNames[kCompressors] = {"Qe_", "Qe0", "Qe1", "Qe2", "Qe3", "Qe4", "Qe5", "Qe6"};
 const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
 constexpr size_t kGeneric = 0, kTul7 = 1, kTul1 = 2, kTul5 = 3, kTul2 = 4, kTul6 = 5, kTul3 = 6, kTul4 = 7;
 
-const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(8 + i); }
+const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(kFirstCompressor + i); }
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
 
 class CompressorTest : public InstancesTest {
  protected:
-  VorelInstance Open(size_t i) { return InstancesTest::Open(8 + i); }
+  VorelInstance Open(size_t i) { return InstancesTest::Open(kFirstCompressor + i); }
   static VorelCompressorGlobals& Record(VorelInstance instance) {
     return *static_cast<VorelCompressorGlobals*>(instance->storage);
   }
@@ -176,6 +180,8 @@ TEST_F(CompressorTest, MaxCompressionSizeOfEachCompressorsSets) {
       {}, {"Tul7", "Tul1"}, {"Tul1"}, {"Tul5", "Tul2", "Tul6", "Tul3"}, {"Tul2", "Tul3"}, {"Tul6", "Tul3"},
       {"Tul3"}, {"Tul4"}};
   const char* sequences[] = {"Tul0", "Tul1", "Tul2", "Tul3", "Tul4", "Tul5", "Tul6", "Tul7"};
+  ExpectRowForEveryFamily("sequences", sequences,
+                          [](const char* t, const FamilyDescription& d) { return Code(t) == d.codecType; });
   for (size_t i = 0; i < kCompressors; ++i) {
     for (const char* sequence : sequences) {
       SCOPED_TRACE(std::string(kNames[i]) + " " + sequence);

@@ -86,8 +86,10 @@ std::vector<Component> Components() {
   std::vector<Component> all;
   for (size_t i = 0; i < VOREL_COMPONENT_COUNT; ++i) {
     const std::string name = VorelComponentAt(i)->name;
-    const Table t = i < 8 ? DecompressorTable() : i < 16 ? CompressorTable() : TranscoderTable();
-    all.push_back({i, name, i < 8, t});
+    const Table t = i < kFirstCompressor   ? DecompressorTable()
+                    : i < kFirstTranscoder ? CompressorTable()
+                                           : TranscoderTable();
+    all.push_back({i, name, i < kFirstCompressor, t});
   }
   return all;
 }
@@ -227,7 +229,7 @@ TEST(SelectorTables, NamedRequests) {
       {"END_SEQUENCE", VOREL_TRANSCODER_END_SEQUENCE, kT, 0},
   };
   for (const Component& c : Components()) {
-    const unsigned kind = c.index < 8 ? kD : c.index < 16 ? kC : kT;
+    const unsigned kind = c.index < kFirstCompressor ? kD : c.index < kFirstTranscoder ? kC : kT;
     for (const Named& n : named) {
       if ((n.kinds & kind) == 0) continue;
       SCOPED_TRACE(c.name + " " + n.name);
@@ -253,7 +255,7 @@ TEST(SelectorTables, ProcedureInformationWordsAndMarkers) {
     SCOPED_TRACE(c.name);
     const components::SelectorTable& table = components::SelectorTableOf(c.index);
     EXPECT_EQ(table.negativeCount, c.decompressor ? 8 : 6);
-    EXPECT_EQ(table.rangeCount, c.index < 16 ? 3 : 1);
+    EXPECT_EQ(table.rangeCount, c.index < kFirstTranscoder ? 3 : 1);
     for (int s = -10; s <= 0x310; ++s) {
       SCOPED_TRACE(s);
       auto it = c.table.find(s);
@@ -287,7 +289,7 @@ TEST(SelectorTables, RangeCounts) {
     SCOPED_TRACE(c.name);
     const components::SelectorTable& t = components::SelectorTableOf(c.index);
     const int16_t expected[3][3] = {{61, 0, 16}, {35, 0, 7}, {5, 0, 0}};
-    const int kind = c.index < 8 ? 0 : c.index < 16 ? 1 : 2;
+    const int kind = c.index < kFirstCompressor ? 0 : c.index < kFirstTranscoder ? 1 : 2;
     for (int r = 0; r < t.rangeCount; ++r) {
       EXPECT_EQ(t.ranges[r].count, expected[kind][r]);
       EXPECT_EQ(t.ranges[r].entries == nullptr, t.ranges[r].count == 0);

@@ -43,7 +43,7 @@ uint32_t Code(const char* text) {
 
 // The decompressor of a codec type ("Tul0": the generic one).
 const VorelComponent* DecompressorOf(uint32_t codecType) {
-  for (size_t i = 0; i < 8; ++i)
+  for (size_t i = 0; i < kDecompressorCount; ++i)
     if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
   return nullptr;
 }
@@ -386,7 +386,7 @@ TEST_F(FramesTest, HeaderForms) {
 TEST_F(FramesTest, ForeignCodingsAndRefusedDestinations) {
   const uint32_t never[] = {Code("24"),   Code("24BG"), Code("ABGR"), Code("RGBA"),
                             Code("BGRA"), Code("L555"), Code("L565")};
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     const VorelComponent* component = VorelComponentAt(c);
     SCOPED_TRACE(component->name);
     for (const CodingInfo& info : kCodings) {

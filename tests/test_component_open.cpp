@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/state.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -28,7 +29,9 @@ Record* RecordOf(VorelInstance instance) {
 }
 
 enum class Kind { kDecompressor, kCompressor, kTranscoder };
-Kind KindAt(size_t i) { return i < 8 ? Kind::kDecompressor : i < 16 ? Kind::kCompressor : Kind::kTranscoder; }
+Kind KindAt(size_t i) {
+  return i < kFirstCompressor ? Kind::kDecompressor : i < kFirstTranscoder ? Kind::kCompressor : Kind::kTranscoder;
+}
 bool IsTul4(size_t i) { return VorelComponentAt(i)->subtype == Fcc("Tul4"); }
 
 class OpenTest : public HostTest {};
@@ -170,7 +173,7 @@ TEST_F(OpenTest, FailuresOfOpenLeaveNothing) {
 // returns: the Close that follows finds no storage.
 TEST_F(OpenTest, CompressorReleasesItsRecordWhenTheVersionFails) {
   VorelHostRemove(Fcc("qtim"));
-  VorelInstanceRecord self{VorelComponentAt(8), nullptr, nullptr};
+  VorelInstanceRecord self{VorelComponentAt(kFirstCompressor), nullptr, nullptr};
   EXPECT_EQ(Direct(&Qe_, nullptr, -1, 1, {Slot(&self)}), -2093);
   EXPECT_TRUE(NothingAlive());
   EXPECT_EQ(Direct(&Qe_, nullptr, -2, 1, {Slot(&self)}), 0);
@@ -188,7 +191,10 @@ TEST_F(OpenTest, TranscoderAnswersTheLastRegistration) {
     size_t component;
     uint32_t nth;
     int32_t expected;
-  } cases[] = {{16, 1, VOREL_HOST_NOT_REGISTERED}, {18, 1, 0}, {18, 2, 0}, {18, 3, VOREL_HOST_NOT_REGISTERED}};
+  };
+  const size_t tul5 = kFirstTranscoder, tul6 = kFirstTranscoder + 2;
+  const Case cases[] = {
+      {tul5, 1, VOREL_HOST_NOT_REGISTERED}, {tul6, 1, 0}, {tul6, 2, 0}, {tul6, 3, VOREL_HOST_NOT_REGISTERED}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.nth);
     VorelHostReset();
@@ -211,7 +217,7 @@ int16_t ExpectedInfoId(size_t i, uint32_t codecType) {
                 : codecType == Fcc("Tul6") ? 8
                 : codecType == Fcc("Tul7") ? 11
                                            : 0;
-  return static_cast<int16_t>((i < 8 ? 21280 : 21312) + 2 * k);
+  return static_cast<int16_t>((i < kFirstCompressor ? 21280 : 21312) + 2 * k);
 }
 
 const VorelResource* FindResource(const VorelComponent* c, uint32_t type, int16_t id) {
@@ -223,14 +229,16 @@ const VorelResource* FindResource(const VorelComponent* c, uint32_t type, int16_
 TEST_F(OpenTest, CodecInfoFromTheComponentsResource) {
   const uint32_t codecTypes[] = {0, Fcc("Tul0"), Fcc("Tul1"), Fcc("Tul2"), Fcc("Tul3"),
                                  Fcc("Tul4"), Fcc("Tul5"), Fcc("Tul6"), Fcc("Tul7")};
-  for (size_t i = 0; i < 16; ++i) {
+  ExpectRowForEveryFamily("codecTypes", codecTypes,
+                          [](uint32_t codecType, const FamilyDescription& d) { return codecType == d.codecType; });
+  for (size_t i = 0; i < kFirstTranscoder; ++i) {
     const VorelComponent* c = VorelComponentAt(i);
     for (uint32_t generic : codecTypes) {
       SCOPED_TRACE(std::string(c->name) + " " + std::to_string(generic));
       VorelInstance instance = nullptr;
       ASSERT_EQ(VorelHostOpen(c, &instance), 0);
-      if (i == 8) RecordOf<VorelCompressorGlobals>(instance)->codecType = generic;
-      const int16_t id = ExpectedInfoId(i, i == 8 ? generic : c->subtype);
+      if (i == kFirstCompressor) RecordOf<VorelCompressorGlobals>(instance)->codecType = generic;
+      const int16_t id = ExpectedInfoId(i, i == kFirstCompressor ? generic : c->subtype);
       const VorelResource* r = FindResource(c, Fcc("cdci"), id);
       ASSERT_NE(r, nullptr);
       ASSERT_EQ(r->size, 72u);
@@ -278,7 +286,7 @@ TEST(Resources, NameListsOfTheTranscoders) {
     int count;
   } lists[] = {{21348, 8}, {21352, 2}, {21356, 2}, {21358, 2}, {21360, 2}};
   VorelHostReset();
-  for (size_t i = 16; i < VOREL_COMPONENT_COUNT; ++i) {
+  for (size_t i = kFirstTranscoder; i < VOREL_COMPONENT_COUNT; ++i) {
     VorelInstance instance = nullptr;
     ASSERT_EQ(VorelHostOpen(VorelComponentAt(i), &instance), 0);
     for (const auto& l : lists) {
@@ -431,12 +439,15 @@ TEST_F(RegistrationTest, FirstRegistrantWins) {
     size_t first, second;
     const char* format;
     int16_t bpp, horizontal;
-  } cases[] = {
-      {16, 3, "v410", 32, 1},  // "Tul5" transcoder, then decompressor
-      {3, 16, "v410", 30, 1},  // decompressor, then transcoder
-      {18, 5, "v210", 20, 0},  // "Tul6" transcoder, then decompressor
-      {18, 12, "v216", 32, 0}, // "Tul6" transcoder, then a compressor
-      {5, 18, "v210", 20, 1},  // decompressor, then transcoder
+  };
+  // The "Tul5" and "Tul6" transcoders; the "Tul2" compressor.
+  const size_t tul5 = kFirstTranscoder, tul6 = kFirstTranscoder + 2, tul2 = kFirstCompressor + 4;
+  const Case cases[] = {
+      {tul5, 3, "v410", 32, 1},     // "Tul5" transcoder, then decompressor
+      {3, tul5, "v410", 30, 1},     // decompressor, then transcoder
+      {tul6, 5, "v210", 20, 0},     // "Tul6" transcoder, then decompressor
+      {tul6, tul2, "v216", 32, 0},  // "Tul6" transcoder, then a compressor
+      {5, tul6, "v210", 20, 1},     // decompressor, then transcoder
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.format) + " " + VorelComponentAt(k.first)->name);
@@ -526,7 +537,10 @@ TEST_F(OpenTest, DecompressorRecordsThePixelFormatCheck) {
 // Family binding.
 
 TEST(FamilyBinding, EveryCodecTypeFromTheRegistry) {
-  for (const char* t : {"Tul1", "Tul2", "Tul3", "Tul4", "Tul5", "Tul6", "Tul7"}) {
+  const char* const codecTypes[] = {"Tul1", "Tul2", "Tul3", "Tul4", "Tul5", "Tul6", "Tul7"};
+  ExpectRowForEveryFamily("codecTypes", codecTypes,
+                          [](const char* t, const FamilyDescription& d) { return Code(t) == d.codecType; });
+  for (const char* t : codecTypes) {
     SCOPED_TRACE(t);
     const components::FamilyBinding b = components::BindingOf(Code(t));
     EXPECT_EQ(b.family, FamilyOfCodecType(Code(t)));

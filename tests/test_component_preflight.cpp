@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/state.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(DecompressorTest, InitializeByVersion) {
   };
   const Row rows[] = {{0x06FFFFFF, 0, 32, false}, {0x07000000, 0, 32, true}, {0x06500000, 48, 48, false},
                       {0x07608000, 40, 40, true}};
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(VorelComponentAt(c)->name) + " " + std::to_string(row.version));
       VorelHostPublish(Fcc("qtim"), static_cast<int32_t>(row.version));
@@ -121,7 +122,7 @@ TEST_F(DecompressorTest, InitializeByVersion) {
 // the same both times; the base runs it with that record.
 TEST_F(DecompressorTest, WorkFunctionHandsTheSameProcedureAndStorage) {
   std::vector<VorelDrawBandProc> procs;
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     SCOPED_TRACE(VorelComponentAt(c)->name);
     Open(c);
     EXPECT_EQ(Record().drawBandProc, nullptr);
@@ -181,7 +182,7 @@ TEST_F(DecompressorTest, CompressedImageSizeWhateverTheData) {
 // The gamma requests before any preflight, after one with "gama", after one
 // without.
 TEST_F(DecompressorTest, GammaRequestsAcrossPreflights) {
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     SCOPED_TRACE(VorelComponentAt(c)->name);
     Open(c);
     auto source = [&] {
@@ -242,7 +243,7 @@ TEST_F(DecompressorTest, RefusalsChangeNothing) {
                       {"height 0", kZeroHeight, -50},
                       {"no \"Drov\"", kNoCoding, VOREL_HOST_NO_EXTENSION},
                       {"\"Drov\" of 3 bytes", kShortCoding, VOREL_HOST_NO_EXTENSION}};
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     Open(c);
     // An earlier sequence: gamma, a pool, a list.
     Describe(3000, 8, cf::kYCbCr8bw422p);
@@ -308,7 +309,7 @@ TEST_F(DecompressorTest, VideoStandardAndCapabilities) {
                       {{'n', 'c', 'l', 'c', 0, 5, 0, 1, 0, 6}, 3},
                       {{'n', 'c', 'l', 'c', 0, 2, 0, 2, 0, 2}, 3},
                       {{'p', 'r', 'o', 'f', 0, 1, 0, 1, 0, 1}, 0}};
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     Open(c);
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(VorelComponentAt(c)->name) + " " + std::to_string(row.recorded));
@@ -742,6 +743,9 @@ std::string Names(const Codes& codes) {
 // serve; the kind follows the host process.
 TEST_F(DecompressorTest, OfferedListsFollowTheTable) {
   const std::vector<PairLists> generic = GenericLists();
+  ExpectRowForEveryCoding("kFullRows", generic, [](const PairLists& pair, const CodingInfo& c) {
+    return pair.progressive == c.code || pair.interlaced == c.code;
+  });
   ASSERT_EQ(generic.size(), 15u);
   struct Host {
     uint32_t creator;
@@ -754,7 +758,7 @@ TEST_F(DecompressorTest, OfferedListsFollowTheTable) {
                         {Fcc("FXTC"), "Finisher", 2},
                         {Fcc("????"), "QTPlayerHelper", 1}};
   const CodingFormat foreign[] = {0, 0x12345678, Fcc("Tul3")};
-  for (size_t c = 0; c < 8; ++c) {
+  for (size_t c = 0; c < kDecompressorCount; ++c) {
     const uint32_t codecType = VorelComponentAt(c)->subtype;
     for (const Host& host : hosts) {
       VorelHostSetProcess(host.creator, host.name);
@@ -875,8 +879,11 @@ TEST_F(DecompressorTest, OtherModelsBeforeVersion7) {
 // The row-buffer bound covers every built decoder's row buffer at every
 // width, and equals the largest of its codec type's.
 TEST(RowBufferBound, CoversEveryBuiltCoding) {
-  for (uint32_t codecType : {Fcc("Tul1"), Fcc("Tul2"), Fcc("Tul3"), Fcc("Tul4"), Fcc("Tul5"), Fcc("Tul6"),
-                             Fcc("Tul7")}) {
+  const uint32_t codecTypes[] = {Fcc("Tul1"), Fcc("Tul2"), Fcc("Tul3"), Fcc("Tul4"),
+                                 Fcc("Tul5"), Fcc("Tul6"), Fcc("Tul7")};
+  ExpectRowForEveryFamily("codecTypes", codecTypes,
+                          [](uint32_t codecType, const FamilyDescription& d) { return codecType == d.codecType; });
+  for (uint32_t codecType : codecTypes) {
     const components::FamilyBinding binding = components::BindingOf(codecType);
     if (!binding.Built()) continue;
     for (int32_t w = 1; w <= 9000; w += (w < 300 ? 1 : 37)) {

@@ -8,8 +8,9 @@
 // records no frame size wrapped to 32 bits.
 //
 // At width 32767 the 10-bit codings wrap at 3276 rows (with alpha, 4368 for
-// the 4:2:2 ones) and 4368 (6552), the 8-bit 4:4:4 codings with alpha at
-// 32767; the other 8-bit codings wrap only past the tallest description.
+// the 4:2:2 ones) and 4368 (6552), the 8-bit 4:4:4 and R'G'B' codings with
+// alpha at 32767; the other 8-bit codings wrap only past the tallest
+// description.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -59,7 +60,8 @@ using ComponentSizeLimitsTest = InstancesTest;
 // ---------------------------------------------------------------------------
 // Compressors.
 
-constexpr size_t kQe_ = 8, kQe0 = 9, kQe1 = 10, kQe2 = 11, kQe3 = 12, kQe4 = 13;
+constexpr size_t kQe_ = kFirstCompressor, kQe0 = kQe_ + 1, kQe1 = kQe_ + 2, kQe2 = kQe_ + 3, kQe3 = kQe_ + 4,
+                 kQe4 = kQe_ + 5;
 
 VorelCompressorGlobals& CompressorRecord(VorelInstance instance) {
   return *static_cast<VorelCompressorGlobals*>(instance->storage);
@@ -293,7 +295,7 @@ TEST_F(ComponentSizeLimitsTest, BandCompressRecordsNoWrappedSize) {
 // ---------------------------------------------------------------------------
 // Transcoders.
 
-constexpr size_t kQt2 = 16, kQt4 = 18;
+constexpr size_t kQt2 = kFirstTranscoder, kQt4 = kQt2 + 2;
 
 // A sequence whose coding's answer wraps begins (its source and
 // verification sizes fit), and Convert codes its frame of zeros into a

@@ -37,6 +37,7 @@
 #include "platform/platform.h"
 #include "platform/state.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -59,7 +60,6 @@ const TranscoderCase kTranscoders[] = {{"Tul5", 21358, 10, false},
                                        {"Tul3", 21352, 8, true},
                                        {"Tul4", 21356, 8, false}};
 constexpr size_t kTul5 = 0, kTul2 = 1, kTul6 = 2, kTul3 = 3, kTul4 = 4;
-constexpr size_t kFirstTranscoder = 16;
 
 CodingFormat CodingOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return CodingBytes(a, b, c, d); }
 CodingFormat CodingOf(const char (&s)[5]) { return CodingBytes(s[0], s[1], s[2], s[3]); }
@@ -326,6 +326,10 @@ TEST_F(TranscoderTest, CodingAndNameByScanAlphaAndSource) {
 // replaced rather than doubled; "sgbt" lowered to the transcoder's limit, or
 // the limit without one.
 TEST_F(TranscoderTest, ExtensionsAndSignificantBits) {
+  ExpectRowFor(
+      "kTranscoders", "transcoder", Transcoders(), [](const VorelComponent* c) { return std::string(c->name); },
+      kTranscoders,
+      [](const TranscoderCase& row, const VorelComponent* c) { return FormatOf(row.codecType) == c->subtype; });
   for (size_t t = 0; t < std::size(kTranscoders); ++t) {
     for (int sgbt : {-1, 6, 8, 10, 12}) {
       SCOPED_TRACE(std::string(kTranscoders[t].codecType) + " sgbt " + std::to_string(sgbt));

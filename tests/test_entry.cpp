@@ -39,6 +39,7 @@
 #include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/table_rows.h"
 #include "support/vector_runs.h"
 
 namespace vorel {
@@ -908,6 +909,11 @@ const int32_t kSizeHeights[] = {-1, 0,  1,  2,  4,  5,  7,   8,   9,   10,   15,
                                 20, 25, 30, 35, 40, 45, 100, 480, 486, 1080, 65536};
 
 TEST(EntrySizes, CodingAndImageBufferSize) {
+  const auto ofFamily = [](const auto& row, const vorel::FamilyDescription& d) {
+    return std::string(row.family) == d.entryPoints->name;
+  };
+  vorel::test::ExpectRowForEveryFamily("kCodingSizes", kCodingSizes, ofFamily);
+  vorel::test::ExpectRowForEveryFamily("kImageSizes", kImageSizes, ofFamily);
   for (const CodingSize& c : kCodingSizes) {
     for (const int32_t index : c.indices) {
       EXPECT_EQ(RowNamed(c.family).entry->codingBufferSize(index, c.width, c.height), c.bytes)

@@ -12,6 +12,7 @@
 #include "core/fourcc.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_io.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ TEST(Catalogue, StoredRowBytesOfEveryLayout) {
       {pf::k2vuy, kPerPair, 4},  {pf::kyuvs, kPerPair, 4},  {pf::kUYVY, kPerPair, 4},
       {pf::kyuvu, kPerPair, 4},
   };
+  vorel::test::ExpectRowForEveryLayout("rows", rows,
+                                       [](const Row& r, const PixelFormatInfo& f) { return r.code == f.code; });
   ASSERT_EQ(std::size(rows), 31u);
   // "v210" words per row for widths 1..13: pairs 1,1,2,2,3,3,4,4,5,5,6,6,7.
   const int v210Words[14] = {0, 2, 2, 3, 3, 4, 4, 6, 6, 7, 7, 8, 8, 10};

@@ -510,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(Families, LargeFrameTest, ::testing::ValuesIn(kLargeFra
 
 // A flat image of 32767 x 6550 pixels of a layout with alpha, coded with
 // alpha in a 10-bit coding whose answer there has wrapped (to about half
-// its exact bound) and still holds the frame: about 13 bits a pixel.
+// its exact bound, 20 bits a pixel) and still holds the frame: 13 bits a
+// pixel into "ARGX", 10 into "CA4p".
 struct WrappedFrame {
   const char* name;
   CodingFormat coding;

@@ -24,6 +24,7 @@
 #include "support/coded_frames.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/table_rows.h"
 
 using vorel::Fcc;
 namespace cf = vorel::cf;
@@ -285,6 +286,14 @@ std::string EncodeName(const CodingRow& c, const FormatRow& f) {
   return std::string("Vorel") + c.name + "From" + f.token[c.alpha ? 1 : 0] + "Encode";
 }
 
+// Whether some family's routines code from the layout: the layouts the
+// universal encoder takes.
+bool CodedFrom(const vorel::PixelFormatInfo& f) {
+  const std::vector<vorel::test::Routine>& encoders = vorel::test::RoutinesOf(Direction::kEncode);
+  return std::any_of(encoders.begin(), encoders.end(),
+                     [&](const vorel::test::Routine& r) { return r->format == f.code; });
+}
+
 // The routine of that name in any listed table: whether it is built yet.
 const RoutineEntry* Built(const std::string& name) {
   for (size_t t = 0; t < vorel::kFamilyCount; ++t) {
@@ -464,6 +473,10 @@ TEST(RoutineRegistry, ListsTheFamilyTablesAndFindsTheirRoutinesByKey) {
 // name, argument list and vector flag are those of its pair, and its key is
 // its own.
 TEST(RoutineRegistry, EveryRoutineOfAPairHasItsPairsNameArgumentListAndKey) {
+  vorel::test::ExpectRowForEveryCoding(
+      "kCodings", kCodings, [](const CodingRow& row, const vorel::CodingInfo& c) { return row.code == c.code; });
+  vorel::test::ExpectRowForEveryLayout(
+      "kFormats", kFormats, [](const FormatRow& row, const vorel::PixelFormatInfo& f) { return row.code == f.code; });
   size_t checked = 0;
   for (size_t t = 0; t < vorel::kFamilyCount; ++t) {
     for (const RoutineEntry& e : *vorel::kFamilies[t]->routines) {
@@ -1141,6 +1154,9 @@ struct Encoded {
 TEST(AnyEncode, EveryFormatOfTheTableReachesItsRoutineOrWritesOnlyTheHeader) {
   const int32_t width = 8, height = 3, stride = 256;
   const std::vector<uint8_t> image = RandomImage(static_cast<size_t>(stride) * height, 17);
+  vorel::test::ExpectRowForEveryLayout(
+      "kEncodes", kEncodes, [](const EncodeRow& row, const vorel::PixelFormatInfo& f) { return row.format == f.code; },
+      CodedFrom);
   for (const EncodeRow& row : kEncodes) {
     const FormatRow& f = FormatNamed(row.format);
     for (const uint32_t flags : {0u, 1u, 2u, 3u, 0xFCu, 0xFFFFFFFDu, 0x80000002u, 0x7u}) {
@@ -1278,6 +1294,10 @@ TEST(AnyRedecode, EveryRGBFormatReachesTheRoutineOfItsCodingByTheVectorRule) {
     int32_t rowBytes;
   };
   const Row rows[] = {{0, 4096}, {1, 4096}, {2, 4096}, {3, 4096}, {3, -4096}, {7, 4096}, {1, 4100}, {3, 4104}};
+  vorel::test::ExpectRowForEveryLayout(
+      "kRedecodeFormats", kRedecodeFormats,
+      [](PixelFormat format, const vorel::PixelFormatInfo& f) { return format == f.code; },
+      [](const vorel::PixelFormatInfo& f) { return f.model == vorel::ColourModel::kRGB && CodedFrom(f); });
   for (const PixelFormat format : kRedecodeFormats) {
     for (const uint32_t codingFlags : {0u, 1u, 2u, 3u, 0xFFFFFFFCu}) {
       const CodingRow& c = CodingNamed(EncodedCoding(format, codingFlags));

@@ -1,7 +1,8 @@
 // Main job: every encode routine built, on a photograph and the built-in
 // frames, decoded again by the scalar and vector decoders of its coding and
 // pixel format and checked; then a short speed comparison of every coding
-// against memcpy, lz4 and zstd -1 on the same frames.
+// against memcpy, lz4 and zstd -1 (and QOI and JPEG-LS on the layouts they
+// take, where built) on the same frames.
 //
 //   vorel_demo [--photos DIR]
 //

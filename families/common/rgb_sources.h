@@ -1,4 +1,5 @@
-// Readers of every pixel layout for the encoders of the R'G'B' codings: each
+// Readers of every pixel layout but "yuvu" (signed chroma, which no R'G'B'
+// coding reads) for the encoders of the R'G'B' codings: each
 // turns pixels of a stored row into full-range R'G'B' samples (and alpha)
 // at the coding's precision, in the coding's slot order.
 //
@@ -6,7 +7,7 @@
 // encoder that reads a row again (for a raw rewrite, or as the row above in
 // a progressive frame) gets the very samples it coded.
 //
-// Three shapes cover every layout, each configured from the catalogue:
+// Two shapes cover them, each configured from the catalogue:
 // - PixelsSource over a pixel reader, one pixel a unit: R'G'B' fields
 //   (full or video range), Y'CbCr 4:4:4 fields, "r4fl" floats;
 // - Pairs422Source, the 4:2:2 layouts: pixel 2k takes pair k's chroma,

@@ -1,4 +1,5 @@
-// Writers of every pixel layout for the decoders of the R'G'B' codings: each
+// Writers of every pixel layout but "yuvu" (signed chroma, which no R'G'B'
+// coding writes) for the decoders of the R'G'B' codings: each
 // stores decoded full-range R'G'B' samples (and alpha) of the coding's
 // precision into a stored row. The converting writers take the groups of a
 // coding's rows (WriterGroups, G below), so that the codings whose rows give

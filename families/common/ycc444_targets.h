@@ -13,8 +13,8 @@
 // - DownsampledTarget: the 4:2:2 layouts, through the 4:2:2 writer the
 //   4:4:4 codings share (families/common/downsampled_target.h).
 //
-// The decoded codes are taken as they come (0..255, no range check); each
-// conversion clamps into its field.
+// The decoded codes are taken as they come (0..255, or 0..1023 at 10 bits;
+// no range check); each conversion clamps into its field.
 #pragma once
 
 #include <emmintrin.h>

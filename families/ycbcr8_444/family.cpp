@@ -13,8 +13,9 @@ using namespace pf;
 
 // The coding choice, by group of pixel formats. The zero-based codings take
 // the full-range layouts, the video-range codings the video-range ones; the
-// 4:2:2 layouts keep their own 8-bit 4:2:2 codings. "R10k" and "r210" get a
-// coding but have no routine in either direction.
+// 4:2:2 layouts of bytes ("2vuy", "yuvs", "UYVY") keep their own 8-bit 4:2:2
+// codings, while "v216", "Y216" and "v210" take the video-range ones. "R10k"
+// and "r210" get a coding but have no routine in either direction.
 constexpr PixelFormat kPairLayouts[] = {k2vuy, kyuvs, kUYVY};
 constexpr PixelFormat kFullRange[] = {k24, k24BG, kF10k, kF210, kR10k};
 constexpr PixelFormat kFullRangeAlpha[] = {k32, kABGR, kBGRA, kRGBA, kA46L, kL64A, kb64a, kr4fl, kr408};
@@ -28,8 +29,8 @@ constexpr auto kChoices = JoinChoices(
     SameChoice(kVideoRange, cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, 0, 0),
     SameChoice(kVideoRangeAlpha, cf::kYCbCr8bv444p, cf::kYCbCr8bv444i, cf::kYCbCrA8bv4444p, cf::kYCbCrA8bv4444i));
 
-// Every coding decodes with a vector routine into the 4:2:2 layouts and into
-// the 4:4:4 layout of its own convention.
+// Every coding decodes with a vector routine into the 4:2:2 layouts of bytes
+// ("2vuy", "yuvs", "UYVY") and into the 4:4:4 layout of its own convention.
 constexpr VectorForm kVectorForms[] = {
     {cf::kYCbCr8bv444i, kv408},   {cf::kYCbCr8bv444i, k2vuy},   {cf::kYCbCr8bv444i, kyuvs},
     {cf::kYCbCr8bv444i, kUYVY},   {cf::kYCbCrA8bv4444i, kv408}, {cf::kYCbCrA8bv4444i, k2vuy},

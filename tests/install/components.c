@@ -24,7 +24,10 @@ int main(void) {
       return 3;
     }
     if (VorelHostClose(instance) != 0) return 4;
-    printf("%s %s version 0x%lx\n", component->name, i < 8 ? "decompressor" : i < 16 ? "compressor" : "transcoder",
+    printf("%s %s version 0x%lx\n", component->name,
+           component->type == VOREL_FOURCC('i', 'm', 'd', 'c')   ? "decompressor"
+           : component->type == VOREL_FOURCC('i', 'm', 'c', 'o') ? "compressor"
+                                                                 : "transcoder",
            (unsigned long)version);
   }
   if (VorelComponentAt(VOREL_COMPONENT_COUNT) != NULL) return 5;
@@ -36,5 +39,6 @@ int main(void) {
     return 6;
   }
   VorelHostReset();
+  printf("%d components\n", (int)VOREL_COMPONENT_COUNT);
   return 0;
 }

@@ -123,6 +123,7 @@ static int DecodeTo(const struct Layout* l, int32_t w, int32_t h, int32_t stride
 
 int main(void) {
   int failures = 0, frames = 0;
+  int coded[sizeof kFamilies / sizeof kFamilies[0]] = {0}; /* frames of each family */
   const int sse = IsSSEAvailable();
   for (size_t li = 0; li < sizeof kLayouts / sizeof kLayouts[0]; ++li) {
     const struct Layout* l = &kLayouts[li];
@@ -163,6 +164,7 @@ int main(void) {
           ++failures;
           continue;
         }
+        ++coded[family - kFamilies];
         /* Index 0 (alpha, interlaced) and keepAlpha cover every coding of a family. */
         const uint32_t size = 20 + family->codingBufferSize(0, w, h);
         const uint32_t rowSize = family->imageBufferSize(VOREL_CODING_KEEP_ALPHA, w);
@@ -217,6 +219,15 @@ int main(void) {
       free(opaqueImage);
       free(out);
       free(vout);
+    }
+  }
+  /* A family without a layout in kLayouts codes no frame here. */
+  for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; ++i) {
+    if (coded[i] == 0) {
+      const uint32_t t = kFamilies[i].codecType;
+      printf("kLayouts has no row for family \"%c%c%c%c\"\n", (char)(t >> 24), (char)(t >> 16), (char)(t >> 8),
+             (char)t);
+      ++failures;
     }
   }
   printf("%d frames, %d failed\n", frames, failures);

@@ -58,14 +58,15 @@
 #include "platform/platform.h"
 #include "platform/state.h"
 #include "support/buffers.h"
+#include "support/component_kinds.h"
 #include "support/decode_host.h"
 
 namespace vorel::test {
 
-// The compressors in the order of their entry points: the generic one,
-// "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4".
-constexpr size_t kCompressorCount = 8;
-inline const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(8 + i); }
+// The compressors (kCompressorCount of them) in the order of their entry
+// points: the generic one, "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3",
+// "Tul4".
+inline const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(kFirstCompressor + i); }
 
 // The source formats of the compressors' coding choice, as a host's codes
 // (32 for 32-bit ARGB; "V210", "uyvy" and "V422" share rows of the choice,
@@ -312,7 +313,7 @@ struct DecodedDestination {
 
 // The decompressor of a codec type (the generic one for 0).
 inline const VorelComponent* DecompressorOf(uint32_t codecType) {
-  for (size_t i = 0; i < 8; ++i)
+  for (size_t i = 0; i < kDecompressorCount; ++i)
     if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
   return nullptr;
 }

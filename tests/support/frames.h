@@ -8,8 +8,8 @@
 //   a 4:2:2 layout       through a Y'CbCr 4:2:2 coding (converted and resampled),
 //
 // always encoded from the master's layout and decoded into the wanted one. A
-// layout whose model no built coding serves is reached through the closest
-// one there is (the 4:2:2 codings, until the others land).
+// layout no coding links to the master's takes the samples of a linked
+// layout of its own kind (Rearranged).
 #pragma once
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 
 #include "components/components.h"
 #include "platform/platform.h"
+#include "support/component_kinds.h"
 
 namespace vorel::test {
 

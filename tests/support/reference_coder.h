@@ -143,7 +143,7 @@ inline ReferenceCoding Rgb10(CodingFormat code, bool alpha, bool progressive) {
 
 inline ReferenceCoding Ycc444(CodingFormat code, bool alpha, bool progressive, bool zeroBased) {
   // Zero-based luma starts from 110, its alpha from 110 interlaced and 128
-  // progressive; video samples from 125.
+  // progressive; video luma and alpha from 125; chroma from 128.
   return Pixel(code, alpha, progressive,
                {{RefSample::kY, kY, 1, false}, {RefSample::kCb, kCb, 0, false}, {RefSample::kCr, kCr, 0, false}},
                zeroBased ? std::vector<int32_t>{110, 128, 128, progressive ? 128 : 110}
