@@ -86,10 +86,11 @@ std::vector<Component> Components() {
   std::vector<Component> all;
   for (size_t i = 0; i < VOREL_COMPONENT_COUNT; ++i) {
     const std::string name = VorelComponentAt(i)->name;
-    const Table t = i < kFirstCompressor   ? DecompressorTable()
-                    : i < kFirstTranscoder ? CompressorTable()
-                                           : TranscoderTable();
-    all.push_back({i, name, i < kFirstCompressor, t});
+    const ComponentKind kind = KindAt(i);
+    const Table t = kind == ComponentKind::kDecompressor ? DecompressorTable()
+                    : kind == ComponentKind::kCompressor ? CompressorTable()
+                                                         : TranscoderTable();
+    all.push_back({i, name, kind == ComponentKind::kDecompressor, t});
   }
   return all;
 }
@@ -229,7 +230,7 @@ TEST(SelectorTables, NamedRequests) {
       {"END_SEQUENCE", VOREL_TRANSCODER_END_SEQUENCE, kT, 0},
   };
   for (const Component& c : Components()) {
-    const unsigned kind = c.index < kFirstCompressor ? kD : c.index < kFirstTranscoder ? kC : kT;
+    const unsigned kind = 1u << static_cast<int>(KindAt(c.index));  // kD, kC or kT
     for (const Named& n : named) {
       if ((n.kinds & kind) == 0) continue;
       SCOPED_TRACE(c.name + " " + n.name);
@@ -255,7 +256,7 @@ TEST(SelectorTables, ProcedureInformationWordsAndMarkers) {
     SCOPED_TRACE(c.name);
     const components::SelectorTable& table = components::SelectorTableOf(c.index);
     EXPECT_EQ(table.negativeCount, c.decompressor ? 8 : 6);
-    EXPECT_EQ(table.rangeCount, c.index < kFirstTranscoder ? 3 : 1);
+    EXPECT_EQ(table.rangeCount, KindAt(c.index) == ComponentKind::kTranscoder ? 1 : 3);
     for (int s = -10; s <= 0x310; ++s) {
       SCOPED_TRACE(s);
       auto it = c.table.find(s);
@@ -289,7 +290,7 @@ TEST(SelectorTables, RangeCounts) {
     SCOPED_TRACE(c.name);
     const components::SelectorTable& t = components::SelectorTableOf(c.index);
     const int16_t expected[3][3] = {{61, 0, 16}, {35, 0, 7}, {5, 0, 0}};
-    const int kind = c.index < kFirstCompressor ? 0 : c.index < kFirstTranscoder ? 1 : 2;
+    const int kind = static_cast<int>(KindAt(c.index));
     for (int r = 0; r < t.rangeCount; ++r) {
       EXPECT_EQ(t.ranges[r].count, expected[kind][r]);
       EXPECT_EQ(t.ranges[r].entries == nullptr, t.ranges[r].count == 0);

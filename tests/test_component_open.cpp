@@ -28,10 +28,6 @@ Record* RecordOf(VorelInstance instance) {
   return static_cast<Record*>(instance->storage);
 }
 
-enum class Kind { kDecompressor, kCompressor, kTranscoder };
-Kind KindAt(size_t i) {
-  return i < kFirstCompressor ? Kind::kDecompressor : i < kFirstTranscoder ? Kind::kCompressor : Kind::kTranscoder;
-}
 bool IsTul4(size_t i) { return VorelComponentAt(i)->subtype == Fcc("Tul4"); }
 
 class OpenTest : public HostTest {};
@@ -48,7 +44,7 @@ TEST_F(OpenTest, RecordsAfterOpen) {
     ASSERT_EQ(VorelHostOpen(c, &instance), 0);
     const bool plain = IsTul4(i);
     switch (KindAt(i)) {
-      case Kind::kDecompressor: {
+      case ComponentKind::kDecompressor: {
         const auto* g = RecordOf<VorelDecompressorGlobals>(instance);
         EXPECT_EQ(g->self, instance);
         EXPECT_EQ(g->target, instance);
@@ -72,7 +68,7 @@ TEST_F(OpenTest, RecordsAfterOpen) {
         EXPECT_EQ(second.params[0], Slot(instance));
         break;
       }
-      case Kind::kCompressor: {
+      case ComponentKind::kCompressor: {
         const auto* g = RecordOf<VorelCompressorGlobals>(instance);
         EXPECT_EQ(g->self, instance);
         EXPECT_EQ(g->target, instance);
@@ -87,7 +83,7 @@ TEST_F(OpenTest, RecordsAfterOpen) {
         EXPECT_EQ(VorelHostBaseLog(0, nullptr), 0u);
         break;
       }
-      case Kind::kTranscoder: {
+      case ComponentKind::kTranscoder: {
         const auto* g = RecordOf<VorelTranscoderGlobals>(instance);
         EXPECT_EQ(g->self, instance);
         EXPECT_EQ(g->target, instance);
@@ -138,8 +134,8 @@ TEST_F(OpenTest, FailuresOfOpenLeaveNothing) {
       if (f.removeVersion) VorelHostRemove(Fcc("qtim"));
       if (f.noBase) VorelHostSetBaseAvailable(0);
       if (f.operation != VOREL_OP_COUNT) VorelHostFailNth(f.operation, f.nth);
-      int32_t expected = KindAt(i) == Kind::kDecompressor ? f.decompressor
-                         : KindAt(i) == Kind::kCompressor ? f.compressor
+      int32_t expected = KindAt(i) == ComponentKind::kDecompressor ? f.decompressor
+                         : KindAt(i) == ComponentKind::kCompressor ? f.compressor
                                                           : f.transcoder;
       if (expected == kSame) {
         // The transcoders that register their sources answer with the
