@@ -1,6 +1,8 @@
-// The 21 components as the host knows them, the tables by component, and
-// the codec-information copy every GetCodecInfo makes.
+// The components as the host knows them, the tables by component, and the
+// codec-information copy every GetCodecInfo makes.
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "components/dispatch.h"
 #include "components/instance.h"
@@ -41,16 +43,35 @@ constexpr VorelComponent kComponents[VOREL_COMPONENT_COUNT] = {
     Component("Qt6", kTranscoderType, codec_type::kTul4, &Qt6),
 };
 
-}  // namespace
-
-Kind KindOf(size_t component) {
-  return component < 8 ? Kind::kDecompressor : component < 16 ? Kind::kCompressor : Kind::kTranscoder;
+constexpr Kind KindAt(size_t component) {
+  return component < kFirstCompressor   ? Kind::kDecompressor
+         : component < kFirstTranscoder ? Kind::kCompressor
+                                        : Kind::kTranscoder;
 }
 
+// The host's list is the kinds' lists, in their order: each entry has the
+// name and type of the component its place gives.
+constexpr bool ListIsTheKinds() {
+  if (std::size(kComponentNames) != std::size(kComponents)) return false;
+  for (size_t i = 0; i < std::size(kComponents); ++i) {
+    const Kind kind = KindAt(i);
+    const uint32_t type = kind == Kind::kDecompressor ? kDecompressorType
+                          : kind == Kind::kCompressor ? kCompressorType
+                                                      : kTranscoderType;
+    if (kComponents[i].type != type || std::string_view(kComponents[i].name) != kComponentNames[i]) return false;
+  }
+  return true;
+}
+static_assert(ListIsTheKinds(), "kComponents lists each kind's components, in the kinds' order");
+
+}  // namespace
+
+Kind KindOf(size_t component) { return KindAt(component); }
+
 const SelectorTable& SelectorTableOf(size_t component) {
-  if (component < 8) return kDecompressorTables[component]();
-  if (component < 16) return kCompressorTables[component - 8]();
-  return kTranscoderTables[component - 16]();
+  if (component < kFirstCompressor) return kDecompressorTables[component]();
+  if (component < kFirstTranscoder) return kCompressorTables[component - kFirstCompressor]();
+  return kTranscoderTables[component - kFirstTranscoder]();
 }
 
 int32_t CopyCodecInfo(VorelInstance self, int16_t id, VorelCodecInfo* info) {

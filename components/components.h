@@ -28,22 +28,51 @@
  * GET_CODEC_INFO, GET_COMPRESSION_TIME, GET_MAX_COMPRESSION_SIZE,
  * PRE_COMPRESS, BAND_COMPRESS, BUSY, REQUEST_SETTINGS, GET_SETTINGS,
  * SET_SETTINGS and GET_SETTINGS_AS_TEXT; 0x00A, 0x011, 0x012, 0x014 to
- * 0x018 and 0x01B to 0x022 answer -8962, every other selector 0x80008002.
+ * 0x018 and 0x01B to 0x022 answer -8962 (and CAN_DO 1 for them) when sent
+ * with their slots, with fewer -50 as every request: 9 slots for 0x00A, 5
+ * for 0x011, 1 for 0x012, 4, 10, 6, 1 and 4 for 0x014 to 0x018, 1, 1, 6,
+ * 2, 1, 3, 3 and 1 for 0x01B to 0x022. Every other selector answers
+ * 0x80008002.
  * A transcoder answers BEGIN_SEQUENCE, CONVERT, DISPOSE_DATA and
- * END_SEQUENCE, every other selector 0x80008002. CONVERT codes a frame
- * into a block it allocates of its coding's CodingBufferSize answer (the
- * same at the largest sizes, where the answer wraps) + 40 bytes, -8972
- * when the frame does not fit in it; DISPOSE_DATA frees the block.
+ * END_SEQUENCE, every other selector 0x80008002. It codes the frames of a
+ * sequence from one source pixel format as they are stored: "Tul5" (Qt2)
+ * "v410"; "Tul2" (Qt3) "v408" and "r408"; "Tul6" (Qt4) "v210", "v216" and
+ * "Y216"; "Tul3" (Qt5) "2vuy", "yuvs" and the codes sf0 folds to them;
+ * "Tul4" (Qt6) "yuvu" and "yuv2". BEGIN_SEQUENCE reads of the source
+ * description (a handle of at least its 86 bytes of fixed fields) its
+ * cType, the source format (folded as sf0 folds it), its width and height
+ * (at least 1, and an even width for "Tul2"), for "Tul2" its depth (32:
+ * alpha) and its "fiel" and "sgbt" extensions, not its dataSize field. Its
+ * dataSize argument must be the source frame's size exactly: height rows of
+ * 4 x width bytes ("v410", "v408", "r408"), 4 x ((width + 1) / 2) ("2vuy",
+ * "yuvs", "yuvu"), 8 x ((width + 1) / 2) ("v216", "Y216") or 128 x ((width
+ * + 47) / 48) ("v210": rows of whole 128-byte blocks, more than
+ * <vorel/codec_api.h> asks). Otherwise it answers -50 with
+ * *codedDescription null. A format the transcoder does not code is not
+ * refused there: it takes the row of the transcoder's own formats (for
+ * "Tul6" that of "v216"), and each CONVERT then answers -8972.
+ * CONVERT codes a frame from the source (at least that size, on a 4-byte
+ * boundary: off one the encoder's warning gives -8972) into a block it
+ * allocates of its coding's CodingBufferSize answer (the same at the
+ * largest sizes, where the answer wraps) + 40 bytes, -8972 when the frame
+ * does not fit in it; *frameSize, as the coded description's dataSize, is
+ * the frame's bytes counted as BAND_COMPRESS counts dataSize. It answers
+ * -50 (no sequence, a null argument, a smaller source) and -108 (no
+ * block) with *frame null; once made, the block is handed back through
+ * *frame also when CONVERT then fails (-8972, -8969), and DISPOSE_DATA
+ * frees it.
  *
  * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
  * frame's rectangle gives the bytes of a coded buffer: the largest
- * CodingBufferSize of the codings the compressor may write, as
- * <vorel/codec_api.h> answers it, modulo 2^32 at the largest sizes, + 40
+ * CodingBufferSize answer of the codings the compressor may write, + 40
  * (the header and the 20 bytes after the coded data), or -50 where that
- * passes 2^31 - 1. The generic compressor, before its codec type names a
- * family, counts every coding its encoder writes: all but the 4:2:2
- * codings with alpha ("C82p", "C82i", "CA2p", "CA2i"), which it never
- * chooses (at width 1 theirs would be the largest answer). Each coding
+ * passes 2^31 - 1. At the largest sizes those answers have wrapped, each
+ * step of its formula modulo 2^32 as <vorel/codec_api.h> describes (no
+ * size a frame needs, but the bound its coding keeps to). The generic
+ * compressor, before its codec type names a family, counts every coding
+ * its encoder writes: all but the 4:2:2 codings with alpha ("C82p",
+ * "C82i", "CA2p", "CA2i"), which it never chooses (at width 1 theirs would
+ * be the largest answer). Each coding
  * keeps to its own answer, also where it wraps: a frame that does not fit
  * in it ends BAND_COMPRESS with -8972, storing nothing past the buffer.
  * PRE_COMPRESS takes a VorelCompressParams with a description
@@ -58,6 +87,15 @@
  * + bitPos + 7) / 8 of the encoder's end cursor, 20 bytes more than the
  * length <vorel/codec_api.h> gives the frame, as hosts store frames (the
  * bytes after the last coded word are zero).
+ * A frame without both bits before the instance has completed a description
+ * (a first frame sent with 1) is still coded into data (progressive unless
+ * "Scan" is 2) and its dataSize written, but answers -108 (-8972 with
+ * verification on, dataSize not written), the description left as
+ * PRE_COMPRESS made it: no extensions (no "Drov", so decompressors refuse it
+ * with -8971), no coding name, no cType of the coding chosen. A later
+ * sequence of the instance keeps the coding of the last description
+ * completed: a first frame sent with 1 there answers 0 and leaves the new
+ * description bare as well.
  * BAND_COMPRESS answers -8972 for every status of the codec's encoder but
  * 0, its warnings among them (16 and 17 for the source, 20 for data),
  * although the frame was coded: give data on a 4-byte boundary, and the
@@ -130,8 +168,23 @@
  * takes, one of no records too, publishes the settings as they then are, as
  * process-wide values (VorelHostRead) under their keys, verification under
  * "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its three, the others all
- * six (one fewer each, "Vect", where mmxAvailable is 0); a transcoder takes
- * its verification and scan from them.
+ * six (one fewer each, "Vect", where mmxAvailable is 0). A transcoder's
+ * BEGIN_SEQUENCE takes its verification ("Tuli" non-zero) and scan ("Scan":
+ * 2 interlaced, another non-zero value progressive, 0 or none as the
+ * compressors choose it from "fiel") from them, and reads two values the
+ * host may publish itself: "Alfa" ("Tul2": 2 alpha, another value none, in
+ * place of the depth) and "Gama" (written as the coded description's
+ * "gama").
+ * GET_SETTINGS_AS_TEXT hands back a new handle of text: strings of a length
+ * byte and its characters, one after another, with no count before them
+ * and no terminating zero (the handle's size ends them). They are phrases
+ * of the compressor's name and scan (with ", alpha" after a PRE_COMPRESS of
+ * depth 32, but in "Tul4"), its verification, its vector code where
+ * mmxAvailable is non-zero, and but in "Tul4" its depth, colour matrix and
+ * range settings ("Vorel RGB 8-bit: automatic scan", ", not verified", ...).
+ * It answers the result of the last string's lookup (a string that cannot
+ * be loaded is empty: -108 where it is the last, the text handed back all
+ * the same), or -108 with no text where no handle can be made.
  *
  * Decoding them through a decompressor: INITIALIZE declares the size of
  * the per-frame record in decompressRecordSize (byte 4 of its
@@ -146,7 +199,26 @@
  * block of decompressRecordSize bytes, 16-byte aligned, the frame's own
  * until its END_BAND; DRAW_BAND, with the destination's baseAddr and
  * rowBytes in the record; END_BAND, also after a failed BEGIN_BAND or
- * DRAW_BAND.
+ * DRAW_BAND. BEGIN_BAND answers -19 for a dataSize of 1 to 19, or of 0 with
+ * a data-loading function (without one, 0 reads the frame up to its coding's
+ * bound), and, with conditionFlags 1, for a frame whose bytes 0 to 15 are
+ * not the header's (the "Tul0" to "Tul4" decompressors take its alternative
+ * forms too; bytes 0 to 3 are read only where the description has a "Drov",
+ * without which the answer is -8971); -8972 for a coding it does not decode
+ * into dstPixMap.pixelFormat; and -8977 for a frame too wide for the
+ * per-frame record's own scratch (from a width of 2,047 for "Tul4" up to
+ * 5,468 for "Tul3") while all 32 scratch slots, which PREFLIGHT makes for
+ * its width, are held by frames begun and not yet ended: END_BAND frees one
+ * (-8972 for a frame wider than PREFLIGHT's). DRAW_BAND answers 0 for the
+ * decoder's 0 and -8972 for every other status, the warnings 16 to 20 among
+ * them although the whole image was drawn (-2034 for "v210" rows shorter
+ * than <vorel/codec_api.h> asks). Its 0 tells what the codec's 0 tells
+ * (<vorel/codec_api.h>, "Statuses") and no more: nothing is read past
+ * dataSize, the bits after it read as zero, and where the decoder ended is
+ * not compared with dataSize, so a frame cut short or damaged behind a sound
+ * header draws with 0 from all three requests, its rows from the damage on
+ * wrong (every row for a dataSize of 20, the header alone), and no answer
+ * tells a host which rows are right.
  *
  * Whose handles and blocks: the host disposes of (VorelHostDisposeHandle)
  * the descriptions and settings lists it makes, which requests fill and
@@ -179,6 +251,11 @@ extern "C" {
 #define VOREL_COMPONENT_BAD_ROW_BYTES (-2034)
 #define VOREL_COMPONENT_NOT_IMPLEMENTED (-8962)
 #define VOREL_COMPONENT_DICTIONARY_FAILED (-4960)
+/* BEGIN_BAND: a frame shorter than its header, or with a wrong header. */
+#define VOREL_COMPONENT_BAD_FORMAT (-19)
+/* BEGIN_BAND: every scratch slot is held by frames in flight; END_BAND of
+ * one frees it. */
+#define VOREL_COMPONENT_NO_SLOT (-8977)
 #define VOREL_COMPONENT_VERSION 0x280
 
 /* The 21 entry points. */

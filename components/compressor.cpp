@@ -1,4 +1,4 @@
-// The eight compressors: their instance handlers, their queries, sequence
+// The compressors: their instance handlers, their queries, sequence
 // setup and frame coding (the coding choice, BandCompress and its
 // verification), their selector table (one template for the kind) and
 // their entry points. Their settings handlers (the settings lists, the
@@ -771,6 +771,4 @@ constexpr CompressorTraits kQe6{kTul4, Shape::kSignedChroma, {2, 0, 108000}, {kT
 
 }  // namespace vorel::components
 
-// The components of the kind, in the order of their entry points.
-#define VOREL_KIND_COMPONENTS(X, T) VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, Qe)
-VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Compressor, kCompressorTables)
+VOREL_DEFINE_COMPONENTS(VOREL_COMPRESSORS, Compressor, kCompressorTables)

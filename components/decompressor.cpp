@@ -1,4 +1,4 @@
-// The eight decompressors: their instance handlers, their selector table
+// The decompressors: their instance handlers, their selector table
 // (one template for the kind) and their entry points.
 #include <algorithm>
 #include <array>
@@ -75,9 +75,9 @@ static_assert(sizeof(FrameRecord<16416>) == 16456 && sizeof(FrameRecord<4104>) =
 static_assert(offsetof(FrameRecord<16416>, inlineScratch) % kSlotAlignment == 0);
 
 constexpr int32_t kEndOfData = VOREL_HOST_END_OF_DATA;
-constexpr int32_t kBadFormat = -19;
-constexpr int32_t kNoSlot = -8977;
-constexpr int32_t kBadRowBytes = -2034;
+constexpr int32_t kBadFormat = VOREL_COMPONENT_BAD_FORMAT;
+constexpr int32_t kNoSlot = VOREL_COMPONENT_NO_SLOT;
+constexpr int32_t kBadRowBytes = VOREL_COMPONENT_BAD_ROW_BYTES;
 
 // The 16-byte boundary at or above an address.
 inline unsigned char* Rounded(void* at) {
@@ -465,6 +465,4 @@ constexpr DecompressorTraits kQd6{codec_type::kTul4, 16, false, true, 4144, 4104
 
 }  // namespace vorel::components
 
-// The components of the kind, in the order of their entry points.
-#define VOREL_KIND_COMPONENTS(X, T) VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, Qd)
-VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Decompressor, kDecompressorTables)
+VOREL_DEFINE_COMPONENTS(VOREL_DECOMPRESSORS, Decompressor, kDecompressorTables)

@@ -1,4 +1,4 @@
-// The five image transcoders: their instance handlers, the sequence and
+// The image transcoders: their instance handlers, the sequence and
 // frame handlers (BeginSequence, Convert, DisposeData, EndSequence), their
 // selector table (one template for the kind) and their entry points.
 //
@@ -492,11 +492,4 @@ constexpr TranscoderTraits kQt6{codec_type::kTul4, nullptr, 0, 21356, 8, false, 
 
 }  // namespace vorel::components
 
-// The components of the kind, in the order of their entry points.
-#define VOREL_KIND_COMPONENTS(X, T) \
-  X(T, Qt2, kQt2) \
-  X(T, Qt3, kQt3) \
-  X(T, Qt4, kQt4) \
-  X(T, Qt5, kQt5) \
-  X(T, Qt6, kQt6)
-VOREL_DEFINE_COMPONENTS(VOREL_KIND_COMPONENTS, Transcoder, kTranscoderTables)
+VOREL_DEFINE_COMPONENTS(VOREL_TRANSCODERS, Transcoder, kTranscoderTables)

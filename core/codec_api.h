@@ -198,8 +198,7 @@
  * Family entry points
  *  Each family exports Vorel<Family>Encode, Decode, Redecode,
  *  CodingBufferSize and ImageBufferSize. They behave alike; a family's
- *  section gives only its codings, layouts, vector route and codingIndex
- *  values.
+ *  section gives only its codings, layouts, vector route and sizes.
  *  - Encode codes one image in the coding the family chooses for
  *    pixelFormat and codingFlags (bits 0 and 1 only; keepAlpha chooses an
  *    alpha coding only for a layout with alpha). It writes the header at
@@ -232,26 +231,59 @@
  *    (an unaligned one gives 20 after the whole frame).
  *  - CodingBufferSize(codingIndex, width, height) is the bound of the coded
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
- *    height, in unsigned 32-bit arithmetic: at the largest sizes (the
- *    10-bit R'G'B' and 4:4:4 codings with alpha from about 1.07 x 10^8
- *    pixels, 16384 x 8192 among them, the other 10-bit codings from about
- *    1.43 x 10^8 or 2.15 x 10^8; the 8-bit ones from about 1.07 x 10^9 to
- *    2.15 x 10^9) a step of the computation wraps and the answer is the
- *    bound modulo 2^32. The routines and entry points of the coding keep to
- *    the answer all the same: a frame that fits in it codes and decodes as
- *    at any other size; an encoder whose frame does not fit stops with 1,
- *    and a decoder stops with 4 (or 2, 3, 5 for another fault found first)
- *    where its reading passes it. Nothing is stored or loaded past 20 + the
+ *    height. codingIndex names the kind of coding: 0 interlaced with alpha,
+ *    1 interlaced, 2 progressive with alpha, 3 progressive, any other value
+ *    the alpha bound. So the coding Encode chooses for codingFlags is sized
+ *    by index 3 - (codingFlags & 3) (for a layout without alpha, whose
+ *    coding has none, that may be the alpha bound, which covers it); both
+ *    scans share a bound, the family without alpha codings answers alike at
+ *    every index, and a coding Encode writes for another family is sized by
+ *    that family's query.
+ *    The query computes in unsigned 32-bit arithmetic, every product and sum
+ *    of its formula modulo 2^32, and answers the bound wherever no step
+ *    wraps. At the largest sizes one does (the 10-bit R'G'B' and 4:4:4
+ *    codings with alpha from about 1.07 x 10^8 pixels, 16384 x 8192 among
+ *    them, the other 10-bit codings from about 1.43 x 10^8 or 2.15 x 10^8;
+ *    the 8-bit ones from about 1.07 x 10^9 to 2.15 x 10^9). The 8-bit
+ *    codings then answer the bound modulo 2^32. The 10-bit ones count the
+ *    bound in bits and make it bytes, ((bits) >> 3) + 4, and the count of
+ *    bits wraps first: they answer ((bits modulo 2^32) >> 3) + 4, which is
+ *    not the bound modulo 2^32 and lies at least 2^29 below it, even where
+ *    the bound is below 2^32 ("ArGX" at 16384 x 8192: bound 671,220,740,
+ *    answer 134,349,828). The formula taken in 64 bits differs from the
+ *    answer exactly where a step wrapped. A wrapped answer is no size a
+ *    frame needs, and may be smaller than at a smaller size; what a caller
+ *    may rely on is that the routines and entry points of the coding keep to
+ *    it all the same: a frame that fits in it codes and decodes as at any
+ *    other size; an encoder whose frame does not fit stops with 1, and a
+ *    decoder stops with 4 (or 2, 3, 5 for another fault found first) where
+ *    its reading passes it. Nothing is stored or loaded past 20 + the
  *    answer, and no size is refused because the answer wraps.
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
  *    row buffer of the family's progressive codings, in the same
  *    arithmetic; their decoders refuse (10) a width at which it wraps.
  *
  * Statuses (CodecStatus, see VorelStatus)
- *  - 0 success. 7 refused: unsupported pixel format or coding, bad frame
- *    header, or the vector route chosen without SSE.
- *  - 8 to 15: argument errors found before anything is read or written; the
- *    cursor is unchanged (entry points may have moved it past the header).
+ *  - 0 success: an encoder coded the whole image; a decoder decoded a whole
+ *    image from the bits at the cursor. The coded format carries no check
+ *    of its own (no length, no checksum): a damaged frame decodes with 0,
+ *    to other pixels, wherever its bits read as codes, as most bits do
+ *    (" RGB" and "2vuy" frames of 48 x 16 among them, cut to the header and
+ *    40 bytes and padded with zeros or with 0xFF). The end cursor against
+ *    the frame's stored length finds some such damage, not all: a frame
+ *    whose rows are stored raw, cut so and padded with 0xFF, ends on the
+ *    encoder's own cursor. A caller that must know a frame is undamaged
+ *    checks it by means of its own, such as a checksum kept beside the
+ *    frame.
+ *  - 7 refused: unsupported pixel format or coding, bad frame header, or
+ *    the vector route chosen without SSE.
+ *  - 8 to 15: argument errors, found before any row is read or written. A
+ *    routine leaves the cursor unchanged. An entry point leaves it
+ *    unchanged for 12 to 14 and for a start cursor it refuses (10); every
+ *    other argument error is its routine's, found after the entry point
+ *    has taken the header: *wordPos is then 5 on, past the header (which
+ *    an encoder has written), and a decoder's *bitPos realigned for an
+ *    unaligned codedBuffer.
  *  - 1 to 5: a fault found after a row (output past the coded-size bound,
  *    a row outside the image, the row buffer or the read bound exceeded):
  *    the routine stops there with the cursor at that point; the image or
@@ -261,10 +293,12 @@
  *    not take it as a frame's length, nor copy or store up to it.
  *  - 16 to 20: warnings about misaligned arguments (base address, row
  *    stride: which layouts warn is under "Images"; wordPos or bitPos
- *    pointer, coded buffer). The whole image or frame was coded or decoded
- *    correctly before the warning was returned.
- *  - So 0 and 16 to 20, and only these, mean a complete, correct result
- *    (VOREL_STATUS_COMPLETE); every other status leaves it incomplete.
+ *    pointer, coded buffer). The whole image or frame was coded or decoded,
+ *    as with 0, before the warning was returned.
+ *  - So 0 and 16 to 20, and only these, mean a complete result
+ *    (VOREL_STATUS_COMPLETE): the whole image coded, or decoded from the
+ *    frame's bits, which gives the coded image when the frame is undamaged
+ *    (see 0). Every other status leaves it incomplete.
  *  - Entry points return 12, 13 or 14 for a null wordPos, bitPos or
  *    codedBuffer before touching any memory.
  * ----------------------------------------------------------------------------
@@ -319,8 +353,9 @@ enum VorelStatus {
   kVorelMisalignedCodedBuffer = 20
 };
 
-/* Nonzero when a status means a complete, correct result: 0, or one of the
- * misalignment warnings 16 to 20. */
+/* Nonzero when a status means a complete result: 0, or one of the
+ * misalignment warnings 16 to 20 (what a decoder's complete result tells of
+ * a damaged frame: see "Statuses" above). */
 #define VOREL_STATUS_COMPLETE(status) ((status) == 0 || ((status) >= 16 && (status) <= 20))
 
 /* A pixel format: a four-character code read big-endian ("2vuy" is
@@ -707,8 +742,7 @@ VOREL_API CodecStatus VorelYCbCrA8bv4444Redecode(PixelFormat pixelFormat, uint32
                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
 
 /* codingIndex 0 "AyBR", 1 " yBR", 3 " YBR", any other value "AYBR"; the
- * zero-based codings have the bounds of their video-range twins. Unlike the
- * bits of codingFlags, the odd indexes are the codings without alpha.
+ * zero-based codings have the bounds of their video-range twins.
  * 3 x width x height + 6 x width + (height + 7) / 8 + 4 without alpha,
  * 4 x width x height + 8 x width + (height + 7) / 8 + 4 with. */
 VOREL_API uint32_t VorelYCbCrA8bv4444CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);

@@ -9,7 +9,7 @@
 // dataSize says.
 //
 // Leading bytes:
-//   0     compressor (mod 8)
+//   0     compressor (mod their count)
 //   1     bit 0 depth 32 (else 24), bit 1 a second frame, bit 2 the settings
 //         dialog (RequestSettings) over a copy of the list, bit 3 the
 //         settings round trip (GetSettings, SetSettings, GetSettings gives

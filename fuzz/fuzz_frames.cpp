@@ -7,13 +7,15 @@
 // everything must be released at the end.
 //
 // Leading bytes:
-//   0     decompressor (mod their count, 8)
-//   1     coding of the description's coding-format extension (mod 30)
+//   0     decompressor (mod their count)
+//   1     coding of the description's coding-format extension (mod the
+//         number of codings)
 //   2     bit 0 a data-loading function, bit 1 no coding-format extension,
 //         bit 2 the alternate header form, bit 3 the header names the coding
 //         of byte 3, bit 4 two worker threads, bit 5 a destination no
 //         decompressor serves, bit 6 the loader's failure is -36, not -39
-//   3     the header's coding when bit 3 of byte 2 is set (mod 30)
+//   3     the header's coding when bit 3 of byte 2 is set (mod the number
+//         of codings)
 //   4     width - 1 (mod 96), 5 height - 1 (mod 8)
 //   6     the offered destination (mod their count)
 //   7-8   dataSize: little-endian, mod (2 * frame + 1)

@@ -11,7 +11,7 @@
 // the format is native to the coding.
 //
 // Leading bytes:
-//   0     transcoder (mod their count, 5)
+//   0     transcoder (mod their count)
 //   1     bit 0 publish "Tuli" (byte 12), bit 1 "Scan" (byte 13), bit 2
 //         "Gama" (bytes 16-19), bit 3 "Alfa" (byte 14), bit 4 Convert twice,
 //         bit 5 Close without EndSequence, bit 6 a second BeginSequence on

@@ -238,7 +238,7 @@ VOREL_HOST_API int32_t VorelHostClose(VorelInstance instance);
 /* Image transcoders:
  *   BEGIN_SEQUENCE       (VorelHandle sourceDescription,
  *                        VorelHandle* codedDescription, - data,
- *                        int64_t dataSize)
+ *                        int64_t dataSize: the source frame's bytes)
  *   CONVERT              (const void* source, int64_t sourceSize, void** frame,
  *                        int32_t* frameSize)
  *   DISPOSE_DATA         (void* frame)

@@ -710,12 +710,14 @@ CodecStatus ScalarDecode(PixelFormat format, CodingFormat coding, int32_t w, int
 // The table itself.
 
 TEST(EntryTable, EveryFamilyHasOneRowWithItsCodecTypeAndEntryPoints) {
-  ASSERT_EQ(Rows().size(), vorel::kFamilyCount);
+  vorel::test::ExpectRowForEveryFamily(
+      "Rows()", Rows(), [](const FamilyRow& r, const vorel::FamilyDescription& d) { return r.family == d.family; });
+  EXPECT_EQ(Rows().size(), vorel::kFamilyCount) << "Rows() holds one row a family";
   for (size_t i = 0; i < vorel::kFamilyCount; ++i) {
     const vorel::FamilyDescription& d = *vorel::kFamilies[i];
     const auto it =
         std::find_if(Rows().begin(), Rows().end(), [&](const FamilyRow& r) { return r.family == d.family; });
-    ASSERT_NE(it, Rows().end()) << "family " << i << " has no row";
+    if (it == Rows().end()) continue;
     EXPECT_EQ(d.codecType, it->codecType) << it->name;
     EXPECT_EQ(d.entryPoints, it->entry) << it->name;
     EXPECT_STREQ(it->entry->name, it->name);
@@ -1011,12 +1013,8 @@ const NamedSizes kNamedSizes[] = {
 // a family with a row has its named functions here. Both scans of a coding
 // share its bound.
 TEST(EntrySizes, NamedSizeFunctionsAreTheFamilysQueries) {
-  for (const vorel::CodingInfo& c : vorel::kCodings) {
-    if (vorel::FamilyOf(c.code) == nullptr) continue;
-    const auto named = std::find_if(std::begin(kNamedSizes), std::end(kNamedSizes),
-                                    [&](const NamedSizes& n) { return n.coding == c.code; });
-    EXPECT_NE(named, std::end(kNamedSizes)) << c.name << " has no named size functions here";
-  }
+  vorel::test::ExpectRowForEveryCoding(
+      "kNamedSizes", kNamedSizes, [](const NamedSizes& n, const vorel::CodingInfo& c) { return n.coding == c.code; });
   for (const NamedSizes& n : kNamedSizes) {
     const vorel::CodingInfo& c = *vorel::FindCoding(n.coding);
     const FamilyEntryPoints& e = *vorel::FamilyOf(n.coding)->entryPoints;

@@ -407,11 +407,11 @@ TEST(Rgb10Entry, SixteenBitCodesStopAtTheBound) {
   }
 }
 
-// A coded-size bound past 32 bits is the size query's answer modulo 2^32,
-// and every routine keeps to that answer (what they do there is a row of
-// the registry-wide table, tests/test_size_limits.cpp): 65536 x 65536
-// pixels, and without alpha 65536 x 17475, the first height whose exact
-// bound passes 32 bits at that width (the query wraps from far lower
+// A coded-size bound past 32 bits is the size query's answer, each step
+// modulo 2^32, and every routine keeps to that answer (what they do there
+// is a row of the registry-wide table, tests/test_size_limits.cpp): 65536 x
+// 65536 pixels, and without alpha 65536 x 17475, the first height whose
+// exact bound passes 32 bits at that width (the query wraps from far lower
 // heights on, where a step of it does).
 TEST(Rgb10Entry, BoundsPastThirtyTwoBitsAreTheWrappedAnswer) {
   // ((30 x 65536 x 17475 + 48 x 65536 + 17475 + 7) >> 3) + 4 modulo 2^32,

@@ -3,11 +3,12 @@
 // family's size query answers for the call's width and height, also where
 // that answer has wrapped.
 //
-// Every size query answers in unsigned 32-bit arithmetic. Where a step of it
-// wraps, its answer is the exact bound modulo 2^32, and the routines keep to
-// that answer all the same: a frame that fits codes and decodes, an encoder
-// whose frame does not fit stops with 1, a decoder that reads past the
-// answer with 4. The buffers are mapped as a caller sizes them from the
+// Every size query answers in unsigned 32-bit arithmetic, each step of its
+// formula modulo 2^32 (for the 10-bit codings the count of bits wraps before
+// it is made bytes, so their answer is then not the bound modulo 2^32), and
+// the routines keep to that answer all the same: a frame that fits codes
+// and decodes, an encoder whose frame does not fit stops with 1, a decoder
+// that reads past the answer with 4. The buffers are mapped as a caller sizes them from the
 // header (a coded buffer of exactly 20 + CodingBufferSize bytes ending at an
 // inaccessible page, an image of the stored rows, a row buffer of
 // ImageBufferSize bytes), reserving no memory: a store or load past the
@@ -40,6 +41,7 @@
 #include "support/reduced.h"
 #include "support/routines.h"
 #include "support/size_queries.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -114,10 +116,12 @@ const CodingInfo& CodingOf(const RoutineEntry& r) {
 // its answer at the first wrapping height is the table's (worked out by the
 // header's formulas, each step modulo 2^32).
 TEST(SizeLimits, EveryCodingsQueryWrapsFirstAtItsLimits) {
+  vorel::test::ExpectRowForEveryCoding("kLimits", kLimits,
+                                       [](const Limit& l, const CodingInfo& c) { return std::string(l.coding) == c.name; });
   for (const CodingInfo& c : kCodings) {
     SCOPED_TRACE(c.name);
     const Limit* l = LimitOf(c);
-    ASSERT_NE(l, nullptr) << "every coding of every family has a row";
+    if (l == nullptr) continue;
     EXPECT_EQ(Query(c, kWideRow, l->height - 1), ExactBound(c, kWideRow, l->height - 1));
     EXPECT_NE(Query(c, kWideRow, l->height), ExactBound(c, kWideRow, l->height));
     EXPECT_EQ(Query(c, kWideRow, l->height), l->answer);
@@ -428,12 +432,14 @@ const LargeFrame kLargeFrames[] = {
 };
 
 TEST(SizeLimits, EveryFamilyHasALargeFrame) {
-  for (size_t i = 0; i < kFamilyCount; ++i) {
-    const FamilyEntryPoints& e = *kFamilies[i]->entryPoints;
-    const auto row = std::find_if(std::begin(kLargeFrames), std::end(kLargeFrames),
-                                  [&](const LargeFrame& f) { return std::string(f.family) == e.name; });
-    ASSERT_NE(row, std::end(kLargeFrames)) << e.name;
-    EXPECT_EQ(e.codingFormatFor(row->format, row->codingFlags), row->coding) << e.name;
+  vorel::test::ExpectRowForEveryFamily("kLargeFrames", kLargeFrames, [](const LargeFrame& f, const FamilyDescription& d) {
+    return std::string(f.family) == d.entryPoints->name;
+  });
+  for (const LargeFrame& f : kLargeFrames) {
+    const FamilyDescription* d = FamilyOf(f.coding);
+    ASSERT_NE(d, nullptr) << f.family;
+    EXPECT_STREQ(d->entryPoints->name, f.family);
+    EXPECT_EQ(d->entryPoints->codingFormatFor(f.format, f.codingFlags), f.coding) << f.family;
   }
 }
 

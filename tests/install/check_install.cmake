@@ -56,7 +56,8 @@ endif()
 # Every built family's native layouts round trip in a C program written from
 # the header and the README, which checks each frame's length by the
 # header's rule against the frame itself; the length the README's example
-# prints is the one it finds for the example's frame ("2vuy", "BYRy", 64x2).
+# prints is the one it finds for the example's frame ("2vuy", flags 2, "BYRy",
+# 64x2).
 execute_process(COMMAND cc -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/native_layouts.c ${flags} -Wl,-rpath,${libdir}
                         -o ${WORK_DIR}/native_layouts
                 RESULT_VARIABLE rc)
@@ -71,7 +72,7 @@ if(NOT out MATCHES "encode 0: ([0-9]+) bytes")
   message(FATAL_ERROR "the README's round-trip example prints no length: ${out}")
 endif()
 set(printed ${CMAKE_MATCH_1})
-if(NOT layouts MATCHES "2vuy \"BYRy\" 64x2: ([0-9]+) bytes")
+if(NOT layouts MATCHES "2vuy flags 2 \"BYRy\" 64x2: ([0-9]+) bytes")
   message(FATAL_ERROR "native_layouts.c gives no length for the README's frame:\n${layouts}")
 endif()
 if(NOT printed EQUAL CMAKE_MATCH_1)

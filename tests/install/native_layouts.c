@@ -7,8 +7,13 @@
  * hold samples as the layout stores a coding's samples (a 16-bit field's
  * code in its top bits, the low bits zero; a "v210" word's top two bits
  * zero), so that they come back byte for byte, but for the alpha of a
- * coding without it. Prints one line a frame: layout, coding (bytes outside
- * ASCII as \xNN), size, length. */
+ * coding without it. Prints one line a frame: layout, codingFlags, coding
+ * (bytes outside ASCII as \xNN), size, length.
+ *
+ * The header lists the families and layouts but gives no way to walk them,
+ * so kFamilies and kLayouts are written by hand: a family's coding that no
+ * kFamilies row serves fails, and so does a kFamilies row whose family no
+ * layout reaches, but a family in neither table goes unseen. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -207,8 +212,8 @@ int main(void) {
             }
           }
         }
-        printf("%s \"%s\" %dx%d: %d bytes%s%s\n", l->name, tag, (int)w, (int)h, (int)length, fault ? "  FAIL: " : "",
-               fault ? fault : "");
+        printf("%s flags %u \"%s\" %dx%d: %d bytes%s%s\n", l->name, flags, tag, (int)w, (int)h, (int)length,
+               fault ? "  FAIL: " : "", fault ? fault : "");
         failures += fault != NULL;
         ++frames;
         free(coded);

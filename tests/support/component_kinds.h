@@ -1,11 +1,10 @@
 // Where each kind of component lies in the host's list (VorelComponentAt):
 // the decompressors first, then the compressors, then the transcoders, each
 // kind in the order of its entry points (components/kinds.h), so that the
-// tests count and place them from the kinds' tables rather than by number.
+// tests count and place them from the kinds' lists rather than by number.
 #pragma once
 
 #include <cstddef>
-#include <type_traits>
 #include <vector>
 
 #include "components/components.h"
@@ -13,11 +12,11 @@
 
 namespace vorel::test {
 
-inline constexpr size_t kDecompressorCount = std::extent_v<decltype(components::kDecompressorTables)>;
-inline constexpr size_t kCompressorCount = std::extent_v<decltype(components::kCompressorTables)>;
-inline constexpr size_t kTranscoderCount = std::extent_v<decltype(components::kTranscoderTables)>;
-inline constexpr size_t kFirstCompressor = kDecompressorCount;
-inline constexpr size_t kFirstTranscoder = kFirstCompressor + kCompressorCount;
+using components::kCompressorCount;
+using components::kDecompressorCount;
+using components::kFirstCompressor;
+using components::kFirstTranscoder;
+using components::kTranscoderCount;
 static_assert(kFirstTranscoder + kTranscoderCount == VOREL_COMPONENT_COUNT, "the kinds make up the host's list");
 
 // The kind of component i of the list, in the list's order of kinds.
