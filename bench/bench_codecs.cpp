@@ -1,6 +1,7 @@
 // Every coding built against memcpy, lz4 and zstd -1 (and QOI and JPEG-LS on
-// the layouts they take, where built) on the same frames, in one run: the photographs (when scripts/photos.sh has written them) and the
-// synthetic kinds, 1920x1080.
+// the layouts they take, where built) on the same frames, in one run: the
+// photographs (when scripts/photos.sh has written them) and the synthetic
+// kinds, 1920x1080.
 //
 //   <set>/<layout>/<codec>/<direction>        one frame set, all its frames an iteration
 //   <set>/convert/<coding>/<layout>/<dir.>    one converting routine per coding, direction and layout group

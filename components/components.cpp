@@ -43,12 +43,6 @@ constexpr VorelComponent kComponents[VOREL_COMPONENT_COUNT] = {
     Component("Qt6", kTranscoderType, codec_type::kTul4, &Qt6),
 };
 
-constexpr Kind KindAt(size_t component) {
-  return component < kFirstCompressor   ? Kind::kDecompressor
-         : component < kFirstTranscoder ? Kind::kCompressor
-                                        : Kind::kTranscoder;
-}
-
 // The host's list is the kinds' lists, in their order: each entry has the
 // name and type of the component its place gives.
 constexpr bool ListIsTheKinds() {

@@ -64,17 +64,16 @@
  *
  * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
  * frame's rectangle gives the bytes of a coded buffer: the largest
- * CodingBufferSize answer of the codings the compressor may write, + 40
- * (the header and the 20 bytes after the coded data), or -50 where that
- * passes 2^31 - 1. At the largest sizes those answers have wrapped, each
- * step of its formula modulo 2^32 as <vorel/codec_api.h> describes (no
- * size a frame needs, but the bound its coding keeps to). The generic
- * compressor, before its codec type names a family, counts every coding
- * its encoder writes: all but the 4:2:2 codings with alpha ("C82p",
- * "C82i", "CA2p", "CA2i"), which it never chooses (at width 1 theirs would
- * be the largest answer). Each coding
- * keeps to its own answer, also where it wraps: a frame that does not fit
- * in it ends BAND_COMPRESS with -8972, storing nothing past the buffer.
+ * CodingBufferSize answer of the codings the compressor may write, + 40 (the
+ * header and the 20 bytes after the coded data), or -50 where that passes
+ * 2^31 - 1. At the largest sizes those answers have wrapped, each step of
+ * its formula modulo 2^32 as <vorel/codec_api.h> describes (no size a frame
+ * needs, but the bound its coding keeps to). The generic compressor, before
+ * its codec type names a family, counts every coding its encoder writes: all
+ * but the 4:2:2 codings with alpha ("C82p", "C82i", "CA2p", "CA2i"), which
+ * it never chooses (at width 1 theirs would be the largest answer). Each
+ * coding keeps to its own answer, also where it wraps: a frame that does not
+ * fit in it ends BAND_COMPRESS with -8972, storing nothing past the buffer.
  * PRE_COMPRESS takes a VorelCompressParams with a description
  * (VorelHostNewImageDescription of the compressor's codec type, "Tul0" for
  * the generic one; depth 24, or 32 to keep an alpha sample), a

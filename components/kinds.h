@@ -34,6 +34,10 @@ inline constexpr size_t kCompressorCount = 0 VOREL_COMPRESSORS(VOREL_ONE_OF, );
 inline constexpr size_t kTranscoderCount = 0 VOREL_TRANSCODERS(VOREL_ONE_OF, );
 inline constexpr size_t kFirstCompressor = kDecompressorCount;
 inline constexpr size_t kFirstTranscoder = kFirstCompressor + kCompressorCount;
+// The kind of component i of the host's list.
+constexpr Kind KindAt(size_t i) {
+  return i < kFirstCompressor ? Kind::kDecompressor : i < kFirstTranscoder ? Kind::kCompressor : Kind::kTranscoder;
+}
 // The names of the components in the host's list, in its order.
 inline constexpr const char* kComponentNames[] = {VOREL_DECOMPRESSORS(VOREL_NAME_OF, )
                                                       VOREL_COMPRESSORS(VOREL_NAME_OF, )

@@ -20,12 +20,8 @@ using components::kTranscoderCount;
 static_assert(kFirstTranscoder + kTranscoderCount == VOREL_COMPONENT_COUNT, "the kinds make up the host's list");
 
 // The kind of component i of the list, in the list's order of kinds.
-enum class ComponentKind { kDecompressor, kCompressor, kTranscoder };
-constexpr ComponentKind KindAt(size_t i) {
-  return i < kFirstCompressor   ? ComponentKind::kDecompressor
-         : i < kFirstTranscoder ? ComponentKind::kCompressor
-                                : ComponentKind::kTranscoder;
-}
+using ComponentKind = components::Kind;
+using components::KindAt;
 
 // The transcoders, in the list's order.
 inline std::vector<const VorelComponent*> Transcoders() {
