@@ -60,8 +60,6 @@ static_assert(ListIsTheKinds(), "kComponents lists each kind's components, in th
 
 }  // namespace
 
-Kind KindOf(size_t component) { return KindAt(component); }
-
 const SelectorTable& SelectorTableOf(size_t component) {
   if (component < kFirstCompressor) return kDecompressorTables[component]();
   if (component < kFirstTranscoder) return kCompressorTables[component - kFirstCompressor]();

@@ -153,27 +153,26 @@
  *     range, 1 full range, any other value the default: sf0's `range`),
  *     replaced by the description's range extension; OPEN leaves 0.
  * SET_SETTINGS takes such a list, GET_SETTINGS' own with values changed
- * among them: a handle of a multiple of 8 bytes, either of 0 bytes or with
- * a first record keyed by the compressor's codec type (as GET_SETTINGS
- * writes it, or byte-reversed), else -50 with nothing set (so for a null
- * handle, an empty one, whose master pointer is null, or a list holding
- * only "Scan"). It then sets each setting it keeps from the last record
- * with its key in the processor's order, else from the last with its key
- * byte-reversed, whose value it takes byte-reversed too (a
- * value of 1 stored in the processor's order under a byte-reversed key
- * sets 0x01000000), leaves a setting without a record as it is, and
- * answers 0; a list of no records (a handle of 0 bytes, as
- * VorelHostNewHandle(0) makes) sets nothing and answers 0. Every list it
- * takes, one of no records too, publishes the settings as they then are, as
- * process-wide values (VorelHostRead) under their keys, verification under
- * "Tuli": "Tul7" and "Tul1" only "Vect", "Tul4" its three, the others all
- * six (one fewer each, "Vect", where mmxAvailable is 0). A transcoder's
- * BEGIN_SEQUENCE takes its verification ("Tuli" non-zero) and scan ("Scan":
- * 2 interlaced, another non-zero value progressive, 0 or none as the
- * compressors choose it from "fiel") from them, and reads two values the
- * host may publish itself: "Alfa" ("Tul2": 2 alpha, another value none, in
- * place of the depth) and "Gama" (written as the coded description's
- * "gama").
+ * among them: a handle of a multiple of 8 bytes, either of 0 bytes or with a
+ * first record keyed by the compressor's codec type (as GET_SETTINGS writes
+ * it, or byte-reversed), else -50 with nothing set (so for a null handle, an
+ * empty one, whose master pointer is null, or a list holding only "Scan").
+ * It then sets each setting it keeps from the last record with its key in
+ * the processor's order, else from the last with its key byte-reversed,
+ * whose value it takes byte-reversed too (a value of 1 stored in the
+ * processor's order under a byte-reversed key sets 0x01000000), leaves a
+ * setting without a record as it is, and answers 0; a list of no records (a
+ * handle of 0 bytes, as VorelHostNewHandle(0) makes) sets nothing and
+ * answers 0. Every list it takes, one of no records too, publishes the
+ * settings as they then are, as process-wide values (VorelHostRead) under
+ * their keys, verification under "Tuli": "Tul7" and "Tul1" only "Vect",
+ * "Tul4" its three, the others all six (one fewer each, "Vect", where
+ * mmxAvailable is 0). A transcoder's BEGIN_SEQUENCE takes its verification
+ * ("Tuli" non-zero) and scan ("Scan": 2 interlaced, another non-zero value
+ * progressive, 0 or none as the compressors choose it from "fiel") from
+ * them, and reads two values the host may publish itself: "Alfa" ("Tul2": 2
+ * alpha, another value none, in place of the depth) and "Gama" (written as
+ * the coded description's "gama").
  * GET_SETTINGS_AS_TEXT hands back a new handle of text: strings of a length
  * byte and its characters, one after another, with no count before them
  * and no terminating zero (the handle's size ends them). They are phrases

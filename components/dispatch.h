@@ -95,8 +95,7 @@ inline constexpr SelectorEntry kUnimplemented{EntryKind::kUnimplemented, nullptr
 inline constexpr SelectorEntry kNoError{EntryKind::kNoError, nullptr, 0, 0};
 
 // A request answered with -8962 whatever its parameters (it takes those its
-// procedure information names); NotYetBuilt: the same for a handler a later
-// change builds.
+// procedure information names).
 template <size_t>
 using Slot = uintptr_t;
 template <class Record, class Sequence>
@@ -109,13 +108,8 @@ template <class Record, uint32_t ProcInfo>
 constexpr SelectorEntry AnswersNotImplemented() {
   return HandlerEntry<&PendingHandler<Record, std::make_index_sequence<ProcInfoArity(ProcInfo)>>::Handle>(ProcInfo);
 }
-template <class Record, uint32_t ProcInfo>
-constexpr SelectorEntry NotYetBuilt() {
-  return AnswersNotImplemented<Record, ProcInfo>();
-}
 
 // The selector tables of the components, by index (VorelComponentAt).
 const SelectorTable& SelectorTableOf(size_t component);
-Kind KindOf(size_t component);
 
 }  // namespace vorel::components

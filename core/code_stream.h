@@ -125,14 +125,13 @@ struct GroupCodes {
   [[gnu::always_inline]] static inline uint64_t Lookup(const BitReader& rd, const uint64_t* table) {
     return table[rd.Peek(kMultiBits)];
   }
-  // The count of entry e, taken as a byte of the entry's register rather
-  // than by a shift: shifts compete with the window's own for the
-  // processor's shift ports, and the lookups' chain feels it (5-11% on the
-  // 8-bit 4:2:2 decoders without alpha, 2-5% on the other 8-bit ones, the
-  // only ones then). Nothing lies above
-  // the count in its byte in a one-phase table or over a 1024-value set;
-  // the others' entries have the phase there, cut away after. (Loading that
-  // byte again from the table measured slower.)
+  // The count of entry e, taken as a byte of the entry's register rather than
+  // by a shift: shifts compete with the window's own for the processor's
+  // shift ports, and the lookups' chain feels it (5-11% on the 8-bit 4:2:2
+  // decoders without alpha, 2-5% on the other 8-bit ones, the only ones
+  // then). Nothing lies above the count in its byte in a one-phase table or
+  // over a 1024-value set; the others' entries have the phase there, cut away
+  // after. (Loading that byte again from the table measured slower.)
   [[gnu::always_inline]] static inline uint64_t CountOf(uint64_t e) {
     if constexpr (kPhases == 1) {
       return (e >> 8) & 0xFFu;

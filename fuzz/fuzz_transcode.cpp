@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InputScope scope;
   const uint8_t* lead = data;
   const uint8_t flags = lead[1];
-  const VorelComponent* transcoder = VorelComponentAt(test::kFirstTranscoder + lead[0] % test::kTranscoderCount);
+  const VorelComponent* transcoder = test::TranscoderAt(lead[0] % test::kTranscoderCount);
   Sections sections(data + kLead, size - kLead);
   const Sections::Span extensions = sections.Next();
   const Sections::Span pixels = sections.Rest();

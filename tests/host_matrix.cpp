@@ -420,8 +420,6 @@ void RunCompressors(bool alternate, Tally& tally) {
 // ---------------------------------------------------------------------------
 // Transcoders.
 
-const VorelComponent* TranscoderAt(size_t t) { return VorelComponentAt(kFirstTranscoder + t); }
-
 // A transcoder's sources, each with the row stride its frames have and the
 // rule on the width; "VUYA" is of the size the 8-bit 4:4:4 transcoder
 // takes but of no coding it has.

@@ -29,8 +29,8 @@ namespace {
 
 namespace p = vorel::platform;
 
-// The compressors, index 0 to 7 (Qe_, Qe0..Qe6), as components
-// kFirstCompressor on.
+// The compressors, index 0 to 7 (Qe_, Qe0..Qe6) as CompressorAt counts
+// them.
 constexpr size_t kCompressors = 8;
 static_assert(kCompressors == kCompressorCount,
               "kNames, kCodecTypes and the other tables of a row per compressor have no row for some compressor");
@@ -38,7 +38,6 @@ const char* const kNames[kCompressors] = {"Qe_", "Qe0", "Qe1", "Qe2", "Qe3", "Qe
 const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
 constexpr size_t kGeneric = 0, kTul7 = 1, kTul1 = 2, kTul5 = 3, kTul2 = 4, kTul6 = 5, kTul3 = 6, kTul4 = 7;
 
-const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(kFirstCompressor + i); }
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
 
 class CompressorTest : public InstancesTest {

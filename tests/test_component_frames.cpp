@@ -41,12 +41,7 @@ uint32_t Code(const char* text) {
   return VOREL_FOURCC(text[0], text[1], text[2], text[3]);
 }
 
-// The decompressor of a codec type ("Tul0": the generic one).
-const VorelComponent* DecompressorOf(uint32_t codecType) {
-  for (size_t i = 0; i < kDecompressorCount; ++i)
-    if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
-  return nullptr;
-}
+// The generic decompressor (DecompressorOf(0)).
 const VorelComponent* Generic() { return VorelComponentAt(0); }
 
 // A frame of only the header of the coding (its form as given) and zeros.

@@ -194,7 +194,7 @@ class TranscoderTest : public HostTest {
   }
   VorelInstance Open(size_t t) {
     VorelInstance instance = nullptr;
-    EXPECT_EQ(VorelHostOpen(VorelComponentAt(kFirstTranscoder + t), &instance), 0);
+    EXPECT_EQ(VorelHostOpen(TranscoderAt(t), &instance), 0);
     open_.push_back(instance);
     return instance;
   }
@@ -460,7 +460,7 @@ TEST_F(TranscoderTest, BeginSequenceFailures) {
   VorelHandle empty = Keep(p::NewEmptyHandle());
   EXPECT_EQ(Begin(instance, empty, 128, &coded), VOREL_HOST_BAD_ARGUMENT);
   EXPECT_EQ(coded, nullptr);
-  EXPECT_EQ(Direct(VorelComponentAt(kFirstTranscoder + kTul3)->entry, nullptr, 1, 4,
+  EXPECT_EQ(Direct(TranscoderAt(kTul3)->entry, nullptr, 1, 4,
                    {Slot(source), Slot(&coded), 0, 128}),
             VOREL_HOST_BAD_ARGUMENT);
 
@@ -1014,7 +1014,7 @@ TEST_F(TranscoderTest, NothingLeftAfterDisposeEndAndClose) {
                                         [&](const SourceCase& c) { return c.transcoder == t; });
     const uint32_t format = FormatOf(s.format);
     VorelInstance instance = nullptr;
-    ASSERT_EQ(VorelHostOpen(VorelComponentAt(kFirstTranscoder + t), &instance), 0);
+    ASSERT_EQ(VorelHostOpen(TranscoderAt(t), &instance), 0);
     VorelHandle source = SourceDescription(format, 8, 2);
     const auto size8x2 = static_cast<uintptr_t>(SourceRowBytes(format, 8) * 2);
     VorelHandle coded[2] = {};

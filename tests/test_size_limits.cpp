@@ -6,12 +6,12 @@
 // Every size query answers in unsigned 32-bit arithmetic, each step of its
 // formula modulo 2^32 (for the 10-bit codings the count of bits wraps before
 // it is made bytes, so their answer is then not the bound modulo 2^32), and
-// the routines keep to that answer all the same: a frame that fits codes
-// and decodes, an encoder whose frame does not fit stops with 1, a decoder
-// that reads past the answer with 4. The buffers are mapped as a caller sizes them from the
-// header (a coded buffer of exactly 20 + CodingBufferSize bytes ending at an
-// inaccessible page, an image of the stored rows, a row buffer of
-// ImageBufferSize bytes), reserving no memory: a store or load past the
+// the routines keep to that answer all the same: a frame that fits codes and
+// decodes, an encoder whose frame does not fit stops with 1, a decoder that
+// reads past the answer with 4. The buffers are mapped as a caller sizes them
+// from the header (a coded buffer of exactly 20 + CodingBufferSize bytes
+// ending at an inaccessible page, an image of the stored rows, a row buffer
+// of ImageBufferSize bytes), reserving no memory: a store or load past the
 // coded buffer faults.
 //
 // kLimits holds, for every coding of every family, the first height at which

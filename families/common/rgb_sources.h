@@ -1,7 +1,7 @@
 // Readers of every pixel layout but "yuvu" (signed chroma, which no R'G'B'
-// coding reads) for the encoders of the R'G'B' codings: each
-// turns pixels of a stored row into full-range R'G'B' samples (and alpha)
-// at the coding's precision, in the coding's slot order.
+// coding reads) for the encoders of the R'G'B' codings: each turns pixels of
+// a stored row into full-range R'G'B' samples (and alpha) at the coding's
+// precision, in the coding's slot order.
 //
 // Reads are random access: pixel x of a row depends only on that row, so an
 // encoder that reads a row again (for a raw rewrite, or as the row above in

@@ -1,9 +1,9 @@
 // Writers of every pixel layout but "yuvu" (signed chroma, which no R'G'B'
-// coding writes) for the decoders of the R'G'B' codings: each
-// stores decoded full-range R'G'B' samples (and alpha) of the coding's
-// precision into a stored row. The converting writers take the groups of a
-// coding's rows (WriterGroups, G below), so that the codings whose rows give
-// the same groups share every writer.
+// coding writes) for the decoders of the R'G'B' codings: each stores decoded
+// full-range R'G'B' samples (and alpha) of the coding's precision into a
+// stored row. The converting writers take the groups of a coding's rows
+// (WriterGroups, G below), so that the codings whose rows give the same
+// groups share every writer.
 //
 // Shapes, each configured from the catalogue:
 // - PackedTarget: the 8-bit full-range layouts of three or four bytes a

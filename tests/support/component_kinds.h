@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "components/components.h"
@@ -23,10 +24,23 @@ static_assert(kFirstTranscoder + kTranscoderCount == VOREL_COMPONENT_COUNT, "the
 using ComponentKind = components::Kind;
 using components::KindAt;
 
+// Compressor i and transcoder t of the list, each counted within its kind
+// (the compressors: the generic one, "Tul7", "Tul1", "Tul5", "Tul2", "Tul6",
+// "Tul3", "Tul4"; the transcoders: "Tul5", "Tul2", "Tul6", "Tul3", "Tul4").
+inline const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(kFirstCompressor + i); }
+inline const VorelComponent* TranscoderAt(size_t t) { return VorelComponentAt(kFirstTranscoder + t); }
+
+// The decompressor of a codec type (the generic one for 0).
+inline const VorelComponent* DecompressorOf(uint32_t codecType) {
+  for (size_t i = 0; i < kDecompressorCount; ++i)
+    if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
+  return nullptr;
+}
+
 // The transcoders, in the list's order.
 inline std::vector<const VorelComponent*> Transcoders() {
   std::vector<const VorelComponent*> transcoders;
-  for (size_t t = 0; t < kTranscoderCount; ++t) transcoders.push_back(VorelComponentAt(kFirstTranscoder + t));
+  for (size_t t = 0; t < kTranscoderCount; ++t) transcoders.push_back(TranscoderAt(t));
   return transcoders;
 }
 

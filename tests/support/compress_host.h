@@ -22,10 +22,10 @@
 //   host's counters read zero once the result (which owns the description)
 //   is gone.
 //
-// Beside it: the compressors in order (CompressorAt), the sources of the
-// coding choice and the columns that hold them (kChoiceSources, InColumn,
-// ForEachChoiceCell), and whether a sequence keeps a source's alpha
-// (KeepsAlpha).
+// Beside it: the sources of the coding choice and the columns that hold them
+// (kChoiceSources, InColumn, ForEachChoiceCell), and whether a sequence keeps
+// a source's alpha (KeepsAlpha); the compressors in order (CompressorAt) are
+// in support/component_kinds.h.
 //
 // What it returns: each request's result, the buffer size, the wanted
 // source format, per frame BandCompress's result, the description's
@@ -62,11 +62,6 @@
 #include "support/decode_host.h"
 
 namespace vorel::test {
-
-// The compressors (kCompressorCount of them) in the order of their entry
-// points: the generic one, "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3",
-// "Tul4".
-inline const VorelComponent* CompressorAt(size_t i) { return VorelComponentAt(kFirstCompressor + i); }
 
 // The source formats of the compressors' coding choice, as a host's codes
 // (32 for 32-bit ARGB; "V210", "uyvy" and "V422" share rows of the choice,
@@ -310,13 +305,6 @@ struct DecodedDestination {
   const Destination& got;
   const Destination& expected;
 };
-
-// The decompressor of a codec type (the generic one for 0).
-inline const VorelComponent* DecompressorOf(uint32_t codecType) {
-  for (size_t i = 0; i < kDecompressorCount; ++i)
-    if (VorelComponentAt(i)->subtype == codecType) return VorelComponentAt(i);
-  return nullptr;
-}
 
 // The frame through the decompressors that serve it, the generic one and
 // the one of its codec type (every other refuses the coding),
