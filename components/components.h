@@ -169,20 +169,26 @@
  * "Tul4" its three, the others all six (one fewer each, "Vect", where
  * mmxAvailable is 0). A transcoder's BEGIN_SEQUENCE takes its verification
  * ("Tuli" non-zero) and scan ("Scan": 2 interlaced, another non-zero value
- * progressive, 0 or none as the compressors choose it from "fiel") from
- * them, and reads two values the host may publish itself: "Alfa" ("Tul2": 2
- * alpha, another value none, in place of the depth) and "Gama" (written as
- * the coded description's "gama").
+ * progressive, 0 or none as the compressors choose it from "fiel") from them,
+ * and reads two values that PRE_COMPRESS publishes as process-wide values
+ * too, and the host may publish itself: "Alfa" (from every compressor but
+ * "Tul4": 2 for depth 32, else 1; read by "Tul2": 2 alpha, another value
+ * none, in place of the depth) and "Gama" (from every compressor but "Tul7"
+ * and "Tul1": the source's gamma level; written as the coded description's
+ * "gama"). A sequence thus takes them as the last PRE_COMPRESS to publish
+ * them left them, of any instance in the process, unless the host publishes
+ * its own after it.
  * GET_SETTINGS_AS_TEXT hands back a new handle of text: strings of a length
- * byte and its characters, one after another, with no count before them
- * and no terminating zero (the handle's size ends them). They are phrases
- * of the compressor's name and scan (with ", alpha" after a PRE_COMPRESS of
- * depth 32, but in "Tul4"), its verification, its vector code where
- * mmxAvailable is non-zero, and but in "Tul4" its depth, colour matrix and
- * range settings ("Vorel RGB 8-bit: automatic scan", ", not verified", ...).
- * It answers the result of the last string's lookup (a string that cannot
- * be loaded is empty: -108 where it is the last, the text handed back all
- * the same), or -108 with no text where no handle can be made.
+ * byte and its characters, one after another, with no count before them and
+ * no terminating zero (the handle's size ends them). They are phrases of the
+ * compressor's name and scan (with ", alpha" after a PRE_COMPRESS of depth
+ * 32, or before the instance's first PRE_COMPRESS where "Alfa" is 2, but in
+ * "Tul4"), its verification, its vector code where mmxAvailable is non-zero,
+ * and but in "Tul4" its depth, colour matrix and range settings ("Vorel RGB
+ * 8-bit: automatic scan", ", not verified", ...). It answers the result of
+ * the last string's lookup (a string that cannot be loaded is empty: -108
+ * where it is the last, the text handed back all the same), or -108 with no
+ * text where no handle can be made.
  *
  * Decoding them through a decompressor: INITIALIZE declares the size of
  * the per-frame record in decompressRecordSize (byte 4 of its
@@ -201,22 +207,22 @@
  * a data-loading function (without one, 0 reads the frame up to its coding's
  * bound), and, with conditionFlags 1, for a frame whose bytes 0 to 15 are
  * not the header's (the "Tul0" to "Tul4" decompressors take its alternative
- * forms too; bytes 0 to 3 are read only where the description has a "Drov",
- * without which the answer is -8971); -8972 for a coding it does not decode
- * into dstPixMap.pixelFormat; and -8977 for a frame too wide for the
- * per-frame record's own scratch (from a width of 2,047 for "Tul4" up to
- * 5,468 for "Tul3") while all 32 scratch slots, which PREFLIGHT makes for
- * its width, are held by frames begun and not yet ended: END_BAND frees one
- * (-8972 for a frame wider than PREFLIGHT's). DRAW_BAND answers 0 for the
- * decoder's 0 and -8972 for every other status, the warnings 16 to 20 among
- * them although the whole image was drawn (-2034 for "v210" rows shorter
- * than <vorel/codec_api.h> asks). Its 0 tells what the codec's 0 tells
- * (<vorel/codec_api.h>, "Statuses") and no more: nothing is read past
- * dataSize, the bits after it read as zero, and where the decoder ended is
- * not compared with dataSize, so a frame cut short or damaged behind a sound
- * header draws with 0 from all three requests, its rows from the damage on
- * wrong (every row for a dataSize of 20, the header alone), and no answer
- * tells a host which rows are right.
+ * forms too; bytes 0 to 3 are read only where the description has a "Drov":
+ * without one a frame whose bytes 4 to 15 are sound answers -8971); -8972
+ * for a coding it does not decode into dstPixMap.pixelFormat; and -8977 for
+ * a frame too wide for the per-frame record's own scratch (from a width of
+ * 2,047 for "Tul4" up to 5,468 for "Tul3") while all 32 scratch slots,
+ * which PREFLIGHT makes for its width, are held by frames begun and not yet
+ * ended: END_BAND frees one (-8972 for a frame wider than PREFLIGHT's).
+ * DRAW_BAND answers 0 for the decoder's 0 and -8972 for every other status,
+ * the warnings 16 to 20 among them although the whole image was drawn (-2034
+ * for "v210" rows shorter than <vorel/codec_api.h> asks). Its 0 tells what
+ * the codec's 0 tells (<vorel/codec_api.h>, "Statuses") and no more: nothing
+ * is read past dataSize, the bits after it read as zero, and where the
+ * decoder ended is not compared with dataSize, so a frame cut short or
+ * damaged behind a sound header draws with 0 from all three requests, its
+ * rows from the damage on wrong (every row for a dataSize of 20, the header
+ * alone), and no answer tells a host which rows are right.
  *
  * Whose handles and blocks: the host disposes of (VorelHostDisposeHandle)
  * the descriptions and settings lists it makes, which requests fill and
