@@ -45,6 +45,10 @@ constexpr VorelComponent kComponents[VOREL_COMPONENT_COUNT] = {
 
 // The host's list is the kinds' lists, in their order: each entry has the
 // name and type of the component its place gives.
+#define VOREL_NAME_OF(T, name, traits) #name,
+constexpr const char* kComponentNames[] = {VOREL_DECOMPRESSORS(VOREL_NAME_OF, ) VOREL_COMPRESSORS(VOREL_NAME_OF, )
+                                               VOREL_TRANSCODERS(VOREL_NAME_OF, )};
+#undef VOREL_NAME_OF
 constexpr bool ListIsTheKinds() {
   if (std::size(kComponentNames) != std::size(kComponents)) return false;
   for (size_t i = 0; i < std::size(kComponents); ++i) {

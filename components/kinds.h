@@ -22,7 +22,6 @@
 #define VOREL_COMPRESSORS(X, T) VOREL_GENERIC_AND_FAMILY_COMPONENTS(X, T, Qe)
 #define VOREL_TRANSCODERS(X, T) X(T, Qt2, kQt2) X(T, Qt3, kQt3) X(T, Qt4, kQt4) X(T, Qt5, kQt5) X(T, Qt6, kQt6)
 #define VOREL_ONE_OF(T, name, traits) +1
-#define VOREL_NAME_OF(T, name, traits) #name,
 
 namespace vorel::components {
 
@@ -38,10 +37,6 @@ inline constexpr size_t kFirstTranscoder = kFirstCompressor + kCompressorCount;
 constexpr Kind KindAt(size_t i) {
   return i < kFirstCompressor ? Kind::kDecompressor : i < kFirstTranscoder ? Kind::kCompressor : Kind::kTranscoder;
 }
-// The names of the components in the host's list, in its order.
-inline constexpr const char* kComponentNames[] = {VOREL_DECOMPRESSORS(VOREL_NAME_OF, )
-                                                      VOREL_COMPRESSORS(VOREL_NAME_OF, )
-                                                          VOREL_TRANSCODERS(VOREL_NAME_OF, )};
 
 using TableFunction = const SelectorTable& (*)();
 

@@ -41,8 +41,8 @@ uint32_t Code(const char* text) {
   return VOREL_FOURCC(text[0], text[1], text[2], text[3]);
 }
 
-// The generic decompressor (DecompressorOf(0)).
-const VorelComponent* Generic() { return VorelComponentAt(0); }
+// The generic decompressor.
+const VorelComponent* Generic() { return DecompressorOf(0); }
 
 // A frame of only the header of the coding (its form as given) and zeros.
 std::vector<uint8_t> HeaderFrame(CodingFormat coding, size_t size, bool alternate = false) {
