@@ -31,6 +31,7 @@ namespace vorel::components {
 inline constexpr size_t kDecompressorCount = 0 VOREL_DECOMPRESSORS(VOREL_ONE_OF, );
 inline constexpr size_t kCompressorCount = 0 VOREL_COMPRESSORS(VOREL_ONE_OF, );
 inline constexpr size_t kTranscoderCount = 0 VOREL_TRANSCODERS(VOREL_ONE_OF, );
+#undef VOREL_ONE_OF
 inline constexpr size_t kFirstCompressor = kDecompressorCount;
 inline constexpr size_t kFirstTranscoder = kFirstCompressor + kCompressorCount;
 // The kind of component i of the host's list.
