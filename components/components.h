@@ -60,20 +60,27 @@
  * -50 (no sequence, a null argument, a smaller source) and -108 (no
  * block) with *frame null; once made, the block is handed back through
  * *frame also when CONVERT then fails (-8972, -8969), and DISPOSE_DATA
- * frees it.
+ * frees it. A failed CONVERT writes neither *frameSize nor the coded
+ * description's dataSize, which keeps the last good frame's (before one,
+ * the source description's, as BEGIN_SEQUENCE copied it).
  *
  * Coding frames through a compressor: GET_MAX_COMPRESSION_SIZE for the
- * frame's rectangle gives the bytes of a coded buffer: the largest
- * CodingBufferSize answer of the codings the compressor may write, + 40 (the
- * header and the 20 bytes after the coded data), or -50 where that passes
- * 2^31 - 1. At the largest sizes those answers have wrapped, each step of
- * its formula modulo 2^32 as <vorel/codec_api.h> describes (no size a frame
- * needs, but the bound its coding keeps to). The generic compressor, before
- * its codec type names a family, counts every coding its encoder writes: all
- * but the 4:2:2 codings with alpha ("C82p", "C82i", "CA2p", "CA2i"), which
- * it never chooses (at width 1 theirs would be the largest answer). Each
- * coding keeps to its own answer, also where it wraps: a frame that does not
- * fit in it ends BAND_COMPRESS with -8972, storing nothing past the buffer.
+ * frame's rectangle gives the bytes of a coded buffer: 40 (the header and the
+ * 20 bytes after the coded data) + the largest CodingBufferSize answer at
+ * codingIndex 0 to 3 of the compressor's family and of those it codes some
+ * sources in ("Tul7": "Tul1"; "Tul5": "Tul2", "Tul6" and "Tul3"; "Tul2" and
+ * "Tul6": "Tul3"), or -50 where that passes 2^31 - 1. So "Tul2", "Tul5" and
+ * "Tul6" also count another family's 4:2:2 codings with alpha ("C82p",
+ * "C82i", "CA2p", "CA2i"), which they never write. The generic compressor
+ * counts, while its codec type names no family, every coding its encoder
+ * writes: all but those four, which it never chooses; once it names one, that
+ * family's at every index. At the largest sizes those answers have wrapped,
+ * each step of its formula modulo 2^32 as <vorel/codec_api.h> describes: each
+ * coding keeps to its own answer, and a frame that does not fit in it ends
+ * BAND_COMPRESS with -8972, storing nothing past the buffer. So at some sizes
+ * no frame codes: "Tul7" at depth 32 at 16384 x 8192 answers 537,003,052, and
+ * every frame -8972 ("ARGX" keeps to its wrapped 134,349,828 bytes, below the
+ * fewest its frames take: <vorel/codec_api.h>, CodingBufferSize).
  * PRE_COMPRESS takes a VorelCompressParams with a description
  * (VorelHostNewImageDescription of the compressor's codec type, "Tul0" for
  * the generic one; depth 24, or 32 to keep an alpha sample), a
@@ -84,15 +91,17 @@
  * frame: the description is completed) and 1 after it. The frame is the
  * first dataSize bytes of data, dataSize the description's: (wordPos x 32
  * + bitPos + 7) / 8 of the encoder's end cursor, 20 bytes more than the
- * length <vorel/codec_api.h> gives the frame, as hosts store frames (the
- * bytes after the last coded word are zero).
+ * length <vorel/codec_api.h> gives the frame, as hosts store frames (for a
+ * frame answering 0, the bytes after the last coded word are zero; past
+ * dataSize, data may hold what the encoder left there).
  * A frame without both bits before the instance has completed a description
  * (a first frame sent with 1) is still coded into data (progressive unless
- * "Scan" is 2) and its dataSize written, but answers -108 (-8972 with
- * verification on, dataSize not written), the description left as
- * PRE_COMPRESS made it: no extensions (no "Drov", so decompressors refuse it
- * with -8971), no coding name, no cType of the coding chosen. A later
- * sequence of the instance keeps the coding of the last description
+ * "Scan" is 2; the bytes after its last coded word are not cleared) and
+ * answers -108 with its dataSize written (with verification on, every
+ * compressor but "Tul4" answers -8972, dataSize not written), the description
+ * left as PRE_COMPRESS made it: no extensions (no "Drov", so decompressors
+ * refuse it with -8971), no coding name, no cType of the coding chosen. A
+ * later sequence of the instance keeps the coding of the last description
  * completed: a first frame sent with 1 there answers 0 and leaves the new
  * description bare as well.
  * BAND_COMPRESS answers -8972 for every status of the codec's encoder but
@@ -196,7 +205,8 @@
  * byte 0, is the capabilities record's own size, 32 where the host left
  * 0, not a frame's); PREFLIGHT takes a VorelDecompressParams with the
  * description and a capabilities record and lists the formats it decodes
- * into in wantedDestinationPixelTypes; then per frame BEGIN_BAND with
+ * into in wantedDestinationPixelTypes (-8971 for a description without a
+ * "Drov" of at least 4 bytes); then per frame BEGIN_BAND with
  * conditionFlags 1, dstPixMap.pixelFormat one of those formats and a
  * VorelSubCodecDecompressRecord whose codecData is the frame (or whose
  * data-loading function serves it) and whose userDecompressRecord is a
@@ -220,9 +230,11 @@
  * the codec's 0 tells (<vorel/codec_api.h>, "Statuses") and no more: nothing
  * is read past dataSize, the bits after it read as zero, and where the
  * decoder ended is not compared with dataSize, so a frame cut short or
- * damaged behind a sound header draws with 0 from all three requests, its
- * rows from the damage on wrong (every row for a dataSize of 20, the header
- * alone), and no answer tells a host which rows are right.
+ * damaged behind a sound header draws with 0 from all three requests, with
+ * wrong rows: cut short, those from the cut on (every row for a dataSize of
+ * 20, the header alone); a damaged byte, its own row and perhaps rows after
+ * it (in rows stored raw often only its own). No answer tells a host which
+ * rows are right.
  *
  * Whose handles and blocks: the host disposes of (VorelHostDisposeHandle)
  * the descriptions and settings lists it makes, which requests fill and

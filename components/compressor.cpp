@@ -84,7 +84,7 @@ constexpr bool In(const uint32_t (&set)[N], uint32_t code) {
   return std::find(std::begin(set), std::end(set), code) != std::end(set);
 }
 
-// Whether a codec type is one of the families' ("Tul1".."Tul7").
+// Whether a codec type is one of the families' (not the generic "Tul0").
 constexpr bool FamilyCodecType(uint32_t codecType) { return CodecTypeSlot(codecType) != 0; }
 
 // Whether the compressor's sizes cover a coding, for the sequence's codec

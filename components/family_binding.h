@@ -16,7 +16,7 @@
 namespace vorel::components {
 
 struct FamilyBinding {
-  uint32_t codecType;                // "Tul0".."Tul7" (0 is "Tul0")
+  uint32_t codecType;                // a family's, or "Tul0" (0 is "Tul0")
   const FamilyDescription* family;   // null for "Tul0" and while the family is not built
 
   bool Generic() const;

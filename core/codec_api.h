@@ -102,7 +102,9 @@
  *    writing the header, for encoders), a start cursor from which the
  *    frame's words or its end cursor could leave the range of int32_t.
  *    With B the coding's CodingBufferSize for the width and height (for a
- *    decoder, the coding the header names), a cursor is taken exactly when
+ *    decoder, the coding the header names) and both at least 1 (below that
+ *    the routine's 8 or 9 follows the header, taken at any *wordPos up to
+ *    2^31 - 6), a cursor is taken exactly when
  *      2 x (*wordPos + 5) + *bitPos / 32 + (B + 8 x width + 12) / 4 + 2
  *    is at most 2^31 - 1 and 2 x (*wordPos + 5) + *bitPos / 32 is at least
  *    -2^31 (a row's worth past the bound counted, where a call stops with
@@ -119,15 +121,10 @@
  *    decoder reads ahead of the bits it decodes, and a damaged frame is read
  *    up to that bound (status 4 past it), never beyond. So codedBuffer must
  *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
- *    starts the rows further on): pad a stored frame that is shorter. For
- *    VorelAnyEncode the coding is Lf(pixelFormat, codingFlags); its
- *    CodingBufferSize is the query of its family, as it is for the codings
- *    of another family that a family's Encode writes; within a family the
- *    bound of the codings with alpha (codingIndex 0 or 2) covers them all
- *    wherever its 32-bit computation does not wrap. At the largest sizes it
- *    wraps (see CodingBufferSize below), and its answer may then be smaller
- *    than that of a coding without alpha: size each coding by its own
- *    codingIndex, or by the largest answer of the four.
+ *    starts the rows further on): pad a stored frame that is shorter. Size
+ *    each coding by its own family's query at its own codingIndex (see
+ *    CodingBufferSize below); for VorelAnyEncode the coding is
+ *    Lf(pixelFormat, codingFlags).
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -137,10 +134,10 @@
  * Row buffer
  *  - Progressive decoders keep the row above in rowBuffer: the family's
  *    ImageBufferSize(codingFlags, width) bytes, any alignment. The size may
- *    depend on the coding named in the frame: a caller decoding frames it
- *    did not write sizes it with VOREL_CODING_KEEP_ALPHA set, which covers
- *    every coding of the family. Interlaced frames do not use it (it may be
- *    null for them). Its contents are scratch.
+ *    depend on the coding named in the frame: a caller decoding frames it did
+ *    not write sizes it with VOREL_CODING_KEEP_ALPHA set, which covers every
+ *    coding of the family at every width a decoder takes. Interlaced frames
+ *    do not use it (it may be null for them). Its contents are scratch.
  *
  * Buffers for any frame (VorelAnyDecode)
  *  - VorelAnyDecode lets the frame's header choose the family, and with it
@@ -148,11 +145,9 @@
  *    one family are too small for a frame of another (a row buffer sized for
  *    the 8-bit 4:2:2 codings is overrun by a progressive "CA4p" frame). To
  *    decode any frame, give codedBuffer at least 20 + the largest
- *    CodingBufferSize(0, width, height) of the seven families and rowBuffer
- *    at least the largest ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
- *    Where an answer wraps (see CodingBufferSize below) take the largest
- *    answer of every family at every codingIndex 0 to 3: each frame keeps
- *    to its own coding's answer.
+ *    CodingBufferSize answer of the seven families at codingIndex 0 to 3,
+ *    and rowBuffer at least the largest
+ *    ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
  *  - In bytes: the largest coded bound is that of the 10-bit R'G'B' and
  *    4:4:4 codings with alpha, ((40 x width x height + 64 x width + height
  *    + 7) >> 3) + 4, for every width but 1 (there the 10-bit 4:2:2 alpha
@@ -163,8 +158,7 @@
  *
  * Which family codes a layout (VorelAnyEncode, Lf)
  *  - VorelAnyEncode codes a layout in the coding Lf gives, whose family's
- *    CodingBufferSize sizes the buffer (index 0 covers the family's codings
- *    wherever its alpha codings take the size; see "Buffer sizes"):
+ *    CodingBufferSize at the coding's own index sizes the buffer:
  *      8-bit R'G'B' (VorelRGBA8bf): 24, "24BG", 32, "ABGR", "RGBA", "BGRA", "VRGB"
  *      10-bit R'G'B' (VorelRGBA10bf): "b48r", "b64a", "L64A", "A46L", "F10k",
  *        "S10k", "F210", "S210" ("R10k" and "r210" are given a coding but no
@@ -197,8 +191,9 @@
  *
  * Family entry points
  *  Each family exports Vorel<Family>Encode, Decode, Redecode,
- *  CodingBufferSize and ImageBufferSize. They behave alike; a family's
- *  section gives only its codings, layouts, vector route and sizes.
+ *  CodingBufferSize and ImageBufferSize. They behave alike but where a
+ *  family's section says otherwise; it gives the family's codings, layouts,
+ *  vector route and sizes.
  *  - Encode codes one image in the coding the family chooses for
  *    pixelFormat and codingFlags (bits 0 and 1 only; keepAlpha chooses an
  *    alpha coding only for a layout with alpha). It writes the header at
@@ -209,19 +204,22 @@
  *    past the header, 16 to 20 after the whole frame). A frame whose coded
  *    rows would pass the coded-size bound is coded again with every row
  *    that gains nothing stored raw, so a valid image always fits.
- *  - Decode decodes the frame at the cursor into pixelFormat. It accepts
- *    the header's alternative forms ("Drov" for "Tuli", 0xAD for 0xFF) and
- *    the codings' aliases. Once the header names one of the family's
- *    codings, *wordPos steps over the header even when its other bytes are
- *    refused; an unaligned codedBuffer moves *bitPos as said above. 7 for a
- *    wrong header, a coding of another family, a layout without a routine,
- *    or the vector route without SSE. decodeFlags: bit 0 vector code
- *    allowed, bit 1 SSE available; the vector route is taken for the
- *    family's vector layouts when vector code is allowed and |rowBytes| is a
- *    multiple of 16 (see VOREL_DECODE_VECTOR_ALLOWED). A layout with alpha
- *    decoded from a coding without it gets opaque alpha (the top of
- *    the alpha range: 255 in the 8-bit full-range fields, 235 in "v408"
- *    and "VUYA"). rowBuffer: see "Row buffer".
+ *  - Decode decodes the frame at the cursor into pixelFormat. It accepts the
+ *    codings' aliases (JU's; "C82p", "C82i", "CA2p", "CA2i", "CA4p" and
+ *    "CA4i" have none) and, in the four 8-bit families, the header's
+ *    alternative forms ("Drov" for "Tuli", 0xAD for 0xFF), which the 10-bit
+ *    families' Decode refuses (7) and VorelAnyDecode takes from every family.
+ *    Once the header names one of the family's codings, *wordPos steps over
+ *    the header even when its other bytes are refused; an unaligned
+ *    codedBuffer moves *bitPos as said above. 7 for a wrong header, a coding
+ *    of another family, a layout without a routine, or the vector route
+ *    without SSE. decodeFlags: bit 0 vector code allowed, bit 1 SSE
+ *    available; the vector route is taken for the family's vector layouts
+ *    when vector code is allowed and |rowBytes| is a multiple of 16 (see
+ *    VOREL_DECODE_VECTOR_ALLOWED). A layout with alpha decoded from a coding
+ *    without it gets opaque alpha (the top of the alpha range: 255 in the
+ *    8-bit full-range fields, 235 in "v408" and "VUYA"). rowBuffer: see "Row
+ *    buffer".
  *  - Redecode decodes again a frame just written by Encode, called with the
  *    encoder's pixelFormat, codingFlags and start cursor: only the written
  *    header form holding exactly the coding Encode chooses passes. 7 with
@@ -233,32 +231,43 @@
  *    rows after the header (see "Buffer sizes"), 0 for a zero width or
  *    height. codingIndex names the kind of coding: 0 interlaced with alpha,
  *    1 interlaced, 2 progressive with alpha, 3 progressive, any other value
- *    the alpha bound. So the coding Encode chooses for codingFlags is sized
- *    by index 3 - (codingFlags & 3) (for a layout without alpha, whose
- *    coding has none, that may be the alpha bound, which covers it); both
- *    scans share a bound, the family without alpha codings answers alike at
- *    every index, and a coding Encode writes for another family is sized by
- *    that family's query.
+ *    the alpha bound. So the coding Encode chooses is sized by its own
+ *    index, 3 - (codingFlags & 3) for a layout with alpha and
+ *    3 - (codingFlags & 2) for one without (whose coding has no alpha
+ *    whatever bit 0 holds), and a coding Encode writes for another family
+ *    by that family's query.
+ *    Both scans share a bound, and the family without alpha codings answers
+ *    alike at every index.
  *    The query computes in unsigned 32-bit arithmetic, every product and sum
  *    of its formula modulo 2^32, and answers the bound wherever no step
- *    wraps. At the largest sizes one does (the 10-bit R'G'B' and 4:4:4
- *    codings with alpha from about 1.07 x 10^8 pixels, 16384 x 8192 among
- *    them, the other 10-bit codings from about 1.43 x 10^8 or 2.15 x 10^8;
- *    the 8-bit ones from about 1.07 x 10^9 to 2.15 x 10^9). The 8-bit
- *    codings then answer the bound modulo 2^32. The 10-bit ones count the
- *    bound in bits and make it bytes, ((bits) >> 3) + 4, and the count of
- *    bits wraps first: they answer ((bits modulo 2^32) >> 3) + 4, which is
- *    not the bound modulo 2^32 and lies at least 2^29 below it, even where
- *    the bound is below 2^32 ("ArGX" at 16384 x 8192: bound 671,220,740,
- *    answer 134,349,828). The formula taken in 64 bits differs from the
- *    answer exactly where a step wrapped. A wrapped answer is no size a
- *    frame needs, and may be smaller than at a smaller size; what a caller
- *    may rely on is that the routines and entry points of the coding keep to
- *    it all the same: a frame that fits in it codes and decodes as at any
- *    other size; an encoder whose frame does not fit stops with 1, and a
- *    decoder stops with 4 (or 2, 3, 5 for another fault found first) where
- *    its reading passes it. Nothing is stored or loaded past 20 + the
- *    answer, and no size is refused because the answer wraps.
+ *    wraps. A step wraps exactly where the formula's exact value reaches
+ *    2^32: for the 8-bit codings the bound, which they then answer modulo
+ *    2^32; for the 10-bit ones, which count the bound in bits and make it
+ *    bytes, ((bits) >> 3) + 4, the count of bits, from a bound of about 2^29.
+ *    They then answer ((bits modulo 2^32) >> 3) + 4, the bound less
+ *    floor(bits / 2^32) x 2^29, which is the bound modulo 2^32 only where
+ *    floor(bits / 2^32) is a multiple of 8 ("ArGX" at 16384 x 8192: bound
+ *    671,220,740, answer 134,349,828). A wrapped answer is no size a frame
+ *    needs, and may be smaller than at a smaller size; what a caller may
+ *    rely on is that the routines and entry points of the coding keep to it
+ *    all the same: a frame that fits in it codes and decodes as at any other
+ *    size; an encoder whose frame does not fit stops with 1, and a decoder
+ *    stops with 4 (or 2, 3, 5 for another fault found first) where its
+ *    reading passes it. Nothing is stored or loaded past 20 + the answer,
+ *    and no size is refused because the answer wraps.
+ *    So where an answer has wrapped, not every frame codes: never one with
+ *    every row stored raw, and none where the answer is below the fewest
+ *    bits a frame of the coding takes: height x (1 + m x U), for U units a
+ *    row (width pixels, or (width + 1) / 2 pairs) and m bits a unit at its
+ *    shortest codes. m is, a pixel: 7 " RGB", 9 "ARGB", 5 " rGB" and the
+ *    8-bit 4:4:4 codings without alpha, 6 "ArGB" and those with alpha; 8 and
+ *    7 the progressive and interlaced 10-bit 4:4:4 codings, 10 and 9 with
+ *    alpha; 10 "RGBX", 7 "rGBX", 13 "ARGX", 9 "ArGX"; a pair: 8 the 8-bit
+ *    4:2:2 codings, 10 with alpha; 12 and 10 the 10-bit ones, 16 and 14 with
+ *    alpha. Just past a wrap the answer is small and no frame codes: at
+ *    16384 x 8192 no frame of "ARGX", "ArGX", "CA4p" or "CA4i" codes (their
+ *    answer is 134,349,828 bytes, their fewest 150,995,968 or more), while
+ *    every frame of every other coding does.
  *  - ImageBufferSize(codingFlags, width), width taken as unsigned, is the
  *    row buffer of the family's progressive codings, in the same
  *    arithmetic; their decoders refuse (10) a width at which it wraps.
@@ -281,9 +290,12 @@
  *    routine leaves the cursor unchanged. An entry point leaves it
  *    unchanged for 12 to 14 and for a start cursor it refuses (10); every
  *    other argument error is its routine's, found after the entry point
- *    has taken the header: *wordPos is then 5 on, past the header (which
- *    an encoder has written), and a decoder's *bitPos realigned for an
- *    unaligned codedBuffer.
+ *    has taken the header (where the entry point answers 7, no routine
+ *    runs): *wordPos is then 5 on, past the header (which an encoder has
+ *    written), and a decoder's *bitPos realigned for an unaligned
+ *    codedBuffer. VorelAnyRedecode runs no routine for "r4fl" and the
+ *    Y'CbCr layouts: past 12 to 14 and the 10 for a header above word
+ *    2^31 - 6, it answers 7 there with *wordPos 5 on.
  *  - 1 to 5: a fault found after a row (output past the coded-size bound,
  *    a row outside the image, the row buffer or the read bound exceeded):
  *    the routine stops there with the cursor at that point; the image or
@@ -406,6 +418,20 @@ typedef uint32_t CodingFormat;
 /* Argument checks and status hook                                          */
 /* ------------------------------------------------------------------------ */
 
+/* The coding routines' argument checks, exported for a caller that wants to
+ * check arguments as a routine would before calling it (none need be
+ * called). They read only the pointers' values; routineName is not read.
+ * AaL (the check of encoders and interlaced decoders): the first test that
+ * fails gives 8 width <= 0, 9 height <= 0, 10 |rowBytes| of 2^28 or more,
+ * width x bitsPerPixel outside int32_t or above |rowBytes| x 8, 11 to 14 a
+ * null baseAddr, wordPos, bitPos, codedBuffer, 16 baseAddr & alignMask, 17
+ * |rowBytes| & alignMask, 18 to 20 wordPos, bitPos, codedBuffer off a 4-byte
+ * boundary; else 0. The routines also refuse (10) a |rowBytes| smaller than
+ * one stored row of their layout, which AaL does not test ("Images").
+ * Z2 (progressive decoders): 15 for a null rowBuffer where AaL gives 0 or
+ * 16 to 20, else AaL's result. Zc (their SSE2 forms): Z2, then 17 where Z2
+ * gives 0 and |rowBytes| is not a multiple of 16. Ix: the same after AaL; no
+ * routine runs it. */
 VOREL_API CodecStatus AaL(const char* routineName, int32_t bitsPerPixel, uint32_t alignMask,
                           int32_t width, int32_t height, int32_t rowBytes, const void* baseAddr,
                           const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);
@@ -420,6 +446,11 @@ VOREL_API CodecStatus Zc(const char* routineName, int32_t bitsPerPixel, uint32_t
                          int32_t width, int32_t height, int32_t rowBytes, const void* baseAddr,
                          const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer,
                          const void* rowBuffer);
+/* The status hook: each fault a routine finds after a row (1 to 5) passes
+ * through Vf with the routine's name, and the routine acts on what Vf
+ * returns (it stops with it, but an encoder's first 1 has it code the frame
+ * again). This Vf returns code unchanged and does nothing else; a program
+ * that puts its own in place of the shared library's must do the same. */
 VOREL_API CodecStatus Vf(const char* routineName, CodecStatus code);
 
 /* ------------------------------------------------------------------------ */
@@ -430,7 +461,7 @@ VOREL_API CodecStatus Vf(const char* routineName, CodecStatus code);
 VOREL_API CodingFormat Lf(PixelFormat pixelFormat, uint32_t codingFlags);
 /* Canonical coding format for an alias; any other value unchanged. */
 VOREL_API CodingFormat JU(CodingFormat codingFormat);
-/* Codec type ("Tul1".."Tul7", read big-endian) of a canonical coding; else 0. */
+/* The codec type of a canonical coding's family, read big-endian; else 0. */
 VOREL_API uint32_t sf4(CodingFormat codingFormat);
 
 /* Fixed notice text: 94 characters and a terminating zero. */
@@ -656,9 +687,12 @@ VOREL_API uint32_t VorelRGBA8bfImageBufferSize(uint32_t codingFlags, int32_t wid
 /* ------------------------------------------------------------------------ */
 
 /* Codings: "BYRY" (progressive), "BYRy" (interlaced), and with two alpha
- * samples per pixel pair "C82p" and "C82i". Encode cannot read "R10k" and
- * "r210" (7 after the header). Native layouts (see the R'G'B' family):
- * "2vuy", "yuvs", "UYVY". Vector route: "2vuy", "yuvs" and "UYVY". */
+ * samples per pixel pair "C82p" and "C82i". Encode codes every layout under
+ * "Images" but 16, "L555", "L565", "b48r" and "yuvu" (7 with nothing
+ * written), those with alpha in "C82p" and "C82i" when keepAlpha is set, and
+ * cannot read "R10k" and "r210" (7 after the header); every coding decodes
+ * into the same 26 layouts. Native layouts (see the R'G'B' family): "2vuy",
+ * "yuvs", "UYVY". Vector route: "2vuy", "yuvs" and "UYVY". */
 VOREL_API CodecStatus VorelYCbCrA8bv4224Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                int32_t height, int32_t rowBytes, const void* baseAddr,
                                                int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
@@ -672,12 +706,14 @@ VOREL_API CodecStatus VorelYCbCrA8bv4224Redecode(PixelFormat pixelFormat, uint32
                                                  int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,
                                                  const void* codedBuffer, uint32_t decodeFlags, void* rowBuffer);
 
-/* codingIndex 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY" (other values as the
- * alpha codings). */
+/* codingIndex 0 "C82i", 1 "BYRy", 2 "C82p", 3 "BYRY", any other value the
+ * alpha bound. With c = (width + 1) / 2 pairs: ((height + 7) >> 3) + 4 x c x
+ * height + 8 x c + 4 without alpha, ((height + 7) >> 3) + 6 x c x height +
+ * 12 x c + 4 with it; 0 for a width or height of 0. */
 VOREL_API uint32_t VorelYCbCrA8bv4224CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* The "C82p" size with keepAlpha set in codingFlags, which serves both
- * progressive codings, else the "BYRY" size. */
+/* With n = width / 2: 6 x n + 18 with keepAlpha set in codingFlags (the
+ * "C82p" size, which serves both progressive codings), else 4 x n + 12. */
 VOREL_API uint32_t VorelYCbCrA8bv4224ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* ------------------------------------------------------------------------ */
@@ -702,10 +738,12 @@ VOREL_API CodecStatus VorelYCbCr8bw422Redecode(PixelFormat pixelFormat, uint32_t
                                                uint32_t* bitPos, const void* codedBuffer, uint32_t decodeFlags,
                                                void* rowBuffer);
 
-/* The same for every codingIndex (0 "Ybyr", others "YbYr"). */
+/* Both codings' bound, the same at every codingIndex: with c = (width + 1)
+ * / 2 pairs, ((height + 7) >> 3) + 4 x c x height + 8 x c + 4; 0 for a width
+ * or height of 0. */
 VOREL_API uint32_t VorelYCbCr8bw422CodingBufferSize(int32_t codingIndex, int32_t width, int32_t height);
 
-/* The "YbYr" size, whatever codingFlags holds. */
+/* 4 x ((width + 1) / 2) + 12, whatever codingFlags holds. */
 VOREL_API uint32_t VorelYCbCr8bw422ImageBufferSize(uint32_t codingFlags, int32_t width);
 
 /* ------------------------------------------------------------------------ */
@@ -851,13 +889,13 @@ VOREL_API uint32_t VorelYCbCrA10bv4224ImageBufferSize(uint32_t codingFlags, int3
  *   C[2k + 1] + 2) >> 2 (the first pixel standing in for the one before it,
  *   the last repeated after an odd width), and writes the pairs as the
  *   10-bit 4:2:2 codings do.
- * Decode takes only a header in its written form and one of the family's
- * four codings (their byte-reversed forms folded in); any other coding,
- * those that Encode writes for other families included, is 7 with wordPos
- * unchanged, bitPos realigned; Redecode checks those in their own family.
- * Vector route: "v410", "v408", "v216", "v210", "2vuy", "yuvs" and "UYVY"
- * in every coding. ycbcrMatrix is used by the R'G'B' layouts
- * only. */
+ * Decode takes only a header in its written form and one of the family's four
+ * codings (the byte-reversed forms of the two without alpha, 0A 52 42 59 and
+ * 0A 52 42 79, folded in); any other coding, those that Encode writes for
+ * other families included, is 7 with wordPos unchanged, bitPos realigned;
+ * Redecode checks those in their own family. Vector route: "v410", "v408",
+ * "v216", "v210", "2vuy", "yuvs" and "UYVY" in every coding. ycbcrMatrix is
+ * used by the R'G'B' layouts only. */
 VOREL_API CodecStatus VorelYCbCrA10bv4444Encode(PixelFormat pixelFormat, uint32_t codingFlags, int32_t width,
                                                 int32_t height, int32_t rowBytes, const void* baseAddr,
                                                 int32_t ycbcrMatrix, int32_t* wordPos, uint32_t* bitPos,

@@ -56,7 +56,7 @@ inline constexpr CodingFormat kRGBA10bfi = Coding("ArGX");
 struct CodingInfo {
   CodingFormat code;
   Family family;
-  uint32_t codecType;  // "Tul1".."Tul7", big-endian
+  uint32_t codecType;  // its family's, big-endian
   bool interlaced;
   bool alpha;  // the coding carries alpha
   const char* name;  // coding name, e.g. "YCbCr8bv422i"
@@ -69,7 +69,7 @@ struct CodingInfo {
 };
 
 // The codec types: kTul0 the generic components', which names no family;
-// kTul1..kTul7 the families'.
+// the others the families'.
 namespace codec_type {
 inline constexpr uint32_t kTul0 = Fcc("Tul0");
 inline constexpr uint32_t kTul1 = Fcc("Tul1"), kTul2 = Fcc("Tul2"), kTul3 = Fcc("Tul3"), kTul4 = Fcc("Tul4"),

@@ -117,7 +117,7 @@ struct FamilyEntryPoints {
 
 struct FamilyDescription {
   Family family;
-  uint32_t codecType;  // "Tul1".."Tul7", big-endian: every coding of the family carries it
+  uint32_t codecType;  // big-endian: every coding of the family carries it
   const FamilyEntryPoints* entryPoints;
   const RoutineTable* routines;
   const CodingChoice* choices;
@@ -147,7 +147,7 @@ bool HasVectorDecode(PixelFormat format, CodingFormat coding);
 // The family whose coding this is, or nullptr.
 const FamilyDescription* FamilyOf(CodingFormat coding);
 
-// The family of a codec type ("Tul1".."Tul7"), or nullptr while none is built.
+// The family of a codec type, or nullptr where no family built has it.
 const FamilyDescription* FamilyOfCodecType(uint32_t codecType);
 
 }  // namespace vorel

@@ -14,7 +14,11 @@
  * alive.
  *
  * Results are platform codes: 0 for success, negative for an error, and
- * 0x80008002 for a request a component does not implement.
+ * 0x80008002 for a request a component does not implement, which as the
+ * int32_t it is returned as is negative too (-2147450878). Only CAN_DO (1),
+ * VERSION (0x280), BUSY (1 while a PRE_COMPRESS or BAND_COMPRESS runs) and
+ * what a decompressor passes on from its base or from the host's data-loading
+ * function answer a positive value.
  */
 #ifndef VOREL_HOST_CONTROL_H
 #define VOREL_HOST_CONTROL_H
@@ -38,6 +42,16 @@ extern "C" {
 
 /* Codes the platform itself answers with. */
 #define VOREL_HOST_OK 0
+/* -50 answers: a null or closed instance or parameter block; more slots than
+ * VOREL_MAX_PARAMETERS, or fewer than the request takes; a null pointer
+ * argument (DRAW_BAND answers -8972 instead); an unusable description or
+ * frame (null, short of its 86 bytes of fixed fields, a width or height below
+ * 1, an odd width for the "Tul2" transcoder); a size past 2^31 - 1; a
+ * settings list of a wrong size or first key; a BEGIN_BAND without a frame
+ * (dataSize below 0, or no codecData and no data-loading function, or one
+ * with a bufferSize below 1); a transcoder's dataSize other than its source
+ * frame's, or a smaller source; a request out of turn (a CONVERT without a
+ * sequence, a PREFLIGHT while frames are in flight). */
 #define VOREL_HOST_BAD_ARGUMENT (-50)
 #define VOREL_HOST_OUT_OF_MEMORY (-108)
 #define VOREL_HOST_RESOURCE_NOT_FOUND (-192)

@@ -28,8 +28,7 @@ namespace {
 constexpr PixelFormat kFormats[] = {pf::kyuvu};
 constexpr auto kChoices = SameChoice(kFormats, cf::kYCbCr8bw422p, cf::kYCbCr8bw422i, 0, 0);
 
-// 0 is the interlaced coding, any other index the progressive one; the two
-// bounds are equal.
+// The two codings share one bound, the answer at every codingIndex.
 uint32_t CodingBufferSizeOf(int32_t, int32_t width, int32_t height) {
   return YCbCr8bw422pCodingBufferSize(width, height);
 }
