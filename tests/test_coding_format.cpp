@@ -2,8 +2,10 @@
 // header and the notice text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -62,12 +64,18 @@ TEST(JU, FoldsEveryAliasAndNothingElse) {
   for (const Alias& a : kAliases) EXPECT_EQ(JU(a.alias), a.canonical) << std::hex << a.alias;
   std::set<uint32_t> aliases;
   for (const Alias& a : kAliases) aliases.insert(a.alias);
+  // Every canonical code but the six beginning with "C" has its reversal among the aliases.
+  const auto startsWithC = [](CodingFormat c) { return (c & 0xFF) == 'C'; };
+  std::vector<CodingFormat> reversible;
+  std::copy_if(std::begin(kCanonical), std::end(kCanonical), std::back_inserter(reversible),
+               [&](CodingFormat c) { return !startsWithC(c); });
+  vorel::test::ExpectRowFor("kAliases", "the reversal of coding", reversible, vorel::test::CodingText, kAliases,
+                            [](const Alias& a, CodingFormat c) { return a.alias == Reversed(c); });
   for (CodingFormat c : kCanonical) {
     EXPECT_EQ(JU(c), c);
-    // Every canonical code but the six beginning with "C" has its reversal among the aliases.
-    const bool startsWithC = (c & 0xFF) == 'C';
-    EXPECT_EQ(aliases.count(Reversed(c)) == 1, !startsWithC) << std::hex << c;
-    if (startsWithC) {
+    if (startsWithC(c)) {
+      EXPECT_EQ(aliases.count(Reversed(c)), 0u) << "kAliases has a row for the reversal of coding "
+                                                << vorel::test::CodingText(c);
       EXPECT_EQ(JU(Reversed(c)), Reversed(c));
     }
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "support/compress_host.h"
 #include "support/decode_host.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -27,7 +29,8 @@ using components::BindingOf;
 constexpr size_t kCompressors = 8;
 static_assert(kCompressors == kCompressorCount,
               "kCodecTypes and the other tables of a row per compressor have no row for some compressor");
-const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
+const char* const kCodecTypes[] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
+static_assert(std::size(kCodecTypes) == kCompressors, "kCodecTypes has no row for some compressor");
 constexpr size_t kGeneric = 0, kTul2 = 4, kTul4 = 7;
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
 // The codec type a compressor's own encode entry point belongs to (0: the
@@ -237,6 +240,9 @@ uint32_t FormatOf(const char* s) { return s[0] == 0 ? 32 : Code(s); }
 // then zeros up to the size; "Drov" is the header's coding; a second run
 // gives the same bytes.
 TEST_F(BandCompressTest, FramesEqualTheFamilysEncode) {
+  ExpectRowFor(
+      "kExact", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, kExact,
+      [](const Exact& e, const VorelComponent* c) { return CompressorAt(e.compressor) == c; });
   for (const Exact& e : kExact) {
     for (int scan : {1, 2}) {
       for (int verify : {0, 1}) {
@@ -294,7 +300,7 @@ TEST_F(BandCompressTest, DrovIsTheHeadersCodingInEveryCell) {
                                         "V416", "r4fl", "v408", "VUYA", "r408", "b64a", "L64A", "A46L",
                                         "b48r", "F10k", "S10k", "F210", "S210", "VRGB", "\0\0\0 "};
   // The formats each column leaves out.
-  const std::vector<std::string> left[kCompressors] = {
+  const std::vector<std::string> left[] = {
       {},
       {"yuvu"},
       {"yuvu"},
@@ -304,6 +310,7 @@ TEST_F(BandCompressTest, DrovIsTheHeadersCodingInEveryCell) {
       {"yuvu", "b48r"},
       {"2vuy", "yuvs", "UYVY", "v210", "v216", "Y216", "v410", "V416", "r4fl", "v408", "VUYA", "r408", "b64a",
        "L64A", "A46L", "b48r", "F10k", "S10k", "F210", "S210", "VRGB", "\0\0\0 "}};
+  static_assert(std::size(left) == kCompressors, "left has no row for some compressor");
   for (size_t i = 0; i < kCompressors; ++i) {
     for (const std::string& name : all) {
       const bool in = std::find(left[i].begin(), left[i].end(), name) == left[i].end();
@@ -695,6 +702,9 @@ TEST_F(BandCompressTest, FirstFrameDescription) {
   const Row rows[] = {{0, "\0\0\0 ", 1, "Tul0", 8}, {1, "b64a", 1, "Tul7", 10}, {2, "\0\0\0 ", 1, "Tul1", 8},
                       {3, "2vuy", 2, "Tul3", 8},    {4, "v408", 2, "Tul2", 8},  {5, "v210", 2, "Tul6", 10},
                       {6, "2vuy", 2, "Tul3", 8},    {7, "yuvu", 2, "Tul4", 8}};
+  ExpectRowFor(
+      "rows", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      [](const Row& r, const VorelComponent* c) { return CompressorAt(r.compressor) == c; });
   for (const Row& r : rows) {
     SCOPED_TRACE(kCodecTypes[r.compressor]);
     VorelInstance instance = Open(r.compressor);

@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -34,8 +35,10 @@ namespace p = vorel::platform;
 constexpr size_t kCompressors = 8;
 static_assert(kCompressors == kCompressorCount,
               "kNames, kCodecTypes and the other tables of a row per compressor have no row for some compressor");
-const char* const kNames[kCompressors] = {"Qe_", "Qe0", "Qe1", "Qe2", "Qe3", "Qe4", "Qe5", "Qe6"};
-const char* const kCodecTypes[kCompressors] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
+const char* const kNames[] = {"Qe_", "Qe0", "Qe1", "Qe2", "Qe3", "Qe4", "Qe5", "Qe6"};
+const char* const kCodecTypes[] = {"Tul0", "Tul7", "Tul1", "Tul5", "Tul2", "Tul6", "Tul3", "Tul4"};
+static_assert(std::size(kNames) == kCompressors, "kNames has no row for some compressor");
+static_assert(std::size(kCodecTypes) == kCompressors, "kCodecTypes has no row for some compressor");
 constexpr size_t kGeneric = 0, kTul7 = 1, kTul1 = 2, kTul5 = 3, kTul2 = 4, kTul6 = 5, kTul3 = 6, kTul4 = 7;
 
 uint32_t Code(const char* s) { return VOREL_FOURCC(s[0], s[1], s[2], s[3]); }
@@ -75,6 +78,9 @@ const TimeRow kTimes[] = {
 };
 
 TEST_F(CompressorTest, CompressionTimeFromEachCompressorsFigure) {
+  ExpectRowFor(
+      "kTimes", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, kTimes,
+      [](const TimeRow& row, const VorelComponent* c) { return CompressorAt(row.compressor) == c; });
   VorelHostSetProcessorSpeed(7);
   for (const TimeRow& row : kTimes) {
     SCOPED_TRACE(std::string(kNames[row.compressor]) + " " + (row.codecType ? row.codecType : ""));
@@ -163,7 +169,10 @@ std::vector<CodingFormat> SetOf(const char* codecType) {
         if (std::find(std::begin(never), std::end(never), c) == std::end(never)) all.push_back(c);
     return all;
   }
-  return sets.at(codecType);
+  const auto set = sets.find(codecType);
+  if (set != sets.end()) return set->second;
+  ADD_FAILURE() << "SetOf's sets has no row for codec type " << codecType;
+  return {};
 }
 
 uint64_t LargestOf(const std::vector<const char*>& codecTypes, int32_t w, int32_t h) {
@@ -175,9 +184,10 @@ uint64_t LargestOf(const std::vector<const char*>& codecTypes, int32_t w, int32_
 }
 
 TEST_F(CompressorTest, MaxCompressionSizeOfEachCompressorsSets) {
-  const std::vector<const char*> covered[kCompressors] = {
+  const std::vector<const char*> covered[] = {
       {}, {"Tul7", "Tul1"}, {"Tul1"}, {"Tul5", "Tul2", "Tul6", "Tul3"}, {"Tul2", "Tul3"}, {"Tul6", "Tul3"},
       {"Tul3"}, {"Tul4"}};
+  static_assert(std::size(covered) == kCompressors, "covered has no row for some compressor");
   const char* sequences[] = {"Tul0", "Tul1", "Tul2", "Tul3", "Tul4", "Tul5", "Tul6", "Tul7"};
   ExpectRowForEveryFamily("sequences", sequences,
                           [](const char* t, const FamilyDescription& d) { return Code(t) == d.codecType; });
@@ -219,8 +229,8 @@ TEST_F(CompressorTest, MaxCompressionSizeOfEmptyAndLargestRectangles) {
     // 536,780,802 (the largest), the 8-bit 4:2:2 ones with alpha to 204,804,
     // without 139,268, the 8-bit 4:4:4 and R'G'B' ones to 8,193: each set's
     // largest answer + 40.
-    const int32_t largestAnswers[kCompressors] = {536780842, 536780842, 8233,   536780842,
-                                                  204844,    204844,    204844, 139308};
+    const int32_t largestAnswers[] = {536780842, 536780842, 8233, 536780842, 204844, 204844, 204844, 139308};
+    static_assert(std::size(largestAnswers) == kCompressors, "largestAnswers has no row for some compressor");
     const VorelRect largest = Rect(-32768, -32768, 32767, 32767);
     size = -1;
     EXPECT_EQ(MaxSize(instance, &largest, &size), 0);
@@ -452,7 +462,8 @@ TEST_F(CompressorTest, GetSettingsAnswersTheLastAppend) {
 // What SetSettings of each compressor publishes: all six, "Vect" only
 // ("Tul7", "Tul1"), or the first three ("Tul4").
 enum Published : uint8_t { kAll = 0x3F, kVectOnly = 0x02, kThree = 0x07 };
-const Published kPublished[kCompressors] = {kAll, kVectOnly, kVectOnly, kAll, kAll, kAll, kAll, kThree};
+const Published kPublished[] = {kAll, kVectOnly, kVectOnly, kAll, kAll, kAll, kAll, kThree};
+static_assert(std::size(kPublished) == kCompressors, "kPublished has no row for some compressor");
 const uint32_t kSelectors[6] = {Fcc("Tuli"), Fcc("Vect"), Fcc("Scan"), Fcc("Dest"), Fcc("Vide"), Fcc("Rnge")};
 
 TEST_F(CompressorTest, SetSettingsReadsAndPublishesTheMatrix) {
@@ -631,7 +642,8 @@ TEST_F(CompressorTest, SettingsTextPiecesInOrder) {
       VorelHandle text = nullptr;
       ASSERT_EQ(AsText(instance, &text), 0);
       ASSERT_NE(text, nullptr);
-      const int16_t lists[kCompressors] = {21328, 21334, 21314, 21326, 21316, 21328, 21320, 21324};
+      const int16_t lists[] = {21328, 21334, 21314, 21326, 21316, 21328, 21320, 21324};
+      static_assert(std::size(lists) == kCompressors, "lists has no row for some compressor");
       const int16_t list = lists[i];
       EXPECT_EQ(BytesOf(text), Pieces(instance, list, i == kTul4 ? row.tul4 : row.family));
       p::DisposeHandle(text);
@@ -755,7 +767,8 @@ int32_t PreCompress(VorelInstance instance, Sequence& s) {
   return result;
 }
 
-const char* const kFallbacks[kCompressors] = {"\0\0\0 ", "b64a", "\0\0\0 ", "r4fl", "v408", "v210", "2vuy", "yuvu"};
+const char* const kFallbacks[] = {"\0\0\0 ", "b64a", "\0\0\0 ", "r4fl", "v408", "v210", "2vuy", "yuvu"};
+static_assert(std::size(kFallbacks) == kCompressors, "kFallbacks has no row for some compressor");
 uint32_t FallbackOf(size_t i) { return i == kGeneric || i == kTul1 ? 32 : Code(kFallbacks[i]); }
 
 // The wanted source format without "cspc", from the accepted sets.
@@ -1000,9 +1013,10 @@ TEST_F(CompressorTest, VerificationBufferSizes) {
 // families its encoder hands sources to; the generic compressor's covers
 // every progressive coding for "Tul0".
 TEST_F(CompressorTest, VerificationRowBufferCoversTheCodings) {
-  const std::vector<const char*> covered[kCompressors] = {
+  const std::vector<const char*> covered[] = {
       {}, {"Tul7", "Tul1"}, {"Tul1"}, {"Tul5", "Tul2", "Tul6", "Tul3"}, {"Tul2", "Tul3"}, {"Tul6", "Tul3"},
       {"Tul3"}, {"Tul4"}};
+  static_assert(std::size(covered) == kCompressors, "covered has no row for some compressor");
   auto rowBuffer = [](const std::vector<const char*>& types, int32_t m) {
     uint64_t largest = 0;
     for (const char* t : types)
@@ -1319,7 +1333,8 @@ TEST_F(CompressorTest, SimulatedHostSettingsRoundTripAndSequenceSetup) {
 // ---------------------------------------------------------------------------
 // Settings dialog.
 
-constexpr int16_t kDialogIds[kCompressors] = {21312, 21334, 21314, 21326, 21316, 21328, 21320, 21324};
+constexpr int16_t kDialogIds[] = {21312, 21334, 21314, 21326, 21316, 21328, 21320, 21324};
+static_assert(std::size(kDialogIds) == kCompressors, "kDialogIds has no row for some compressor");
 
 // A caller whose own resource file (holding no dialog) is current.
 int32_t CallerEntry(VorelParameters*, void*) { return 0; }

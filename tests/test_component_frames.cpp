@@ -19,6 +19,7 @@
 #include "platform/state.h"
 #include "support/decode_host.h"
 #include "support/host.h"
+#include "support/table_rows.h"
 
 namespace vorel::test {
 namespace {
@@ -349,10 +350,16 @@ TEST_F(FramesTest, HeaderForms) {
                       {"Tul2", cf::kYCbCr8bv444p, true},  {"Tul3", cf::kYCbCr8bv422p, true},
                       {"Tul4", cf::kYCbCr8bw422p, true},  {"Tul5", cf::kYCbCr10bv444p, false},
                       {"Tul6", cf::kYCbCr10bv422p, false}, {"Tul7", cf::kRGB10bfp, false}};
+  const auto decompressorOf = [](const Row& row) {
+    const uint32_t type = Code(row.codecType);
+    return type == Fcc("Tul0") ? Generic() : DecompressorOf(type);
+  };
+  ExpectRowFor(
+      "rows", "decompressor", Decompressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      [&](const Row& row, const VorelComponent* c) { return decompressorOf(row) == c; });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.codecType);
-    const uint32_t type = Code(row.codecType);
-    const VorelComponent* component = type == Fcc("Tul0") ? Generic() : DecompressorOf(type);
+    const VorelComponent* component = decompressorOf(row);
     Begin(component, row.coding, 8, 2);
     const uint32_t format = sequence->Offered().front();
     EXPECT_EQ(Run(HeaderFrame(row.coding, 600), format).begin, 0);

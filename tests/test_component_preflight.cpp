@@ -650,6 +650,9 @@ struct PairLists {
   Codes segments[3][4];  // full, standard, FXTC; A to D
 };
 
+static_assert(std::size(kStandardRows) == std::size(kFullRows), "kStandardRows has no row for some pair of kFullRows");
+static_assert(std::size(kFxtcRows) == std::size(kFullRows), "kFxtcRows has no row for some pair of kFullRows");
+
 std::vector<PairLists> GenericLists() {
   std::vector<PairLists> pairs;
   const ListRow* tables[3] = {kFullRows, kStandardRows, kFxtcRows};
@@ -911,6 +914,9 @@ TEST_F(DecompressorTest, PoolStartsAtTheWidths) {
                       {3, 2049, 2050, 16432}, {4, 4101, 4102, 16432}, {5, 2731, 2732, 16432},
                       {6, 5467, 5468, 16432}, {7, 2046, 2047, 4112},  {0, 2049, 4000, 32032},
                       {7, 2045, 32767, 65552}};
+  ExpectRowFor(
+      "rows", "decompressor", Decompressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      [](const Row& row, const VorelComponent* c) { return VorelComponentAt(row.component) == c; });
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(VorelComponentAt(row.component)->name) + " " + std::to_string(row.pool));
     Open(row.component);

@@ -59,6 +59,7 @@ const TranscoderCase kTranscoders[] = {{"Tul5", 21358, 10, false},
                                        {"Tul6", 21360, 10, true},
                                        {"Tul3", 21352, 8, true},
                                        {"Tul4", 21356, 8, false}};
+static_assert(std::size(kTranscoders) == kTranscoderCount, "kTranscoders has no row for some transcoder");
 constexpr size_t kTul5 = 0, kTul2 = 1, kTul6 = 2, kTul3 = 3, kTul4 = 4;
 
 CodingFormat CodingOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return CodingBytes(a, b, c, d); }
@@ -102,6 +103,22 @@ const SourceCase kSources[] = {
     {kTul6, "v216", i00, i00, true, false}, {kTul6, "Y216", i0G, i0G, false, false},
     {kTul3, "2vuy", i07, i07, true, true},  {kTul3, "yuvs", i0j, i0j, true, true},
     {kTul4, "yuvu", i0v, i0v, false, true}};
+
+// The row of kSources of a transcoder (its first) or of a transcoder and a
+// layout. Without one the test fails, naming the table, and goes on with the
+// table's first row.
+const SourceCase& SourceOf(size_t t, const char* format = nullptr) {
+  const auto isRowOf = [&](const SourceCase& c, size_t k) {
+    return c.transcoder == k && (format == nullptr || std::string(c.format) == format);
+  };
+  const auto name = [&](size_t k) {
+    return std::string(kTranscoders[k].codecType) + (format != nullptr ? std::string(" ") + format : "");
+  };
+  ExpectRowFor("kSources", "transcoder", std::array{t}, name, kSources, isRowOf);
+  const auto row =
+      std::find_if(std::begin(kSources), std::end(kSources), [&](const SourceCase& c) { return isRowOf(c, t); });
+  return row != std::end(kSources) ? *row : kSources[0];
+}
 
 // The source row stride a transcoder reads and the verification image's,
 // by layout (w4: the width rounded up to a multiple of 4).
@@ -336,8 +353,7 @@ TEST_F(TranscoderTest, ExtensionsAndSignificantBits) {
       Reset();
       p::SetGestaltValue(Fcc("Gama"), 0x0001C000);
       VorelInstance instance = Open(t);
-      const SourceCase& s = *std::find_if(std::begin(kSources), std::end(kSources),
-                                          [&](const SourceCase& c) { return c.transcoder == t; });
+      const SourceCase& s = SourceOf(t);
       VorelHandle source = Source(FormatOf(s.format), 4, 2);
       ASSERT_EQ(AddExtension(source, Fcc("cspc"), {1, 2, 3, 4}), 0);
       ASSERT_EQ(AddExtension(source, Fcc("Drov"), {9, 9, 9, 9}), 0);
@@ -410,8 +426,7 @@ TEST_F(TranscoderTest, RequiredSizesAndStrides) {
   // two bytes a pixel never reach).
   for (size_t t = 0; t < std::size(kTranscoders); ++t) {
     VorelInstance instance = Open(t);
-    const SourceCase& s = *std::find_if(std::begin(kSources), std::end(kSources),
-                                        [&](const SourceCase& c) { return c.transcoder == t; });
+    const SourceCase& s = SourceOf(t);
     const bool twoBytes = t == kTul3 || t == kTul4;
     for (auto [w, h] : {std::pair<int16_t, int16_t>{0, 2}, {2, 0}, {-2, -2}, {32766, 32767}}) {
       if (twoBytes && w == 32766) continue;
@@ -559,8 +574,7 @@ TEST_F(TranscoderTest, ConvertRefusalsBeforeAllocating) {
   for (size_t t = 0; t < std::size(kTranscoders); ++t) {
     SCOPED_TRACE(kTranscoders[t].codecType);
     VorelInstance instance = Open(t);
-    const SourceCase& s = *std::find_if(std::begin(kSources), std::end(kSources),
-                                        [&](const SourceCase& c) { return c.transcoder == t; });
+    const SourceCase& s = SourceOf(t);
     const uint32_t format = FormatOf(s.format);
     const int64_t required = SourceRowBytes(format, 8) * 2;
     std::vector<uint8_t> frame(static_cast<size_t>(required));
@@ -726,9 +740,7 @@ TEST_F(TranscoderTest, VerificationTakesTheVectorTwinExactlyWhenAllowed) {
       {kTul6, "v216", 8},  {kTul6, "Y216", 8},  {kTul5, "v410", 4},  {kTul4, "yuvu", 8},
   };
   for (const Row& r : rows) {
-    const SourceCase& s = *std::find_if(std::begin(kSources), std::end(kSources), [&](const SourceCase& c) {
-      return c.transcoder == r.transcoder && std::string(c.format) == r.format;
-    });
+    const SourceCase& s = SourceOf(r.transcoder, r.format);
     const uint32_t format = FormatOf(r.format);
     for (int scan : {1, 2}) {
       for (int alpha : {1, 2}) {
@@ -1010,8 +1022,7 @@ TEST_F(TranscoderTest, NothingLeftAfterDisposeEndAndClose) {
     SCOPED_TRACE(kTranscoders[t].codecType);
     Reset();
     p::SetGestaltValue(Fcc("Tuli"), 1);
-    const SourceCase& s = *std::find_if(std::begin(kSources), std::end(kSources),
-                                        [&](const SourceCase& c) { return c.transcoder == t; });
+    const SourceCase& s = SourceOf(t);
     const uint32_t format = FormatOf(s.format);
     VorelInstance instance = nullptr;
     ASSERT_EQ(VorelHostOpen(TranscoderAt(t), &instance), 0);

@@ -27,6 +27,7 @@
 #include "support/reduced.h"
 #include "support/reference_coder.h"
 #include "support/routines.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -566,9 +567,11 @@ std::string CaseText(int32_t w, int32_t h, Start s) {
 // encoder's layout, the stored row of the fields the catalogue's.
 TEST(ReferenceCoder, TheTableCoversTheRegistry) {
   const std::vector<CodingFormat> registry = RegistryCodings();
+  ExpectRowFor("ReferenceCodings", "coding", registry, CodingText, ReferenceCodings(),
+               [](const ReferenceCoding& row, CodingFormat code) { return row.code == code; });
   for (const CodingFormat code : registry) {
     const ReferenceCoding* c = ReferenceFor(code);
-    ASSERT_NE(c, nullptr) << CodingText(code) << " has no row in the reference table";
+    if (c == nullptr) continue;
     const CodingInfo* info = FindCoding(code);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(c->bits, info->bits) << CodingText(code);
@@ -784,7 +787,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
     int64_t bits;           // of the frame
   };
   std::vector<Worked> table;
-  const ReferenceCoding& rgb = *ReferenceFor(cf::kRGB8bfi);
+  const ReferenceCoding& rgb = ReferenceRow(cf::kRGB8bfi);
   // R'G'B': codes R, G - R, B - G of 15 + 16 + 16 bits, 25 bits (16, 45, 0),
   // 7 bits (0, 1, 0), 8 bits (0, 2, 0), 5 bits (0, 0, 0); four pixels stay
   // coded while 4 x words <= 12.
@@ -813,7 +816,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   }
   // R'G'B'A: loud pixels of codes 45, 109, 45, 45 (63 bits), quiet ones of
   // zeros (6 bits); raw once the row crosses more words than it has pixels.
-  const ReferenceCoding& rgba = *ReferenceFor(cf::kRGBA8bfi);
+  const ReferenceCoding& rgba = ReferenceRow(cf::kRGBA8bfi);
   for (int32_t width = 1; width <= 6; ++width) {
     for (int32_t loud = 0; loud <= width; ++loud) {
       Codes codes;
@@ -862,7 +865,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
                     {cf::kYCbCr10bv422p, 51, 13, false}, {cf::kYCbCr10bv422p, 99, 22, true}};
   for (const auto& r : tenBitRows) {
     table.push_back({"10-bit 4:2:2 width 8", r.coding,
-                     FirstRowOfCodes(*ReferenceFor(r.coding), 8, pairsOf(r.luma, r.chroma)), 0, {r.raw}, 161});
+                     FirstRowOfCodes(ReferenceRow(r.coding), 8, pairsOf(r.luma, r.chroma)), 0, {r.raw}, 161});
   }
   // With alpha, width 2: A0, Y'0 and Cb of 16 bits (500), A1 and Y'1 of
   // residual 0 (2 and 3 bits interlaced, 2 and 4 progressive), and Cr of 9
@@ -876,7 +879,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
                    {cf::kYCbCrA10bv4224p, 8, false}, {cf::kYCbCrA10bv4224p, 11, true}};
   for (const auto& r : alphaRows) {
     table.push_back({"10-bit 4:2:2:4 one pair", r.coding,
-                     FirstRowOfCodes(*ReferenceFor(r.coding), 2, {500, 500, 500, 0, 0, r.cr}), 0, {r.raw},
+                     FirstRowOfCodes(ReferenceRow(r.coding), 2, {500, 500, 500, 0, 0, r.cr}), 0, {r.raw},
                      r.raw ? 61 : 63});
   }
   // Samples at the start values code a pair in 3 + 2 + 3 + 2 bits (with
@@ -900,7 +903,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   // two at their left (3 + 2 + 2) are 1 + 491 bits: from bit 0 or bit 8 it
   // completes 15 words and stays coded, longer than its 481-bit raw form;
   // ten loud pixels and six quiet ones (523 bits) complete 16: raw.
-  const ReferenceCoding& ten444 = *ReferenceFor(cf::kYCbCr10bv444i);
+  const ReferenceCoding& ten444 = ReferenceRow(cf::kYCbCr10bv444i);
   const Codes loud{500, 500, 500}, one{1, 0, 0};
   Codes tie, pastTie;
   for (int x = 0; x < 16; ++x) {
@@ -918,7 +921,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   // codes, one of a 16-bit alpha code with the rest at their left (16 + 3 +
   // 2 + 2) and one at its left (2 + 3 + 2 + 2) are 1 + 160 bits, five words:
   // coded; three loud pixels complete six: raw, 1 + 160 bits.
-  const ReferenceCoding& ten4444 = *ReferenceFor(cf::kYCbCrA10bv4444i);
+  const ReferenceCoding& ten4444 = ReferenceRow(cf::kYCbCrA10bv4444i);
   const Codes loudA{500, 500, 500, 500}, alphaOnly{500, 0, 0, 0}, zeroA{0, 0, 0, 0};
   const auto pixelsOf = [](std::initializer_list<Codes> pixels) {
     Codes out;
@@ -959,7 +962,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
   // coded; one of 32 (a 7-bit and an 8-bit difference) reaches the next word:
   // raw, 31 bits. From bit 31 a coded row of 30 bits (7 and 6) crosses a word
   // boundary although it is shorter than its raw form: raw.
-  const ReferenceCoding& rgb10 = *ReferenceFor(cf::kRGB10bfi);
+  const ReferenceCoding& rgb10 = ReferenceRow(cf::kRGB10bfi);
   table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 6}), 0, {false}, 31});
   table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 12}), 0, {true}, 31});
   table.push_back({"10-bit R'G'B' width 1", cf::kRGB10bfi, FirstRowOfCodes(rgb10, 1, {500, 6, 4}), 31, {true}, 31});
@@ -981,7 +984,7 @@ TEST(ReferenceCoder, RawRowThresholdWorkedRows) {
 
   std::mt19937 rng(68);
   for (const Worked& k : table) {
-    const ReferenceCoding& c = *ReferenceFor(k.coding);
+    const ReferenceCoding& c = ReferenceRow(k.coding);
     const std::string label = std::string(k.what) + " width " + std::to_string(k.img.width) + " from bit " +
                               std::to_string(k.startBit) + " of " + std::to_string(k.bits) + " bits";
     const RefFrame ref = ReferenceEncode(c, k.img, k.startBit);
@@ -1066,7 +1069,7 @@ TEST(ReferenceCoder, TenBitPixelFrameRecodedUnderTheBitRule) {
   };
   const Case cases[] = {{cf::kYCbCr10bv444i, {{5, 21}, {1, 12}, {1, 0}}}, {cf::kRGB10bfi, {{6, 9}, {1, 13}}}};
   for (const Case& k : cases) {
-    const ReferenceCoding& c = *ReferenceFor(k.coding);
+    const ReferenceCoding& c = ReferenceRow(k.coding);
     std::vector<int32_t> standing, loud;
     for (int x = 0; x < 9; ++x) standing.insert(standing.end(), {500, 500, 500});
     for (const Run& r : k.quiet) {

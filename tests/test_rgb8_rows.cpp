@@ -82,7 +82,7 @@ RefFrame RefEncode(const Image& img, const RefCoding& c, Rule rule, int startBit
     return c.alpha ? std::vector<int32_t>{v.a, v.r, v.g, v.b} : std::vector<int32_t>{v.r, v.g, v.b};
   });
   const vorel::test::RefFrame f = vorel::test::ReferenceEncode(
-      *vorel::test::ReferenceFor(c.code), samples, startBit,
+      vorel::test::ReferenceRow(c.code), samples, startBit,
       rule == Rule::kBits ? vorel::test::RefRule::kBits : vorel::test::RefRule::kWords);
   return {f.BitText(), f.boundPassed};
 }

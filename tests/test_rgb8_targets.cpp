@@ -486,7 +486,7 @@ std::vector<bool> RawRows(const CodingCase& c, const std::vector<std::vector<Rgb
   const vorel::test::RefImage img = vorel::test::RefImage::Of(rows, [&](const Rgba& p) {
     return c.alpha ? std::vector<int32_t>{p[0], p[1], p[2], p[3]} : std::vector<int32_t>{p[1], p[2], p[3]};
   });
-  return vorel::test::ReferenceEncode(*vorel::test::ReferenceFor(c.code), img, 0).rowRaw;
+  return vorel::test::ReferenceEncode(vorel::test::ReferenceRow(c.code), img, 0).rowRaw;
 }
 
 // The two scans decode the same samples to the same bytes, in rows coded

@@ -500,7 +500,9 @@ TEST_P(LargeFrameTest, ARowBelowTheLimitCodesAndDecodesWithinItsBuffers) {
     GTEST_SKIP() << "run by CTest's large-frame tests, in the optimised build only";
   const LargeFrame& p = GetParam();
   const CodingInfo& c = *FindCoding(p.coding);
-  const int32_t width = kWideRow, height = LimitOf(c)->height - 1;
+  const Limit* l = LimitOf(c);
+  ASSERT_NE(l, nullptr) << "kLimits has no row for coding " << c.name;
+  const int32_t width = kWideRow, height = l->height - 1;
   const uint32_t bound = Query(c, width, height);
   ASSERT_EQ(bound, ExactBound(c, width, height));
   const int64_t frame = RoundTripInRing(c, p.format, p.codingFlags, width, height, bound, {});

@@ -356,7 +356,7 @@ TEST(LinkCoding, TakesNoCodingOfAnExcludedFamily) {
 // 10 bits a sample; the one after it repeats it and codes zeros.
 TEST(ReferenceCoder, TenBitSamplesThroughAThousandValueCodeSet) {
   using namespace vorel::test;
-  ReferenceCoding c = *ReferenceFor(vorel::cf::kRGB8bfi);
+  ReferenceCoding c = ReferenceRow(vorel::cf::kRGB8bfi);
   c.bits = 10;
   c.start = {512, 512, 512, 512};
   c.codes = RefCodes::Of(vorel::kRGBA10bfiCodes);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,7 @@ const CodingRow kCodings[] = {
     {"YCbCr8bw422p", Coding("YbYr"), Model::kYCbCr, false, true, Targets::kYuvuOnly},
     {"YCbCr8bw422i", Coding("Ybyr"), Model::kYCbCr, false, false, Targets::kYuvuOnly},
 };
+static_assert(std::size(kCodings) == std::size(vorel::kCodings), "kCodings has no row for some coding");
 
 // Argument lists 1..8 by [coding model][coding alpha][progressive][column],
 // the columns being R'G'B' formats without and with alpha, then Y'CbCr
@@ -816,6 +818,8 @@ TEST(AnyDecode, AliasesOfACodingReachTheSameRoutine) {
       {Coding("rybY"), Coding("Ybyr"), Fcc("yuvu")},
   };
   for (const Case& k : cases) {
+    const CodingRow* row = CodingOf(k.canonical);
+    ASSERT_NE(row, nullptr) << "kCodings has no row for coding " << vorel::test::CodingText(k.canonical);
     for (uint32_t seed : {0u, 99u}) {
       const std::vector<uint32_t> alias = MakeFrame(k.alias, seed);
       const std::vector<uint32_t> canonical = MakeFrame(k.canonical, seed);
@@ -825,7 +829,7 @@ TEST(AnyDecode, AliasesOfACodingReachTheSameRoutine) {
           return VorelAnyDecode(s.format, s.width, s.height, s.rowBytes, base, 2, wp, bp, f.data(), 0, rb);
         });
       };
-      ExpectSame(run(alias), run(canonical), Label(*CodingOf(k.canonical), k.format, 0, 256) + " by alias");
+      ExpectSame(run(alias), run(canonical), Label(*row, k.format, 0, 256) + " by alias");
     }
   }
 }

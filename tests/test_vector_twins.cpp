@@ -36,6 +36,7 @@
 #include "support/reduced.h"
 #include "support/routines.h"
 #include "support/stream.h"
+#include "support/table_rows.h"
 #include "support/vector_runs.h"
 #include "tables/code_sets.h"
 
@@ -418,10 +419,18 @@ TEST(VectorTwins, TheVectorRoutinesAreTheFormsOfTheTables) {
       EXPECT_EQ(RowOf(l, units * l.pixels), int64_t{units} * l.unitBytes) << FormatText(l.format) << " " << units;
     }
   }
-  for (const VectorTwin& t : VectorTwins()) {
-    ++built[t.vec->family->family];
-    EXPECT_EQ(forms.count({(*t.vec)->coding, (*t.vec)->format}), 1u) << (*t.vec)->name << " is no form of the tables";
-  }
+  for (const VectorTwin& t : VectorTwins()) ++built[t.vec->family->family];
+  ExpectRowFor(
+      "kFormRows", "vector routine", VectorTwins(),
+      [](const VectorTwin& t) {
+        return std::string((*t.vec)->name) + " (" + CodingText((*t.vec)->coding) + " into " +
+               FormatText((*t.vec)->format) + ")";
+      },
+      kFormRows,
+      [](const FormRow& r, const VectorTwin& t) {
+        return std::count(r.codings.begin(), r.codings.end(), (*t.vec)->coding) != 0 &&
+               std::count(r.layouts.begin(), r.layouts.end(), (*t.vec)->format) != 0;
+      });
   EXPECT_EQ(built, stated);
 }
 

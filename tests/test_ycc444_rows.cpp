@@ -139,7 +139,7 @@ RefFrame ReferenceEncode(const Coding444& c, const Samples& s, int32_t word, uin
   const auto img = test::RefImage::Of(s, [&](const Pix& p) {
     return c.alpha ? std::vector<int32_t>{p.a, p.y, p.cb, p.cr} : std::vector<int32_t>{p.y, p.cb, p.cr};
   });
-  test::RefFrame f = test::ReferenceEncode(*test::ReferenceFor(c.code), img, 32 * int64_t{word} + bit,
+  test::RefFrame f = test::ReferenceEncode(test::ReferenceRow(c.code), img, 32 * int64_t{word} + bit,
                                            test::RefRule::kWordsThenBits, before, bound);
   return {f.boundPassed ? kVorelCodedBoundExceeded : kVorelOk, f.endBit, std::move(f.bytes)};
 }

@@ -37,11 +37,15 @@ inline const VorelComponent* DecompressorOf(uint32_t codecType) {
   return nullptr;
 }
 
-// The transcoders, in the list's order.
-inline std::vector<const VorelComponent*> Transcoders() {
-  std::vector<const VorelComponent*> transcoders;
-  for (size_t t = 0; t < kTranscoderCount; ++t) transcoders.push_back(TranscoderAt(t));
-  return transcoders;
+// The components of one kind, in the list's order: the keys of the tables
+// that hold a row per decompressor, compressor or transcoder.
+inline std::vector<const VorelComponent*> ComponentsFrom(size_t first, size_t count) {
+  std::vector<const VorelComponent*> list;
+  for (size_t i = first; i < first + count; ++i) list.push_back(VorelComponentAt(i));
+  return list;
 }
+inline std::vector<const VorelComponent*> Decompressors() { return ComponentsFrom(0, kDecompressorCount); }
+inline std::vector<const VorelComponent*> Compressors() { return ComponentsFrom(kFirstCompressor, kCompressorCount); }
+inline std::vector<const VorelComponent*> Transcoders() { return ComponentsFrom(kFirstTranscoder, kTranscoderCount); }
 
 }  // namespace vorel::test

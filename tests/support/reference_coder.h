@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,16 @@ inline const ReferenceCoding* ReferenceFor(CodingFormat code) {
     if (c.code == code) return &c;
   }
   return nullptr;
+}
+
+// The table row of a coding the caller takes to have one. Without it the
+// lookup throws, naming the table and the coding, and the test that asked
+// fails there instead of reading past the table.
+inline const ReferenceCoding& ReferenceRow(CodingFormat code) {
+  if (const ReferenceCoding* c = ReferenceFor(code)) return *c;
+  const CodingInfo* info = FindCoding(code);
+  throw std::out_of_range("ReferenceCodings has no row for coding " +
+                          (info != nullptr ? std::string(info->name) : std::to_string(code)));
 }
 
 // ---------------------------------------------------------------------------
