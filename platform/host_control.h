@@ -47,11 +47,12 @@ extern "C" {
  * argument (DRAW_BAND answers -8972 instead); an unusable description or
  * frame (null, short of its 86 bytes of fixed fields, a width or height below
  * 1, an odd width for the "Tul2" transcoder); a size past 2^31 - 1; a
- * settings list of a wrong size or first key; a BEGIN_BAND without a frame
- * (dataSize below 0, or no codecData and no data-loading function, or one
- * with a bufferSize below 1); a transcoder's dataSize other than its source
- * frame's, or a smaller source; a request out of turn (a CONVERT without a
- * sequence, a PREFLIGHT while frames are in flight). */
+ * settings list that is empty (its master pointer null), of a wrong size or
+ * with a wrong first key; a BEGIN_BAND without a frame (dataSize below 0, or
+ * no codecData and no data-loading function, or one with a bufferSize below
+ * 1); a transcoder's dataSize other than its source frame's, or a smaller
+ * source; a request out of turn (a CONVERT without a sequence, a PREFLIGHT
+ * while frames are in flight). */
 #define VOREL_HOST_BAD_ARGUMENT (-50)
 #define VOREL_HOST_OUT_OF_MEMORY (-108)
 #define VOREL_HOST_RESOURCE_NOT_FOUND (-192)

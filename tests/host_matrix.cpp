@@ -527,12 +527,11 @@ void RunTranscoder(const TranscoderSource& source, Size size, int scan, int alph
 }
 
 void RunTranscoders(bool alternate, Tally& tally) {
-  const auto name = [](const VorelComponent* c) { return std::string(c->name); };
   const auto ofTranscoder = [](const TranscoderSource& source, const VorelComponent* c) {
     return TranscoderAt(source.transcoder) == c;
   };
   for (const std::string& missing :
-       RowsMissing("kTranscoderSources", "transcoder", Transcoders(), name, kTranscoderSources, ofTranscoder))
+       RowsMissing("kTranscoderSources", "transcoder", Transcoders(), ComponentName, kTranscoderSources, ofTranscoder))
     tally.Fail(missing);
   for (const TranscoderSource& source : kTranscoderSources)
     for (size_t z = 0; z < std::size(kSizes); ++z)

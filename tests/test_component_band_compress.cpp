@@ -241,7 +241,7 @@ uint32_t FormatOf(const char* s) { return s[0] == 0 ? 32 : Code(s); }
 // gives the same bytes.
 TEST_F(BandCompressTest, FramesEqualTheFamilysEncode) {
   ExpectRowFor(
-      "kExact", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, kExact,
+      "kExact", "compressor", Compressors(), ComponentName, kExact,
       [](const Exact& e, const VorelComponent* c) { return CompressorAt(e.compressor) == c; });
   for (const Exact& e : kExact) {
     for (int scan : {1, 2}) {
@@ -703,7 +703,7 @@ TEST_F(BandCompressTest, FirstFrameDescription) {
                       {3, "2vuy", 2, "Tul3", 8},    {4, "v408", 2, "Tul2", 8},  {5, "v210", 2, "Tul6", 10},
                       {6, "2vuy", 2, "Tul3", 8},    {7, "yuvu", 2, "Tul4", 8}};
   ExpectRowFor(
-      "rows", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      "rows", "compressor", Compressors(), ComponentName, rows,
       [](const Row& r, const VorelComponent* c) { return CompressorAt(r.compressor) == c; });
   for (const Row& r : rows) {
     SCOPED_TRACE(kCodecTypes[r.compressor]);

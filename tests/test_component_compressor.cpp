@@ -79,7 +79,7 @@ const TimeRow kTimes[] = {
 
 TEST_F(CompressorTest, CompressionTimeFromEachCompressorsFigure) {
   ExpectRowFor(
-      "kTimes", "compressor", Compressors(), [](const VorelComponent* c) { return std::string(c->name); }, kTimes,
+      "kTimes", "compressor", Compressors(), ComponentName, kTimes,
       [](const TimeRow& row, const VorelComponent* c) { return CompressorAt(row.compressor) == c; });
   VorelHostSetProcessorSpeed(7);
   for (const TimeRow& row : kTimes) {

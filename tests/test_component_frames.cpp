@@ -355,7 +355,7 @@ TEST_F(FramesTest, HeaderForms) {
     return type == Fcc("Tul0") ? Generic() : DecompressorOf(type);
   };
   ExpectRowFor(
-      "rows", "decompressor", Decompressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      "rows", "decompressor", Decompressors(), ComponentName, rows,
       [&](const Row& row, const VorelComponent* c) { return decompressorOf(row) == c; });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.codecType);

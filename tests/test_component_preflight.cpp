@@ -915,7 +915,7 @@ TEST_F(DecompressorTest, PoolStartsAtTheWidths) {
                       {6, 5467, 5468, 16432}, {7, 2046, 2047, 4112},  {0, 2049, 4000, 32032},
                       {7, 2045, 32767, 65552}};
   ExpectRowFor(
-      "rows", "decompressor", Decompressors(), [](const VorelComponent* c) { return std::string(c->name); }, rows,
+      "rows", "decompressor", Decompressors(), ComponentName, rows,
       [](const Row& row, const VorelComponent* c) { return VorelComponentAt(row.component) == c; });
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(VorelComponentAt(row.component)->name) + " " + std::to_string(row.pool));

@@ -344,7 +344,7 @@ TEST_F(TranscoderTest, CodingAndNameByScanAlphaAndSource) {
 // the limit without one.
 TEST_F(TranscoderTest, ExtensionsAndSignificantBits) {
   ExpectRowFor(
-      "kTranscoders", "transcoder", Transcoders(), [](const VorelComponent* c) { return std::string(c->name); },
+      "kTranscoders", "transcoder", Transcoders(), ComponentName,
       kTranscoders,
       [](const TranscoderCase& row, const VorelComponent* c) { return FormatOf(row.codecType) == c->subtype; });
   for (size_t t = 0; t < std::size(kTranscoders); ++t) {

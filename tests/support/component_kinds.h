@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "components/components.h"
@@ -47,5 +48,7 @@ inline std::vector<const VorelComponent*> ComponentsFrom(size_t first, size_t co
 inline std::vector<const VorelComponent*> Decompressors() { return ComponentsFrom(0, kDecompressorCount); }
 inline std::vector<const VorelComponent*> Compressors() { return ComponentsFrom(kFirstCompressor, kCompressorCount); }
 inline std::vector<const VorelComponent*> Transcoders() { return ComponentsFrom(kFirstTranscoder, kTranscoderCount); }
+// A component's name, as the tables' failures name it.
+inline std::string ComponentName(const VorelComponent* c) { return c->name; }
 
 }  // namespace vorel::test
