@@ -78,9 +78,10 @@
  * each step of its formula modulo 2^32 as <vorel/codec_api.h> describes: each
  * coding keeps to its own answer, and a frame that does not fit in it ends
  * BAND_COMPRESS with -8972, storing nothing past the buffer. So at some sizes
- * no frame codes: "Tul7" at depth 32 at 16384 x 8192 answers 537,003,052, and
- * every frame -8972 ("ARGX" keeps to its wrapped 134,349,828 bytes, below the
- * fewest its frames take: <vorel/codec_api.h>, CodingBufferSize).
+ * a coding codes no frame: "Tul7" at depth 32 at 16384 x 8192 answers
+ * 537,003,052, and every frame it codes in "ARGX" ends -8972 ("ARGX" keeps to
+ * its wrapped 134,349,828 bytes, below the fewest its frames take:
+ * <vorel/codec_api.h>, CodingBufferSize).
  * PRE_COMPRESS takes a VorelCompressParams with a description
  * (VorelHostNewImageDescription of the compressor's codec type, "Tul0" for
  * the generic one; depth 24, or 32 to keep an alpha sample), a

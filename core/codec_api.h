@@ -92,11 +92,13 @@
  *    return *bitPos holds the bits used in the last word (0 to 31) and the
  *    index of that word, counted from the start of codedBuffer, has been
  *    ADDED to *wordPos. Started from (0, 0), a frame's length in bytes is
- *    (wordPos x 32 + bitPos + 7) / 8 - 20 (the index counts the five
- *    header words a second time); hosts traditionally store the 20 bytes
- *    more. A decoder or verify-decoder started where the encoder started
- *    ends on the encoder's end cursor. That holds for a complete frame: the
- *    cursor a call stopped by a fault leaves is no length (see Statuses).
+ *    ((int64_t)wordPos * 32 + bitPos + 7) / 8 - 20 (the index counts the
+ *    five header words a second time), in 64 bits: from word 2^26 on,
+ *    wordPos x 32 leaves int32_t, and a length may pass 2^31 - 1. Hosts
+ *    traditionally store the 20 bytes more. A decoder or verify-decoder
+ *    started where the encoder started ends on the encoder's end cursor.
+ *    That holds for a complete frame: the cursor a call stopped by a fault
+ *    leaves is no length (see Statuses).
  *  - The end cursor must fit in *wordPos's 32 bits: every call refuses with
  *    10, before reading or writing anything past the header (and before
  *    writing the header, for encoders), a start cursor from which the
@@ -121,10 +123,11 @@
  *    decoder reads ahead of the bits it decodes, and a damaged frame is read
  *    up to that bound (status 4 past it), never beyond. So codedBuffer must
  *    hold 20 + CodingBufferSize bytes from the header (more when bitPos
- *    starts the rows further on): pad a stored frame that is shorter. Size
- *    each coding by its own family's query at its own codingIndex (see
- *    CodingBufferSize below); for VorelAnyEncode the coding is
- *    Lf(pixelFormat, codingFlags).
+ *    starts the rows further on), a sum to take in 64 bits, 20 +
+ *    (uint64_t)answer: in 32 bits it wraps where the answer lies within 20
+ *    bytes of 2^32. Pad a stored frame that is shorter. Size each coding by
+ *    its own family's query at its own codingIndex (see CodingBufferSize
+ *    below); for VorelAnyEncode the coding is Lf(pixelFormat, codingFlags).
  *  - Decoders (not verify-decoders) accept a codedBuffer off a 4-byte
  *    boundary: it is read from the boundary below it with 8 bits per byte
  *    of misalignment added to *bitPos (32 less, and the pointer a word on,
@@ -146,15 +149,9 @@
  *    the 8-bit 4:2:2 codings is overrun by a progressive "CA4p" frame). To
  *    decode any frame, give codedBuffer at least 20 + the largest
  *    CodingBufferSize answer of the seven families at codingIndex 0 to 3,
+ *    summed in 64 bits as above (1920 x 1080 needs 20 + 10,383,499 bytes),
  *    and rowBuffer at least the largest
  *    ImageBufferSize(VOREL_CODING_KEEP_ALPHA, width).
- *  - In bytes: the largest coded bound is that of the 10-bit R'G'B' and
- *    4:4:4 codings with alpha, ((40 x width x height + 64 x width + height
- *    + 7) >> 3) + 4, for every width but 1 (there the 10-bit 4:2:2 alpha
- *    bound, ((60 x height + 96 + height + 7) >> 3) + 4, is larger); 1920 x
- *    1080 needs 20 + 10,383,499 bytes. The largest row buffer is
- *    8 x width + 24 (the 10-bit R'G'B' and 4:4:4 codings) for a width of 13
- *    or more, 128 bytes for widths 2 to 12 and 36 for a width of 1.
  *
  * Which family codes a layout (VorelAnyEncode, Lf)
  *  - VorelAnyEncode codes a layout in the coding Lf gives, whose family's
@@ -430,8 +427,8 @@ typedef uint32_t CodingFormat;
  * one stored row of their layout, which AaL does not test ("Images").
  * Z2 (progressive decoders): 15 for a null rowBuffer where AaL gives 0 or
  * 16 to 20, else AaL's result. Zc (their SSE2 forms): Z2, then 17 where Z2
- * gives 0 and |rowBytes| is not a multiple of 16. Ix: the same after AaL; no
- * routine runs it. */
+ * gives 0 and |rowBytes| is not a multiple of 16. Ix: AaL, then 17 where AaL
+ * gives 0 and |rowBytes| is not a multiple of 16; no routine runs it. */
 VOREL_API CodecStatus AaL(const char* routineName, int32_t bitsPerPixel, uint32_t alignMask,
                           int32_t width, int32_t height, int32_t rowBytes, const void* baseAddr,
                           const int32_t* wordPos, const uint32_t* bitPos, const void* codedBuffer);

@@ -170,26 +170,32 @@ int main(void) {
           continue;
         }
         ++coded[family - kFamilies];
-        /* Index 0 (alpha, interlaced) and keepAlpha cover every coding of a family. */
-        const uint32_t size = 20 + family->codingBufferSize(0, w, h);
+        /* The coding's own codingIndex sizes the coded buffer, the sum in 64
+         * bits; keepAlpha sizes a row buffer for every coding of the family. */
+        const int32_t index = l->alphaAt >= 0 ? 3 - (int32_t)(flags & 3) : 3 - (int32_t)(flags & 2);
+        const uint64_t size = 20 + (uint64_t)family->codingBufferSize(index, w, h);
         const uint32_t rowSize = family->imageBufferSize(VOREL_CODING_KEEP_ALPHA, w);
-        uint8_t* coded = calloc(size, 1);
-        uint8_t* frame = malloc(size);
+        uint8_t* coded = size <= SIZE_MAX ? calloc((size_t)size, 1) : NULL;
+        uint8_t* frame = size <= SIZE_MAX ? malloc((size_t)size) : NULL;
         void* rowBuffer = malloc(rowSize);
+        if (coded == NULL || frame == NULL || rowBuffer == NULL) {
+          printf("%s flags %u: buffers of %llu bytes not allocated\n", l->name, flags, (unsigned long long)size);
+          return 1;
+        }
         int32_t word = 0;
         uint32_t bit = 0;
         const CodecStatus s = VorelAnyEncode(l->format, flags, w, h, stride, image, &word, &bit, coded);
-        const int32_t length = (int32_t)((word * 32 + bit + 7) / 8) - 20;
+        const int64_t length = ((int64_t)word * 32 + bit + 7) / 8 - 20;
         const uint8_t* expected = (flags & VOREL_CODING_KEEP_ALPHA) != 0 ? image : opaqueImage;
         const char* fault = NULL;
         if (!VOREL_STATUS_COMPLETE(s)) {
           fault = "encode status";
-        } else if (length <= 20 || (uint32_t)length > size) {
+        } else if (length <= 20 || (uint64_t)length > size) {
           fault = "length outside the buffer";
         } else {
           /* The frame's bytes, then garbage: it decodes to the image. */
           memcpy(frame, coded, (size_t)length);
-          memset(frame + length, 0xA5, size - (uint32_t)length);
+          memset(frame + length, 0xA5, (size_t)(size - (uint64_t)length));
           memset(out, 0, bytes);
           if (!DecodeTo(l, w, h, stride, out, frame, 0, rowBuffer, word, bit)) {
             fault = "decode of the frame's bytes";
@@ -212,7 +218,7 @@ int main(void) {
             }
           }
         }
-        printf("%s flags %u \"%s\" %dx%d: %d bytes%s%s\n", l->name, flags, tag, (int)w, (int)h, (int)length,
+        printf("%s flags %u \"%s\" %dx%d: %lld bytes%s%s\n", l->name, flags, tag, (int)w, (int)h, (long long)length,
                fault ? "  FAIL: " : "", fault ? fault : "");
         failures += fault != NULL;
         ++frames;
